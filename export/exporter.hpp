@@ -1,0 +1,54 @@
+// The export of one record as CSV: the frame (title, summary, column titles),
+// one line per event entry, progress and stop, and the save flow with its backup.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "recording/file_io.hpp"
+#include "recording/progress.hpp"
+
+namespace korvan {
+
+enum class ExportStatus {
+  Complete,   // every entry written (or the frame alone for an unknown mode)
+  Stopped,    // a stop request: every complete line so far is kept
+  ReadError,  // "Disk read error!": lines up to the failing entry are kept
+  CutShort,   // entries beyond the end of the recording: the present ones written
+  WriteError,  // "Error File Write": the output could not be created or written
+};
+
+struct ExportResult {
+  ExportStatus status = ExportStatus::Complete;
+  std::uint32_t EventCount = 0;    // what the header says
+  std::uint32_t linesWritten = 0;  // event lines written
+  std::uint32_t entriesPresent = 0;  // entries whose bytes lie inside the file
+};
+
+// Writes the CSV of the record at recordOffset, list line listNumber (1-based),
+// to out. The progress maximum is the record's EventCount. out is not closed.
+ExportResult ExportRecord(InputFile& recording, std::int32_t recordOffset, std::int32_t listNumber,
+                          OutputFile& out, Progress& progress);
+
+// The name the save dialog proposes for a record, from header byte 6; nothing
+// for a code outside the ten known modes.
+std::optional<std::string_view> ProposedName(InputFile& recording, std::int32_t recordOffset);
+
+// The backup of a chosen output file: its name without folder and extension,
+// plus ".BAK", in the chosen file's folder.
+std::filesystem::path BackupPath(const std::filesystem::path& chosen);
+
+// The save flow: an existing file becomes its backup (an existing backup stays
+// as it is and the chosen file is overwritten), the file is created, the record
+// exported into it and the file closed.
+ExportResult SaveRecord(FileSystem& fs, InputFile& recording, std::int32_t recordOffset,
+                        std::int32_t listNumber, const std::filesystem::path& chosen,
+                        Progress& progress);
+
+// The message a front end shows for a result, empty for success or a stop.
+std::string ExportMessage(const ExportResult& result);
+
+}  // namespace korvan

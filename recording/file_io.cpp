@@ -1,0 +1,130 @@
+#include "recording/file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace korvan {
+
+namespace {
+
+class PosixInput final : public InputFile {
+ public:
+  PosixInput(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+  ~PosixInput() override { ::close(fd_); }
+  PosixInput(const PosixInput&) = delete;
+  PosixInput& operator=(const PosixInput&) = delete;
+
+  std::int64_t size() const override { return size_; }
+
+  std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
+    if (offset < 0) return -1;
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
+                                static_cast<off_t>(offset) + static_cast<off_t>(done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (n == 0) break;  // end of file
+      done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+ private:
+  int fd_;
+  std::int64_t size_;
+};
+
+class PosixOutput final : public OutputFile {
+ public:
+  explicit PosixOutput(int fd, bool owned = true) : fd_(fd), owned_(owned) {}
+  ~PosixOutput() override {
+    if (fd_ >= 0 && owned_) ::close(fd_);
+  }
+  PosixOutput(const PosixOutput&) = delete;
+  PosixOutput& operator=(const PosixOutput&) = delete;
+
+  bool Write(std::span<const char> data) override {
+    if (fd_ < 0) return false;
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (n == 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return true;
+    const int fd = fd_;
+    fd_ = -1;
+    return !owned_ || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> OpenRead(const std::filesystem::path& path) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixInput>(fd, static_cast<std::int64_t>(st.st_size));
+  }
+
+  std::unique_ptr<OutputFile> Create(const std::filesystem::path& path) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixOutput>(fd);
+  }
+
+  bool Exists(const std::filesystem::path& path) override {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+  }
+
+  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+  }
+};
+
+}  // namespace
+
+FileSystem& LocalFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+std::unique_ptr<OutputFile> StandardOutput() {
+  return std::make_unique<PosixOutput>(STDOUT_FILENO, false);
+}
+
+std::int64_t MemoryInput::ReadAt(std::int64_t offset, std::span<std::uint8_t> out) {
+  if (offset < 0) return -1;
+  const auto total = static_cast<std::int64_t>(bytes_.size());
+  if (offset >= total) return 0;
+  const auto n = std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), total - offset);
+  std::copy_n(bytes_.begin() + offset, n, out.begin());
+  return n;
+}
+
+}  // namespace korvan

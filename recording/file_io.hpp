@@ -1,0 +1,76 @@
+// The one file layer: read-only positioned input, created output, existence
+// and rename. Tests replace it to inject failures.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace korvan {
+
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // The length in bytes, taken when the file was opened.
+  virtual std::int64_t size() const = 0;
+  // Reads up to out.size() bytes at offset. Returns the count read (fewer only
+  // at the end of the file), or -1 on failure.
+  virtual std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) = 0;
+};
+
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Writes all of data; false when any of it could not be written.
+  virtual bool Write(std::span<const char> data) = 0;
+  // Closes the file; false when closing reported an error (data not stored).
+  virtual bool Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens for reading only; nullptr when it cannot be opened.
+  virtual std::unique_ptr<InputFile> OpenRead(const std::filesystem::path& path) = 0;
+  // Creates or empties the file for writing; nullptr when that fails.
+  virtual std::unique_ptr<OutputFile> Create(const std::filesystem::path& path) = 0;
+  virtual bool Exists(const std::filesystem::path& path) = 0;
+  virtual bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+};
+
+// The real file system.
+FileSystem& LocalFileSystem();
+// Standard output as an output file (never closed by Close()).
+std::unique_ptr<OutputFile> StandardOutput();
+
+// A recording held in memory.
+class MemoryInput final : public InputFile {
+ public:
+  explicit MemoryInput(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  explicit MemoryInput(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+  std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override;
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Output collected in memory.
+class MemoryOutput final : public OutputFile {
+ public:
+  bool Write(std::span<const char> data) override {
+    text_.append(data.data(), data.size());
+    return true;
+  }
+  bool Close() override { return true; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace korvan

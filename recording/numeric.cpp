@@ -1,0 +1,15 @@
+#include "recording/numeric.hpp"
+
+#include <cmath>
+
+namespace korvan::numeric {
+
+std::int32_t Truncate(Extended x) {
+  // Compare in extended precision: both bounds are exact there.
+  if (!(x > -2147483649.0L && x < 2147483648.0L)) return 0;
+  return static_cast<std::int32_t>(x);
+}
+
+double PowerOfTen(Extended y) { return std::exp(Double(y * static_cast<Extended>(kLn10))); }
+
+}  // namespace korvan::numeric

@@ -1,0 +1,36 @@
+// Finds the records of a recording by scanning it backwards, block by block,
+// for the record marker, and builds the record list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recording/file_io.hpp"
+#include "recording/progress.hpp"
+
+namespace korvan {
+
+enum class ScanOutcome {
+  Listed,     // at least one record listed
+  ReadError,  // "Disk read error!": nothing listed
+  Abandoned,  // the progress window went away: nothing listed, no message
+  NoRecord,   // "Not valid data found"
+  TooLarge,   // 2 GiB or more: refused before scanning
+};
+
+struct RecordList {
+  ScanOutcome outcome = ScanOutcome::NoRecord;
+  // Entry i is the file offset of list line i: nearest the end of the file first.
+  std::vector<std::int32_t> RecordOffsets;
+  // The summary lines, NUL bytes kept (ListText gives what the list shows).
+  std::vector<std::string> lines;
+  // The longest summary line built, the unlisted block 0 included.
+  std::int16_t MaxLineLength = 0;
+};
+
+// Scans the whole file. The progress maximum is the file size; a stop request
+// keeps the lines found so far.
+RecordList ScanRecording(InputFile& file, Progress& progress);
+
+}  // namespace korvan
