@@ -28,10 +28,21 @@ struct ExportResult {
   std::uint32_t entriesPresent = 0;  // entries whose bytes lie inside the file
 };
 
-// Writes the CSV of the record at recordOffset, list line listNumber (1-based),
-// to out. The progress maximum is the record's EventCount. out is not closed.
-ExportResult ExportRecord(InputFile& recording, std::int32_t recordOffset, std::int32_t listNumber,
-                          OutputFile& out, Progress& progress);
+// A record of the list: where it lies and which line shows it.
+struct ListedRecord {
+  std::int32_t offset = 0;      // RecordOffsets entry
+  std::int32_t listNumber = 1;  // 1-based list line: the title's number
+  // How many lines the list holds. The summary line is decoded again numbered
+  // listedCount + 1, as the list's own numbering had it at the end of the scan:
+  // from 99999 lines on the number has six digits and the copied text begins
+  // with a blank.
+  std::int32_t listedCount = 0;
+};
+
+// Writes the CSV of the record to out. The progress maximum is the record's
+// EventCount. out is not closed.
+ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
+                          Progress& progress);
 
 // The name the save dialog proposes for a record, from header byte 6; nothing
 // for a code outside the ten known modes.
@@ -44,9 +55,8 @@ std::filesystem::path BackupPath(const std::filesystem::path& chosen);
 // The save flow: an existing file becomes its backup (an existing backup stays
 // as it is and the chosen file is overwritten), the file is created, the record
 // exported into it and the file closed.
-ExportResult SaveRecord(FileSystem& fs, InputFile& recording, std::int32_t recordOffset,
-                        std::int32_t listNumber, const std::filesystem::path& chosen,
-                        Progress& progress);
+ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord& record,
+                        const std::filesystem::path& chosen, Progress& progress);
 
 // The message a front end shows for a result, empty for success or a stop.
 std::string ExportMessage(const ExportResult& result);

@@ -11,6 +11,9 @@ class Progress {
  public:
   virtual ~Progress() = default;
 
+  // The operation begins: its progress runs from 0 to maximum (the file size
+  // for a scan, the record's EventCount for an export).
+  virtual void Start(std::int64_t maximum) { (void)maximum; }
   virtual void SetProgress(std::int64_t value) = 0;
   // Lets the front end process what is pending (window messages, a terminal bar).
   virtual void Breathe() = 0;

@@ -101,6 +101,7 @@ RecordList ScanRecording(InputFile& file, Progress& progress) {
     return list;
   }
   list.RecordOffsets.reserve(kMaxRecords);
+  progress.Start(file.size());
   Scanner scanner(file, progress);
   std::array<std::uint8_t, kHeaderSize> header{};
   std::int64_t position = file.size();
