@@ -21,7 +21,8 @@ constexpr std::size_t kFlushSize = 64 * 1024;
 constexpr std::size_t kEntriesPerRead = 8192;
 
 // The header at offset; bytes past the end of the file read as zero.
-bool ReadHeader(InputFile& file, std::int64_t offset, std::array<std::uint8_t, kHeaderSize>& header) {
+bool ReadHeader(InputFile& file, std::int64_t offset,
+                std::array<std::uint8_t, kHeaderSize>& header) {
   header.fill(0);
   const std::int64_t wanted =
       std::clamp<std::int64_t>(file.size() - offset, 0, static_cast<std::int64_t>(kHeaderSize));
