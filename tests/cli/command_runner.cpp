@@ -56,18 +56,18 @@ Terminal OpenTerminal() {
   return t;
 }
 
-// Everything the child wrote to the terminal, read until its last holder closed it.
-std::string Drain(int master) {
+// Everything written to a pipe or terminal until its last writer closed it.
+std::string Drain(int fd) {
   std::string text;
-  char buffer[4096];
+  char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0) {
       text.append(buffer, static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      break;  // EIO once the slave is closed
+      break;  // end of the pipe; EIO once a terminal's slave is closed
     }
   }
   return text;
@@ -88,9 +88,15 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
 
   FileActions actions;
   Check(posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0), "stdin");
-  Check(posix_spawn_file_actions_addopen(actions.get(), 1, outPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644),
-        "stdout");
+  int pipeEnds[2] = {-1, -1};
+  if (options.whileRunning) {
+    Check(::pipe2(pipeEnds, O_CLOEXEC), "pipe");
+    Check(posix_spawn_file_actions_adddup2(actions.get(), pipeEnds[1], 1), "stdout pipe");
+  } else {
+    Check(posix_spawn_file_actions_addopen(actions.get(), 1, outPath.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0644),
+          "stdout");
+  }
   Terminal terminal;
   if (options.stderrTerminal) {
     terminal = OpenTerminal();
@@ -106,6 +112,12 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
   Check(posix_spawn(&pid, argv[0].c_str(), actions.get(), nullptr, raw.data(), environ), "spawn");
 
   RunResult result;
+  if (options.whileRunning) {
+    ::close(pipeEnds[1]);
+    result.out = options.whileRunning(pipeEnds[0], pid);
+    result.out += Drain(pipeEnds[0]);
+    ::close(pipeEnds[0]);
+  }
   if (options.stderrTerminal) {
     // posix_spawn returns once the child has run its file actions.
     ::close(terminal.slave);
@@ -116,7 +128,7 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -WTERMSIG(wstatus);
-  if (options.stdoutTarget.empty()) result.out = Slurp(outPath);
+  if (options.stdoutTarget.empty() && !options.whileRunning) result.out = Slurp(outPath);
   if (!options.stderrTerminal) result.err = Slurp(errPath);
   return result;
 }

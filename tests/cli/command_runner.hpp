@@ -1,7 +1,10 @@
 // Runs the real korvan-convert binary with its standard streams caught.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,10 @@ struct RunOptions {
   std::filesystem::path scratch;       // where the streams are caught
   bool stderrTerminal = false;         // standard error on a pseudo-terminal
   std::filesystem::path stdoutTarget;  // instead of a capture file (e.g. /dev/full)
+  // When set, standard output is a pipe: this runs while the child does, with
+  // the pipe's read end and the child's id, and gives back what it read; the
+  // rest is read after it.
+  std::function<std::string(int out, pid_t child)> whileRunning;
 };
 
 RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& options);

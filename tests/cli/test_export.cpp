@@ -1,3 +1,7 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -176,6 +180,39 @@ TEST_F(ExportTest, ARecordCutShortByTheEndOfTheFile) {
             "korvan-convert: " + both.string() + ": record 1: Record cut short: 3 of 10 events\n");
   EXPECT_EQ(Names(work_ / "all"),
             (std::vector<std::string>{"00001_ESD_CDM.csv", "00002_ESD_MM.csv"}));
+}
+
+TEST_F(ExportTest, AnInterruptKeepsTheCompleteLines) {
+  constexpr std::uint32_t kEvents = 2'000'000;
+  Recording file;
+  file.Add(Record(0).Distance(1.5F).Chars(34, "500").Levels(3000, 2000).EventCount(kEvents));
+  file.Resize(512 + 96 + 8 * std::size_t{kEvents});
+  const auto path = Write("long.esd", file.bytes()).string();
+
+  RunOptions options;
+  options.whileRunning = [](int out, pid_t child) {
+    // Ctrl+C once the CSV is flowing, long before its end: the export is held
+    // up by this pipe until it is read.
+    std::string head(65536, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+      const ssize_t n = ::read(out, head.data() + got, head.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    head.resize(got);
+    ::kill(child, SIGINT);
+    return head;
+  };
+  const auto r = Run({"export", path, "-o", "-"}, options);
+  EXPECT_EQ(r.status, 8);
+  const std::string full = ExpectedCsv(file.bytes(), 1);
+  ASSERT_LT(r.out.size(), full.size());
+  EXPECT_TRUE(r.out == full.substr(0, r.out.size())) << "a prefix of the whole export";
+  EXPECT_TRUE(r.out.ends_with("\r\n")) << "whole lines only";
+  const auto lines = std::count(r.out.begin(), r.out.end(), '\n') - 2;
+  EXPECT_EQ(r.err, "korvan-convert: standard output: stopped after " + std::to_string(lines) +
+                       " of 2000000 event lines\n");
 }
 
 TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamed) {
