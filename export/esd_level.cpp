@@ -95,7 +95,9 @@ float CapTwentyKvVoltage(float volts) {
 }
 
 std::int16_t ConvertEsdLevel(std::int16_t raw, const RecordSettings& settings) {
-  if (raw == 0) return 0;
+  // Without a decibel slope there is no scale to read a level from (and no
+  // division by it).
+  if (raw == 0 || settings.CountsPerDb == 0) return 0;
   return settings.SensorMode < 0 ? TwentyKvLevel(raw, settings) : CalibratedLevel(raw, settings);
 }
 

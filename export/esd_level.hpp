@@ -9,12 +9,14 @@
 namespace korvan {
 
 // The level in volts of an ESD_CDM, ESD_MM, ESD_HBM or ESD_20kV_CDM reading,
-// 0 to 999 (calibration table) or 0 to 20000 (20 kV sensor). Never undefined:
-// a CountsPerDb of 0 or a Distance out of range only gives a meaningless level.
+// 0 to 999 (calibration table) or 0 to 20000 (20 kV sensor); 0 for a record
+// whose CountsPerDb is 0. A Distance no integer correction can hold gives no
+// distance correction.
 std::int16_t ConvertEsdLevel(std::int16_t raw, const RecordSettings& settings);
 
 // The decade value of a count: its level on the record's decibel scale divided
 // by 20, rounded to single precision. The count minus ZeroDbCount is exact.
+// CountsPerDb must not be 0.
 float DecadeValue(std::int64_t count, const RecordSettings& settings);
 
 // A raw ESD voltage: 10 to the power of the decade value, times the sensor's

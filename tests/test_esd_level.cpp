@@ -59,6 +59,12 @@ TEST(EsdLevel, WorkedExampleAllBranches) {
       {2259, 995, {}, {}},
       {2260, 999, {}, {}},
       {3000, 999, 20000, 1896},
+      // Where the single-precision stores decide the last volt: the round trip's
+      // w (1129 unrounded), the slope (9 unrounded), the sum v × h + o left
+      // unrounded (130 rounded).
+      {1130, 6, {}, {}},
+      {1250, 10, {}, {}},
+      {1814, 129, {}, {}},
   };
   const auto calibrated = Calibrated();
   const auto local = TwentyKv(false);
@@ -77,12 +83,10 @@ TEST(EsdLevel, WorkedExampleAllBranches) {
 }
 
 TEST(EsdLevel, ZeroReadsZeroBeforeAnyArithmetic) {
-  auto s = Calibrated();
-  s.CountsPerDb = 0;
-  EXPECT_EQ(ConvertEsdLevel(0, s), 0);
-  s.SensorMode = -128;
-  EXPECT_EQ(ConvertEsdLevel(0, s), 0);
+  // The corrections alone would lift a local reading of 0 to 45 V.
   EXPECT_EQ(ConvertEsdLevel(0, TwentyKv(false)), 0);
+  EXPECT_EQ(ConvertEsdLevel(0, TwentyKv(true)), 0);
+  EXPECT_EQ(ConvertEsdLevel(0, Calibrated()), 0);
 }
 
 TEST(EsdLevel, CalibrationTableEnds) {
@@ -127,18 +131,13 @@ TEST(EsdLevel, DistanceOutOfRangeGivesNoCorrection) {
   }
 }
 
-TEST(EsdLevel, NoSlopeStaysDefined) {
-  // The value columns write nothing for such a record; the conversion itself
-  // must still be free of undefined conversions.
+TEST(EsdLevel, NoSlopeHasNoLevel) {
   for (const int mode : {0, -128}) {
     RecordSettings s = Calibrated();
     s.SensorMode = static_cast<std::int16_t>(mode);
     s.CountsPerDb = 0;
-    for (const int raw : {1, 1000, 32767, -32768}) {
-      const auto level = Level(raw, s);
-      EXPECT_GE(level, 0);
-      EXPECT_LE(level, 20000);
-    }
+    for (const int raw : {1, 1000, 32767, -32768})
+      EXPECT_EQ(Level(raw, s), 0) << mode << " " << raw;
   }
 }
 
