@@ -19,8 +19,8 @@ constexpr std::int16_t kBelowTable = 5;
 constexpr std::int16_t kCalibratedMaximum = 999;
 constexpr std::int16_t kTwentyKvMaximum = 20000;
 
-// Each constant in the precision the sensor's firmware tables hold it in:
-// 0.05 extended, 20, 30, 60 and 250 single, 3.2, 1.6, 2.302585092994 (in
+// Each constant is held in a fixed precision, which decides the last volt of
+// many levels: 0.05 extended, 20, 30, 60 and 250 single, 3.2, 1.6, 2.302585092994 (in
 // numeric), 0.1 and 99.9 double.
 constexpr Extended kDecade = 0.05L;  // dB to decades of amplitude: 1/20
 constexpr float kDecibelsPerDecade = 20.0F;
