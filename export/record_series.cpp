@@ -131,8 +131,9 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
   if (reduce) {
     for (std::size_t s = 0; s < out.count; ++s) column[s].EmitTo(out.series[s], gapAt);
   }
-  if (out.status == ExportStatus::Complete && present < settings.EventCount) {
-    out.status = ExportStatus::CutShort;
+  if (out.status == ExportStatus::Complete) {
+    progress.SetProgress(present);
+    if (present < settings.EventCount) out.status = ExportStatus::CutShort;
   }
   return out;
 }

@@ -1,0 +1,406 @@
+// The chart series of a record against the CSV of the same record: the same
+// events, times and values, and the reduction of wide records to a minimum and
+// a maximum per pixel column.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "export/exporter.hpp"
+#include "export/record_series.hpp"
+#include "tests/support/csv_values.hpp"
+#include "tests/support/fakes.hpp"
+#include "tools/recording_builder.hpp"
+
+namespace korvan {
+namespace {
+
+using build::Record;
+using build::Recording;
+using State = ColumnValue::State;
+using testing::CsvEvent;
+using testing::CsvEvents;
+using testing::StepProgress;
+
+constexpr double kDay = 86400;
+constexpr std::array<std::uint16_t, 10> kCounts{1100, 1250, 1400, 1600, 1760,
+                                                1850, 1910, 2110, 2200, 2260};
+
+std::uint8_t Bcd(int v) {
+  return static_cast<std::uint8_t>((v / 10) * 16 + v % 10);
+}
+
+// The hour byte of a time of day, in the 24-hour or the 12-hour form.
+std::uint8_t Hours(int h, bool twelveHour) {
+  if (!twelveHour) return Bcd(h);
+  const int h12 = h % 12 == 0 ? 12 : h % 12;
+  return static_cast<std::uint8_t>(0x40 | (h >= 12 ? 0x20 : 0) | Bcd(h12));
+}
+
+// Entries every `step` seconds from `start` (seconds of the day, wrapping at midnight).
+Record& AddEntries(Record& r, int start, int step, const std::vector<int>& first,
+                   const std::vector<int>& second = {}, bool twelveHour = false) {
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const int t = (start + static_cast<int>(i) * step) % 86400;
+    r.AddEntry({static_cast<std::int16_t>(first[i]), Bcd(t % 60), Bcd(t / 60 % 60),
+                Hours(t / 3600, twelveHour),
+                static_cast<std::int16_t>(i < second.size() ? second[i] : 0), 0});
+  }
+  return r;
+}
+
+struct Both {
+  RecordSeries series;
+  std::vector<CsvEvent> csv;
+};
+
+Both ReadBoth(const Record& r, std::size_t columns = 0) {
+  Recording file;
+  file.Add(r, 512);
+  MemoryInput input(file.bytes());
+  const ListedRecord listed{512, 1, 1};
+  Both both;
+  MemoryOutput out;
+  NoProgress quiet;
+  EXPECT_EQ(ExportRecord(input, listed, out, quiet).status, ExportStatus::Complete);
+  both.csv = CsvEvents(out.text());
+  StepProgress steps;
+  both.series = ReadRecordSeries(input, listed, columns, steps);
+  return both;
+}
+
+// Every entry as its own point, matching its CSV line: the number, the time of
+// day (each step forward by less than a day, so that an earlier time is the next
+// day), and the value to the precision the CSV prints.
+void ExpectMatchesCsv(const Both& b, const std::string& what) {
+  SCOPED_TRACE(what);
+  ASSERT_FALSE(b.csv.empty());
+  ASSERT_EQ(b.series.count, b.csv.front().fields.size());
+  EXPECT_EQ(b.series.entries, b.csv.size());
+  for (std::size_t s = 0; s < b.series.count; ++s) {
+    const auto& points = b.series.series[s];
+    ASSERT_EQ(points.size(), b.csv.size());
+    double previous = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const SeriesPoint& p = points[i];
+      const CsvEvent& e = b.csv[i];
+      SCOPED_TRACE("event " + std::to_string(e.number) + " " + e.time + " '" + e.fields[s].text +
+                   "'");
+      EXPECT_EQ(p.eventNumber, e.number);
+      EXPECT_EQ(std::fmod(p.seconds, kDay), e.timeOfDay);
+      EXPECT_GE(p.seconds, previous);
+      EXPECT_LT(p.seconds - previous, kDay);  // the first point: within the first day
+      previous = p.seconds;
+      ASSERT_EQ(p.value.state, e.fields[s].state);
+      if (p.value.state == State::Overflow) {
+        ASSERT_TRUE(b.series.limit.has_value());
+        EXPECT_EQ(p.value.value, *b.series.limit);
+      } else if (p.value.state == State::Number) {
+        EXPECT_TRUE(PrintsAs(p.value.value, e.fields[s])) << p.value.value;
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------------ every mode
+
+struct ModeCase {
+  std::string what;
+  Record record;
+};
+
+std::vector<ModeCase> ModeCases() {
+  const std::vector<int> esd{1, 1100, 1285, 1700, 2259, 2260, 3000, 0, -5, 32767};
+  const std::vector<int> raw{-100, 1000, 1500, 1770, 1771, 5000, 14000, 32767};
+  // 10 counts per dB, 0 dB at 1000: from far below zero to far above every limit.
+  const std::vector<int> emiPeak{1131, 1331, 1401, 1402, 1464, 2000, 32767, -32768, 900};
+  const std::vector<int> emiAverage{931, 1131, 1401, 1300, 1465, -1, 1402, 32767, 900};
+  // 10 counts per dB, 0 dBm at 1300.
+  const std::vector<int> rfPeak{1300, 1301, 1302, 1402, 32767, -32768, 1250, 1299};
+  const std::vector<int> rfAverage{1300, 1300, 1301, 1302, 1290, 32767, -32768, 1301};
+
+  std::vector<ModeCase> cases;
+  const auto add = [&cases](std::string what, Record r) {
+    cases.push_back({std::move(what), std::move(r)});
+  };
+  Record cdm(0);
+  cdm.Calibration(kCounts).Levels(3000, 2000).Distance(1.5F);
+  add("ESD_CDM, 12-hour times across midnight",
+      AddEntries(cdm, 23 * 3600 + 59 * 60 + 40, 3, esd, {}, true));
+  Record mm(1);
+  mm.Calibration(kCounts).Levels(3000, 2000).Distance(0.5F);
+  add("ESD_MM, 12-hour times across noon", AddEntries(mm, 11 * 3600 + 59 * 60, 7, esd, {}, true));
+  Record hbm(2);
+  hbm.Calibration(kCounts).Levels(3000, 2000).Distance(2.0F);
+  add("ESD_HBM", AddEntries(hbm, 23 * 3600 + 59 * 60 + 50, 4, esd));
+  Record cdm20(-128);
+  cdm20.Levels(3000, 2000).Distance(30.0F).Options(0x80);
+  add("ESD_20kV_CDM", AddEntries(cdm20, 3600, 1, {1, 500, 1000, 2000, 3000, 31508, -1}));
+  Record esdRaw(3);
+  esdRaw.Levels(5000, 3000);
+  add("ESD_RAW", AddEntries(esdRaw, 13 * 3600, 2, raw));
+  Record esdRawHuge(3);
+  esdRawHuge.Levels(1040, 1020);  // one count per dB: beyond a float from 1771 on
+  add("ESD_RAW up to infinity", AddEntries(esdRawHuge, 13 * 3600, 2, raw));
+  Record raw20(-125);
+  raw20.Levels(5000, 3000).Options(0x81);
+  add("ESD_20kV_RAW", AddEntries(raw20, 8 * 3600, 3, raw));
+  for (const std::uint8_t options : std::initializer_list<std::uint8_t>{0, 1}) {
+    Record ef(7);
+    ef.Levels(1269, 769).Options(options).LevelCorrection(-2);
+    add("EMI_EF scale " + std::to_string(options),
+        AddEntries(ef, 14 * 3600, 60, emiPeak, emiAverage));
+  }
+  Record pd(8);
+  pd.Levels(1269, 769);
+  add("EMI_PD", AddEntries(pd, 9 * 3600, 60, emiPeak, emiAverage));
+  Record eirp(9);
+  eirp.Levels(1269, 769).Options(12);
+  add("EMI_EIRP", AddEntries(eirp, 11 * 3600, 120, emiPeak, emiAverage));
+  for (const std::uint8_t scale : std::initializer_list<std::uint8_t>{0, 1, 2, 3}) {
+    for (const std::int8_t attenuation : std::initializer_list<std::int8_t>{0, 20}) {
+      Record rf(10);
+      rf.Levels(1100, 1000).Options(scale).Attenuation(attenuation);
+      add("RF scale " + std::to_string(scale) + " attenuation " + std::to_string(attenuation),
+          AddEntries(rf, 23 * 3600 + 59 * 60 + 5, 20, rfPeak, rfAverage, true));
+    }
+  }
+  // Equal level counts: no decibel slope, every value field empty.
+  for (const std::int8_t mode : std::initializer_list<std::int8_t>{0, 3, 7, 8, 10}) {
+    Record flat(mode);
+    flat.Levels(2000, 2000).Calibration(kCounts);
+    add("no slope, mode " + std::to_string(mode), AddEntries(flat, 600, 5, {1, 2000, 32767}));
+  }
+  return cases;
+}
+
+TEST(RecordSeries, EveryModeMatchesTheCsvOfTheSameRecord) {
+  for (const auto& c : ModeCases()) {
+    const Both b = ReadBoth(c.record);
+    ExpectMatchesCsv(b, c.what);
+    EXPECT_EQ(b.series.status, ExportStatus::Complete) << c.what;
+  }
+}
+
+TEST(RecordSeries, CasesHoldOverflowInfinityAndEmptyValues) {
+  // The table above is only worth something if it reaches these values.
+  std::map<std::string, int> seen;
+  for (const auto& c : ModeCases()) {
+    for (const auto& e : ReadBoth(c.record).csv) {
+      for (const auto& f : e.fields) {
+        if (f.state == State::Overflow) ++seen["overflow"];
+        if (f.state == State::Empty) ++seen["empty"];
+        if (f.state == State::Number && std::isinf(f.value)) ++seen["inf"];
+        if (e.time.ends_with(" AM")) ++seen["am"];
+        if (e.time.ends_with(" PM")) ++seen["pm"];
+      }
+    }
+  }
+  for (const char* kind : {"overflow", "empty", "inf", "am", "pm"}) {
+    EXPECT_GT(seen[kind], 0) << kind;
+  }
+}
+
+TEST(RecordSeries, ModeNameUnitAndLimit) {
+  Record ef(7);
+  ef.Levels(1269, 769).Options(1);
+  const auto b = ReadBoth(AddEntries(ef, 0, 1, {1000}, {1000}));
+  EXPECT_EQ(b.series.modeName, "EMI_EF");
+  EXPECT_EQ(b.series.unit, "dB\xC2\xB5V/m");
+  EXPECT_EQ(b.series.limit, 147.0);
+  EXPECT_EQ(b.series.count, 2U);
+
+  Record hbm(2);
+  hbm.Calibration(kCounts).Levels(3000, 2000);
+  const auto esd = ReadBoth(AddEntries(hbm, 0, 1, {1000}));
+  EXPECT_EQ(esd.series.modeName, "ESD_HBM");
+  EXPECT_EQ(esd.series.unit, "V");
+  EXPECT_EQ(esd.series.limit, std::nullopt);
+  EXPECT_EQ(esd.series.count, 1U);
+  EXPECT_TRUE(esd.series.series[1].empty());
+}
+
+TEST(RecordSeries, UnknownModeHasNoSeries) {
+  Recording file;
+  file.Add(Record(5).EventCount(3), 512);
+  MemoryInput input(file.bytes());
+  StepProgress steps;
+  const auto s = ReadRecordSeries(input, {512, 1, 1}, 100, steps);
+  EXPECT_EQ(s.modeName, "RECORD");
+  EXPECT_EQ(s.count, 0U);
+  EXPECT_EQ(s.status, ExportStatus::Complete);
+}
+
+// ------------------------------------------------------------ time of day
+
+TEST(RecordSeries, TimesContinueIntoTheNextDay) {
+  struct Case {
+    std::string what;
+    std::vector<std::array<std::uint8_t, 3>> times;  // seconds, minutes, hours bytes
+    std::vector<double> seconds;
+  };
+  const Case cases[] = {
+      {"24-hour midnight",
+       {{0x50, 0x59, 0x23}, {0x58, 0x59, 0x23}, {0x02, 0x00, 0x00}, {0x06, 0x00, 0x00}},
+       {86390, 86398, 86402, 86406}},
+      // 12 AM is midnight, 12 PM noon.
+      {"12-hour midnight",
+       {{0x58, 0x59, 0x71}, {0x02, 0x00, 0x52}, {0x00, 0x00, 0x41}},
+       {86398, 86402, 90000}},
+      {"12-hour noon",
+       {{0x59, 0x59, 0x51}, {0x00, 0x00, 0x72}, {0x00, 0x00, 0x61}},
+       {43199, 43200, 46800}},
+      // An equal time is the same day; every earlier time starts another day.
+      {"two rollovers",
+       {{0x00, 0x00, 0x12},
+        {0x00, 0x00, 0x12},
+        {0x00, 0x00, 0x11},
+        {0x00, 0x00, 0x13},
+        {0x00, 0x00, 0x01}},
+       {43200, 43200, 39600 + kDay, 46800 + kDay, 3600 + 2 * kDay}},
+  };
+  for (const auto& c : cases) {
+    Record r(2);
+    r.Calibration(kCounts).Levels(3000, 2000);
+    for (const auto& t : c.times) r.AddEntry({1200, t[0], t[1], t[2]});
+    const auto b = ReadBoth(r);
+    ExpectMatchesCsv(b, c.what);
+    std::vector<double> seconds;
+    for (const auto& p : b.series.series[0]) seconds.push_back(p.seconds);
+    EXPECT_EQ(seconds, c.seconds) << c.what;
+  }
+}
+
+// ------------------------------------------------------------ reduction
+
+// A peak and average record of n entries: readings from a fixed pseudo-random
+// walk, a few far above the limit, times one second apart from 23:50.
+Record WideRecord(std::uint32_t n) {
+  Record r(7);
+  r.Levels(1269, 769).Options(1);  // limit 147 dBµV/m at reading 1401
+  std::uint32_t x = 12345;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    x = x * 1103515245U + 12345U;
+    auto peak = static_cast<std::int16_t>(1000 + (x >> 16) % 380);
+    if (i % 97 == 13) peak = 1500;  // overflow
+    const auto average = static_cast<std::int16_t>(peak - 50 - static_cast<int>((x >> 8) % 40));
+    const int t = static_cast<int>((23 * 3600 + 50 * 60 + i) % 86400);
+    r.AddEntry({peak, Bcd(t % 60), Bcd(t / 60 % 60), Bcd(t / 3600), average, 0});
+  }
+  return r;
+}
+
+double Rank(const ColumnValue& v) {
+  return v.state == State::Overflow ? HUGE_VAL : v.value;
+}
+
+TEST(RecordSeries, WideRecordKeepsTheLowestAndHighestOfEachColumn) {
+  constexpr std::uint32_t kEntries = 1000;
+  for (const std::size_t columns : {std::size_t{7}, std::size_t{100}, std::size_t{999}}) {
+    SCOPED_TRACE(std::to_string(columns) + " columns");
+    const Both reduced = ReadBoth(WideRecord(kEntries), columns);
+    const Both full = ReadBoth(WideRecord(kEntries), 0);
+    ExpectMatchesCsv(full, "unreduced");
+    EXPECT_EQ(reduced.series.entries, kEntries);
+    for (std::size_t s = 0; s < 2; ++s) {
+      const auto& points = reduced.series.series[s];
+      EXPECT_LE(points.size(), 2 * columns);
+      // The entries of each column, as the full series has them.
+      std::map<std::size_t, std::vector<SeriesPoint>> byColumn;
+      for (const auto& p : full.series.series[s]) {
+        byColumn[(p.eventNumber - 1) * columns / kEntries].push_back(p);
+      }
+      std::map<std::size_t, std::vector<SeriesPoint>> kept;
+      for (const auto& p : points) kept[(p.eventNumber - 1) * columns / kEntries].push_back(p);
+      ASSERT_EQ(kept.size(), columns);
+      for (const auto& [column, entries] : byColumn) {
+        const auto [low, high] = std::minmax_element(
+            entries.begin(), entries.end(), [](const SeriesPoint& a, const SeriesPoint& b) {
+              return Rank(a.value) < Rank(b.value);
+            });
+        const auto& k = kept[column];
+        ASSERT_FALSE(k.empty()) << column;
+        // The kept points are actual entries, in time order: the lowest and the highest.
+        EXPECT_TRUE(std::is_sorted(k.begin(), k.end(), [](const auto& a, const auto& b) {
+          return a.eventNumber < b.eventNumber;
+        }));
+        std::vector<double> ranks;
+        for (const auto& p : k) {
+          const auto& original = full.series.series[s][p.eventNumber - 1];
+          EXPECT_EQ(p.seconds, original.seconds);
+          EXPECT_EQ(p.value.state, original.value.state);
+          EXPECT_EQ(p.value.value, original.value.value);
+          ranks.push_back(Rank(p.value));
+        }
+        EXPECT_EQ(*std::min_element(ranks.begin(), ranks.end()), Rank(low->value)) << column;
+        EXPECT_EQ(*std::max_element(ranks.begin(), ranks.end()), Rank(high->value)) << column;
+        EXPECT_EQ(k.size(), Rank(low->value) == Rank(high->value) ? 1U : 2U) << column;
+      }
+    }
+  }
+}
+
+TEST(RecordSeries, ReductionStartsAboveTheColumnCount) {
+  const Both exact = ReadBoth(WideRecord(50), 50);
+  ExpectMatchesCsv(exact, "as many entries as columns: every entry");
+  const Both one = ReadBoth(WideRecord(51), 50);
+  EXPECT_LT(one.series.series[0].size(), 51U * 2);
+  EXPECT_EQ(one.series.entries, 51U);
+}
+
+TEST(RecordSeries, WideRecordWithoutSlopeKeepsAGapInEveryColumn) {
+  Record flat(10);
+  flat.Levels(2000, 2000);
+  std::vector<int> readings(500, 1300);
+  const Both b = ReadBoth(AddEntries(flat, 0, 1, readings, readings), 20);
+  for (std::size_t s = 0; s < 2; ++s) {
+    const auto& points = b.series.series[s];
+    ASSERT_EQ(points.size(), 20U);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(points[i].value.state, State::Empty);
+      EXPECT_EQ((points[i].eventNumber - 1) * 20 / 500, i);
+    }
+  }
+}
+
+// ------------------------------------------------------------ progress and its ends
+
+TEST(RecordSeries, ProgressRunsToTheEntriesRead) {
+  Recording file;
+  file.Add(WideRecord(300), 512);
+  MemoryInput input(file.bytes());
+  StepProgress steps;
+  const auto s = ReadRecordSeries(input, {512, 1, 1}, 10, steps);
+  EXPECT_EQ(steps.maximum, 300);
+  EXPECT_EQ(steps.last, 300);
+  EXPECT_EQ(s.status, ExportStatus::Complete);
+}
+
+TEST(RecordSeries, StopKeepsWhatWasRead) {
+  Recording file;
+  file.Add(WideRecord(300), 512);
+  MemoryInput input(file.bytes());
+  StepProgress steps(120);
+  const auto s = ReadRecordSeries(input, {512, 1, 1}, 0, steps);
+  EXPECT_EQ(s.status, ExportStatus::Stopped);
+  EXPECT_EQ(s.entries, 120U);
+  EXPECT_EQ(s.series[0].size(), 120U);
+}
+
+TEST(RecordSeries, RecordCutShortByTheEndOfTheFile) {
+  Recording file;
+  file.Add(WideRecord(10), 512);
+  auto bytes = file.bytes();
+  bytes.resize(512 + 96 + 8 * 6 + 5);  // the seventh entry's peak bytes and time stamp only
+  MemoryInput input(bytes);
+  StepProgress steps;
+  const auto s = ReadRecordSeries(input, {512, 1, 1}, 0, steps);
+  EXPECT_EQ(s.status, ExportStatus::CutShort);
+  EXPECT_EQ(s.entries, 6U);  // a peak and average entry needs all eight bytes
+}
+
+}  // namespace
+}  // namespace korvan
