@@ -16,12 +16,12 @@ int BcdValue(std::uint8_t b) {
   return 10 * bytes::HighNibble(b) + bytes::LowNibble(b);
 }
 
-// One pixel column of entries: its lowest and highest value, and whether it holds
-// an empty one. Overflows rank above every number.
+// One pixel column of entries: its lowest and highest value, and its last empty
+// one, if any. Overflows rank above every number.
 struct Column {
   bool any = false;
   bool gap = false;
-  SeriesPoint low, high;
+  SeriesPoint low, high, empty;
 
   static double Rank(const ColumnValue& v) {
     return v.state == ColumnValue::State::Overflow ? 1e308 : v.value;
@@ -29,18 +29,27 @@ struct Column {
   void Add(const SeriesPoint& p) {
     if (p.value.state == ColumnValue::State::Empty) {
       gap = true;
+      empty = p;
       return;
     }
     if (!any || Rank(p.value) < Rank(low.value)) low = p;
     if (!any || Rank(p.value) > Rank(high.value)) high = p;
     any = true;
   }
-  void EmitTo(std::vector<SeriesPoint>& out, const SeriesPoint& gapAt) {
-    if (gap) out.push_back(gapAt);
-    if (!any) return;
-    const bool lowFirst = low.eventNumber <= high.eventNumber;
-    out.push_back(lowFirst ? low : high);
-    if (low.eventNumber != high.eventNumber) out.push_back(lowFirst ? high : low);
+  // The kept points in the order of their events, so that a gap splits the
+  // column's line where it happened.
+  void EmitTo(std::vector<SeriesPoint>& out) const {
+    std::array<SeriesPoint, 3> kept{};
+    std::size_t n = 0;
+    if (gap) kept[n++] = empty;
+    if (any) {
+      kept[n++] = low;
+      if (high.eventNumber != low.eventNumber) kept[n++] = high;
+    }
+    std::sort(
+        kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n),
+        [](const SeriesPoint& a, const SeriesPoint& b) { return a.eventNumber < b.eventNumber; });
+    out.insert(out.end(), kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n));
   }
 };
 
@@ -84,7 +93,6 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
   std::size_t currentColumn = 0;
   double day = 0;
   double previous = -1;
-  SeriesPoint gapAt;
   progress.Start(present);
   Entry entry{};
   for (std::uint32_t i = 0; i < present; ++i) {
@@ -109,14 +117,13 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
     const std::size_t at =
         reduce ? static_cast<std::size_t>(static_cast<std::uint64_t>(i) * columns / present) : i;
     if (reduce && at != currentColumn) {
-      for (std::size_t s = 0; s < out.count; ++s) column[s].EmitTo(out.series[s], gapAt);
+      for (std::size_t s = 0; s < out.count; ++s) column[s].EmitTo(out.series[s]);
       column = {};
       currentColumn = at;
     }
     for (std::size_t s = 0; s < out.count; ++s) {
       const SeriesPoint p{seconds, i + 1, v.columns[s]};
       if (reduce) {
-        if (p.value.state == ColumnValue::State::Empty) gapAt = p;
         column[s].Add(p);
       } else {
         out.series[s].push_back(p);
@@ -129,7 +136,7 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
     }
   }
   if (reduce) {
-    for (std::size_t s = 0; s < out.count; ++s) column[s].EmitTo(out.series[s], gapAt);
+    for (std::size_t s = 0; s < out.count; ++s) column[s].EmitTo(out.series[s]);
   }
   if (out.status == ExportStatus::Complete) {
     progress.SetProgress(present);
