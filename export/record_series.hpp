@@ -34,10 +34,10 @@ struct RecordSeries {
 // the CSV prints them: BCD digits, the 12-hour form's AM and PM.
 double SecondsOfDay(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours);
 
-// Reads the record's entries (every one as its own point when `columns` is 0).
-// With more entries than `columns`, each column of
-// entries keeps its lowest and highest value (an overflow counts as highest)
-// and a gap where it holds an empty value; memory stays bounded by `columns`.
+// Reads the record's entries, every one as its own point when `columns` is 0.
+// With more entries than `columns`, each column of entries keeps its lowest and
+// highest value (an overflow counts as highest) and a gap where it holds an
+// empty value; memory stays bounded by `columns`.
 RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, std::size_t columns,
                               Progress& progress);
 
