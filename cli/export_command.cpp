@@ -2,6 +2,7 @@
 // save flow as the window (an existing file is kept as its .BAK).
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "cli/report.hpp"
 #include "cli/terminal_progress.hpp"
 #include "export/exporter.hpp"
+#include "export/save_all.hpp"
 
 namespace korvan::cli {
 
@@ -19,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file name stem for a record whose mode code is not one of the ten.
-constexpr std::string_view kUnknownModeName = "RECORD";
 constexpr std::string_view kStandardOutputArgument = "-";
 
 // What a finished export means for the exit status, and which file its message names.
@@ -42,12 +42,6 @@ constexpr std::array<StatusInfo, 5> kStatuses{{
 
 std::string ProposedStem(InputFile& recording, std::int32_t offset) {
   return std::string(ProposedName(recording, offset).value_or(kUnknownModeName));
-}
-
-std::string FiveDigits(std::int64_t n) {
-  std::string digits = std::to_string(n);
-  if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
-  return digits;
 }
 
 bool IsDirectory(const fs::path& path) {
@@ -76,14 +70,6 @@ ExitStatus Judge(const ExportResult& result, const std::string& recording, std::
   return ExitStatus::WriteError;
 }
 
-ListedRecord Listed(const RecordList& list, std::int64_t number) {
-  ListedRecord record;
-  record.offset = list.RecordOffsets[static_cast<std::size_t>(number - 1)];
-  record.listNumber = static_cast<std::int32_t>(number);
-  record.listedCount = static_cast<std::int32_t>(list.lines.size());
-  return record;
-}
-
 std::string RecordCount(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " record" : " records");
 }
@@ -95,7 +81,7 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened, bool
                 "; the file holds " + RecordCount(count) + " (1 to " + std::to_string(count) + ")");
     return ExitStatus::Usage;
   }
-  const ListedRecord record = Listed(opened.list, options.record);
+  const ListedRecord record = ListedAt(opened.list, static_cast<std::size_t>(options.record - 1));
   TerminalProgress progress("Exporting record " + std::to_string(options.record), showProgress);
 
   if (options.output == kStandardOutputArgument) {
@@ -115,8 +101,45 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened, bool
   return Judge(result, options.file, record.listNumber, chosen.string());
 }
 
-// Every record into the folder, as NNNNN_<mode name>.csv. A record cut short
-// is reported and the next one follows; any other failure ends the run.
+// Each record's bar on standard error, and its report as soon as it is saved. A
+// record cut short is reported and the next one follows; any other failure ends
+// the run.
+class AllRecordsReport final : public SaveAllObserver {
+ public:
+  AllRecordsReport(const ExportOptions& options, bool showProgress)
+      : options_(options), showProgress_(showProgress) {}
+
+  Progress& RecordProgress(const ListedRecord& record, std::size_t count,
+                           const fs::path&) override {
+    progress_.reset();
+    progress_.emplace(
+        "Exporting record " + std::to_string(record.listNumber) + " of " + std::to_string(count),
+        showProgress_);
+    return *progress_;
+  }
+
+  bool RecordSaved(const SavedRecord& saved) override {
+    progress_->Clear();
+    const ExitStatus one =
+        Judge(saved.result, options_.file, saved.record.listNumber, saved.path.string());
+    if (one == ExitStatus::CutShort) {
+      status = one;
+    } else if (one != ExitStatus::Ok) {
+      status = one;
+      return false;
+    }
+    return true;
+  }
+
+  ExitStatus status = ExitStatus::Ok;
+
+ private:
+  const ExportOptions& options_;
+  bool showProgress_;
+  std::optional<TerminalProgress> progress_;
+};
+
+// Every record into the folder, as NNNNN_<mode name>.csv.
 ExitStatus ExportAll(const ExportOptions& options, OpenedRecording& opened, bool showProgress) {
   const fs::path folder = options.output.empty() ? fs::path(".") : fs::path(options.output);
   std::error_code ec;
@@ -125,31 +148,16 @@ ExitStatus ExportAll(const ExportOptions& options, OpenedRecording& opened, bool
     Report(folder.string(), ec.message());
     return ExitStatus::WriteError;
   }
-  const std::size_t count = opened.list.lines.size();
-  ExitStatus status = ExitStatus::Ok;
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto number = static_cast<std::int64_t>(i + 1);
-    if (InterruptRequested()) {
-      Report(folder.string(), "stopped after " + std::to_string(i) + " of " + RecordCount(count));
-      return ExitStatus::Interrupted;
-    }
-    const ListedRecord record = Listed(opened.list, number);
-    const fs::path chosen =
-        folder / (FiveDigits(number) + "_" + ProposedStem(*opened.file, record.offset) + ".csv");
-    TerminalProgress progress(
-        "Exporting record " + std::to_string(number) + " of " + std::to_string(count),
-        showProgress);
-    const ExportResult result =
-        SaveRecord(LocalFileSystem(), *opened.file, record, chosen, progress);
-    progress.Clear();
-    const ExitStatus one = Judge(result, options.file, record.listNumber, chosen.string());
-    if (one == ExitStatus::CutShort) {
-      status = one;
-    } else if (one != ExitStatus::Ok) {
-      return one;
-    }
+  AllRecordsReport report(options, showProgress);
+  const SaveAllResult run =
+      SaveAllRecords(LocalFileSystem(), *opened.file, opened.list, folder, report);
+  if (run.status == ExportStatus::Stopped && run.records.size() == run.saved) {
+    // Stopped between two records: the next one was never begun.
+    Report(folder.string(), "stopped after " + std::to_string(run.saved) + " of " +
+                                RecordCount(opened.list.lines.size()));
+    return ExitStatus::Interrupted;
   }
-  return status;
+  return report.status;
 }
 
 }  // namespace

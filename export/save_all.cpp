@@ -1,0 +1,129 @@
+#include "export/save_all.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "export/entry_reader.hpp"
+#include "recording/bytes.hpp"
+#include "recording/layout.hpp"
+
+namespace korvan {
+
+namespace {
+
+constexpr int kListNumberDigits = 5;
+// The fewest bytes of an entry any mode reads (the ESD modes' reading and time).
+constexpr std::size_t kFewestEntryBytes = 5;
+
+class OverallObserver final : public SaveAllObserver {
+ public:
+  explicit OverallObserver(OverallProgress& progress) : progress_(progress) {}
+  Progress& RecordProgress(const ListedRecord& record, std::size_t,
+                           const std::filesystem::path&) override {
+    progress_.BeginRecord(static_cast<std::size_t>(record.listNumber - 1));
+    // A record without entries never polls: let the interface breathe between
+    // records too, so that a stop is seen before the next one begins.
+    if (progress_.Due()) progress_.Breathe();
+    return progress_;
+  }
+  bool RecordSaved(const SavedRecord&) override { return true; }
+
+ private:
+  OverallProgress& progress_;
+};
+
+}  // namespace
+
+std::string AllRecordsFileName(std::int32_t listNumber, std::optional<std::string_view> modeName) {
+  std::string name = std::to_string(listNumber);
+  if (name.size() < kListNumberDigits) name.insert(0, kListNumberDigits - name.size(), '0');
+  name += '_';
+  name += modeName.value_or(kUnknownModeName);
+  name += ".csv";
+  return name;
+}
+
+ListedRecord ListedAt(const RecordList& list, std::size_t index) {
+  ListedRecord record;
+  record.offset = list.RecordOffsets[index];
+  record.listNumber = static_cast<std::int32_t>(index + 1);
+  record.listedCount = static_cast<std::int32_t>(list.lines.size());
+  return record;
+}
+
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
+                             const std::filesystem::path& folder, SaveAllObserver& observer) {
+  SaveAllResult run;
+  const std::size_t count = list.lines.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const ListedRecord record = ListedAt(list, i);
+    const auto path =
+        folder / AllRecordsFileName(record.listNumber, ProposedName(recording, record.offset));
+    Progress& progress = observer.RecordProgress(record, count, path);
+    if (progress.StopRequested()) {
+      run.status = ExportStatus::Stopped;
+      return run;
+    }
+    SavedRecord saved{record, path, SaveRecord(fs, recording, record, path, progress)};
+    const ExportStatus status = saved.result.status;
+    run.records.push_back(std::move(saved));
+    const bool finished = status == ExportStatus::Complete || status == ExportStatus::CutShort;
+    if (finished) ++run.saved;
+    if (status == ExportStatus::CutShort) run.status = status;
+    const bool goOn = observer.RecordSaved(run.records.back());
+    if (!finished) {
+      run.status = status;
+      return run;
+    }
+    if (!goOn) return run;
+  }
+  return run;
+}
+
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
+                             const std::filesystem::path& folder, Progress& progress) {
+  OverallProgress overall(progress, RecordShares(recording, list));
+  OverallObserver observer(overall);
+  SaveAllResult run = SaveAllRecords(fs, recording, list, folder, observer);
+  if (run.status == ExportStatus::Complete || run.status == ExportStatus::CutShort) {
+    progress.SetProgress(overall.maximum());
+  }
+  return run;
+}
+
+OverallProgress::OverallProgress(Progress& whole, const std::vector<std::int64_t>& shares)
+    : whole_(whole) {
+  starts_.reserve(shares.size() + 1);
+  starts_.push_back(0);
+  for (const auto share : shares) starts_.push_back(starts_.back() + share);
+  whole_.Start(maximum());
+}
+
+void OverallProgress::BeginRecord(std::size_t index) {
+  const std::size_t last = starts_.size() - 1;
+  base_ = starts_[std::min(index, last)];
+  share_ = starts_[std::min(index + 1, last)] - base_;
+  whole_.SetProgress(base_);
+}
+
+void OverallProgress::SetProgress(std::int64_t value) {
+  whole_.SetProgress(base_ + std::clamp<std::int64_t>(value, 0, share_));
+}
+
+std::vector<std::int64_t> RecordShares(InputFile& recording, const RecordList& list) {
+  std::vector<std::int64_t> shares;
+  shares.reserve(list.lines.size());
+  std::array<std::uint8_t, kHeaderSize> header{};
+  for (std::size_t i = 0; i < list.lines.size(); ++i) {
+    const std::int64_t offset = list.RecordOffsets[i];
+    std::uint32_t present = 0;
+    if (ReadRecordHeader(recording, offset, header)) {
+      present = EntriesPresent(recording.size(), offset + kEntryOffset, kFewestEntryBytes,
+                               bytes::U32(header, header::kEventCount));
+    }
+    shares.push_back(std::int64_t{present} + 1);
+  }
+  return shares;
+}
+
+}  // namespace korvan

@@ -1,0 +1,257 @@
+// Saving every record of a recording into one folder: the names, the files
+// against the single export and the golden CSV of the demo recording, one
+// progress over the whole run, and where a stop or a failure leaves the folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/save_all.hpp"
+#include "recording/record_scanner.hpp"
+#include "tests/support/fakes.hpp"
+#include "tools/recording_builder.hpp"
+
+namespace korvan {
+namespace {
+
+namespace fs = std::filesystem;
+using build::Record;
+using build::Recording;
+
+TEST(AllRecordsFileName, ListNumberAndMode) {
+  struct Case {
+    std::int32_t number;
+    std::optional<std::string_view> mode;
+    const char* name;
+  } cases[] = {
+      {1, "RF", "00001_RF.csv"},
+      {12, "ESD_HBM", "00012_ESD_HBM.csv"},
+      {99999, "ESD_20kV_RAW", "99999_ESD_20kV_RAW.csv"},
+      {100000, "EMI_EF", "100000_EMI_EF.csv"},  // the list's 100000th line
+      {2, std::nullopt, "00002_RECORD.csv"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AllRecordsFileName(c.number, c.mode), c.name);
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every value the whole run's progress is given.
+class WholeProgress final : public Progress {
+ public:
+  explicit WholeProgress(long stopAfter = -1) : stopAfter_(stopAfter) {}
+  void Start(std::int64_t total) override {
+    maximum = total;
+    ++starts;
+  }
+  void SetProgress(std::int64_t value) override { values.push_back(value); }
+  void Breathe() override { ++polls; }
+  bool StopRequested() override { return stopAfter_ >= 0 && polls > stopAfter_; }
+  bool Due() override { return true; }
+  std::int64_t maximum = -1;
+  int starts = 0;
+  long polls = 0;
+  std::vector<std::int64_t> values;
+
+ private:
+  long stopAfter_;
+};
+
+// The real file system, but the file of one name cannot be created.
+class RefusingFileSystem final : public FileSystem {
+ public:
+  explicit RefusingFileSystem(std::string refused) : refused_(std::move(refused)) {}
+  std::unique_ptr<InputFile> OpenRead(const fs::path& p) override {
+    return LocalFileSystem().OpenRead(p);
+  }
+  std::unique_ptr<OutputFile> Create(const fs::path& p) override {
+    if (p.filename() == refused_) return nullptr;
+    return LocalFileSystem().Create(p);
+  }
+  bool Exists(const fs::path& p) override { return LocalFileSystem().Exists(p); }
+  bool Rename(const fs::path& from, const fs::path& to) override {
+    return LocalFileSystem().Rename(from, to);
+  }
+
+ private:
+  std::string refused_;
+};
+
+class SaveAllTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("korvan-save-all-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Use(std::vector<std::uint8_t> bytes) {
+    recording_ = std::make_unique<MemoryInput>(std::move(bytes));
+    NoProgress quiet;
+    list_ = ScanRecording(*recording_, quiet);
+    ASSERT_EQ(list_.outcome, ScanOutcome::Listed);
+  }
+  SaveAllResult SaveAll(Progress& progress, FileSystem& fileSystem = LocalFileSystem()) {
+    return SaveAllRecords(fileSystem, *recording_, list_, dir_, progress);
+  }
+  // The single export of list line i (0-based), as the save of that one record writes it.
+  std::string Expected(std::size_t i) {
+    MemoryOutput out;
+    NoProgress quiet;
+    ExportRecord(*recording_, ListedAt(list_, i), out, quiet);
+    return out.text();
+  }
+
+  fs::path dir_;
+  std::unique_ptr<MemoryInput> recording_;
+  RecordList list_;
+};
+
+TEST_F(SaveAllTest, DemoRecordingGivesItsGoldenFiles) {
+  Use(build::DemoRecording());
+  WholeProgress progress;
+  const auto run = SaveAll(progress);
+  EXPECT_EQ(run.status, ExportStatus::Complete);
+  EXPECT_EQ(run.saved, 14U);
+  const fs::path golden = fs::path(KORVAN_SOURCE_DIR) / "tests" / "golden";
+  std::vector<std::string> expected;
+  for (const auto& name : Names(golden)) {
+    if (name.ends_with(".csv")) expected.push_back(name);
+  }
+  ASSERT_EQ(Names(dir_), expected);
+  for (const auto& name : expected) {
+    EXPECT_EQ(Slurp(dir_ / name), Slurp(golden / name)) << name;
+  }
+}
+
+TEST_F(SaveAllTest, OneProgressRunsOverEveryRecord) {
+  Use(build::DemoRecording());
+  WholeProgress progress;
+  SaveAll(progress);
+  // The demo's 14 records hold 69 entries; each record's share is one more.
+  EXPECT_EQ(progress.starts, 1);
+  EXPECT_EQ(progress.maximum, 69 + 14);
+  ASSERT_FALSE(progress.values.empty());
+  EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end()));
+  EXPECT_EQ(progress.values.front(), 0);
+  EXPECT_EQ(progress.values.back(), progress.maximum);
+}
+
+TEST_F(SaveAllTest, UnknownModesAndExistingFilesKeptAsBackups) {
+  Recording file;
+  file.Add(Record(0).Distance(1.5F).Levels(3000, 2000).AddEntry({1200, 7, 5, 9}));
+  file.Add(Record(5).AddEntry({1, 0, 0, 0}));
+  Use(file.bytes());
+  std::ofstream(dir_ / "00001_RECORD.csv") << "old";
+  WholeProgress progress;
+  EXPECT_EQ(SaveAll(progress).status, ExportStatus::Complete);
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"00001_RECORD.BAK", "00001_RECORD.csv",
+                                                   "00002_ESD_CDM.csv"}));
+  EXPECT_EQ(Slurp(dir_ / "00001_RECORD.BAK"), "old");
+  EXPECT_EQ(Slurp(dir_ / "00001_RECORD.csv"), Expected(0));
+  EXPECT_EQ(Slurp(dir_ / "00002_ESD_CDM.csv"), Expected(1));
+}
+
+// Three records of 400 entries each; list line 2 is the middle one.
+std::vector<std::uint8_t> ThreeLongRecords() {
+  Recording file;
+  for (int k = 0; k < 3; ++k) {
+    Record r(2);
+    r.Levels(3000, 2000);
+    for (int i = 0; i < 400; ++i) {
+      r.AddEntry({static_cast<std::int16_t>(1100 + i), static_cast<std::uint8_t>(i % 10), 0, 0x10});
+    }
+    file.Add(r);
+  }
+  return file.bytes();
+}
+
+TEST_F(SaveAllTest, StopKeepsTheFinishedFilesAndTheWholeLinesOfTheCurrentOne) {
+  Use(ThreeLongRecords());
+  // Each record polls once between records and at every entry: stop inside the second.
+  WholeProgress progress(400 + 1 + 150);
+  const auto run = SaveAll(progress);
+  EXPECT_EQ(run.status, ExportStatus::Stopped);
+  EXPECT_EQ(run.saved, 1U);
+  ASSERT_EQ(run.records.size(), 2U);
+  EXPECT_EQ(run.records[1].result.status, ExportStatus::Stopped);
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"00001_ESD_HBM.csv", "00002_ESD_HBM.csv"}));
+  EXPECT_EQ(Slurp(dir_ / "00001_ESD_HBM.csv"), Expected(0));
+  const std::string partial = Slurp(dir_ / "00002_ESD_HBM.csv");
+  const std::string whole = Expected(1);
+  ASSERT_LT(partial.size(), whole.size());
+  EXPECT_EQ(partial, whole.substr(0, partial.size()));
+  EXPECT_TRUE(partial.ends_with("\r\n"));
+  EXPECT_GT(std::count(partial.begin(), partial.end(), '\n'), 100);
+}
+
+TEST_F(SaveAllTest, StopBetweenRecordsBeginsNoOtherFile) {
+  Use(ThreeLongRecords());
+  WholeProgress progress(400 + 1);  // the poll before the second record asks to stop
+  const auto run = SaveAll(progress);
+  EXPECT_EQ(run.status, ExportStatus::Stopped);
+  EXPECT_EQ(run.saved, 1U);
+  EXPECT_EQ(run.records.size(), 1U);
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"00001_ESD_HBM.csv"}));
+}
+
+TEST_F(SaveAllTest, CutShortRecordIsKeptAndTheNextOneFollows) {
+  Recording file;
+  file.Add(Record(1).Levels(3000, 2000).AddEntry({1100, 0, 0, 0x10}));
+  Record cut(0);
+  cut.Levels(3000, 2000).AddEntry({1500, 0, 0x30, 0x10}).EventCount(10);
+  file.Add(cut);  // the last record in the file: list line 1
+  Use(file.bytes());
+  WholeProgress progress;
+  const auto run = SaveAll(progress);
+  EXPECT_EQ(run.status, ExportStatus::CutShort);
+  EXPECT_EQ(run.saved, 2U);
+  EXPECT_EQ(run.records[0].result.status, ExportStatus::CutShort);
+  EXPECT_EQ(run.records[1].result.status, ExportStatus::Complete);
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"00001_ESD_CDM.csv", "00002_ESD_MM.csv"}));
+}
+
+TEST_F(SaveAllTest, WriteErrorEndsTheRun) {
+  Use(ThreeLongRecords());
+  RefusingFileSystem refusing("00002_ESD_HBM.csv");
+  WholeProgress progress;
+  const auto run = SaveAll(progress, refusing);
+  EXPECT_EQ(run.status, ExportStatus::WriteError);
+  EXPECT_EQ(run.saved, 1U);
+  EXPECT_EQ(run.records.back().path, dir_ / "00002_ESD_HBM.csv");
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"00001_ESD_HBM.csv"}));
+}
+
+TEST(OverallProgress, EachRecordMovesWithinItsShare) {
+  WholeProgress whole;
+  OverallProgress overall(whole, {5, 1, 10});
+  EXPECT_EQ(whole.maximum, 16);
+  overall.BeginRecord(0);
+  overall.SetProgress(3);
+  overall.SetProgress(99);  // beyond the share: its end
+  overall.BeginRecord(2);
+  overall.SetProgress(-1);
+  overall.SetProgress(4);
+  EXPECT_EQ(whole.values, (std::vector<std::int64_t>{0, 3, 5, 6, 6, 10}));
+}
+
+}  // namespace
+}  // namespace korvan
