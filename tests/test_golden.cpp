@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "export/exporter.hpp"
+#include "export/save_all.hpp"
 #include "recording/record_scanner.hpp"
 #include "tools/recording_builder.hpp"
 
@@ -67,10 +68,7 @@ TEST(Golden, DemoRecordingListAndEveryRecordsCsv) {
     MemoryOutput out;
     const auto result = ExportRecord(file, {offset, i + 1, count}, out, quiet);
     EXPECT_EQ(result.status, ExportStatus::Complete);
-    char name[64];
-    std::snprintf(name, sizeof name, "%05d_%s.csv", i + 1,
-                  std::string(ProposedName(file, offset).value_or("RECORD")).c_str());
-    CheckGolden(name, out.text());
+    CheckGolden(AllRecordsFileName(i + 1, ProposedName(file, offset)), out.text());
   }
 }
 
