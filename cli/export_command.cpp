@@ -81,7 +81,8 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened, bool
                 "; the file holds " + RecordCount(count) + " (1 to " + std::to_string(count) + ")");
     return ExitStatus::Usage;
   }
-  const ListedRecord record = ListedAt(opened.list, static_cast<std::size_t>(options.record - 1));
+  const ListedRecord record =
+      ListedAt(opened.list.RecordOffsets, static_cast<std::size_t>(options.record - 1));
   TerminalProgress progress("Exporting record " + std::to_string(options.record), showProgress);
 
   if (options.output == kStandardOutputArgument) {
@@ -150,7 +151,7 @@ ExitStatus ExportAll(const ExportOptions& options, OpenedRecording& opened, bool
   }
   AllRecordsReport report(options, showProgress);
   const SaveAllResult run =
-      SaveAllRecords(LocalFileSystem(), *opened.file, opened.list, folder, report);
+      SaveAllRecords(LocalFileSystem(), *opened.file, opened.list.RecordOffsets, folder, report);
   if (run.status == ExportStatus::Stopped && run.records.size() == run.saved) {
     // Stopped between two records: the next one was never begun.
     Report(folder.string(), "stopped after " + std::to_string(run.saved) + " of " +

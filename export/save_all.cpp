@@ -43,20 +43,21 @@ std::string AllRecordsFileName(std::int32_t listNumber, std::optional<std::strin
   return name;
 }
 
-ListedRecord ListedAt(const RecordList& list, std::size_t index) {
+ListedRecord ListedAt(std::span<const std::int32_t> RecordOffsets, std::size_t index) {
   ListedRecord record;
-  record.offset = list.RecordOffsets[index];
+  record.offset = RecordOffsets[index];
   record.listNumber = static_cast<std::int32_t>(index + 1);
-  record.listedCount = static_cast<std::int32_t>(list.lines.size());
+  record.listedCount = static_cast<std::int32_t>(RecordOffsets.size());
   return record;
 }
 
-SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
+                             std::span<const std::int32_t> RecordOffsets,
                              const std::filesystem::path& folder, SaveAllObserver& observer) {
   SaveAllResult run;
-  const std::size_t count = list.lines.size();
+  const std::size_t count = RecordOffsets.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const ListedRecord record = ListedAt(list, i);
+    const ListedRecord record = ListedAt(RecordOffsets, i);
     const auto path =
         folder / AllRecordsFileName(record.listNumber, ProposedName(recording, record.offset));
     Progress& progress = observer.RecordProgress(record, count, path);
@@ -80,11 +81,12 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordL
   return run;
 }
 
-SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
+                             std::span<const std::int32_t> RecordOffsets,
                              const std::filesystem::path& folder, Progress& progress) {
-  OverallProgress overall(progress, RecordShares(recording, list));
+  OverallProgress overall(progress, RecordShares(recording, RecordOffsets));
   OverallObserver observer(overall);
-  SaveAllResult run = SaveAllRecords(fs, recording, list, folder, observer);
+  SaveAllResult run = SaveAllRecords(fs, recording, RecordOffsets, folder, observer);
   if (run.status == ExportStatus::Complete || run.status == ExportStatus::CutShort) {
     progress.SetProgress(overall.maximum());
   }
@@ -110,12 +112,12 @@ void OverallProgress::SetProgress(std::int64_t value) {
   whole_.SetProgress(base_ + std::clamp<std::int64_t>(value, 0, share_));
 }
 
-std::vector<std::int64_t> RecordShares(InputFile& recording, const RecordList& list) {
+std::vector<std::int64_t> RecordShares(InputFile& recording,
+                                       std::span<const std::int32_t> RecordOffsets) {
   std::vector<std::int64_t> shares;
-  shares.reserve(list.lines.size());
+  shares.reserve(RecordOffsets.size());
   std::array<std::uint8_t, kHeaderSize> header{};
-  for (std::size_t i = 0; i < list.lines.size(); ++i) {
-    const std::int64_t offset = list.RecordOffsets[i];
+  for (const std::int64_t offset : RecordOffsets) {
     std::uint32_t present = 0;
     if (ReadRecordHeader(recording, offset, header)) {
       present = EntriesPresent(recording.size(), offset + kEntryOffset, kFewestEntryBytes,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "export/exporter.hpp"
 #include "recording/file_io.hpp"
 #include "recording/progress.hpp"
-#include "recording/record_scanner.hpp"
 
 namespace korvan {
 
@@ -24,8 +24,9 @@ inline constexpr std::string_view kUnknownModeName = "RECORD";
 // sensor mode's name, or RECORD for an unknown mode.
 std::string AllRecordsFileName(std::int32_t listNumber, std::optional<std::string_view> modeName);
 
-// List line `index` (0-based) of the list as the export takes it.
-ListedRecord ListedAt(const RecordList& list, std::size_t index);
+// List line `index` (0-based) as the export takes it, from the record offset
+// table (entry i: the offset of list line i).
+ListedRecord ListedAt(std::span<const std::int32_t> RecordOffsets, std::size_t index);
 
 struct SavedRecord {
   ListedRecord record;
@@ -57,12 +58,14 @@ struct SaveAllResult {
 // cut short is kept and the next one follows; a stop, a read error or a write
 // error ends the run, keeping the files finished so far and the whole lines of
 // the current one.
-SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
+                             std::span<const std::int32_t> RecordOffsets,
                              const std::filesystem::path& folder, SaveAllObserver& observer);
 
 // The same with one progress over the whole run: each record's export counts
 // its entries within its share of the range (its entries present, plus one).
-SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
+                             std::span<const std::int32_t> RecordOffsets,
                              const std::filesystem::path& folder, Progress& progress);
 
 // One progress range over several records: record i's progress (an entry
@@ -93,6 +96,7 @@ class OverallProgress final : public Progress {
 
 // Each record's share of a whole run: its entries present, plus one, so that a
 // record without entries still moves the gauge.
-std::vector<std::int64_t> RecordShares(InputFile& recording, const RecordList& list);
+std::vector<std::int64_t> RecordShares(InputFile& recording,
+                                       std::span<const std::int32_t> RecordOffsets);
 
 }  // namespace korvan

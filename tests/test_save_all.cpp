@@ -110,13 +110,13 @@ class SaveAllTest : public ::testing::Test {
     ASSERT_EQ(list_.outcome, ScanOutcome::Listed);
   }
   SaveAllResult SaveAll(Progress& progress, FileSystem& fileSystem = LocalFileSystem()) {
-    return SaveAllRecords(fileSystem, *recording_, list_, dir_, progress);
+    return SaveAllRecords(fileSystem, *recording_, list_.RecordOffsets, dir_, progress);
   }
   // The single export of list line i (0-based), as the save of that one record writes it.
   std::string Expected(std::size_t i) {
     MemoryOutput out;
     NoProgress quiet;
-    ExportRecord(*recording_, ListedAt(list_, i), out, quiet);
+    ExportRecord(*recording_, ListedAt(list_.RecordOffsets, i), out, quiet);
     return out.text();
   }
 
