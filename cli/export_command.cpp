@@ -70,19 +70,11 @@ ExitStatus Judge(const ExportResult& result, const std::string& recording, std::
   return ExitStatus::WriteError;
 }
 
-std::string RecordCount(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " record" : " records");
-}
-
 ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened, bool showProgress) {
-  const std::size_t count = opened.list.lines.size();
-  if (options.record < 1 || static_cast<std::uint64_t>(options.record) > count) {
-    ReportUsage(options.file + ": no record " + std::to_string(options.record) +
-                "; the file holds " + RecordCount(count) + " (1 to " + std::to_string(count) + ")");
-    return ExitStatus::Usage;
-  }
-  const ListedRecord record =
-      ListedAt(opened.list.RecordOffsets, static_cast<std::size_t>(options.record - 1));
+  const std::optional<ListedRecord> listed =
+      ListedRecordNumber(options.file, opened, options.record);
+  if (!listed) return ExitStatus::Usage;
+  const ListedRecord record = *listed;
   TerminalProgress progress("Exporting record " + std::to_string(options.record), showProgress);
 
   if (options.output == kStandardOutputArgument) {

@@ -6,6 +6,7 @@
 #include "cli/interrupt.hpp"
 #include "cli/report.hpp"
 #include "cli/terminal_progress.hpp"
+#include "export/save_all.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan::cli {
@@ -54,6 +55,21 @@ OpenedRecording OpenRecording(const std::string& path, bool showProgress) {
     if (!info.message.empty()) Report(path, info.message);
   }
   return opened;
+}
+
+std::string RecordCount(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " record" : " records");
+}
+
+std::optional<ListedRecord> ListedRecordNumber(const std::string& path,
+                                               const OpenedRecording& opened, std::int64_t number) {
+  const std::size_t count = opened.list.lines.size();
+  if (number < 1 || static_cast<std::uint64_t>(number) > count) {
+    ReportUsage(path + ": no record " + std::to_string(number) + "; the file holds " +
+                RecordCount(count) + " (1 to " + std::to_string(count) + ")");
+    return std::nullopt;
+  }
+  return ListedAt(opened.list.RecordOffsets, static_cast<std::size_t>(number - 1));
 }
 
 }  // namespace korvan::cli

@@ -2,10 +2,13 @@
 // system's messages for every way that can fail.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/exit_status.hpp"
+#include "export/exporter.hpp"
 #include "recording/file_io.hpp"
 #include "recording/record_scanner.hpp"
 
@@ -19,5 +22,13 @@ struct OpenedRecording {
 
 // showProgress: draw a bar on standard error while the scan runs.
 OpenedRecording OpenRecording(const std::string& path, bool showProgress);
+
+// "1 record", "14 records".
+std::string RecordCount(std::size_t count);
+
+// List line `number` (from 1) of the opened recording, or nothing after
+// reporting the usage error of a number outside the list.
+std::optional<ListedRecord> ListedRecordNumber(const std::string& path,
+                                               const OpenedRecording& opened, std::int64_t number);
 
 }  // namespace korvan::cli
