@@ -44,6 +44,10 @@ struct ListedRecord {
 ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                           Progress& progress);
 
+// The name a record of a code outside the ten known modes goes by in file
+// names and chart titles.
+inline constexpr std::string_view kUnknownModeName = "RECORD";
+
 // The name the save dialog proposes for a record, from header byte 6; nothing
 // for a code outside the ten known modes.
 std::optional<std::string_view> ProposedName(InputFile& recording, std::int32_t recordOffset);

@@ -75,7 +75,8 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
     return out;
   }
   const RecordSettings settings = DecodeHeader(header, record.listedCount).settings;
-  out.modeName = std::string(SensorModeName(settings.SensorMode).value_or("RECORD"));
+  out.modeName = std::string(SensorModeName(settings.SensorMode).value_or(kUnknownModeName));
+  out.EventCount = settings.EventCount;
   const auto values = MakeValueColumns(settings);
   if (values == nullptr) return out;
   out.unit = std::string(values->unit());

@@ -21,12 +21,13 @@ struct SeriesPoint {
 };
 
 struct RecordSeries {
-  std::string modeName;  // "RECORD" for an unknown mode
+  std::string modeName;  // kUnknownModeName for an unknown mode
   std::string unit;      // UTF-8
   std::optional<double> limit;
   std::size_t count = 0;  // series: 1 in the ESD modes, 2 (peak, average) in the others
   std::array<std::vector<SeriesPoint>, 2> series;
-  std::uint32_t entries = 0;  // entries read
+  std::uint32_t EventCount = 0;  // what the header says
+  std::uint32_t entries = 0;     // entries read
   ExportStatus status = ExportStatus::Complete;
 };
 

@@ -17,9 +17,6 @@
 
 namespace korvan {
 
-// The file name stem of a record whose mode code is not one of the ten.
-inline constexpr std::string_view kUnknownModeName = "RECORD";
-
 // "NNNNN_<mode>.csv": the list number with at least five digits, then the
 // sensor mode's name, or RECORD for an unknown mode.
 std::string AllRecordsFileName(std::int32_t listNumber, std::optional<std::string_view> modeName);

@@ -400,6 +400,7 @@ TEST(RecordSeries, RecordCutShortByTheEndOfTheFile) {
   const auto s = ReadRecordSeries(input, {512, 1, 1}, 0, steps);
   EXPECT_EQ(s.status, ExportStatus::CutShort);
   EXPECT_EQ(s.entries, 6U);  // a peak and average entry needs all eight bytes
+  EXPECT_EQ(s.EventCount, 10U);
 }
 
 }  // namespace
