@@ -7,6 +7,9 @@
 #include "cli/commands.hpp"
 #include "cli/exit_status.hpp"
 #include "cli/interrupt.hpp"
+#ifdef KORVAN_HAVE_PLOT
+#include "cli/plot_command.hpp"
+#endif
 
 #ifndef KORVAN_VERSION
 #error "KORVAN_VERSION must be defined by the build"
@@ -32,6 +35,16 @@ constexpr const char* kExportFooter =
     "every record goes into DIR (default: the current folder) as NNNNN_<mode>.csv, NNNNN being\n"
     "its list number. An existing file of the same name is first renamed to its .BAK (an\n"
     "existing .BAK is kept and the file overwritten). -o - writes the CSV to standard output.\n";
+
+#ifdef KORVAN_HAVE_PLOT
+constexpr const char* kPlotFooter =
+    "Draws the record's preview chart, as the window shows it, into a PNG: the events' time\n"
+    "of day across, the values in the record's unit up; peak and average for the EMI and RF\n"
+    "modes. Overflows are marked at the limit, infinite values at the top, and empty values\n"
+    "leave gaps. A record wider than the image keeps each pixel column's lowest and highest\n"
+    "value. No display is needed: QT_QPA_PLATFORM is offscreen unless set. -o - writes the\n"
+    "PNG to standard output.\n";
+#endif
 
 }  // namespace
 
@@ -62,6 +75,24 @@ int main(int argc, char** argv) {
   exportCommand->add_flag("-q,--quiet", exported.quiet, "No progress bar");
   exportCommand->footer(std::string(kExportFooter) + "\n" + statuses);
 
+#ifdef KORVAN_HAVE_PLOT
+  korvan::cli::PlotOptions plot;
+  CLI::App* plotCommand = app.add_subcommand("plot", "Draw a record's chart into a PNG");
+  plotCommand->add_option("FILE", plot.file, "Recording file (.esd)")->required();
+  plotCommand->add_option("-r,--record", plot.record, "List line to draw (from 1)")->default_val(1);
+  plotCommand->add_option("-o,--output", plot.output, "The PNG to write, or - for standard output")
+      ->required();
+  const auto pixels = CLI::Range(korvan::cli::kSmallestPlot, korvan::cli::kLargestPlot);
+  plotCommand->add_option("--width", plot.width, "Image width in pixels")
+      ->default_val(plot.width)
+      ->check(pixels);
+  plotCommand->add_option("--height", plot.height, "Image height in pixels")
+      ->default_val(plot.height)
+      ->check(pixels);
+  plotCommand->add_flag("-q,--quiet", plot.quiet, "No progress bar");
+  plotCommand->footer(std::string(kPlotFooter) + "\n" + statuses);
+#endif
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -71,5 +102,8 @@ int main(int argc, char** argv) {
 
   korvan::cli::CatchInterrupts();
   if (listCommand->parsed()) return Code(korvan::cli::RunList(list));
+#ifdef KORVAN_HAVE_PLOT
+  if (plotCommand->parsed()) return Code(korvan::cli::RunPlot(plot, argv[0]));
+#endif
   return Code(korvan::cli::RunExport(exported));
 }

@@ -1,0 +1,110 @@
+#include "cli/plot_command.hpp"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/preview_chart.hpp"
+#include "cli/interrupt.hpp"
+#include "cli/opened_recording.hpp"
+#include "cli/report.hpp"
+#include "cli/terminal_progress.hpp"
+#include "export/record_series.hpp"
+#include "recording/messages.hpp"
+
+namespace korvan::cli {
+
+namespace {
+
+constexpr std::string_view kStandardOutputArgument = "-";
+
+// No display is needed: the offscreen platform, unless the caller chose one.
+void ChooseOffscreenPlatform() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  }
+}
+
+// Qt's own notes (a missing runtime folder and the like) are no message of this
+// program's; its errors are.
+void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) {
+    Report("Qt", message.toStdString());
+  }
+}
+
+bool WritePng(const QImage& image, const std::string& output) {
+  if (output != kStandardOutputArgument) {
+    return image.save(QFile::decodeName(QByteArray::fromStdString(output)), "PNG");
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+  return std::fwrite(png.constData(), 1, static_cast<std::size_t>(png.size()), stdout) ==
+             static_cast<std::size_t>(png.size()) &&
+         std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
+ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
+  const bool showProgress = !options.quiet && StandardErrorIsTerminal();
+  OpenedRecording opened = OpenRecording(options.file, showProgress);
+  if (opened.status != ExitStatus::Ok) return opened.status;
+  const std::optional<ListedRecord> record =
+      ListedRecordNumber(options.file, opened, options.record);
+  if (!record) return ExitStatus::Usage;
+
+  RecordSeries series;
+  {
+    TerminalProgress progress("Reading record " + std::to_string(options.record), showProgress);
+    // One column of the chart per pixel of the image: at most its width.
+    series =
+        ReadRecordSeries(*opened.file, *record, static_cast<std::size_t>(options.width), progress);
+  }
+  const std::string recordName = options.file + ": record " + std::to_string(record->listNumber);
+  if (series.status == ExportStatus::Stopped) {
+    Report(recordName, "stopped; no chart written");
+    return ExitStatus::Interrupted;
+  }
+
+  ChooseOffscreenPlatform();
+  qInstallMessageHandler(QuietQtNotes);
+  int argc = 1;
+  char* argv[] = {argv0, nullptr};
+  QApplication application(argc, argv);
+  const QImage image =
+      app::RenderChart(std::make_unique<app::PreviewChart>(series, record->listNumber),
+                       QSize(options.width, options.height));
+  const std::string outputName =
+      options.output == kStandardOutputArgument ? std::string(kStandardOutputName) : options.output;
+  if (image.isNull() || !WritePng(image, options.output)) {
+    Report(outputName, messages::kErrorFileWrite);
+    return ExitStatus::WriteError;
+  }
+
+  // The chart shows what could be read; the status says what could not.
+  switch (series.status) {
+    case ExportStatus::ReadError:
+      Report(recordName, messages::kDiskReadError);
+      return ExitStatus::ReadError;
+    case ExportStatus::CutShort: {
+      ExportResult result;
+      result.status = series.status;
+      result.EventCount = series.EventCount;
+      result.entriesPresent = series.entries;
+      Report(recordName, ExportMessage(result));
+      return ExitStatus::CutShort;
+    }
+    default:
+      return ExitStatus::Ok;
+  }
+}
+
+}  // namespace korvan::cli
