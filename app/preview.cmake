@@ -10,3 +10,5 @@ set_target_properties(korvan_preview PROPERTIES AUTOMOC ON)
 target_include_directories(korvan_preview PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(korvan_preview PUBLIC korvan_export Qt6::Widgets Qt6::Charts)
 korvan_warnings(korvan_preview)
+
+add_subdirectory(${PROJECT_SOURCE_DIR}/tests/preview ${PROJECT_BINARY_DIR}/tests/preview)

@@ -267,16 +267,21 @@ QString PreviewChart::ToolTip(QXYSeries* series, const QPointF& at) {
   const ChartSeries* described = Described(series);
   if (described == nullptr || described->points.empty()) return {};
   // Nearest on the screen: a reduced line holds a column's lowest and highest
-  // value at almost the same time.
+  // value at almost the same time. Distances are measured in the plot area's
+  // pixels, so that the chart need not be laid out to answer.
+  const auto* across = qobject_cast<const QValueAxis*>(axes(Qt::Horizontal).value(0));
+  const auto* up = qobject_cast<const QValueAxis*>(axes(Qt::Vertical).value(0));
+  const QRectF area = plotArea();
+  const double xScale = (area.width() > 0 ? area.width() : 1) / (across->max() - across->min());
+  const double yScale = (area.height() > 0 ? area.height() : 1) / (up->max() - up->min());
   const QList<QPointF> points = series->points();
-  const QPointF mouse = mapToPosition(at, series);
   qsizetype nearest = 0;
-  qreal best = std::numeric_limits<qreal>::max();
+  double best = std::numeric_limits<double>::max();
   for (qsizetype i = 0; i < points.size(); ++i) {
-    const QPointF d = mapToPosition(points[i], series) - mouse;
-    const qreal distance = QPointF::dotProduct(d, d);
-    if (distance < best) {
-      best = distance;
+    const double dx = (points[i].x() - at.x()) * xScale;
+    const double dy = (points[i].y() - at.y()) * yScale;
+    if (dx * dx + dy * dy < best) {
+      best = dx * dx + dy * dy;
       nearest = i;
     }
   }

@@ -1,0 +1,382 @@
+// The preview chart against the CSV of the same record: each value column's
+// lines hold the CSV's values at their times, broken where a value is empty;
+// overflows and infinite values have their markers; the axes and the title.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCategoryAxis>
+#include <QChartView>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QObject>
+#include <QScatterSeries>
+#include <QTest>
+#include <QValueAxis>
+
+#include "app/preview_chart.hpp"
+#include "export/exporter.hpp"
+#include "export/record_series.hpp"
+#include "tests/support/csv_values.hpp"
+#include "tests/support/mode_records.hpp"
+#include "tools/recording_builder.hpp"
+
+namespace {
+
+using korvan::ColumnValue;
+using korvan::RecordSeries;
+using korvan::SeriesPoint;
+using korvan::app::ChartSeries;
+using korvan::app::PreviewChart;
+using korvan::app::SeriesRole;
+using korvan::testing::CsvEvent;
+using State = ColumnValue::State;
+
+constexpr double kDay = 86400;
+
+struct Read {
+  RecordSeries series;
+  std::vector<CsvEvent> csv;
+};
+
+Read ReadRecord(const korvan::build::Record& record, std::size_t columns = 0) {
+  korvan::build::Recording file;
+  file.Add(record, 512);
+  korvan::MemoryInput input(file.bytes());
+  const korvan::ListedRecord listed{512, 3, 3};
+  korvan::MemoryOutput out;
+  korvan::NoProgress quiet;
+  korvan::ExportRecord(input, listed, out, quiet);
+  return {korvan::ReadRecordSeries(input, listed, columns, quiet),
+          korvan::testing::CsvEvents(out.text())};
+}
+
+// The chart's series of one role, in the chart's order.
+std::vector<QXYSeries*> SeriesOf(PreviewChart& chart, SeriesRole role) {
+  std::vector<QXYSeries*> found;
+  for (QAbstractSeries* s : chart.series()) {
+    const ChartSeries* described = chart.Described(s);
+    if (described != nullptr && described->role == role)
+      found.push_back(static_cast<QXYSeries*>(s));
+  }
+  return found;
+}
+
+// A hand-made series of one value column, for gaps in the middle of a record
+// (a record's own empty values are all of it or nothing).
+RecordSeries HandMade(const std::vector<ColumnValue>& values, std::optional<double> limit = {}) {
+  RecordSeries s;
+  s.modeName = "EMI_EF";
+  s.unit = "V/m";
+  s.limit = limit;
+  s.count = 1;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    s.series[0].push_back(
+        {3600.0 + 10.0 * static_cast<double>(i), static_cast<std::uint32_t>(i + 1), values[i]});
+  }
+  s.entries = static_cast<std::uint32_t>(values.size());
+  return s;
+}
+
+// The labels of the legend's shown markers; the markers need the chart shown.
+QStringList VisibleLegend(PreviewChart& chart) {
+  QChartView view;
+  view.setChart(&chart);
+  view.resize(800, 400);
+  view.show();
+  if (!QTest::qWaitForWindowExposed(&view)) return {QStringLiteral("not shown")};
+  QStringList labels;
+  for (QLegendMarker* marker : chart.legend()->markers()) {
+    if (marker->isVisible()) labels.append(marker->label());
+  }
+  // The view deletes the chart it holds at the end: the test's own chart is not its.
+  view.setChart(std::make_unique<QChart>().release());
+  return labels;
+}
+
+ColumnValue Number(double v) {
+  return {State::Number, v};
+}
+const ColumnValue kEmpty{State::Empty, 0};
+
+}  // namespace
+
+class PreviewChartTest final : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void linesHoldTheCsvValuesOfEveryMode();
+  void emptyValuesBreakTheLine();
+  void midnightContinuesIntoTheNextDay();
+  void timeText_data();
+  void timeText();
+  void titleAndAxes();
+  void toolTipNamesTheEvent();
+  void wideRecordIsDrawnFromItsReducedSeries();
+  void rendersAnImageOfTheAskedSize();
+};
+
+// Every mode's records: the points of each column's lines, in order, are the
+// CSV's non-empty values; a run of empty values starts a new line.
+void PreviewChartTest::linesHoldTheCsvValuesOfEveryMode() {
+  int overflows = 0;
+  int infinities = 0;
+  for (const auto& c : korvan::testing::ModeCases()) {
+    const Read r = ReadRecord(c.record);
+    PreviewChart chart(r.series, 3);
+    const QByteArray what = QByteArray::fromStdString(c.what);
+    QVERIFY2(!r.csv.empty(), what);
+    const std::size_t count = r.csv.front().fields.size();
+    QCOMPARE(r.series.count, count);
+
+    std::vector<std::vector<QPointF>> drawn(count);
+    std::vector<std::vector<std::uint32_t>> events(count);
+    std::vector<int> lines(count, 0);
+    for (QXYSeries* line : SeriesOf(chart, SeriesRole::Line)) {
+      const ChartSeries* d = chart.Described(line);
+      const auto points = line->points();
+      QCOMPARE(static_cast<std::size_t>(points.size()), d->points.size());
+      for (qsizetype i = 0; i < points.size(); ++i) {
+        drawn[d->column].push_back(points[i]);
+        events[d->column].push_back(d->points[static_cast<std::size_t>(i)].event.eventNumber);
+      }
+      ++lines[d->column];
+    }
+    for (std::size_t col = 0; col < count; ++col) {
+      std::size_t at = 0;
+      int runs = 0;
+      bool inRun = false;
+      double previous = 0;
+      for (const CsvEvent& e : r.csv) {
+        const korvan::testing::CsvField& f = e.fields[col];
+        if (f.state == State::Empty) {
+          inRun = false;
+          continue;
+        }
+        if (!inRun) ++runs;
+        inRun = true;
+        const QByteArray where = what + " event " + QByteArray::number(e.number) + " '" +
+                                 QByteArray::fromStdString(f.text) + "'";
+        QVERIFY2(at < drawn[col].size(), where);
+        const QPointF p = drawn[col][at];
+        QVERIFY2(events[col][at] == e.number, where);
+        // The time of day, each step forward by less than a day.
+        QVERIFY2(std::fmod(p.x(), kDay) == e.timeOfDay, where);
+        QVERIFY2(p.x() >= previous && p.x() - previous < kDay, where);
+        previous = p.x();
+        if (f.state == State::Overflow) {
+          QVERIFY2(r.series.limit && p.y() == *r.series.limit, where);
+          ++overflows;
+        } else if (std::isinf(f.value)) {
+          QVERIFY2(p.y() == chart.top(), where);
+          ++infinities;
+        } else {
+          QVERIFY2(korvan::testing::PrintsAs(p.y(), f), where);
+          QVERIFY2(p.y() <= chart.top(), where);
+        }
+        ++at;
+      }
+      QVERIFY2(at == drawn[col].size(), what);
+      QVERIFY2(runs == lines[col], what);
+    }
+
+    // The markers: one per overflow at the limit, one per infinite value at the top.
+    std::vector<std::pair<std::uint32_t, std::size_t>> overflowEvents;
+    std::vector<std::pair<std::uint32_t, std::size_t>> infiniteEvents;
+    for (const CsvEvent& e : r.csv) {
+      for (std::size_t col = 0; col < count; ++col) {
+        if (e.fields[col].state == State::Overflow) overflowEvents.emplace_back(e.number, col);
+        if (e.fields[col].state == State::Number && std::isinf(e.fields[col].value)) {
+          infiniteEvents.emplace_back(e.number, col);
+        }
+      }
+    }
+    for (const auto& [role, expected, y] :
+         {std::tuple{SeriesRole::Overflow, overflowEvents, r.series.limit.value_or(0)},
+          std::tuple{SeriesRole::Infinite, infiniteEvents, chart.top()}}) {
+      const auto markers = SeriesOf(chart, role);
+      QVERIFY2(markers.size() == (expected.empty() ? 0U : 1U), what);
+      if (markers.empty()) continue;
+      const ChartSeries* d = chart.Described(markers[0]);
+      std::vector<std::pair<std::uint32_t, std::size_t>> marked;
+      for (const auto& p : d->points) marked.emplace_back(p.event.eventNumber, p.column);
+      std::sort(marked.begin(), marked.end());
+      QVERIFY2(marked == expected, what);
+      for (const QPointF& p : markers[0]->points()) QVERIFY2(p.y() == y, what);
+    }
+    // The limit is dashed in only when something lies above it.
+    QCOMPARE(SeriesOf(chart, SeriesRole::Limit).size(), overflowEvents.empty() ? 0U : 1U);
+  }
+  QVERIFY(overflows > 0);
+  QVERIFY(infinities > 0);
+}
+
+void PreviewChartTest::emptyValuesBreakTheLine() {
+  PreviewChart chart(HandMade({Number(1),
+                               kEmpty,
+                               Number(2),
+                               Number(3),
+                               kEmpty,
+                               kEmpty,
+                               Number(4),
+                               {State::Overflow, 20},
+                               kEmpty},
+                              20.0),
+                     1);
+  const auto lines = SeriesOf(chart, SeriesRole::Line);
+  QCOMPARE(lines.size(), 3U);
+  QCOMPARE(lines[0]->points(), (QList<QPointF>{{3600, 1}}));
+  QCOMPARE(lines[1]->points(), (QList<QPointF>{{3620, 2}, {3630, 3}}));
+  QCOMPARE(lines[2]->points(), (QList<QPointF>{{3660, 4}, {3670, 20}}));
+  // A lone value shows as its dot; every piece has the colour of its column.
+  QVERIFY(lines[0]->pointsVisible());
+  QCOMPARE(lines[1]->color(), lines[0]->color());
+  QCOMPARE(lines[2]->color(), lines[0]->color());
+  // One legend entry for the column, however often its line breaks.
+  QCOMPARE(VisibleLegend(chart),
+           (QStringList{QStringLiteral("Value"), QStringLiteral("Overflow (above 20 V/m)")}));
+  const auto overflow = SeriesOf(chart, SeriesRole::Overflow);
+  QCOMPARE(overflow.size(), 1U);
+  QCOMPARE(overflow[0]->points(), (QList<QPointF>{{3670, 20}}));
+
+  // Nothing but empty values: no line at all, and the title says why.
+  PreviewChart none(HandMade({kEmpty, kEmpty}), 1);
+  QVERIFY(SeriesOf(none, SeriesRole::Line).empty());
+  QVERIFY(none.title().contains(QStringLiteral("no values")));
+}
+
+void PreviewChartTest::midnightContinuesIntoTheNextDay() {
+  korvan::build::Record hbm(2);
+  hbm.Calibration(korvan::testing::kCalibrationCounts).Levels(3000, 2000);
+  const Read r = ReadRecord(korvan::testing::AddEntries(hbm, 23 * 3600 + 59 * 60 + 50, 4,
+                                                        {1500, 1800, 2050, 2210, 1255}));
+  PreviewChart chart(r.series, 12);
+  const auto lines = SeriesOf(chart, SeriesRole::Line);
+  QCOMPARE(lines.size(), 1U);
+  QList<qreal> times;
+  for (const QPointF& p : lines[0]->points()) times.append(p.x());
+  QCOMPARE(times, (QList<qreal>{86390, 86394, 86398, 86402, 86406}));
+
+  const auto axes = chart.axes(Qt::Horizontal);
+  QCOMPARE(axes.size(), 1);
+  auto* time = qobject_cast<QCategoryAxis*>(axes[0]);
+  QVERIFY(time != nullptr);
+  QVERIFY(time->min() <= 86390 && time->max() >= 86406);
+  const QStringList labels = time->categoriesLabels();
+  QVERIFY(labels.contains(QStringLiteral("23:59:55")));
+  QVERIFY(labels.contains(QStringLiteral("00:00:00 +1d")));
+  QVERIFY(labels.contains(QStringLiteral("00:00:05 +1d")));
+  for (const QString& label : labels) {
+    QCOMPARE(korvan::app::TimeText(time->endValue(label)), label);
+  }
+}
+
+void PreviewChartTest::timeText_data() {
+  QTest::addColumn<double>("seconds");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("midnight") << 0.0 << QStringLiteral("00:00:00");
+  QTest::newRow("last second") << 86399.0 << QStringLiteral("23:59:59");
+  QTest::newRow("next day") << 86402.0 << QStringLiteral("00:00:02 +1d");
+  QTest::newRow("two days on") << 2 * kDay + 3661 << QStringLiteral("01:01:01 +2d");
+  QTest::newRow("a fraction") << 45296.75 << QStringLiteral("12:34:56");
+}
+
+void PreviewChartTest::timeText() {
+  QFETCH(double, seconds);
+  QFETCH(QString, text);
+  QCOMPARE(korvan::app::TimeText(seconds), text);
+}
+
+void PreviewChartTest::titleAndAxes() {
+  korvan::build::Record ef(7);
+  ef.Levels(1269, 769).Options(1);
+  const Read r = ReadRecord(korvan::testing::AddEntries(ef, 0, 1, {1131, 1402}, {931, 1000}));
+  PreviewChart chart(r.series, 7);
+  QCOMPARE(chart.title(), QString::fromUtf8("Record 00007  EMI_EF  in dB\u00B5V/m"));
+  const auto* value = qobject_cast<QValueAxis*>(chart.axes(Qt::Vertical).value(0));
+  QVERIFY(value != nullptr);
+  QCOMPARE(value->titleText(), QString::fromUtf8("dB\u00B5V/m"));
+  // The overflow's limit (147) and the lowest value (100) lie inside the axis.
+  QVERIFY(value->min() <= 100 && value->max() >= 147);
+  QCOMPARE(VisibleLegend(chart),
+           (QStringList{QStringLiteral("Peak"), QStringLiteral("Average"),
+                        QString::fromUtf8("Overflow (above 147 dB\u00B5V/m)")}));
+
+  // An unknown mode has nothing to draw.
+  korvan::build::Record unknown(5);
+  PreviewChart none(ReadRecord(unknown.EventCount(2)).series, 2);
+  QVERIFY(none.series().isEmpty());
+  QVERIFY(none.title().startsWith(QStringLiteral("Record 00002  RECORD")));
+}
+
+void PreviewChartTest::toolTipNamesTheEvent() {
+  korvan::build::Record ef(7);
+  ef.Levels(1269, 769).Options(1);
+  const Read r = ReadRecord(
+      korvan::testing::AddEntries(ef, 13 * 3600, 60, {1131, 1402, 1200}, {931, 1000, 1100}));
+  auto chart = std::make_unique<PreviewChart>(r.series, 1);
+  const auto lines = SeriesOf(*chart, SeriesRole::Line);
+  QCOMPARE(lines.size(), 2U);
+  QXYSeries* peak = lines[0];
+  QCOMPARE(chart->ToolTip(peak, {13 * 3600 + 1, 120}),
+           QString::fromUtf8("Event 1\n13:00:00\nPeak: 120 dB\u00B5V/m"));
+  QCOMPARE(chart->ToolTip(peak, {13 * 3600 + 59, 130}),
+           QString::fromUtf8("Event 2\n13:01:00\nPeak: Overflow (above 147 dB\u00B5V/m)"));
+  QCOMPARE(chart->ToolTip(lines[1], {13 * 3600 + 125, 110}),
+           QString::fromUtf8("Event 3\n13:02:00\nAverage: 116.9 dB\u00B5V/m"));
+  const auto overflow = SeriesOf(*chart, SeriesRole::Overflow);
+  QCOMPARE(chart->ToolTip(overflow.at(0), {13 * 3600 + 60, 147}),
+           QString::fromUtf8("Event 2\n13:01:00\nPeak: Overflow (above 147 dB\u00B5V/m)"));
+}
+
+void PreviewChartTest::wideRecordIsDrawnFromItsReducedSeries() {
+  korvan::build::Record rf(10);
+  rf.Levels(1100, 1000).Options(1);
+  std::vector<int> peak;
+  std::vector<int> average;
+  for (int i = 0; i < 5000; ++i) {
+    peak.push_back(1200 + (i * 37) % 150);
+    average.push_back(1150 + (i * 11) % 100);
+  }
+  const Read r = ReadRecord(korvan::testing::AddEntries(rf, 0, 1, peak, average), 400);
+  PreviewChart chart(r.series, 1);
+  std::size_t points = 0;
+  for (QXYSeries* line : SeriesOf(chart, SeriesRole::Line))
+    points += static_cast<std::size_t>(line->count());
+  QVERIFY(points <= 2 * 2 * 400);
+  QVERIFY(points >= 2 * 400);
+  // Every point drawn is one of the CSV's events, with its value.
+  for (QXYSeries* line : SeriesOf(chart, SeriesRole::Line)) {
+    const ChartSeries* d = chart.Described(line);
+    const auto drawn = line->points();
+    for (std::size_t i = 0; i < d->points.size(); ++i) {
+      const auto& p = d->points[i];
+      const korvan::testing::CsvField& f = r.csv.at(p.event.eventNumber - 1).fields[p.column];
+      const double y = drawn[static_cast<qsizetype>(i)].y();
+      QVERIFY(f.state == State::Overflow ? y == *r.series.limit : korvan::testing::PrintsAs(y, f));
+    }
+  }
+}
+
+void PreviewChartTest::rendersAnImageOfTheAskedSize() {
+  const Read r = ReadRecord(korvan::testing::ModeCases().front().record);
+  const QImage image =
+      korvan::app::RenderChart(std::make_unique<PreviewChart>(r.series, 1), QSize(640, 360));
+  QCOMPARE(image.size(), QSize(640, 360));
+  // Not one colour: the lines, the axes and the title are drawn.
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 3) {
+    for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+  }
+  QVERIFY(colours.size() > 10);
+}
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  PreviewChartTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_preview_chart.moc"
