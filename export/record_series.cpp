@@ -1,9 +1,11 @@
 #include "export/record_series.hpp"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "export/entry_reader.hpp"
-#include "recording/bytes.hpp"
+#include "export/value_cache.hpp"
 #include "recording/header_decoder.hpp"
 
 namespace korvan {
@@ -11,10 +13,36 @@ namespace korvan {
 namespace {
 
 constexpr double kDay = 86400;
+// Records from this many entries on remember their values by reading.
+constexpr std::uint32_t kCacheFrom = 1 << 14;
 
-int BcdValue(std::uint8_t b) {
-  return 10 * bytes::HighNibble(b) + bytes::LowNibble(b);
+// The seconds each byte of a time stamp stands for, read digit by digit as the
+// CSV prints them, so that reading a time stamp costs three look-ups.
+struct TimeTables {
+  std::array<std::int32_t, 256> hours{}, minutes{}, seconds{};
+};
+
+constexpr std::int32_t BcdValue(int b) {
+  return 10 * (b >> 4) + (b & 0x0F);
 }
+
+constexpr TimeTables MakeTimeTables() {
+  TimeTables t;
+  for (int b = 0; b < 256; ++b) {
+    std::int32_t h = BcdValue(b);
+    if ((b & kTwelveHourBit) != 0) {
+      h = BcdValue(b & kTwelveHourMask) % 12;  // 12 AM is midnight, 12 PM noon
+      if ((b & kPmBit) != 0) h += 12;
+    }
+    const auto i = static_cast<std::size_t>(b);
+    t.hours[i] = 3600 * h;
+    t.minutes[i] = 60 * BcdValue(b);
+    t.seconds[i] = BcdValue(b);
+  }
+  return t;
+}
+
+constexpr TimeTables kTimeTables = MakeTimeTables();
 
 // One pixel column of entries: its lowest and highest value, and its last empty
 // one, if any. Overflows rank above every number.
@@ -56,14 +84,7 @@ struct Column {
 }  // namespace
 
 double SecondsOfDay(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours) {
-  int h = 0;
-  if ((hours & kTwelveHourBit) != 0) {
-    h = BcdValue(hours & kTwelveHourMask) % 12;  // 12 AM is midnight, 12 PM noon
-    if ((hours & kPmBit) != 0) h += 12;
-  } else {
-    h = BcdValue(hours);
-  }
-  return 3600.0 * h + 60.0 * BcdValue(minutes) + BcdValue(seconds);
+  return kTimeTables.hours[hours] + kTimeTables.minutes[minutes] + kTimeTables.seconds[seconds];
 }
 
 RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, std::size_t columns,
@@ -89,9 +110,16 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
   const std::size_t valueBytes = values->layout() == ColumnLayout::Esd ? 2 : kEntrySize;
   EntryReader reader(recording, bodyStart, valueBytes);
   const bool reduce = columns > 0 && present > columns;
+  // Filling the cache costs about as much as computing this many entries.
+  std::optional<ValueCache> cache;
+  if (present >= kCacheFrom) cache.emplace(*values);
 
   std::array<Column, 2> column{};
-  std::size_t currentColumn = 0;
+  // The first entry of the next pixel column: i × columns / present grows past
+  // the current column there.
+  std::uint64_t currentColumn = 0;
+  const auto columnStart = [&](std::uint64_t c) { return (c * present + columns - 1) / columns; };
+  std::uint64_t nextColumnAt = reduce ? columnStart(1) : 0;
   double day = 0;
   double previous = -1;
   progress.Start(present);
@@ -114,13 +142,12 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
     if (previous >= 0 && seconds + day < previous) day += kDay;  // earlier than the last: next day
     seconds += day;
     previous = seconds;
-    const EntryValues v = values->Values(entry);
-    const std::size_t at =
-        reduce ? static_cast<std::size_t>(static_cast<std::uint64_t>(i) * columns / present) : i;
-    if (reduce && at != currentColumn) {
+    const EntryValues v = cache ? cache->Values(entry) : values->Values(entry);
+    if (reduce && i >= nextColumnAt) {
       for (std::size_t s = 0; s < out.count; ++s) column[s].EmitTo(out.series[s]);
       column = {};
-      currentColumn = at;
+      // Columns without an entry of their own (never, with more entries than columns).
+      while (i >= nextColumnAt) nextColumnAt = columnStart(++currentColumn + 1);
     }
     for (std::size_t s = 0; s < out.count; ++s) {
       const SeriesPoint p{seconds, i + 1, v.columns[s]};

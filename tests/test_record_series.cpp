@@ -32,6 +32,7 @@ using testing::StepProgress;
 constexpr auto& kCounts = testing::kCalibrationCounts;
 
 constexpr double kDay = 86400;
+
 struct Both {
   RecordSeries series;
   std::vector<CsvEvent> csv;
@@ -92,6 +93,30 @@ TEST(RecordSeries, EveryModeMatchesTheCsvOfTheSameRecord) {
     const Both b = ReadBoth(c.record);
     ExpectMatchesCsv(b, c.what);
     EXPECT_EQ(b.series.status, ExportStatus::Complete) << c.what;
+  }
+}
+
+// The record's entries over and over up to n entries, each column's reading
+// taken from a different entry in turn, so that every reading meets others.
+Record Longer(const Record& r, std::uint32_t n) {
+  const auto bytes = r.Bytes();
+  const std::size_t first = kEntryOffset;
+  const std::size_t have = (bytes.size() - first) / kEntrySize;
+  Record longer = r;
+  for (std::size_t k = have; k < n; ++k) {
+    const std::size_t from = first + kEntrySize * (k % have);
+    const std::size_t other = first + kEntrySize * ((k * 7 + k / have) % have);
+    const std::size_t to = first + kEntrySize * k;
+    for (const std::size_t j : {0U, 1U, 2U, 3U, 4U}) longer.Byte(to + j, bytes[from + j]);
+    for (const std::size_t j : {5U, 6U, 7U}) longer.Byte(to + j, bytes[other + j]);
+  }
+  return longer.EventCount(n);
+}
+
+TEST(RecordSeries, LongRecordsOfEveryModeMatchTheCsv) {
+  // From 16384 entries on, values are remembered by reading.
+  for (const auto& c : ModeCases()) {
+    ExpectMatchesCsv(ReadBoth(Longer(c.record, 20000)), c.what + ", 20000 entries");
   }
 }
 
