@@ -1,0 +1,310 @@
+// Opening the preview of a record of 20 million events: reading its series
+// reduced to the chart's pixel columns, and (with the window's Qt) building and
+// drawing the chart, against one plain sequential read of the same file. The
+// preview should open within about a second and hold memory bounded by the
+// chart's width, not by the record.
+//
+//   preview_bench [--entries=20000000] [--columns=1200] [--dir=FOLDER] [benchmark flags]
+//
+// The recording (one EMI_EF record, peak and average, 8 bytes an entry) is
+// written once as FOLDER/preview_bench_<N>.esd and kept for the next run; it is
+// read once before measuring, so every case reads from the page cache.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/record_series.hpp"
+#include "recording/file_io.hpp"
+#include "recording/layout.hpp"
+#include "recording/progress.hpp"
+#include "tools/recording_builder.hpp"
+
+#ifdef KORVAN_BENCH_CHART
+#include <QApplication>
+
+#include "app/preview_chart.hpp"
+#endif
+
+#ifndef KORVAN_BENCH_DIR
+#define KORVAN_BENCH_DIR "."
+#endif
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kRecordOffset = 512;
+constexpr int kChartHeight = 600;
+constexpr std::size_t kEntriesPerWrite = 1 << 16;
+
+struct Config {
+  std::uint32_t entries = 20'000'000;
+  std::size_t columns = 1200;
+  fs::path dir = KORVAN_BENCH_DIR;
+  fs::path File() const { return dir / ("preview_bench_" + std::to_string(entries) + ".esd"); }
+};
+
+Config config;
+
+// The progress as a front end gives it: the time-based Due() of the core.
+class QuietProgress final : public korvan::Progress {
+ public:
+  void SetProgress(std::int64_t) override {}
+  void Breathe() override {}
+  bool StopRequested() override { return false; }
+};
+
+std::uint8_t Bcd(std::uint32_t v) {
+  return static_cast<std::uint8_t>((v / 10) * 16 + v % 10);
+}
+
+void WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n <= 0) throw std::runtime_error("cannot write the bench recording");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Block 0, then one EMI_EF record at 512: a walk of readings around the 0 dB
+// count with a few far above the limit, one event a second (so the record runs
+// over many midnights).
+void MakeRecording(const fs::path& path) {
+  const auto size = static_cast<std::uintmax_t>(kRecordOffset + korvan::kEntryOffset) +
+                    std::uintmax_t{config.entries} * korvan::kEntrySize;
+  std::error_code ec;
+  if (fs::file_size(path, ec) == size) return;
+  fs::create_directories(path.parent_path());
+  const fs::path partial = path.string() + ".part";
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + partial.string());
+  std::fprintf(stderr, "writing %s ...\n", path.c_str());
+
+  korvan::build::Record r(7);
+  r.Levels(1500, 1000).Options(1).EventCount(config.entries).Date(0x01, 0x06, 0x46);
+  auto header = r.Bytes();
+  header.resize(static_cast<std::size_t>(korvan::kEntryOffset));
+  std::vector<std::uint8_t> start(static_cast<std::size_t>(kRecordOffset), 0);
+  start.insert(start.end(), header.begin(), header.end());
+  WriteAll(fd, start.data(), start.size());
+
+  std::vector<std::uint8_t> chunk;
+  chunk.reserve(kEntriesPerWrite * korvan::kEntrySize);
+  std::uint32_t walk = 1300;
+  std::uint32_t x = 12345;
+  for (std::uint32_t i = 0; i < config.entries; ++i) {
+    x = x * 1103515245U + 12345U;
+    walk = std::clamp<std::uint32_t>(walk + (x >> 16) % 21 - 10, 900, 1800);
+    const std::uint32_t peak = i % 100'003 == 77 ? 2400 : walk;  // now and then an overflow
+    const std::uint32_t average = walk - 60;
+    const std::uint32_t t = i % 86400;
+    const std::uint8_t entry[korvan::kEntrySize] = {static_cast<std::uint8_t>(peak & 0xFF),
+                                                    static_cast<std::uint8_t>(peak >> 8),
+                                                    Bcd(t % 60),
+                                                    Bcd(t / 60 % 60),
+                                                    Bcd(t / 3600),
+                                                    static_cast<std::uint8_t>(average & 0xFF),
+                                                    0,
+                                                    static_cast<std::uint8_t>(average >> 8)};
+    chunk.insert(chunk.end(), entry, entry + korvan::kEntrySize);
+    if (chunk.size() == chunk.capacity()) {
+      WriteAll(fd, chunk.data(), chunk.size());
+      chunk.clear();
+    }
+  }
+  WriteAll(fd, chunk.data(), chunk.size());
+  ::close(fd);
+  fs::rename(partial, path);
+}
+
+std::uint64_t SequentialRead(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
+  std::vector<std::uint8_t> buffer(1 << 20);
+  std::uint64_t sum = 0;
+  for (off_t at = 0;; at += static_cast<off_t>(buffer.size())) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+    if (n <= 0) break;
+    sum += buffer[static_cast<std::size_t>(n) - 1];
+  }
+  ::close(fd);
+  return sum;
+}
+
+korvan::RecordSeries ReadSeries() {
+  auto file = korvan::LocalFileSystem().OpenRead(config.File());
+  if (file == nullptr) throw std::runtime_error("cannot open " + config.File().string());
+  QuietProgress progress;
+  auto series = korvan::ReadRecordSeries(*file, {kRecordOffset, 1, 1}, config.columns, progress);
+  if (series.status != korvan::ExportStatus::Complete || series.entries != config.entries) {
+    throw std::runtime_error("the series read came up short");
+  }
+  return series;
+}
+
+std::size_t Points(const korvan::RecordSeries& s) {
+  return s.series[0].size() + s.series[1].size();
+}
+
+void BM_SequentialRead(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(config.File()));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(fs::file_size(config.File())));
+}
+
+void BM_ReadRecordSeries(benchmark::State& state) {
+  std::size_t points = 0;
+  for (auto _ : state) {
+    const auto series = ReadSeries();
+    points = Points(series);
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t{config.entries});
+  state.counters["points"] = static_cast<double>(points);
+}
+
+BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadRecordSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef KORVAN_BENCH_CHART
+// What the window does to open a preview: read, build the chart, draw it once.
+QImage OpenPreview() {
+  const auto series = ReadSeries();
+  return korvan::app::RenderChart(std::make_unique<korvan::app::PreviewChart>(series, 1),
+                                  QSize(static_cast<int>(config.columns), kChartHeight));
+}
+
+void BM_OpenPreview(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(OpenPreview());
+  state.SetItemsProcessed(state.iterations() * std::int64_t{config.entries});
+}
+
+BENCHMARK(BM_OpenPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+// A /proc/self/status field in bytes.
+std::int64_t StatusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t length = std::strlen(field);
+  while (std::getline(status, line)) {
+    if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
+      return std::stoll(line.substr(length + 1)) * 1024;  // "VmHWM:   1234 kB"
+    }
+  }
+  return -1;
+}
+
+// The peak resident set growth of opening one preview, in a fresh process: the
+// high-water mark is reset first (writing 5 to clear_refs), so that earlier
+// peaks do not hide it.
+void ReportPreviewMemory() {
+#ifdef KORVAN_BENCH_CHART
+  // The Qt application and its first chart cost what they cost once, whatever
+  // the record: they come before the measurement.
+  OpenPreview();
+#endif
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const std::int64_t before = StatusBytes("VmRSS");
+#ifdef KORVAN_BENCH_CHART
+  const QImage image = OpenPreview();
+  const char* what = "reading, building and drawing the chart";
+#else
+  const auto read = ReadSeries();
+  const char* what = "reading the series";
+#endif
+  const std::int64_t peak = StatusBytes("VmHWM");
+  if (before < 0 || peak < 0) {
+    std::printf("peak RSS growth: not available\n");
+    return;
+  }
+  const auto series = ReadSeries();
+  std::printf("peak RSS growth of %s, %u entries (%lld MiB of file) into %zu columns: %lld bytes\n",
+              what, config.entries, static_cast<long long>(fs::file_size(config.File()) >> 20),
+              config.columns, static_cast<long long>(peak - before));
+  std::printf("  the series hold %zu points (%zu bytes); the entry reader's buffer is %zu bytes\n",
+              Points(series), Points(series) * sizeof(korvan::SeriesPoint),
+              std::size_t{8192} * korvan::kEntrySize);
+}
+
+constexpr std::string_view kMemoryProbe = "--memory_probe";
+
+// Runs this program again with kMemoryProbe and waits for it.
+void RunMemoryProbe() {
+  std::vector<std::string> args{std::string(kMemoryProbe), std::string(kMemoryProbe)};
+  args.push_back("--entries=" + std::to_string(config.entries));
+  args.push_back("--columns=" + std::to_string(config.columns));
+  args.push_back("--dir=" + config.dir.string());
+  std::vector<char*> raw;
+  for (auto& a : args) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  std::fflush(stdout);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, raw.data(), environ) != 0) {
+    std::printf("peak RSS growth: not available (no probe process)\n");
+    return;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+// Takes this program's own flags out of argv; true for the memory probe.
+bool ParseOwnFlags(int& argc, char** argv) {
+  bool probe = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == kMemoryProbe) {
+      probe = true;
+    } else if (arg.starts_with("--entries=")) {
+      config.entries = static_cast<std::uint32_t>(std::stoul(arg.substr(10)));
+    } else if (arg.starts_with("--columns=")) {
+      config.columns = std::stoul(arg.substr(10));
+    } else if (arg.starts_with("--dir=")) {
+      config.dir = arg.substr(6);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return probe;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool probe = ParseOwnFlags(argc, argv);
+#ifdef KORVAN_BENCH_CHART
+  // Drawing needs no display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
+#endif
+  if (probe) {
+    ReportPreviewMemory();
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  MakeRecording(config.File());
+  SequentialRead(config.File());  // into the page cache
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  RunMemoryProbe();
+  return 0;
+}
