@@ -1,5 +1,7 @@
 #include "app/about.hpp"
 
+#include <algorithm>
+
 #include "app/icons.hpp"
 
 namespace korvan::app {
@@ -13,9 +15,9 @@ TAboutBox::TAboutBox(QWidget* parent)
   QFont small = font();
   small.setPixelSize(11);
   setFont(small);
-  QPalette text = palette();
-  text.setColor(QPalette::WindowText, Qt::black);
-  setPalette(text);
+  QPalette black = palette();
+  black.setColor(QPalette::WindowText, Qt::black);
+  setPalette(black);
 
   Panel1.setObjectName(QStringLiteral("Panel1"));
   Panel1.setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -25,15 +27,17 @@ TAboutBox::TAboutBox(QWidget* parent)
   ProgramIcon.setGeometry(8, 14, 145, 66);
   ProgramIcon.setPixmap(korvan::app::ProgramPicture(QSize(145, 66)));
 
+  // The labels stand right of the picture, moved left where the font is too
+  // wide for the panel.
+  const auto placeLabel = [this](QLabel& label, const QString& text, int top) {
+    label.setText(text);
+    label.adjustSize();
+    label.move(std::min(168, Panel1.width() - 6 - label.width()), top);
+  };
   ProductName.setObjectName(QStringLiteral("ProductName"));
-  ProductName.setText(tr("KORVAN File Converter"));
-  ProductName.move(168, 16);
-  ProductName.adjustSize();
-
+  placeLabel(ProductName, tr("KORVAN File Converter"), 16);
   Version.setObjectName(QStringLiteral("Version"));
-  Version.setText(tr("Version 1.0.5"));
-  Version.move(168, 35);
-  Version.adjustSize();
+  placeLabel(Version, tr("Version 1.0.5"), 35);
 
   Comments.setObjectName(QStringLiteral("Comments"));
   Comments.setText(

@@ -42,6 +42,7 @@
 #include "gui_test_main.hpp"
 #include "recording/file_io.hpp"
 #include "recording/header_decoder.hpp"
+#include "recording/messages.hpp"
 #include "recording/record_scanner.hpp"
 #include "scripted_dialogs.hpp"
 #include "tools/recording_builder.hpp"
@@ -191,7 +192,8 @@ class MainWindowTest final : public QObject {
   void toolButtonHintShowsInTheStatusBar();
   void openListsTheRecordsNearestTheEndFirst();
   void openCancelledOrFailingShowsNoProgressWindow();
-  void readErrorLeavesTheNoFileState();
+  void unreadableRecordingLeavesTheNoFileState_data();
+  void unreadableRecordingLeavesTheNoFileState();
   void closingTheAnalysisWindowListsWhatWasFound();
   void saveByDoubleClickWritesTheCoreCsv();
   void unknownModeKeepsThePreviousFileName();
@@ -347,6 +349,7 @@ void MainWindowTest::cleanup() {
 void MainWindowTest::startsInTheNoFileState() {
   QCOMPARE(window_->windowTitle(), QStringLiteral("KORVAN FILE CONVERTER"));
   QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Korvan File Converter Rev.4"));
+  QCOMPARE(std::string(std::setlocale(LC_NUMERIC, nullptr)), std::string("C"));
   QCOMPARE(window_->objectName(), QStringLiteral("SDIAppForm"));
   EXPECT_NO_FILE_STATE();
   EXPECT_IDLE();
@@ -503,15 +506,27 @@ void MainWindowTest::openCancelledOrFailingShowsNoProgressWindow() {
   EXPECT_IDLE();
 }
 
-void MainWindowTest::readErrorLeavesTheNoFileState() {
+void MainWindowTest::unreadableRecordingLeavesTheNoFileState_data() {
+  QTest::addColumn<qint64>("size");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<bool>("scanned");
   // The first block read holds a single byte.
+  QTest::newRow("513 bytes") << qint64{513} << "Disk read error!" << true;
+  QTest::newRow("2 GiB") << qint64{0x80000000} << QString::fromLatin1(korvan::messages::kTooLarge)
+                         << false;
+}
+
+void MainWindowTest::unreadableRecordingLeavesTheNoFileState() {
+  QFETCH(qint64, size);
+  QFETCH(QString, message);
+  QFETCH(bool, scanned);
   korvan::build::Recording recording;
   recording.Add(SmallRecord(0, 2));
-  recording.Resize(513);
-  const QString path = WriteFile(dir_->filePath(QStringLiteral("short.esd")), recording.bytes());
+  const QString path = WriteFile(dir_->filePath(QStringLiteral("unread.esd")), recording.bytes());
+  QVERIFY(QFile::resize(path, size));  // a sparse file where it is large
   Open(path);
-  QCOMPARE(dialogs_->messages,
-           (std::vector<ShownMessage>{{QStringLiteral("Disk read error!"), MessageIcon::Error}}));
+  QCOMPARE(dialogs_->messages, (std::vector<ShownMessage>{{message, MessageIcon::Error}}));
+  QCOMPARE(progressLog_.shown.size(), std::size_t{scanned ? 1U : 0U});
   EXPECT_NO_FILE_STATE();
   EXPECT_IDLE();
   QCOMPARE(OpenDescriptors(path), 0);
