@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "export/entry_reader.hpp"
 #include "export/value_columns.hpp"
 #include "recording/bytes.hpp"
 #include "recording/header_decoder.hpp"
@@ -15,18 +16,7 @@ namespace korvan {
 
 namespace {
 
-using Entry = std::array<std::uint8_t, kEntrySize>;
-
 constexpr std::size_t kFlushSize = 64 * 1024;
-constexpr std::size_t kEntriesPerRead = 8192;
-
-// The header at offset; bytes past the end of the file read as zero.
-bool ReadHeader(InputFile& file, std::int64_t offset, std::array<std::uint8_t, kHeaderSize>& header) {
-  header.fill(0);
-  const std::int64_t wanted =
-      std::clamp<std::int64_t>(file.size() - offset, 0, static_cast<std::int64_t>(kHeaderSize));
-  return file.ReadAt(offset, std::span(header.data(), static_cast<std::size_t>(wanted))) == wanted;
-}
 
 // "%09d,%d:%d%d:%d%d" (or two hour digits) and the suffix: the hour byte's
 // 12-hour bit decides " AM,", " PM," or a bare ",".
@@ -63,89 +53,13 @@ class LineSink {
   TextBuffer text_;
 };
 
-// Reads a record's entries in large pieces. Where a large read fails, the entry
-// is read as the value and time stamp reads of a single entry, so that a failure
-// is found at the entry it concerns.
-class EntryReader {
- public:
-  EntryReader(InputFile& file, std::int64_t bodyStart, std::size_t valueBytes)
-      : file_(file), bodyStart_(bodyStart), valueBytes_(valueBytes) {}
-
-  enum class Read { Ok, ValueFailed, TimeFailed };
-
-  Read Next(std::uint32_t index, Entry& entry) {
-    entry.fill(0);
-    if (index < first_ || index >= first_ + count_) {
-      if (!Fill(index)) return ReadSingle(index, entry);
-    }
-    const std::size_t at = static_cast<std::size_t>(index - first_) * kEntrySize;
-    const std::size_t n = std::min(kEntrySize, bytes_ - at);
-    std::copy_n(chunk_.begin() + static_cast<std::ptrdiff_t>(at), n, entry.begin());
-    return Read::Ok;
-  }
-
- private:
-  std::int64_t EntryOffset(std::uint32_t index) const {
-    return bodyStart_ + static_cast<std::int64_t>(index) * static_cast<std::int64_t>(kEntrySize);
-  }
-
-  bool Fill(std::uint32_t index) {
-    const std::int64_t from = EntryOffset(index);
-    const auto wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(
-        file_.size() - from, 0, static_cast<std::int64_t>(kEntriesPerRead * kEntrySize)));
-    chunk_.resize(kEntriesPerRead * kEntrySize);
-    count_ = 0;
-    if (file_.ReadAt(from, std::span(chunk_.data(), wanted)) != static_cast<std::int64_t>(wanted)) {
-      return false;
-    }
-    first_ = index;
-    bytes_ = wanted;
-    count_ = static_cast<std::uint32_t>((wanted + kEntrySize - 1) / kEntrySize);
-    return true;
-  }
-
-  Read ReadSingle(std::uint32_t index, Entry& entry) {
-    const std::int64_t at = EntryOffset(index);
-    const auto value = std::span(entry.data(), valueBytes_);
-    if (file_.ReadAt(at, value) != static_cast<std::int64_t>(value.size())) {
-      entry.fill(0);
-      return Read::ValueFailed;
-    }
-    std::array<std::uint8_t, 3> time{};
-    if (file_.ReadAt(at + 2, time) != static_cast<std::int64_t>(time.size())) {
-      time.fill(0);  // never the bytes of another entry
-      std::copy(time.begin(), time.end(), entry.begin() + 2);
-      return Read::TimeFailed;
-    }
-    std::copy(time.begin(), time.end(), entry.begin() + 2);
-    return Read::Ok;
-  }
-
-  InputFile& file_;
-  std::int64_t bodyStart_;
-  std::size_t valueBytes_;
-  std::vector<std::uint8_t> chunk_;
-  std::uint32_t first_ = 0;
-  std::uint32_t count_ = 0;
-  std::size_t bytes_ = 0;
-};
-
-// How many of the record's entries have the bytes their mode reads inside the file.
-std::uint32_t EntriesPresent(std::int64_t fileSize, std::int64_t bodyStart, std::size_t need,
-                             std::uint32_t eventCount) {
-  const std::int64_t room = fileSize - bodyStart - static_cast<std::int64_t>(need);
-  if (room < 0) return 0;
-  const std::int64_t fit = room / static_cast<std::int64_t>(kEntrySize) + 1;
-  return static_cast<std::uint32_t>(std::min<std::int64_t>(fit, eventCount));
-}
-
 }  // namespace
 
 ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                           Progress& progress) {
   ExportResult result;
   std::array<std::uint8_t, kHeaderSize> header{};
-  if (!ReadHeader(recording, record.offset, header)) {
+  if (!ReadRecordHeader(recording, record.offset, header)) {
     result.status = ExportStatus::ReadError;
     return result;
   }
@@ -211,7 +125,7 @@ ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, Outp
 
 std::optional<std::string_view> ProposedName(InputFile& recording, std::int32_t recordOffset) {
   std::array<std::uint8_t, kHeaderSize> header{};
-  if (!ReadHeader(recording, recordOffset, header)) return std::nullopt;
+  if (!ReadRecordHeader(recording, recordOffset, header)) return std::nullopt;
   return SensorModeName(bytes::I8(header, header::kSensorMode));
 }
 

@@ -14,17 +14,17 @@
 namespace korvan {
 
 enum class ExportStatus {
-  Complete,   // every entry written (or the frame alone for an unknown mode)
-  Stopped,    // a stop request: every complete line so far is kept
-  ReadError,  // "Disk read error!": lines up to the failing entry are kept
-  CutShort,   // entries beyond the end of the recording: the present ones written
+  Complete,    // every entry written (or the frame alone for an unknown mode)
+  Stopped,     // a stop request: every complete line so far is kept
+  ReadError,   // "Disk read error!": lines up to the failing entry are kept
+  CutShort,    // entries beyond the end of the recording: the present ones written
   WriteError,  // "Error File Write": the output could not be created or written
 };
 
 struct ExportResult {
   ExportStatus status = ExportStatus::Complete;
-  std::uint32_t EventCount = 0;    // what the header says
-  std::uint32_t linesWritten = 0;  // event lines written
+  std::uint32_t EventCount = 0;      // what the header says
+  std::uint32_t linesWritten = 0;    // event lines written
   std::uint32_t entriesPresent = 0;  // entries whose bytes lie inside the file
 };
 

@@ -264,6 +264,8 @@ DecodedHeader DecodeHeader(Header h, std::int32_t recordCount) {
   return out;
 }
 
-std::string_view ListText(std::string_view line) { return line.substr(0, line.find('\0')); }
+std::string_view ListText(std::string_view line) {
+  return line.substr(0, line.find('\0'));
+}
 
 }  // namespace korvan

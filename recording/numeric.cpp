@@ -10,6 +10,8 @@ std::int32_t Truncate(Extended x) {
   return static_cast<std::int32_t>(x);
 }
 
-double PowerOfTen(Extended y) { return std::exp(Double(y * static_cast<Extended>(kLn10))); }
+double PowerOfTen(Extended y) {
+  return std::exp(Double(y * static_cast<Extended>(kLn10)));
+}
 
 }  // namespace korvan::numeric

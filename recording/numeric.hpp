@@ -13,9 +13,13 @@ static_assert(sizeof(Extended) >= 10, "the conversions need the 64-bit significa
 inline constexpr double kLn10 = 2.302585092994;
 
 // A store into a single-precision variable: round to nearest.
-inline float Single(Extended x) { return static_cast<float>(x); }
+inline float Single(Extended x) {
+  return static_cast<float>(x);
+}
 // A store into a double-precision variable: round to nearest.
-inline double Double(Extended x) { return static_cast<double>(x); }
+inline double Double(Extended x) {
+  return static_cast<double>(x);
+}
 
 // Truncation toward zero to a 32-bit integer. NaN, infinities and values outside
 // the 32-bit range give 0 instead of undefined behaviour.
@@ -23,7 +27,8 @@ std::int32_t Truncate(Extended x);
 
 // Truncation toward zero keeping the low 16 bits as a signed number.
 inline std::int16_t TruncateLow16(Extended x) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(Truncate(x))));
+  return static_cast<std::int16_t>(
+      static_cast<std::uint16_t>(static_cast<std::uint32_t>(Truncate(x))));
 }
 
 // 10 to the power y, computed as exp(y × ln 10) with the product rounded to

@@ -27,7 +27,9 @@ std::int64_t FloorToBlock(std::int64_t x) {
 class Scanner {
  public:
   Scanner(InputFile& file, Progress& progress)
-      : file_(file), progress_(progress), size_(file.size()),
+      : file_(file),
+        progress_(progress),
+        size_(file.size()),
         chunk_(static_cast<std::size_t>(std::min(kChunkSize, std::max<std::int64_t>(size_, 0)))) {}
 
   // The offset of the nearest block below start, other than block 0, that begins

@@ -79,7 +79,9 @@ TEST(HeaderDecoder, DateAndTimeForms) {
 }
 
 // The sensor part of the line: what follows "    //  ".
-std::string SensorPart(const DecodedHeader& d) { return d.line.substr(d.line.find("//  ") + 4); }
+std::string SensorPart(const DecodedHeader& d) {
+  return d.line.substr(d.line.find("//  ") + 4);
+}
 
 TEST(HeaderDecoder, SensorParts) {
   struct Case {
@@ -88,11 +90,14 @@ TEST(HeaderDecoder, SensorParts) {
   };
   const Case cases[] = {
       {Record(0).Distance(1.25F).Options(0x01).Chars(34, "500"),
-       "ESD Sensor; CDM model;   Distance= 1.2\"; cdm filter on; Local   Antenna; Reference=500 V;"},
+       "ESD Sensor; CDM model;   Distance= 1.2\"; cdm filter on; Local   Antenna; Reference=500 "
+       "V;"},
       {Record(1).Distance(12.5F).Options(0x80).Chars(34, "250"),
-       "ESD Sensor; MM   model;   Distance=12.5\"; cdm filter off; Remote  Antenna; Reference=250 V;"},
+       "ESD Sensor; MM   model;   Distance=12.5\"; cdm filter off; Remote  Antenna; Reference=250 "
+       "V;"},
       {Record(2).Chars(34, "1k0"),
-       "ESD Sensor; HBM model;   Distance= 0.0\"; cdm filter off; Local   Antenna; Reference=1k0 V;"},
+       "ESD Sensor; HBM model;   Distance= 0.0\"; cdm filter off; Local   Antenna; Reference=1k0 "
+       "V;"},
       {Record(3).Options(0x81).Chars(33, "12.50"),
        "ESD Sensor; RAW  input; cdm filter on; Remote  Antenna; Reference=12.50 V;"},
       {Record(-125).Chars(33, "20000"),
@@ -100,7 +105,12 @@ TEST(HeaderDecoder, SensorParts) {
       {Record(7).Options(0).Chars(33, "0060").Chars(41, "010"),
        "EMI  Sensor; EM field mode; V/m        scale; Record Interval=0060 sec; Averaging "
        "Time=010 sec;"},
-      {Record(7).Options(1).Chars(33, "0060").Chars(41, "010").ReferenceFlag(1).Chars(48, "ABCDEFGHIJ"),
+      {Record(7)
+           .Options(1)
+           .Chars(33, "0060")
+           .Chars(41, "010")
+           .ReferenceFlag(1)
+           .Chars(48, "ABCDEFGHIJ"),
        "EMI  Sensor; EM field mode; dB\xB5V/m scale; Record Interval=0060 sec; Averaging "
        "Time=010 sec; Reference =ABCDEFGH"},
       {Record(7).Options(2).Chars(33, "0060").Chars(41, "010"),
@@ -121,7 +131,12 @@ TEST(HeaderDecoder, SensorParts) {
        "Averaging Time=010 sec;"},
       {Record(10).Options(0).Chars(33, "0060").Chars(41, "010"),
        "RF    Sensor; mV     scale; Record Interval=0060 sec; Averaging Time=010 sec;"},
-      {Record(10).Options(1).Chars(33, "0060").Chars(41, "010").ReferenceFlag(1).Chars(48, "Ref 1234XY"),
+      {Record(10)
+           .Options(1)
+           .Chars(33, "0060")
+           .Chars(41, "010")
+           .ReferenceFlag(1)
+           .Chars(48, "Ref 1234XY"),
        "RF    Sensor; dB\xB5V scale; Record Interval=0060 sec; Averaging Time=010 sec; Reference "
        "=Ref 1234"},
       {Record(10).Options(3).Attenuation(-10).Chars(33, "0060").Chars(41, "010"),
@@ -139,7 +154,11 @@ TEST(HeaderDecoder, SensorParts) {
 
 TEST(HeaderDecoder, NulBytesAreKeptAndCounted) {
   Record r(7);
-  r.Chars(33, std::string("00\0" "0", 4)).Chars(41, "010").ReferenceFlag(1);
+  r.Chars(33, std::string("00\0"
+                          "0",
+                          4))
+      .Chars(41, "010")
+      .ReferenceFlag(1);
   const auto d = Decode(r);
   EXPECT_EQ(d.line.size(), 89U + 115U);  // eight NULs of the empty reference text included
   EXPECT_EQ(ListText(d.line).size(), 89U + 64U);
@@ -170,7 +189,8 @@ TEST(HeaderDecoder, NonFiniteDistancePrintsAsPrintf) {
   for (const auto& c : cases) {
     Record r(c.mode);
     r.Distance(c.distance);
-    EXPECT_NE(Decode(r).line.find(c.piece), std::string::npos) << c.piece << " in " << Decode(r).line;
+    EXPECT_NE(Decode(r).line.find(c.piece), std::string::npos)
+        << c.piece << " in " << Decode(r).line;
   }
 }
 
@@ -181,15 +201,13 @@ TEST(HeaderDecoder, DecibelScaleByGroup) {
     float countsPerDb;
     std::uint16_t zeroDb;
   } cases[] = {
-      {0, 3000, 2000, 50.0F, 1000},
-      {-128, 3000, 2000, 50.0F, 1000},
+      {0, 3000, 2000, 50.0F, 1000},    {-128, 3000, 2000, 50.0F, 1000},
       {5, 3000, 2000, 50.0F, 1000},  // an undefined code below 7 is in the ESD group
       {7, 1500, 1000, 10.0F, 1231},  // 1500 - trunc(269.897)
-      {9, 1500, 1000, 10.0F, 1231},
-      {10, 2000, 1900, 10.0F, 2200},  // 3 × 2000 − 2 × 1900
-      {0, 1000, 3000, -100.0F, 5000},  // 1000 + 4000
+      {9, 1500, 1000, 10.0F, 1231},    {10, 2000, 1900, 10.0F, 2200},  // 3 × 2000 − 2 × 1900
+      {0, 1000, 3000, -100.0F, 5000},                                  // 1000 + 4000
       {0, 0, 65535, -3276.75F, 65534},  // 0 - trunc(-131070) keeps the low 16 bits
-      {10, 0, 65535, -6553.5F, 2},     // −131070 keeps the low 16 bits
+      {10, 0, 65535, -6553.5F, 2},      // −131070 keeps the low 16 bits
   };
   for (const auto& c : cases) {
     Record r(c.mode);

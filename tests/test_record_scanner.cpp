@@ -4,6 +4,7 @@
 
 #include "recording/header_decoder.hpp"
 #include "recording/record_scanner.hpp"
+#include "tests/support/fakes.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan {
@@ -12,23 +13,7 @@ namespace {
 using build::Record;
 using build::Recording;
 
-// Polls after every block, as a window that pumps its messages each time, and
-// asks to stop once `stopAfter` polls have passed.
-class StepProgress final : public Progress {
- public:
-  explicit StepProgress(long stopAfter = -1) : stopAfter_(stopAfter) {}
-  void SetProgress(std::int64_t value) override { last = value; }
-  void Breathe() override { ++polls; }
-  bool StopRequested() override { return stopAfter_ >= 0 && polls > stopAfter_; }
-  bool Shown() override { return shown; }
-  bool Due() override { return true; }
-  long polls = 0;
-  std::int64_t last = -1;
-  bool shown = true;
-
- private:
-  long stopAfter_;
-};
+using testing::StepProgress;
 
 RecordList Scan(std::vector<std::uint8_t> bytes, Progress* progress = nullptr) {
   MemoryInput file(std::move(bytes));
@@ -91,7 +76,7 @@ TEST(RecordScanner, ReversedMarkerBytesAreNoMarker) {
 
 TEST(RecordScanner, BlockZeroCountsTowardsTheLongestLine) {
   Recording file;
-  file.Add(Record(0), 0);   // long line, never listed
+  file.Add(Record(0), 0);    // long line, never listed
   file.Add(Record(5), 512);  // short line: the frame alone
   const auto list = Scan(file.bytes());
   ASSERT_EQ(list.lines.size(), 1U);
@@ -99,7 +84,8 @@ TEST(RecordScanner, BlockZeroCountsTowardsTheLongestLine) {
   EXPECT_GT(list.MaxLineLength, 89);
   EXPECT_EQ(list.MaxLineLength,
             static_cast<std::int16_t>(
-                DecodeHeader(std::span<const std::uint8_t, kHeaderSize>(file.bytes().data(), kHeaderSize), 1)
+                DecodeHeader(
+                    std::span<const std::uint8_t, kHeaderSize>(file.bytes().data(), kHeaderSize), 1)
                     .line.size()));
 }
 
@@ -143,7 +129,7 @@ TEST(RecordScanner, HiddenWindowDiscardsTheList) {
 TEST(RecordScanner, ProgressCountsTheBlocksVisited) {
   StepProgress steps;
   Scan(Blocks(1000, {512}), &steps);
-  EXPECT_EQ(steps.polls, 2);   // block 512, then block 0
+  EXPECT_EQ(steps.polls, 2);    // block 512, then block 0
   EXPECT_EQ(steps.last, 1512);  // FileSize − (0 − 512)
 }
 
@@ -178,6 +164,26 @@ TEST(RecordScanner, RefusesTwoGibibytesBeforeReading) {
   NoProgress quiet;
   EXPECT_EQ(ScanRecording(huge, quiet).outcome, ScanOutcome::TooLarge);
   EXPECT_EQ(huge.reads, 0);
+}
+
+}  // namespace
+}  // namespace korvan
+
+namespace korvan {
+namespace {
+
+TEST(RecordScanner, ReadFailureAfterRecordsListsNothing) {
+  // Three 1 MiB chunks: records in the last two are found before the read of
+  // the first chunk fails.
+  const std::size_t size = 3 << 20;
+  auto bytes = Blocks(size, {512, (1 << 20) + 512, (2 << 20) + 512});
+  testing::FaultyInput file(std::move(bytes));
+  file.failRead = [](int, std::int64_t offset, std::size_t) { return offset == 0; };
+  StepProgress steps;
+  const auto list = ScanRecording(file, steps);
+  EXPECT_EQ(list.outcome, ScanOutcome::ReadError);
+  EXPECT_TRUE(list.lines.empty());
+  EXPECT_TRUE(list.RecordOffsets.empty());
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ namespace korvan::build {
 
 namespace {
 
-std::uint8_t Bcd(int v) { return static_cast<std::uint8_t>((v / 10) * 16 + v % 10); }
+std::uint8_t Bcd(int v) {
+  return static_cast<std::uint8_t>((v / 10) * 16 + v % 10);
+}
 
 // Entries every `step` seconds from a 24-hour start time, readings from a table.
 Record& AddEntries(Record& r, int startSeconds, int step, const std::vector<std::int16_t>& first,

@@ -22,13 +22,16 @@ Record::Record(std::int8_t mode) : bytes_(101, 0) {
   bytes_[6] = static_cast<std::uint8_t>(mode);
 }
 
-Record& Record::Options(std::uint8_t v) { return Byte(7, v); }
+Record& Record::Options(std::uint8_t v) {
+  return Byte(7, v);
+}
 Record& Record::Distance(float v) {
   PutU32(bytes_, 2, std::bit_cast<std::uint32_t>(v));
   return *this;
 }
 Record& Record::Chars(std::size_t offset, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) bytes_[offset + i] = static_cast<std::uint8_t>(text[i]);
+  for (std::size_t i = 0; i < text.size(); ++i)
+    bytes_[offset + i] = static_cast<std::uint8_t>(text[i]);
   return *this;
 }
 Record& Record::EventCount(std::uint32_t v) {
@@ -46,9 +49,15 @@ Record& Record::Levels(std::uint16_t upper, std::uint16_t lower) {
   PutU16(bytes_, 90, lower);
   return *this;
 }
-Record& Record::LevelCorrection(std::int8_t v) { return Byte(92, static_cast<std::uint8_t>(v)); }
-Record& Record::Attenuation(std::int8_t v) { return Byte(93, static_cast<std::uint8_t>(v)); }
-Record& Record::ReferenceFlag(std::uint8_t v) { return Byte(46, v); }
+Record& Record::LevelCorrection(std::int8_t v) {
+  return Byte(92, static_cast<std::uint8_t>(v));
+}
+Record& Record::Attenuation(std::int8_t v) {
+  return Byte(93, static_cast<std::uint8_t>(v));
+}
+Record& Record::ReferenceFlag(std::uint8_t v) {
+  return Byte(46, v);
+}
 Record& Record::Calibration(const std::array<std::uint16_t, 10>& counts) {
   for (std::size_t k = 0; k < counts.size(); ++k) PutU16(bytes_, 64 + 2 * k, counts[k]);
   return *this;
@@ -80,7 +89,9 @@ Record& Record::AddEntry(const Entry& e) {
   return EventCount(entries_);
 }
 
-std::vector<std::uint8_t> Record::Bytes() const { return bytes_; }
+std::vector<std::uint8_t> Record::Bytes() const {
+  return bytes_;
+}
 
 std::int64_t Recording::Add(const Record& record, std::optional<std::int64_t> at) {
   const auto size = static_cast<std::int64_t>(bytes_.size());

@@ -1,0 +1,95 @@
+// Reading a record from the recording: its header, and its event entries in
+// large pieces.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "recording/file_io.hpp"
+#include "recording/layout.hpp"
+
+namespace korvan {
+
+using Entry = std::array<std::uint8_t, kEntrySize>;
+
+// The header at offset; bytes past the end of the file read as zero. False when
+// the read failed.
+bool ReadRecordHeader(InputFile& file, std::int64_t offset,
+                      std::array<std::uint8_t, kHeaderSize>& header);
+
+// How many of the record's entries have the bytes their mode reads inside the file.
+std::uint32_t EntriesPresent(std::int64_t fileSize, std::int64_t bodyStart, std::size_t need,
+                             std::uint32_t eventCount);
+
+// Reads a record's entries in large pieces. Where a large read fails, the entry
+// is read as the value and time stamp reads of a single entry, so that a failure
+// is found at the entry it concerns.
+class EntryReader {
+  static constexpr std::size_t kEntriesPerRead = 8192;
+
+ public:
+  EntryReader(InputFile& file, std::int64_t bodyStart, std::size_t valueBytes)
+      : file_(file), bodyStart_(bodyStart), valueBytes_(valueBytes) {}
+
+  enum class Read { Ok, ValueFailed, TimeFailed };
+
+  Read Next(std::uint32_t index, Entry& entry) {
+    entry.fill(0);
+    if (index < first_ || index >= first_ + count_) {
+      if (!Fill(index)) return ReadSingle(index, entry);
+    }
+    const std::size_t at = static_cast<std::size_t>(index - first_) * kEntrySize;
+    const std::size_t n = std::min(kEntrySize, bytes_ - at);
+    std::copy_n(chunk_.begin() + static_cast<std::ptrdiff_t>(at), n, entry.begin());
+    return Read::Ok;
+  }
+
+ private:
+  std::int64_t EntryOffset(std::uint32_t index) const {
+    return bodyStart_ + static_cast<std::int64_t>(index) * static_cast<std::int64_t>(kEntrySize);
+  }
+
+  bool Fill(std::uint32_t index) {
+    const std::int64_t from = EntryOffset(index);
+    const auto wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        file_.size() - from, 0, static_cast<std::int64_t>(kEntriesPerRead * kEntrySize)));
+    chunk_.resize(kEntriesPerRead * kEntrySize);
+    count_ = 0;
+    if (file_.ReadAt(from, std::span(chunk_.data(), wanted)) != static_cast<std::int64_t>(wanted)) {
+      return false;
+    }
+    first_ = index;
+    bytes_ = wanted;
+    count_ = static_cast<std::uint32_t>((wanted + kEntrySize - 1) / kEntrySize);
+    return true;
+  }
+
+  Read ReadSingle(std::uint32_t index, Entry& entry) {
+    const std::int64_t at = EntryOffset(index);
+    const auto value = std::span(entry.data(), valueBytes_);
+    if (file_.ReadAt(at, value) != static_cast<std::int64_t>(value.size())) {
+      entry.fill(0);
+      return Read::ValueFailed;
+    }
+    std::array<std::uint8_t, 3> time{};
+    if (file_.ReadAt(at + 2, time) != static_cast<std::int64_t>(time.size())) {
+      time.fill(0);  // never the bytes of another entry
+      std::copy(time.begin(), time.end(), entry.begin() + 2);
+      return Read::TimeFailed;
+    }
+    std::copy(time.begin(), time.end(), entry.begin() + 2);
+    return Read::Ok;
+  }
+
+  InputFile& file_;
+  std::int64_t bodyStart_;
+  std::size_t valueBytes_;
+  std::vector<std::uint8_t> chunk_;
+  std::uint32_t first_ = 0;
+  std::uint32_t count_ = 0;
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace korvan

@@ -1,0 +1,77 @@
+// Test doubles for the progress interface and the file layer.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recording/file_io.hpp"
+#include "recording/progress.hpp"
+
+namespace korvan::testing {
+
+// Polls at every step, as a window that pumps its messages each time; asks to
+// stop once more than `stopAfter` polls have passed (never when negative).
+class StepProgress final : public Progress {
+ public:
+  explicit StepProgress(long stopAfter = -1) : stopAfter_(stopAfter) {}
+  void Start(std::int64_t total) override { maximum = total; }
+  void SetProgress(std::int64_t value) override { last = value; }
+  void Breathe() override { ++polls; }
+  bool StopRequested() override { return stopAfter_ >= 0 && polls > stopAfter_; }
+  bool Shown() override { return shown; }
+  bool Due() override { return true; }
+  long polls = 0;
+  std::int64_t maximum = -1;
+  std::int64_t last = -1;
+  bool shown = true;
+
+ private:
+  long stopAfter_;
+};
+
+// A recording in memory whose reads can be made to fail or come up short.
+class FaultyInput final : public InputFile {
+ public:
+  explicit FaultyInput(std::vector<std::uint8_t> bytes) : file_(std::move(bytes)) {}
+  std::int64_t size() const override { return file_.size(); }
+  std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
+    const int index = reads++;
+    if (failRead && failRead(index, offset, out.size())) return -1;
+    const auto n = file_.ReadAt(offset, out);
+    if (shortRead && shortRead(index, offset, out.size()) && n > 0) return n - 1;
+    return n;
+  }
+  // (read index, offset, length) → whether that read fails, or comes up short.
+  std::function<bool(int, std::int64_t, std::size_t)> failRead;
+  std::function<bool(int, std::int64_t, std::size_t)> shortRead;
+  int reads = 0;
+
+ private:
+  MemoryInput file_;
+};
+
+// Output in memory whose writes fail from the `failFrom`-th on (never when negative).
+class FaultyOutput final : public OutputFile {
+ public:
+  explicit FaultyOutput(int failFrom = -1) : failFrom_(failFrom) {}
+  bool Write(std::span<const char> data) override {
+    if (failFrom_ >= 0 && writes++ >= failFrom_) return false;
+    text.append(data.data(), data.size());
+    return true;
+  }
+  bool Close() override {
+    closed = true;
+    return true;
+  }
+  std::string text;
+  int writes = 0;
+  bool closed = false;
+
+ private:
+  int failFrom_;
+};
+
+}  // namespace korvan::testing
