@@ -348,7 +348,7 @@ void MainWindowTest::cleanup() {
 
 void MainWindowTest::startsInTheNoFileState() {
   QCOMPARE(window_->windowTitle(), QStringLiteral("KORVAN FILE CONVERTER"));
-  QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Korvan File Converter Rev.4"));
+  QCOMPARE(QApplication::applicationName(), QStringLiteral("Korvan File Converter Rev.4"));
   QCOMPARE(std::string(std::setlocale(LC_NUMERIC, nullptr)), std::string("C"));
   QCOMPARE(window_->objectName(), QStringLiteral("SDIAppForm"));
   EXPECT_NO_FILE_STATE();
