@@ -50,6 +50,15 @@ std::optional<QString> QtDialogs::AskSavePath(QWidget* parent, const QString& pr
   return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> QtDialogs::AskFolder(QWidget* parent) {
+  QFileDialog dialog(parent, Tr("Save every record into"), StartFolder(kDataFolder));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) {
   constexpr QMessageBox::Icon kIcons[] = {QMessageBox::NoIcon, QMessageBox::Warning,
                                           QMessageBox::Critical};

@@ -1,5 +1,6 @@
-// The window's modal dialogs behind one interface: the open and save dialogs and
-// the message box. The window uses the Qt one; tests answer with a script.
+// The window's modal dialogs behind one interface: the open and save dialogs, the
+// folder dialog of Save All, and the message box. The window uses the Qt one; tests answer with a
+// script.
 #pragma once
 
 #include <optional>
@@ -21,6 +22,8 @@ class Dialogs {
   // The CSV file to write. proposedName is a bare name (the sensor mode's) or
   // the full name chosen last time; nothing when the user cancels.
   virtual std::optional<QString> AskSavePath(QWidget* parent, const QString& proposedName) = 0;
+  // The folder to save every record into; nothing when the user cancels.
+  virtual std::optional<QString> AskFolder(QWidget* parent) = 0;
   // A modal message with the application's caption and an OK button.
   virtual void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) = 0;
 };
@@ -30,6 +33,7 @@ class QtDialogs final : public Dialogs {
  public:
   std::optional<QString> AskOpenPath(QWidget* parent) override;
   std::optional<QString> AskSavePath(QWidget* parent, const QString& proposedName) override;
+  std::optional<QString> AskFolder(QWidget* parent) override;
   void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) override;
 };
 

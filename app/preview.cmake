@@ -5,6 +5,8 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Charts)
 add_library(korvan_preview STATIC
   ${CMAKE_CURRENT_LIST_DIR}/preview_chart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_chart.hpp
+  ${CMAKE_CURRENT_LIST_DIR}/preview_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preview_window.hpp
 )
 set_target_properties(korvan_preview PROPERTIES AUTOMOC ON)
 target_include_directories(korvan_preview PUBLIC ${PROJECT_SOURCE_DIR})

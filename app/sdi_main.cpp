@@ -18,7 +18,10 @@
 
 #include "app/icons.hpp"
 #include "app/long_operation.hpp"
+#include "app/preview_window.hpp"
 #include "export/exporter.hpp"
+#include "export/record_series.hpp"
+#include "export/save_all.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
 #include "recording/record_scanner.hpp"
@@ -30,6 +33,8 @@ namespace {
 // The list scrolls sideways over this many pixels per character of the longest
 // summary line.
 constexpr int kPixelsPerCharacter = 7;
+// Save All names at most this many records that did not come out whole.
+constexpr qsizetype kMostProblemsShown = 10;
 
 QString FromCore(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -143,6 +148,18 @@ void TSDIAppForm::CreateCommands() {
   SetHint(FileSave1, tr("Save|Save current file"));
   connect(&FileSave1, &QAction::triggered, this, &TSDIAppForm::FileSave1Execute);
 
+  FileSaveAll1.setObjectName(QStringLiteral("FileSaveAll1"));
+  FileSaveAll1.setText(tr("Save &All..."));
+  SetHint(FileSaveAll1, tr("Save all|Save every record into a folder"));
+  connect(&FileSaveAll1, &QAction::triggered, this, &TSDIAppForm::FileSaveAll1Execute);
+
+  FilePreview1.setObjectName(QStringLiteral("FilePreview1"));
+  FilePreview1.setText(tr("&Preview"));
+  FilePreview1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  FilePreview1.setIcon(look->standardIcon(QStyle::SP_FileDialogContentsView));
+  SetHint(FilePreview1, tr("Preview|Show the chart of the selected record"));
+  connect(&FilePreview1, &QAction::triggered, this, &TSDIAppForm::FilePreview1Execute);
+
   // A plain menu item, without a hint.
   FileClose1.setObjectName(QStringLiteral("FileClose1"));
   FileClose1.setText(tr("Close"));
@@ -164,7 +181,8 @@ void TSDIAppForm::CreateCommands() {
   connect(&HelpAbout1, &QAction::triggered, this, &TSDIAppForm::HelpAbout1Execute);
 
   // The shortcuts belong to the window, whatever has the focus in it.
-  addActions({&FileOpen1, &FileSave1, &FileClose1, &FileExit1, &HelpAbout1});
+  addActions(
+      {&FileOpen1, &FileSave1, &FileSaveAll1, &FilePreview1, &FileClose1, &FileExit1, &HelpAbout1});
 }
 
 void TSDIAppForm::CreateMenusAndToolBar() {
@@ -176,6 +194,8 @@ void TSDIAppForm::CreateMenusAndToolBar() {
   file->menuAction()->setStatusTip(tr("File related commands"));
   file->addAction(&FileOpen1);
   file->addAction(&FileSave1);
+  file->addAction(&FileSaveAll1);
+  file->addAction(&FilePreview1);
   file->addAction(&FileClose1);
   file->addSeparator();
   file->addAction(&FileExit1);
@@ -196,14 +216,18 @@ void TSDIAppForm::CreateMenusAndToolBar() {
   tools->addAction(&FileOpen1);
   tools->addAction(&FileSave1);
   tools->addSeparator()->setObjectName(QStringLiteral("ToolButton3"));
+  tools->addAction(&FilePreview1);
   tools->widgetForAction(&FileOpen1)->setObjectName(QStringLiteral("ToolButton1"));
   tools->widgetForAction(&FileSave1)->setObjectName(QStringLiteral("ToolButton2"));
+  tools->widgetForAction(&FilePreview1)->setObjectName(QStringLiteral("ToolButtonPreview"));
   setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 void TSDIAppForm::EnterNoFileState() {
   FileOpen1.setEnabled(true);
   FileSave1.setEnabled(false);
+  FileSaveAll1.setEnabled(false);
+  FilePreview1.setEnabled(false);
   FileClose1.setEnabled(false);
   ListBox1.hide();
   ListBox1.clear();
@@ -223,6 +247,8 @@ void TSDIAppForm::EnterFileListedState(const RecordList& list) {
   FileOpen1.setEnabled(false);
   FileClose1.setEnabled(true);
   FileSave1.setEnabled(true);
+  FileSaveAll1.setEnabled(true);
+  FilePreview1.setEnabled(true);
   ListBox1.clearSelection();
   ListBox1.setCurrentRow(-1);
   ListBox1.SetHorizontalExtent(kPixelsPerCharacter * list.MaxLineLength);
@@ -274,14 +300,19 @@ void TSDIAppForm::OpenRecording(const QString& path) {
   }
 }
 
-void TSDIAppForm::FileSave1Execute() {
-  if (FileHandle == nullptr) return;
+int TSDIAppForm::SelectedRow(const QString& message) {
   const QList<QListWidgetItem*> selected = ListBox1.selectedItems();
   if (selected.isEmpty()) {
-    ShowMessage(FromCore(messages::kChooseRecord), MessageIcon::Warning);
-    return;
+    ShowMessage(message, MessageIcon::Warning);
+    return -1;
   }
-  const int row = ListBox1.row(selected.constFirst());
+  return ListBox1.row(selected.constFirst());
+}
+
+void TSDIAppForm::FileSave1Execute() {
+  if (FileHandle == nullptr) return;
+  const int row = SelectedRow(FromCore(messages::kChooseRecord));
+  if (row < 0) return;
   const ListedRecord record{RecordOffsets.at(static_cast<std::size_t>(row)), row + 1,
                             static_cast<std::int32_t>(RecordOffsets.size())};
 
@@ -302,6 +333,64 @@ void TSDIAppForm::FileSave1Execute() {
     ShowMessage(FromCore(message), result.status == ExportStatus::CutShort ? MessageIcon::Warning
                                                                            : MessageIcon::Error);
   }
+}
+
+void TSDIAppForm::FileSaveAll1Execute() {
+  if (FileHandle == nullptr) return;
+  const std::optional<QString> folder = dialogs_.AskFolder(this);
+  if (!folder) return;
+
+  SaveAllResult run;
+  {
+    LongOperation<TFormRecording> operation(*this, FormRecording);
+    run = SaveAllRecords(LocalFileSystem(), *FileHandle, RecordOffsets, ToPath(*folder), operation);
+    operation.End();
+  }
+  // Every record that did not come out whole, by its file; a stop says nothing.
+  QStringList problems;
+  for (const SavedRecord& saved : run.records) {
+    const std::string message = ExportMessage(saved.result);
+    if (message.empty()) continue;
+    problems.append(QStringLiteral("%1: %2").arg(
+        QFile::decodeName(saved.path.filename().string().c_str()), FromCore(message)));
+  }
+  if (problems.size() > kMostProblemsShown) {
+    const auto more = problems.size() - kMostProblemsShown;
+    problems.resize(kMostProblemsShown);
+    problems.append(tr("and %n more", nullptr, static_cast<int>(more)));
+  }
+  if (!problems.isEmpty()) {
+    const bool failed =
+        run.status == ExportStatus::ReadError || run.status == ExportStatus::WriteError;
+    ShowMessage(problems.join(QLatin1Char('\n')),
+                failed ? MessageIcon::Error : MessageIcon::Warning);
+  }
+}
+
+void TSDIAppForm::FilePreview1Execute() {
+  if (FileHandle == nullptr) return;
+  const int row = SelectedRow(tr("Choose the record to preview"));
+  if (row < 0) return;
+  const ListedRecord record{RecordOffsets.at(static_cast<std::size_t>(row)), row + 1,
+                            static_cast<std::int32_t>(RecordOffsets.size())};
+
+  RecordSeries series;
+  {
+    // One column of the chart per pixel of its window, at the screen's density.
+    const auto columns = static_cast<std::size_t>(PreviewWindow::kWidth * devicePixelRatioF());
+    LongOperation<TFormRecording> operation(*this, FormRecording);
+    series = ReadRecordSeries(*FileHandle, record, columns, operation);
+    operation.End();
+  }
+  if (series.status == ExportStatus::Stopped) return;
+  if (series.status == ExportStatus::ReadError) {
+    ShowMessage(FromCore(messages::kDiskReadError), MessageIcon::Error);
+  }
+  // What could be read is shown; its own window owns it and goes when closed.
+  auto* preview = std::make_unique<PreviewWindow>(series, record.listNumber, this).release();
+  preview->show();
+  preview->raise();
+  preview->activateWindow();
 }
 
 void TSDIAppForm::FileClose1Click() {

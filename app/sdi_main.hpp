@@ -1,5 +1,6 @@
 // The main window: commands, menu, toolbar, status bar and record list, its
-// no-file and file-listed states, and the Open and Save commands around the core.
+// no-file and file-listed states, and the Open, Save, Save All and Preview
+// commands around the core.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,8 @@ class TSDIAppForm final : public QMainWindow {
  public slots:
   void FileOpen1Execute();
   void FileSave1Execute();
+  void FileSaveAll1Execute();
+  void FilePreview1Execute();
   void FileClose1Click();
   void FileExit1Execute();
   void HelpAbout1Execute();
@@ -80,12 +83,16 @@ class TSDIAppForm final : public QMainWindow {
   void EnterFileListedState(const RecordList& list);
   void CancelOperations();
   void ShowMessage(const QString& text, MessageIcon icon);
+  // The list line selected, or -1 after warning with `message`.
+  int SelectedRow(const QString& message);
 
   Dialogs& dialogs_;
 
   QActionGroup ActionList1{this};
   QAction FileOpen1{&ActionList1};
   QAction FileSave1{&ActionList1};
+  QAction FileSaveAll1{&ActionList1};
+  QAction FilePreview1{&ActionList1};
   QAction FileExit1{&ActionList1};
   QAction HelpAbout1{&ActionList1};
   QAction FileClose1{this};

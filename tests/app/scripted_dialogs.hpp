@@ -24,9 +24,11 @@ class ScriptedDialogs final : public Dialogs {
  public:
   std::deque<QString> openAnswers;
   std::deque<QString> saveAnswers;
+  std::deque<QString> folderAnswers;
 
   int openQuestions = 0;
   QStringList proposedNames;  // one per save question
+  int folderQuestions = 0;
   std::vector<ShownMessage> messages;
 
   std::optional<QString> AskOpenPath(QWidget*) override {
@@ -36,6 +38,10 @@ class ScriptedDialogs final : public Dialogs {
   std::optional<QString> AskSavePath(QWidget*, const QString& proposedName) override {
     proposedNames.append(proposedName);
     return Next(saveAnswers);
+  }
+  std::optional<QString> AskFolder(QWidget*) override {
+    ++folderQuestions;
+    return Next(folderAnswers);
   }
   void ShowMessage(QWidget*, const QString& text, MessageIcon icon) override {
     messages.push_back({text, icon});

@@ -279,6 +279,8 @@ void MainWindowTest::ExpectIdle() const {
 void MainWindowTest::ExpectNoFileState() const {
   QVERIFY(Action("FileOpen1")->isEnabled());
   QVERIFY(!Action("FileSave1")->isEnabled());
+  QVERIFY(!Action("FileSaveAll1")->isEnabled());
+  QVERIFY(!Action("FilePreview1")->isEnabled());
   QVERIFY(!Action("FileClose1")->isEnabled());
   QVERIFY(List()->isHidden());
   QCOMPARE(List()->count(), 0);
@@ -287,6 +289,8 @@ void MainWindowTest::ExpectNoFileState() const {
 void MainWindowTest::ExpectListedState(const QStringList& lines) const {
   QVERIFY(!Action("FileOpen1")->isEnabled());
   QVERIFY(Action("FileSave1")->isEnabled());
+  QVERIFY(Action("FileSaveAll1")->isEnabled());
+  QVERIFY(Action("FilePreview1")->isEnabled());
   QVERIFY(Action("FileClose1")->isEnabled());
   QVERIFY(List()->isVisible());
   QCOMPARE(ListLines(), lines);
@@ -378,21 +382,24 @@ void MainWindowTest::startsInTheNoFileState() {
   QCOMPARE(help->title(), QStringLiteral("&Help"));
   QCOMPARE(help->menuAction()->statusTip(), QStringLiteral("Help topics"));
   const QList<QAction*> fileItems = file->actions();
-  QCOMPARE(fileItems.size(), 5);
+  QCOMPARE(fileItems.size(), 7);
   QCOMPARE(fileItems[0], Action("FileOpen1"));
   QCOMPARE(fileItems[1], Action("FileSave1"));
-  QCOMPARE(fileItems[2], Action("FileClose1"));
-  QVERIFY(fileItems[3]->isSeparator());
-  QCOMPARE(fileItems[4], Action("FileExit1"));
+  QCOMPARE(fileItems[2], Action("FileSaveAll1"));
+  QCOMPARE(fileItems[3], Action("FilePreview1"));
+  QCOMPARE(fileItems[4], Action("FileClose1"));
+  QVERIFY(fileItems[5]->isSeparator());
+  QCOMPARE(fileItems[6], Action("FileExit1"));
   QCOMPARE(help->actions(), QList<QAction*>{Action("HelpAbout1")});
 
   const auto* tools = window_->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
   QVERIFY(tools != nullptr);
   const QList<QAction*> buttons = tools->actions();
-  QCOMPARE(buttons.size(), 3);
+  QCOMPARE(buttons.size(), 4);
   QCOMPARE(buttons[0], Action("FileOpen1"));
   QCOMPARE(buttons[1], Action("FileSave1"));
   QVERIFY(buttons[2]->isSeparator());
+  QCOMPARE(buttons[3], Action("FilePreview1"));
 }
 
 void MainWindowTest::commandsHaveTheirCaptionsShortcutsAndHints_data() {
@@ -408,6 +415,12 @@ void MainWindowTest::commandsHaveTheirCaptionsShortcutsAndHints_data() {
   QTest::newRow("Save") << "FileSave1"
                         << "&Save" << QKeySequence(Qt::CTRL | Qt::Key_S) << "Save"
                         << "Save current file" << false;
+  QTest::newRow("Save all") << "FileSaveAll1"
+                            << "Save &All..." << QKeySequence() << "Save all"
+                            << "Save every record into a folder" << false;
+  QTest::newRow("Preview") << "FilePreview1"
+                           << "&Preview" << QKeySequence(Qt::CTRL | Qt::Key_P) << "Preview"
+                           << "Show the chart of the selected record" << false;
   QTest::newRow("Close") << "FileClose1"
                          << "Close" << QKeySequence(Qt::CTRL | Qt::Key_C) << "Close"
                          << "" << false;
@@ -438,6 +451,7 @@ void MainWindowTest::commandsHaveTheirCaptionsShortcutsAndHints() {
 
 void MainWindowTest::disabledCommandsShortcutsDoNothing() {
   Press(QKeySequence(Qt::CTRL | Qt::Key_S));
+  Press(QKeySequence(Qt::CTRL | Qt::Key_P));
   Press(QKeySequence(Qt::CTRL | Qt::Key_C));
   QCOMPARE(dialogs_->proposedNames.size(), 0);
   QVERIFY(dialogs_->messages.empty());

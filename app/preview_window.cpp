@@ -1,0 +1,51 @@
+#include "app/preview_window.hpp"
+
+#include <memory>
+
+#include "export/exporter.hpp"
+
+namespace korvan::app {
+
+namespace {
+
+QString NoteOf(const RecordSeries& series) {
+  QString note = PreviewWindow::tr("%n event(s)", nullptr, static_cast<int>(series.entries));
+  const std::size_t points = series.series[0].size();
+  if (points < series.entries && series.count > 0) {
+    note += PreviewWindow::tr(", each pixel column drawn as its lowest and highest value");
+  }
+  if (series.status == ExportStatus::CutShort || series.status == ExportStatus::ReadError) {
+    ExportResult result;
+    result.status = series.status;
+    result.EventCount = series.EventCount;
+    result.entriesPresent = series.entries;
+    const std::string message = ExportMessage(result);
+    note += QStringLiteral("; ") +
+            QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+  }
+  return note;
+}
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(const RecordSeries& series, std::int32_t listNumber, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("PreviewWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto chart = std::make_unique<PreviewChart>(series, listNumber);
+  chart_ = chart.get();
+  setWindowTitle(tr("Preview of record %1 (%2)")
+                     .arg(listNumber, 5, 10, QLatin1Char('0'))
+                     .arg(QString::fromUtf8(series.modeName.data(),
+                                            static_cast<qsizetype>(series.modeName.size()))));
+  view_.setRenderHint(QPainter::Antialiasing);
+  view_.setChart(chart.release());  // the view owns its chart
+  note_.setText(NoteOf(series));
+  note_.setObjectName(QStringLiteral("PreviewNote"));
+  layout_.setContentsMargins(4, 4, 4, 4);
+  layout_.addWidget(&view_, 1);
+  layout_.addWidget(&note_);
+  resize(kWidth, kHeight);
+}
+
+}  // namespace korvan::app
