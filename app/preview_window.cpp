@@ -9,7 +9,8 @@ namespace korvan::app {
 namespace {
 
 QString NoteOf(const RecordSeries& series) {
-  QString note = PreviewWindow::tr("%n event(s)", nullptr, static_cast<int>(series.entries));
+  QString note = series.entries == 1 ? PreviewWindow::tr("1 event")
+                                     : PreviewWindow::tr("%1 events").arg(series.entries);
   const std::size_t points = series.series[0].size();
   if (points < series.entries && series.count > 0) {
     note += PreviewWindow::tr(", each pixel column drawn as its lowest and highest value");

@@ -357,7 +357,7 @@ void TSDIAppForm::FileSaveAll1Execute() {
   if (problems.size() > kMostProblemsShown) {
     const auto more = problems.size() - kMostProblemsShown;
     problems.resize(kMostProblemsShown);
-    problems.append(tr("and %n more", nullptr, static_cast<int>(more)));
+    problems.append(tr("and %1 more").arg(more));
   }
   if (!problems.isEmpty()) {
     const bool failed =
