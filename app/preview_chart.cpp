@@ -308,9 +308,9 @@ QString PreviewChart::ToolTip(QXYSeries* series, const QPointF& at) {
 }
 
 QImage RenderChart(std::unique_ptr<QChart> chart, QSize size) {
-  QChartView view;
+  // Given to the view at construction: a chart set later would orphan the view's own.
+  QChartView view(chart.release());  // the view owns its chart
   view.setRenderHint(QPainter::Antialiasing);
-  view.setChart(chart.release());  // the view owns its chart
   view.resize(size);
   return view.grab().toImage();
 }

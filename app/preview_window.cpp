@@ -30,17 +30,17 @@ QString NoteOf(const RecordSeries& series) {
 }  // namespace
 
 PreviewWindow::PreviewWindow(const RecordSeries& series, std::int32_t listNumber, QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window),
+      // The chart given at construction: a chart set later would orphan the view's own.
+      view_(std::make_unique<PreviewChart>(series, listNumber).release(), this),
+      chart_(static_cast<PreviewChart*>(view_.chart())) {
   setObjectName(QStringLiteral("PreviewWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  auto chart = std::make_unique<PreviewChart>(series, listNumber);
-  chart_ = chart.get();
   setWindowTitle(tr("Preview of record %1 (%2)")
                      .arg(listNumber, 5, 10, QLatin1Char('0'))
                      .arg(QString::fromUtf8(series.modeName.data(),
                                             static_cast<qsizetype>(series.modeName.size()))));
   view_.setRenderHint(QPainter::Antialiasing);
-  view_.setChart(chart.release());  // the view owns its chart
   note_.setText(NoteOf(series));
   note_.setObjectName(QStringLiteral("PreviewNote"));
   layout_.setContentsMargins(4, 4, 4, 4);

@@ -31,7 +31,7 @@ class PreviewWindow final : public QWidget {
 
  private:
   QVBoxLayout layout_{this};
-  QChartView view_{this};
+  QChartView view_;
   QLabel note_{this};
   PreviewChart* chart_;  // owned by view_
 };

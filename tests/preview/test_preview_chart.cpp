@@ -80,19 +80,18 @@ RecordSeries HandMade(const std::vector<ColumnValue>& values, std::optional<doub
   return s;
 }
 
-// The labels of the legend's shown markers; the markers need the chart shown.
-QStringList VisibleLegend(PreviewChart& chart) {
-  QChartView view;
-  view.setChart(&chart);
+// The labels of the legend's shown markers: the chart of `series` in a view of
+// its own, since the markers need the chart shown.
+QStringList VisibleLegend(const RecordSeries& series) {
+  QChartView view(std::make_unique<PreviewChart>(series, 1).release());  // the view owns it
+  auto* shown = static_cast<PreviewChart*>(view.chart());
   view.resize(800, 400);
   view.show();
   if (!QTest::qWaitForWindowExposed(&view)) return {QStringLiteral("not shown")};
   QStringList labels;
-  for (QLegendMarker* marker : chart.legend()->markers()) {
+  for (QLegendMarker* marker : shown->legend()->markers()) {
     if (marker->isVisible()) labels.append(marker->label());
   }
-  // The view deletes the chart it holds at the end: the test's own chart is not its.
-  view.setChart(std::make_unique<QChart>().release());
   return labels;
 }
 
@@ -214,17 +213,17 @@ void PreviewChartTest::linesHoldTheCsvValuesOfEveryMode() {
 }
 
 void PreviewChartTest::emptyValuesBreakTheLine() {
-  PreviewChart chart(HandMade({Number(1),
-                               kEmpty,
-                               Number(2),
-                               Number(3),
-                               kEmpty,
-                               kEmpty,
-                               Number(4),
-                               {State::Overflow, 20},
-                               kEmpty},
-                              20.0),
-                     1);
+  const RecordSeries broken = HandMade({Number(1),
+                                        kEmpty,
+                                        Number(2),
+                                        Number(3),
+                                        kEmpty,
+                                        kEmpty,
+                                        Number(4),
+                                        {State::Overflow, 20},
+                                        kEmpty},
+                                       20.0);
+  PreviewChart chart(broken, 1);
   const auto lines = SeriesOf(chart, SeriesRole::Line);
   QCOMPARE(lines.size(), 3U);
   QCOMPARE(lines[0]->points(), (QList<QPointF>{{3600, 1}}));
@@ -235,7 +234,7 @@ void PreviewChartTest::emptyValuesBreakTheLine() {
   QCOMPARE(lines[1]->color(), lines[0]->color());
   QCOMPARE(lines[2]->color(), lines[0]->color());
   // One legend entry for the column, however often its line breaks.
-  QCOMPARE(VisibleLegend(chart),
+  QCOMPARE(VisibleLegend(broken),
            (QStringList{QStringLiteral("Value"), QStringLiteral("Overflow (above 20 V/m)")}));
   const auto overflow = SeriesOf(chart, SeriesRole::Overflow);
   QCOMPARE(overflow.size(), 1U);
@@ -300,7 +299,7 @@ void PreviewChartTest::titleAndAxes() {
   QCOMPARE(value->titleText(), QString::fromUtf8("dB\u00B5V/m"));
   // The overflow's limit (147) and the lowest value (100) lie inside the axis.
   QVERIFY(value->min() <= 100 && value->max() >= 147);
-  QCOMPARE(VisibleLegend(chart),
+  QCOMPARE(VisibleLegend(r.series),
            (QStringList{QStringLiteral("Peak"), QStringLiteral("Average"),
                         QString::fromUtf8("Overflow (above 147 dB\u00B5V/m)")}));
 
