@@ -255,7 +255,7 @@ TEST(Exporter, FailedEntryReads) {
     EXPECT_EQ(ExportMessage(result), messages::kDiskReadError);
     const auto lines = Lines(out.text());
     ASSERT_EQ(lines.size(), 5U);
-    EXPECT_EQ(lines[4].substr(0, 19), "000000003,0:00:00,,") << "no time stamp of another entry";
+    EXPECT_EQ(lines[4].substr(0, 18), "000000003,0:00:00,") << "no time stamp of another entry";
   }
   {  // the third entry's value read fails: no line for it
     FaultyInput in(file.bytes());

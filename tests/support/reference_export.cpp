@@ -81,11 +81,10 @@ int EsdLevel(std::int16_t raw, const RecordSettings& s) {
   if (i == 10) return 999;
   const auto K = [&](int j) { return s.CalibrationCounts[static_cast<std::size_t>(j)]; };
   const auto L = [&](int j) { return levels[j]; };
-  const float h = static_cast<float>(
-      static_cast<Ext>(static_cast<std::uint16_t>(L(i) - L(i - 1))) /
-      static_cast<Ext>(static_cast<std::uint16_t>(K(i) - K(i - 1))));
-  const float o = static_cast<float>(static_cast<Ext>(L(i)) -
-                                     static_cast<Ext>(K(i)) * static_cast<Ext>(h));
+  const float h = static_cast<float>(static_cast<Ext>(static_cast<std::uint16_t>(L(i) - L(i - 1))) /
+                                     static_cast<Ext>(static_cast<std::uint16_t>(K(i) - K(i - 1))));
+  const float o =
+      static_cast<float>(static_cast<Ext>(L(i)) - static_cast<Ext>(K(i)) * static_cast<Ext>(h));
   const auto r = static_cast<std::int16_t>(
       Trunc(static_cast<Ext>(v) * static_cast<Ext>(h) + static_cast<Ext>(o)));
   return r > 999 ? 999 : r;
@@ -95,7 +94,9 @@ double Pow10(double y) {
   return std::exp(static_cast<double>(static_cast<Ext>(y) * static_cast<Ext>(2.302585092994)));
 }
 
-double D(Ext x) { return static_cast<double>(x); }
+double D(Ext x) {
+  return static_cast<double>(x);
+}
 
 double EmiLevel(std::int16_t reading, const RecordSettings& s) {
   double a = D(static_cast<Ext>(reading - s.ZeroDbCount));
@@ -142,7 +143,8 @@ PeakAverage Values(std::int16_t p, std::int16_t a, const RecordSettings& s) {
     level = D(static_cast<Ext>(level) / static_cast<Ext>(s.CountsPerDb));
     switch (options) {
       case 0: {
-        const double y = D((static_cast<Ext>(level) - static_cast<Ext>(13.01)) * static_cast<Ext>(0.05));
+        const double y =
+            D((static_cast<Ext>(level) - static_cast<Ext>(13.01)) * static_cast<Ext>(0.05));
         double v = D(static_cast<Ext>(Pow10(y)) * static_cast<Ext>(1000.0));
         if (s.Attenuation == 20) v = D(static_cast<Ext>(v) * static_cast<Ext>(10.0));
         return v;
@@ -160,14 +162,25 @@ PeakAverage Values(std::int16_t p, std::int16_t a, const RecordSettings& s) {
   out.average = each(a);
   const bool att = s.Attenuation != 0;
   switch (mode) {
-    case 7: out.limit = options == 0 ? 20.0 : 147.0; break;
-    case 8: out.limit = 1.07; out.number = "%4.3e"; break;
-    case 9: out.limit = 5600.0; break;
+    case 7:
+      out.limit = options == 0 ? 20.0 : 147.0;
+      break;
+    case 8:
+      out.limit = 1.07;
+      out.number = "%4.3e";
+      break;
+    case 9:
+      out.limit = 5600.0;
+      break;
     default:
-      if (options == 0) out.limit = att ? 2240.0 : 224.0;
-      else if (options == 1) out.limit = att ? 127.0 : 107.0;
-      else if (options == 2) out.limit = att ? 20.0 : 0.0;
-      else out.hasLimit = false;
+      if (options == 0)
+        out.limit = att ? 2240.0 : 224.0;
+      else if (options == 1)
+        out.limit = att ? 127.0 : 107.0;
+      else if (options == 2)
+        out.limit = att ? 20.0 : 0.0;
+      else
+        out.hasLimit = false;
   }
   return out;
 }
@@ -249,7 +262,8 @@ std::string ReferenceExport(std::span<const std::uint8_t> recording, std::int32_
     const bool pOver = v.hasLimit && v.peak > v.limit;
     const bool aOver = v.hasLimit && v.average > v.limit;
     char fmt[40];
-    std::snprintf(fmt, sizeof fmt, "%s,%s,%%c%%c", pOver ? "%s" : v.number, aOver ? "%s" : v.number);
+    std::snprintf(fmt, sizeof fmt, "%s,%s,%%c%%c", pOver ? "%s" : v.number,
+                  aOver ? "%s" : v.number);
     if (!pOver && !aOver) put(std::snprintf(line, sizeof line, fmt, v.peak, v.average, 13, 10));
     if (pOver && aOver) put(std::snprintf(line, sizeof line, fmt, "Overflow", "Overflow", 13, 10));
     if (!pOver && aOver) put(std::snprintf(line, sizeof line, fmt, v.peak, "Overflow", 13, 10));

@@ -1,0 +1,296 @@
+// The backward record scan against one plain sequential read of the same file:
+// the scan should cost at most twice the read, and hold little more than the
+// offset table and one read chunk.
+//
+//   scan_bench [--size_mib=1024] [--dir=FOLDER] [benchmark flags]
+//
+// The recording is written once (FOLDER/scan_bench_<N>MiB.esd, kept for the
+// next run) and read once before measuring, so both cases read from the page
+// cache.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recording/file_io.hpp"
+#include "recording/layout.hpp"
+#include "recording/progress.hpp"
+#include "recording/record_scanner.hpp"
+#include "tools/recording_builder.hpp"
+
+#ifndef KORVAN_BENCH_DIR
+#define KORVAN_BENCH_DIR "."
+#endif
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+constexpr std::int64_t kReadSize = kMiB;
+// A record every 256 KiB: 4096 records in 1 GiB, each with ~32700 events.
+constexpr std::int64_t kRecordSpacing = 256 * 1024;
+
+struct Config {
+  std::int64_t sizeMiB = 1024;
+  fs::path dir = KORVAN_BENCH_DIR;
+  fs::path File() const { return dir / ("scan_bench_" + std::to_string(sizeMiB) + "MiB.esd"); }
+};
+
+Config config;
+
+// The scan's progress as a front end gives it: the time-based Due() of the core.
+class QuietProgress final : public korvan::Progress {
+ public:
+  void SetProgress(std::int64_t) override {}
+  void Breathe() override {}
+  bool StopRequested() override { return false; }
+};
+
+// One record filling its spacing: an ESD CDM header and entries whose first
+// value is never the marker, so only record starts look like records.
+std::vector<std::uint8_t> RecordBytes(std::uint32_t index) {
+  const auto events = static_cast<std::uint32_t>((kRecordSpacing - korvan::kEntryOffset) /
+                                                 static_cast<std::int64_t>(korvan::kEntrySize));
+  korvan::build::Record r(0);
+  r.Distance(1.5F).Chars(34, "500").Levels(3000, 2000).Date(0x14, 0x03, 0x45);
+  for (std::uint32_t i = 0; i < events; ++i) {
+    const auto value = static_cast<std::int16_t>(1000 + (i * 7 + index) % 2000);
+    const auto seconds = static_cast<std::uint8_t>(i % 60);
+    r.AddEntry({value, static_cast<std::uint8_t>((seconds / 10) * 16 + seconds % 10), 0x30, 0x10,
+                value, 0});
+  }
+  auto bytes = r.Bytes();
+  bytes.resize(static_cast<std::size_t>(kRecordSpacing), 0);
+  return bytes;
+}
+
+void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) throw std::runtime_error("cannot write the bench recording");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Block 0 (never listed) and then records every kRecordSpacing bytes from 512.
+void MakeRecording(const fs::path& path, std::int64_t size) {
+  std::error_code ec;
+  if (fs::file_size(path, ec) == static_cast<std::uintmax_t>(size)) return;
+  fs::create_directories(path.parent_path());
+  const fs::path partial = path.string() + ".part";
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + partial.string());
+  std::fprintf(stderr, "writing %s ...\n", path.c_str());
+  WriteAll(fd, std::vector<std::uint8_t>(korvan::kBlockSize, 0));
+  // A handful of distinct bodies, repeated: generating each takes longer than writing it.
+  std::vector<std::vector<std::uint8_t>> bodies;
+  for (std::uint32_t i = 0; i < 8; ++i) bodies.push_back(RecordBytes(i));
+  std::int64_t written = korvan::kBlockSize;
+  for (std::uint32_t i = 0; written < size; ++i) {
+    auto& body = bodies[i % bodies.size()];
+    if (written + kRecordSpacing > size) body.resize(static_cast<std::size_t>(size - written));
+    WriteAll(fd, body);
+    written += static_cast<std::int64_t>(body.size());
+  }
+  ::close(fd);
+  fs::rename(partial, path);
+}
+
+// One pass of the reference: the whole file, 1 MiB at a time, front to back.
+std::uint64_t SequentialRead(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kReadSize));
+  std::uint64_t sum = 0;
+  for (off_t at = 0;; at += kReadSize) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+    if (n <= 0) break;
+    sum += buffer[static_cast<std::size_t>(n) - 1];  // touch what was read
+  }
+  ::close(fd);
+  return sum;
+}
+
+korvan::RecordList Scan(const fs::path& path) {
+  auto file = korvan::LocalFileSystem().OpenRead(path);
+  if (file == nullptr) throw std::runtime_error("cannot open " + path.string());
+  QuietProgress progress;
+  auto list = korvan::ScanRecording(*file, progress);
+  if (list.outcome != korvan::ScanOutcome::Listed) throw std::runtime_error("scan failed");
+  return list;
+}
+
+void BM_SequentialRead(benchmark::State& state) {
+  const auto path = config.File();
+  for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(path));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+}
+
+void BM_ScanRecording(benchmark::State& state) {
+  const auto path = config.File();
+  std::size_t records = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(records = Scan(path).lines.size());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+  state.counters["records"] = static_cast<double>(records);
+}
+
+BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanRecording)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps the real time of every measured run, for the ratio printed at the end.
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Iteration) {
+        times[name].push_back(run.GetAdjustedRealTime());
+      } else if (run.aggregate_name == "mean") {
+        means[name] = run.GetAdjustedRealTime();  // all there is with aggregates only
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // Milliseconds, the mean over the repetitions; 0 when the benchmark did not run.
+  double Mean(const std::string& name) const {
+    if (const auto mean = means.find(name); mean != means.end()) return mean->second;
+    const auto it = times.find(name);
+    if (it == times.end() || it->second.empty()) return 0;
+    double sum = 0;
+    for (const double t : it->second) sum += t;
+    return sum / static_cast<double>(it->second.size());
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> times;
+  std::map<std::string, double> means;
+};
+
+// A /proc/self/status field in bytes.
+std::int64_t StatusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t length = std::strlen(field);
+  while (std::getline(status, line)) {
+    if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
+      return std::stoll(line.substr(length + 1)) * 1024;  // "VmHWM:   1234 kB"
+    }
+  }
+  return -1;
+}
+
+// The peak resident set growth of one scan: the high-water mark is reset first
+// (writing 5 to clear_refs), so earlier peaks do not hide it. Runs in a fresh
+// process: memory freed by earlier runs and kept by malloc would hide the growth.
+void ReportScanMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const std::int64_t before = StatusBytes("VmRSS");
+  const std::int64_t resetPeak = StatusBytes("VmHWM");
+  const korvan::RecordList list = Scan(config.File());
+  const std::int64_t peak = StatusBytes("VmHWM");
+  if (before < 0 || peak < 0) {
+    std::printf("peak RSS growth during the scan: not available\n");
+    return;
+  }
+  // What the list keeps: the summary lines (heap text beyond the short-string
+  // buffer) and their vector; the offset table is reserved at full size but
+  // only its used part is ever touched.
+  std::size_t lineBytes = list.lines.capacity() * sizeof(std::string);
+  for (const auto& line : list.lines) {
+    if (line.capacity() > std::string().capacity()) lineBytes += line.capacity() + 1;
+  }
+  std::printf(
+      "peak RSS growth during the scan: %lld bytes (RSS before %lld, peak after reset %lld)\n",
+      static_cast<long long>(peak - before), static_cast<long long>(before),
+      static_cast<long long>(resetPeak));
+  std::printf(
+      "  offset table reserved %zu bytes (%zu used), read chunk %lld bytes, "
+      "%zu summary lines holding %zu bytes\n",
+      list.RecordOffsets.capacity() * sizeof(std::int32_t),
+      list.RecordOffsets.size() * sizeof(std::int32_t), static_cast<long long>(kReadSize),
+      list.lines.size(), lineBytes);
+}
+
+constexpr std::string_view kMemoryProbe = "--memory_probe";
+
+// Runs this program again with kMemoryProbe and waits for it.
+void RunMemoryProbe() {
+  std::string size = "--size_mib=" + std::to_string(config.sizeMiB);
+  std::string dir = "--dir=" + config.dir.string();
+  std::string probe(kMemoryProbe);
+  std::vector<char*> args{probe.data(), probe.data(), size.data(), dir.data(), nullptr};
+  std::fflush(stdout);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args.data(), environ) != 0) {
+    std::printf("peak RSS growth during the scan: not available (no probe process)\n");
+    return;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+bool ParseOwnFlags(int& argc, char** argv) {
+  bool probe = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == kMemoryProbe) {
+      probe = true;
+    } else if (arg.starts_with("--size_mib=")) {
+      config.sizeMiB = std::stoll(arg.substr(11));
+    } else if (arg.starts_with("--dir=")) {
+      config.dir = arg.substr(6);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return probe;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (ParseOwnFlags(argc, argv)) {
+    ReportScanMemory();
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  MakeRecording(config.File(), config.sizeMiB * kMiB);
+  SequentialRead(config.File());  // into the page cache
+
+  RatioReporter reporter(::isatty(STDOUT_FILENO) == 1 ? benchmark::ConsoleReporter::OO_Defaults
+                                                      : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const double read = reporter.Mean("BM_SequentialRead");
+  const double scan = reporter.Mean("BM_ScanRecording");
+  if (read > 0 && scan > 0) {
+    std::printf(
+        "file %lld MiB: sequential read %.1f ms, scan %.1f ms, scan/read = %.2f (goal <= 2)\n",
+        static_cast<long long>(config.sizeMiB), read, scan, scan / read);
+  }
+  RunMemoryProbe();
+  return 0;
+}

@@ -1,0 +1,75 @@
+// korvan-convert: the record list and the CSV export of a recording file from
+// the command line. Data goes to standard output, messages to standard error.
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+#include "cli/commands.hpp"
+#include "cli/exit_status.hpp"
+#include "cli/interrupt.hpp"
+
+#ifndef KORVAN_VERSION
+#error "KORVAN_VERSION must be defined by the build"
+#endif
+
+namespace {
+
+using korvan::cli::Code;
+using korvan::cli::ExitStatus;
+
+constexpr const char* kDescription =
+    "Lists the records of a KORVAN event monitor recording (.esd) and exports them as CSV.";
+
+constexpr const char* kListFooter =
+    "Each line is converted to UTF-8 (each byte read as Latin-1, so 0xB5 shows as µ) and ends\n"
+    "at its first NUL byte, as the window's list shows it; control bytes are shown as their\n"
+    "Unicode control pictures. --raw writes every line's bytes exactly as the record header\n"
+    "gives them, NUL bytes included, each followed by a newline.\n";
+
+constexpr const char* kExportFooter =
+    "Without -o the file is named after the record's sensor mode (ESD_CDM.csv, RF.csv, ...;\n"
+    "RECORD.csv for an unknown mode) in the current folder; -o DIR puts it in DIR. With --all\n"
+    "every record goes into DIR (default: the current folder) as NNNNN_<mode>.csv, NNNNN being\n"
+    "its list number. An existing file of the same name is first renamed to its .BAK (an\n"
+    "existing .BAK is kept and the file overwritten). -o - writes the CSV to standard output.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app(kDescription, "korvan-convert");
+  app.set_version_flag("--version", std::string("korvan-convert ") + KORVAN_VERSION);
+  app.require_subcommand(1);
+  const std::string statuses = korvan::cli::ExitStatusHelp();
+  app.footer(statuses);
+
+  korvan::cli::ListOptions list;
+  CLI::App* listCommand = app.add_subcommand("list", "Print the summary line of every record");
+  listCommand->add_option("FILE", list.file, "Recording file (.esd)")->required();
+  listCommand->add_flag("--raw", list.raw, "Print the lines' bytes exactly as they are");
+  listCommand->add_flag("-q,--quiet", list.quiet, "No progress bar");
+  listCommand->footer(std::string(kListFooter) + "\n" + statuses);
+
+  korvan::cli::ExportOptions exported;
+  CLI::App* exportCommand = app.add_subcommand("export", "Export a record as CSV");
+  exportCommand->add_option("FILE", exported.file, "Recording file (.esd)")->required();
+  CLI::Option* record =
+      exportCommand->add_option("-r,--record", exported.record, "List line to export (from 1)")
+          ->default_val(1);
+  CLI::Option* all = exportCommand->add_flag("-a,--all", exported.all, "Export every record");
+  all->excludes(record);
+  exportCommand->add_option("-o,--output", exported.output,
+                            "Output file, folder, or - for standard output");
+  exportCommand->add_flag("-q,--quiet", exported.quiet, "No progress bar");
+  exportCommand->footer(std::string(kExportFooter) + "\n" + statuses);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end here with status 0; every parse error is a usage error.
+    return app.exit(e) == 0 ? Code(ExitStatus::Ok) : Code(ExitStatus::Usage);
+  }
+
+  korvan::cli::CatchInterrupts();
+  if (listCommand->parsed()) return Code(korvan::cli::RunList(list));
+  return Code(korvan::cli::RunExport(exported));
+}

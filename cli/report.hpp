@@ -1,0 +1,17 @@
+// Messages on standard error, each naming the file it concerns:
+// "korvan-convert: FILE: message".
+#pragma once
+
+#include <string_view>
+
+namespace korvan::cli {
+
+inline constexpr std::string_view kProgramName = "korvan-convert";
+// How messages name standard output.
+inline constexpr std::string_view kStandardOutputName = "standard output";
+
+void Report(std::string_view subject, std::string_view message);
+// A usage error: the message and the hint to --help.
+void ReportUsage(std::string_view message);
+
+}  // namespace korvan::cli

@@ -1,0 +1,41 @@
+// The progress of a scan or an export as a one-line bar on standard error,
+// drawn only when standard error is a terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "recording/progress.hpp"
+
+namespace korvan::cli {
+
+class TerminalProgress final : public Progress {
+ public:
+  // shown: draw the bar (standard error is a terminal and --quiet was not given).
+  TerminalProgress(std::string label, bool shown);
+  ~TerminalProgress() override;
+  TerminalProgress(const TerminalProgress&) = delete;
+  TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+  void Start(std::int64_t maximum) override;
+  void SetProgress(std::int64_t value) override { value_ = value; }
+  void Breathe() override { Draw(); }
+  bool StopRequested() override;
+
+  // Removes the bar, so that a message or the shell prompt starts on a clean line.
+  void Clear();
+
+ private:
+  void Draw();
+
+  std::string label_;
+  bool shown_;
+  bool drawn_ = false;
+  std::int64_t maximum_ = 0;
+  std::int64_t value_ = 0;
+};
+
+// Whether standard error is a terminal.
+bool StandardErrorIsTerminal();
+
+}  // namespace korvan::cli

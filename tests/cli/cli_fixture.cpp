@@ -1,0 +1,79 @@
+#include "cli_fixture.hpp"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "export/exporter.hpp"
+#include "recording/file_io.hpp"
+#include "recording/record_scanner.hpp"
+
+namespace korvan::testing {
+
+namespace fs = std::filesystem;
+
+void CliTest::SetUp() {
+  std::string pattern = (fs::temp_directory_path() / "korvan-cli-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  root_ = pattern;
+  work_ = root_ / "work";
+  scratch_ = root_ / "scratch";
+  fs::create_directory(work_);
+  fs::create_directory(scratch_);
+}
+
+void CliTest::TearDown() {
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+fs::path CliTest::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  const fs::path path = work_ / name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::string CliTest::Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> CliTest::Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult CliTest::Run(const std::vector<std::string>& args, RunOptions options) {
+  if (options.cwd.empty()) options.cwd = work_;
+  options.scratch = scratch_;
+  return RunConvert(args, options);
+}
+
+std::string CliTest::ExpectedCsv(const std::vector<std::uint8_t>& recording, int listNumber) {
+  MemoryInput file(recording);
+  NoProgress quiet;
+  const RecordList list = ScanRecording(file, quiet);
+  ListedRecord record;
+  record.offset = list.RecordOffsets.at(static_cast<std::size_t>(listNumber - 1));
+  record.listNumber = listNumber;
+  record.listedCount = static_cast<std::int32_t>(list.lines.size());
+  MemoryOutput out;
+  ExportRecord(file, record, out, quiet);
+  return out.text();
+}
+
+std::vector<std::string> CliTest::ExpectedLines(const std::vector<std::uint8_t>& recording) {
+  MemoryInput file(recording);
+  NoProgress quiet;
+  return ScanRecording(file, quiet).lines;
+}
+
+}  // namespace korvan::testing

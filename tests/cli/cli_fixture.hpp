@@ -1,0 +1,42 @@
+// A scratch folder per test, recordings written into it, and the CSV that the
+// core itself makes of a record (the bytes the window's export writes).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "command_runner.hpp"
+
+namespace korvan::testing {
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a file into the work folder and gives its path.
+  std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes);
+  static std::string Read(const std::filesystem::path& path);
+  // The names of the files in a folder, sorted.
+  static std::vector<std::string> Names(const std::filesystem::path& folder);
+
+  // korvan-convert run in the work folder.
+  RunResult Run(const std::vector<std::string>& args, RunOptions options = {});
+
+  // The CSV of list line listNumber, made by the core from the same bytes.
+  static std::string ExpectedCsv(const std::vector<std::uint8_t>& recording, int listNumber);
+  // The summary lines the core lists, NUL bytes kept.
+  static std::vector<std::string> ExpectedLines(const std::vector<std::uint8_t>& recording);
+
+  std::filesystem::path work_;     // the child's current folder
+  std::filesystem::path scratch_;  // caught streams
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace korvan::testing

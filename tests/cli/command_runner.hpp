@@ -1,0 +1,32 @@
+// Runs the real korvan-convert binary with its standard streams caught.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvan::testing {
+
+struct RunResult {
+  int status = -1;  // the exit status; minus the signal number when killed
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::filesystem::path cwd;           // the child's current folder
+  std::filesystem::path scratch;       // where the streams are caught
+  bool stderrTerminal = false;         // standard error on a pseudo-terminal
+  std::filesystem::path stdoutTarget;  // instead of a capture file (e.g. /dev/full)
+  // When set, standard output is a pipe: this runs while the child does, with
+  // the pipe's read end and the child's id, and gives back what it read; the
+  // rest is read after it.
+  std::function<std::string(int out, pid_t child)> whileRunning;
+};
+
+RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& options);
+
+}  // namespace korvan::testing

@@ -1,0 +1,231 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.hpp"
+#include "tools/recording_builder.hpp"
+
+namespace korvan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using build::Record;
+using build::Recording;
+
+// List order: 1 RF, 2 an unknown mode (5), 3 ESD_CDM.
+std::vector<std::uint8_t> ThreeModes() {
+  Recording file;
+  file.Add(Record(0).Distance(1.5F).Chars(34, "500").Levels(3000, 2000).AddEntry({1200, 7, 5, 9}));
+  file.Add(Record(5).AddEntry({1, 0, 0, 0}));
+  file.Add(Record(10)
+               .Options(2)
+               .Chars(33, "0060")
+               .Chars(41, "010")
+               .Levels(2000, 1900)
+               .AddEntry({1700, 0, 0, 0x12, 1690}));
+  return file.bytes();
+}
+
+class ExportTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    demo_ = build::DemoRecording();
+    demoPath_ = Write("demo.esd", demo_).string();
+  }
+  std::vector<std::uint8_t> demo_;
+  std::string demoPath_;
+};
+
+TEST_F(ExportTest, WritesTheModeNameInTheCurrentFolder) {
+  const auto r = Run({"export", demoPath_, "--record", "14"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Names(work_), (std::vector<std::string>{"ESD_CDM.csv", "demo.esd"}));
+  const std::string csv = Read(work_ / "ESD_CDM.csv");
+  EXPECT_EQ(csv, ExpectedCsv(demo_, 14));
+  EXPECT_TRUE(csv.starts_with("Record \xB9 00014.Tolal Events=0000008")) << csv.substr(0, 40);
+}
+
+TEST_F(ExportTest, ExportsListLineOneByDefault) {
+  EXPECT_EQ(Run({"export", demoPath_}).status, 0);
+  EXPECT_EQ(Read(work_ / "RF.csv"), ExpectedCsv(demo_, 1));
+}
+
+TEST_F(ExportTest, WritesToStandardOutputWithoutAnyFile) {
+  const auto r = Run({"export", demoPath_, "-r", "6", "-o", "-"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, ExpectedCsv(demo_, 6));
+  EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd"}));
+}
+
+TEST_F(ExportTest, OutputNamesAFileOrAFolder) {
+  fs::create_directory(work_ / "out");
+  EXPECT_EQ(Run({"export", demoPath_, "-r", "2", "-o", "out/chosen.csv"}).status, 0);
+  EXPECT_EQ(Run({"export", demoPath_, "-r", "9", "-o", "out"}).status, 0);
+  EXPECT_EQ(Names(work_ / "out"), (std::vector<std::string>{"ESD_20kV_CDM.csv", "chosen.csv"}));
+  EXPECT_EQ(Read(work_ / "out/chosen.csv"), ExpectedCsv(demo_, 2));
+  EXPECT_EQ(Read(work_ / "out/ESD_20kV_CDM.csv"), ExpectedCsv(demo_, 9));
+}
+
+TEST_F(ExportTest, AnUnknownModeIsNamedRecord) {
+  const auto bytes = ThreeModes();
+  const auto path = Write("three.esd", bytes);
+  EXPECT_EQ(Run({"export", path.string(), "-r", "2"}).status, 0);
+  EXPECT_EQ(Read(work_ / "RECORD.csv"), ExpectedCsv(bytes, 2));
+}
+
+TEST_F(ExportTest, AllWritesEveryRecordByListNumberAndMode) {
+  const auto bytes = ThreeModes();
+  const auto path = Write("three.esd", bytes);
+  const auto r = Run({"export", path.string(), "--all", "-o", "made/here"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const auto folder = work_ / "made/here";
+  ASSERT_EQ(Names(folder),
+            (std::vector<std::string>{"00001_RF.csv", "00002_RECORD.csv", "00003_ESD_CDM.csv"}));
+  EXPECT_EQ(Read(folder / "00001_RF.csv"), ExpectedCsv(bytes, 1));
+  EXPECT_EQ(Read(folder / "00002_RECORD.csv"), ExpectedCsv(bytes, 2));
+  EXPECT_EQ(Read(folder / "00003_ESD_CDM.csv"), ExpectedCsv(bytes, 3));
+
+  // Without -o, into the current folder.
+  EXPECT_EQ(Run({"export", path.string(), "-a"}).status, 0);
+  EXPECT_EQ(Names(work_),
+            (std::vector<std::string>{"00001_RF.csv", "00002_RECORD.csv", "00003_ESD_CDM.csv",
+                                      "demo.esd", "made", "three.esd"}));
+}
+
+TEST_F(ExportTest, AnExistingFileIsKeptAsItsBackup) {
+  const auto csv = work_ / "ESD_CDM.csv";
+  const auto bak = work_ / "ESD_CDM.BAK";
+  Write("ESD_CDM.csv", {'o', 'l', 'd'});
+  EXPECT_EQ(Run({"export", demoPath_, "-r", "14"}).status, 0);
+  EXPECT_EQ(Read(bak), "old");
+  EXPECT_EQ(Read(csv), ExpectedCsv(demo_, 14));
+
+  // With the backup already there, the file is overwritten and the backup stays.
+  EXPECT_EQ(Run({"export", demoPath_, "-r", "13", "-o", "ESD_CDM.csv"}).status, 0);
+  EXPECT_EQ(Read(bak), "old");
+  EXPECT_EQ(Read(csv), ExpectedCsv(demo_, 13));
+
+  // --all follows the same rule.
+  fs::create_directory(work_ / "all");
+  Write("all/00003_RF.csv", {'x'});
+  EXPECT_EQ(Run({"export", demoPath_, "--all", "-o", "all"}).status, 0);
+  EXPECT_EQ(Read(work_ / "all/00003_RF.BAK"), "x");
+  EXPECT_EQ(Read(work_ / "all/00003_RF.csv"), ExpectedCsv(demo_, 3));
+  EXPECT_EQ(Names(work_ / "all").size(), 15U);
+}
+
+TEST_F(ExportTest, ARecordNumberOutsideTheListIsAUsageError) {
+  for (const char* number : {"0", "15", "-1", "99999999999", "two"}) {
+    const auto r = Run({"export", demoPath_, "-r", number});
+    EXPECT_EQ(r.status, 1) << number;
+    EXPECT_EQ(r.out, "") << number;
+    EXPECT_FALSE(r.err.empty()) << number;
+    EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd"})) << number;
+  }
+  const auto r = Run({"export", demoPath_, "-r", "15"});
+  EXPECT_NE(r.err.find(demoPath_ + ": no record 15; the file holds 14 records (1 to 14)"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(ExportTest, OptionsThatDoNotGoTogether) {
+  Write("plain.txt", {'x'});
+  const std::vector<std::vector<std::string>> cases{
+      {"export", demoPath_, "--all", "-r", "2"},
+      {"export", demoPath_, "--all", "-o", "-"},
+      {"export", demoPath_, "--all", "-o", "plain.txt"},
+  };
+  for (const auto& args : cases) {
+    const auto r = Run(args);
+    EXPECT_EQ(r.status, 1) << args[3] << " " << args[4];
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd", "plain.txt"}));
+  }
+}
+
+TEST_F(ExportTest, ARecordCutShortByTheEndOfTheFile) {
+  // Ten events announced, three present: the record is the last in the file.
+  Recording file;
+  Record cdm(0);
+  cdm.Distance(1.5F).Chars(34, "500").Levels(3000, 2000);
+  for (std::uint8_t s = 0; s < 3; ++s) cdm.AddEntry({1500, s, 0x30, 0x10});
+  cdm.EventCount(10);
+  file.Add(cdm);
+  const auto path = Write("short.esd", file.bytes()).string();
+
+  const auto r = Run({"export", path});
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.err, "korvan-convert: " + path + ": record 1: Record cut short: 3 of 10 events\n");
+  const std::string csv = Read(work_ / "ESD_CDM.csv");
+  EXPECT_EQ(csv, ExpectedCsv(file.bytes(), 1));
+  EXPECT_TRUE(csv.ends_with("\r\n")) << "whole lines only";
+
+  // --all reports it and still exports the other records.
+  Recording two;
+  two.Add(Record(1).Chars(34, "250").Levels(3000, 2000).AddEntry({1100, 0, 0, 0x10}));
+  two.Add(cdm);
+  const auto both = Write("both.esd", two.bytes());
+  const auto all = Run({"export", both.string(), "--all", "-o", "all"});
+  EXPECT_EQ(all.status, 7);
+  EXPECT_EQ(all.err,
+            "korvan-convert: " + both.string() + ": record 1: Record cut short: 3 of 10 events\n");
+  EXPECT_EQ(Names(work_ / "all"),
+            (std::vector<std::string>{"00001_ESD_CDM.csv", "00002_ESD_MM.csv"}));
+}
+
+TEST_F(ExportTest, AnInterruptKeepsTheCompleteLines) {
+  constexpr std::uint32_t kEvents = 2'000'000;
+  Recording file;
+  file.Add(Record(0).Distance(1.5F).Chars(34, "500").Levels(3000, 2000).EventCount(kEvents));
+  file.Resize(512 + 96 + 8 * std::size_t{kEvents});
+  const auto path = Write("long.esd", file.bytes()).string();
+
+  RunOptions options;
+  options.whileRunning = [](int out, pid_t child) {
+    // Ctrl+C once the CSV is flowing, long before its end: the export is held
+    // up by this pipe until it is read.
+    std::string head(65536, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+      const ssize_t n = ::read(out, head.data() + got, head.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    head.resize(got);
+    ::kill(child, SIGINT);
+    return head;
+  };
+  const auto r = Run({"export", path, "-o", "-"}, options);
+  EXPECT_EQ(r.status, 8);
+  const std::string full = ExpectedCsv(file.bytes(), 1);
+  ASSERT_LT(r.out.size(), full.size());
+  EXPECT_TRUE(r.out == full.substr(0, r.out.size())) << "a prefix of the whole export";
+  EXPECT_TRUE(r.out.ends_with("\r\n")) << "whole lines only";
+  const auto lines = std::count(r.out.begin(), r.out.end(), '\n') - 2;
+  EXPECT_EQ(r.err, "korvan-convert: standard output: stopped after " + std::to_string(lines) +
+                       " of 2000000 event lines\n");
+}
+
+TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamed) {
+  const auto r = Run({"export", demoPath_, "-o", "no/such/folder/x.csv"});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.err, "korvan-convert: no/such/folder/x.csv: Error File Write\n");
+
+  RunOptions full;
+  full.stdoutTarget = "/dev/full";
+  const auto s = Run({"export", demoPath_, "-o", "-"}, full);
+  EXPECT_EQ(s.status, 6);
+  EXPECT_EQ(s.err, "korvan-convert: standard output: Error File Write\n");
+}
+
+}  // namespace
+}  // namespace korvan::testing
