@@ -1,7 +1,8 @@
 // The export of any record. The input is the recording from offset 512 on
 // (block 0 is never a record); the record at 512 and the first records the
-// scan lists are exported plainly, with a stop request, with failed and short
-// reads and with a failed write, picked by the input.
+// scan lists are exported plainly (and compared with the plain piece-by-piece
+// export of tests/support), with a stop request, with failed and short reads
+// and with a failed write, picked by the input.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "recording/messages.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/fakes.hpp"
+#include "tests/support/reference_export.hpp"
 
 namespace korvan::fuzz {
 namespace {
@@ -164,6 +166,10 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
   for (std::uint32_t i = 0; i < lines.size(); ++i) {
     KORVAN_FUZZ_CHECK(lines[i].starts_with(TimeOf(file, e, i)));
   }
+  // Byte for byte the plain export that follows the steps one by one.
+  KORVAN_FUZZ_CHECK(plain.out.text == korvan::testing::ReferenceExport(file, record.offset,
+                                                                       record.listNumber,
+                                                                       record.listedCount));
 
   // A stop request keeps exactly the lines before it.
   if (e.known) {
@@ -213,6 +219,23 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
     const auto entry = static_cast<std::uint32_t>(piece - 1) * kEntriesPerRead;
     KORVAN_FUZZ_CHECK(spoilt.result.linesWritten == entry + (timeRead ? 1 : 0));
     CheckSpoiltRead(file, e, plain, spoilt);
+  }
+
+  // A bad spot in the body fails every large read over it: the entries are then
+  // read one by one, all of them written, and the bad spot is not read again
+  // for each entry.
+  // (Past the header read, which takes the first five bytes of the body.)
+  const std::int64_t clear = e.body + static_cast<std::int64_t>(kHeaderSize) - kEntryOffset;
+  if (e.known && clear < size) {
+    CountingInput in(memory);
+    in.badSpot =
+        clear + static_cast<std::int64_t>((mix >> 44) % static_cast<std::uint64_t>(size - clear));
+    CapturedOutput out;
+    StepProgress steps;
+    const auto result = ExportRecord(in, record, out, steps);
+    KORVAN_FUZZ_CHECK(result.status == plain.result.status);
+    KORVAN_FUZZ_CHECK(out.text == plain.out.text);
+    KORVAN_FUZZ_CHECK(in.bytesAsked <= 3 * size + 1024);
   }
 
   // A failed write: "Error File Write", nothing written after it.

@@ -46,6 +46,9 @@ class CountingInput final : public InputFile {
     const std::int64_t index = calls++;
     bytesAsked += static_cast<std::int64_t>(out.size());
     if (std::find(failReads.begin(), failReads.end(), index) != failReads.end()) return -1;
+    // A bad spot fails every large read that covers it.
+    const auto end = offset + static_cast<std::int64_t>(out.size());
+    if (out.size() > kLargeRead && offset <= badSpot && badSpot < end) return -1;
     const std::int64_t n = inner_.ReadAt(offset, out);
     // Short: fewer bytes than the file holds there. A read at or past the end
     // returns nothing anyway and cannot come up short.
@@ -59,6 +62,9 @@ class CountingInput final : public InputFile {
   std::int64_t bytesAsked = 0;
   std::vector<std::int64_t> failReads;   // these reads report failure
   std::vector<std::int64_t> shortReads;  // these come up one byte short
+  std::int64_t badSpot = -1;             // reads longer than kLargeRead over it fail
+
+  static constexpr std::size_t kLargeRead = 8;  // longer than any single entry read
 
  private:
   InputFile& inner_;
