@@ -3,6 +3,7 @@
 // flow's rename, create and close failing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -201,8 +202,10 @@ TEST(ExportFaults, AFailedEntryReadEndsTheExportAtItsEntry) {
     ASSERT_EQ(expected.result.status, ExportStatus::Complete);
     const auto full = Lines(expected.text);
     ASSERT_EQ(full.size(), 2U + kEntries);
-    ASSERT_EQ(calls.size(),
-              1U + 3U * kEntries);  // header; per entry a large, a value and a time read
+    // The header, a failing large read, then a value and a time read per entry.
+    ASSERT_EQ(std::count_if(calls.begin() + 1, calls.end(),
+                            [&](const Call& c) { return !large(c.offset, c.length); }),
+              2 * kEntries);
 
     for (int k = 0; k < clean.reads; ++k) {
       const Call c = calls[static_cast<std::size_t>(k)];
@@ -244,6 +247,27 @@ TEST(ExportFaults, AFailedEntryReadEndsTheExportAtItsEntry) {
       }
     }
   }
+}
+
+// A bad spot in a long body: every large read that covers it fails. The
+// entries before it are read one by one, but the bad spot must not be read
+// again for each of them: the work stays linear in the size of the body.
+TEST(ExportFaults, ABadSpotIsNotReadAgainForEveryEntry) {
+  constexpr int kEntries = 20000;
+  const Bytes bytes = InAFile(Distinct(7, kEntries));
+  const std::int64_t bad = kBody + 8 * 12000;
+  FaultyInput clean(bytes);
+  const Exported expected = Export(clean);
+  std::int64_t asked = 0;
+  FaultyInput in(bytes);
+  in.failRead = [&](int, std::int64_t offset, std::size_t n) {
+    asked += static_cast<std::int64_t>(n);
+    return n > kEntrySize && offset <= bad && bad < offset + static_cast<std::int64_t>(n);
+  };
+  const Exported e = Export(in);
+  EXPECT_EQ(e.result.status, ExportStatus::Complete);
+  EXPECT_EQ(e.text, expected.text);
+  EXPECT_LE(asked, 4 * static_cast<std::int64_t>(bytes.size()));
 }
 
 // ---------------------------------------------------------------------------
