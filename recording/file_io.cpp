@@ -21,6 +21,13 @@ class PosixInput final : public InputFile {
 
   std::int64_t size() const override { return size_; }
 
+  bool IsSameFile(const std::filesystem::path& path) const override {
+    struct stat self {};
+    struct stat other {};
+    return ::fstat(fd_, &self) == 0 && ::stat(path.c_str(), &other) == 0 &&
+           self.st_dev == other.st_dev && self.st_ino == other.st_ino;
+  }
+
   std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
     if (offset < 0) return -1;
     std::size_t done = 0;

@@ -137,6 +137,33 @@ TEST_F(RecordingUntouched, ByScansAndExportsOfEveryRecord) {
   EXPECT_EQ(Take(recording_), before_);
 }
 
+// Choosing the recording itself as the CSV (by its name or through a link)
+// is refused before anything is renamed, created or emptied: without that the
+// recording would become its own .BAK, or, with a .BAK already there, be
+// emptied while it is being read.
+TEST_F(RecordingUntouched, AnExportOntoTheRecordingIsRefused) {
+  fs::create_hard_link(recording_, dir_ / "hard.csv");
+  fs::create_symlink(recording_, dir_ / "soft.csv");
+  const auto in = LocalFileSystem().OpenRead(recording_);
+  ASSERT_NE(in, nullptr);
+  const auto list = Scan(*in);
+  ASSERT_EQ(list.outcome, ScanOutcome::Listed);
+  const ListedRecord first{list.RecordOffsets[0], 1, static_cast<std::int32_t>(list.lines.size())};
+  for (const bool backupThere : {false, true}) {
+    if (backupThere) std::ofstream(dir_ / "run.BAK") << "older";
+    for (const char* name : {"run.esd", "hard.csv", "soft.csv"}) {
+      StepProgress steps;
+      const auto result = SaveRecord(LocalFileSystem(), *in, first, dir_ / name, steps);
+      EXPECT_EQ(result.status, ExportStatus::WriteError) << name;
+      EXPECT_EQ(ExportMessage(result), "Error File Write") << name;
+      EXPECT_EQ(Take(recording_), before_) << name << (backupThere ? ", .BAK there" : "");
+      EXPECT_EQ(fs::exists(dir_ / "run.BAK"), backupThere) << name;
+      EXPECT_FALSE(fs::exists(dir_ / "hard.BAK") || fs::exists(dir_ / "soft.BAK")) << name;
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(dir_ / "soft.csv"));
+}
+
 // The descriptors this process holds on the file at path.
 std::vector<int> DescriptorsOf(const fs::path& path) {
   std::vector<int> fds;
@@ -199,6 +226,10 @@ TEST_F(RecordingUntouched, ByKorvanConvert) {
     Convert({"export", "-q", "--all", "-o", out, file});
   }
   EXPECT_EQ(Convert({"export", "-q", "-r", "2", "-o", "-", file}), 0);
+  // Onto the recording itself, with and without a .BAK in the way.
+  EXPECT_NE(Convert({"export", "-q", "-r", "1", "-o", file, file}), 0);
+  std::ofstream(dir_ / "run.BAK") << "older";
+  EXPECT_NE(Convert({"export", "-q", "-r", "1", "-o", file, file}), 0);
   EXPECT_EQ(Take(recording_), before_);
 }
 #else
