@@ -20,6 +20,7 @@
 #include "recording/messages.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/fakes.hpp"
+#include "tests/support/faulty_file_system.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan {
@@ -27,6 +28,7 @@ namespace {
 
 using build::Record;
 using build::Recording;
+using testing::FaultyFileSystem;
 using testing::FaultyInput;
 using testing::StepProgress;
 using Bytes = std::vector<std::uint8_t>;
@@ -351,42 +353,6 @@ std::string Slurp(const std::filesystem::path& p) {
   s << in.rdbuf();
   return s.str();
 }
-
-// An output whose close fails after the data went out.
-class FailingClose final : public OutputFile {
- public:
-  explicit FailingClose(std::unique_ptr<OutputFile> inner) : inner_(std::move(inner)) {}
-  bool Write(std::span<const char> data) override { return inner_->Write(data); }
-  bool Close() override {
-    inner_->Close();
-    return false;
-  }
-
- private:
-  std::unique_ptr<OutputFile> inner_;
-};
-
-// The real file system with a rename, a create or a close made to fail.
-class FaultyFileSystem final : public FileSystem {
- public:
-  std::unique_ptr<InputFile> OpenRead(const std::filesystem::path& p) override {
-    return LocalFileSystem().OpenRead(p);
-  }
-  std::unique_ptr<OutputFile> Create(const std::filesystem::path& p) override {
-    ++creates;
-    if (failCreate) return nullptr;
-    auto out = LocalFileSystem().Create(p);
-    if (failClose && out != nullptr) return std::make_unique<FailingClose>(std::move(out));
-    return out;
-  }
-  bool Exists(const std::filesystem::path& p) override { return LocalFileSystem().Exists(p); }
-  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    ++renames;
-    return !failRename && LocalFileSystem().Rename(from, to);
-  }
-  bool failRename = false, failCreate = false, failClose = false;
-  int creates = 0, renames = 0;
-};
 
 class SaveFaults : public ::testing::Test {
  protected:
