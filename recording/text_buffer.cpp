@@ -1,5 +1,6 @@
 #include "recording/text_buffer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -37,10 +38,26 @@ void TextBuffer::Pad(std::string_view digits, int width, bool zeros) {
 }
 
 TextBuffer& TextBuffer::Int(std::int64_t value, int width, bool zeros) {
+  // Written by hand: this runs several times for every event line.
   std::array<char, 24> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  Pad(std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())), width,
-      zeros);
+  char* const end = buffer.data() + buffer.size();
+  char* p = end;
+  const bool negative = value < 0;
+  auto magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const std::ptrdiff_t fill = std::min<std::ptrdiff_t>(width, 23);
+  if (zeros) {
+    while (end - p < fill - (negative ? 1 : 0)) *--p = '0';
+    if (negative) *--p = '-';
+  } else {
+    if (negative) *--p = '-';
+    while (end - p < fill) *--p = ' ';
+  }
+  text_.append(p, end);
   return *this;
 }
 

@@ -1,0 +1,58 @@
+#include "app/about.hpp"
+
+#include <algorithm>
+
+#include "app/icons.hpp"
+
+namespace korvan::app {
+
+TAboutBox::TAboutBox(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("AboutBox"));
+  setWindowTitle(tr("About KORVAN File Converter"));
+  setFixedSize(298, 218);
+  QFont small = font();
+  small.setPixelSize(11);
+  setFont(small);
+  QPalette black = palette();
+  black.setColor(QPalette::WindowText, Qt::black);
+  setPalette(black);
+
+  Panel1.setObjectName(QStringLiteral("Panel1"));
+  Panel1.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel1.setGeometry(8, 8, 281, 161);
+
+  ProgramIcon.setObjectName(QStringLiteral("ProgramIcon"));
+  ProgramIcon.setGeometry(8, 14, 145, 66);
+  ProgramIcon.setPixmap(korvan::app::ProgramPicture(QSize(145, 66)));
+
+  // The labels stand right of the picture, moved left where the font is too
+  // wide for the panel.
+  const auto placeLabel = [this](QLabel& label, const QString& text, int top) {
+    label.setText(text);
+    label.adjustSize();
+    label.move(std::min(168, Panel1.width() - 6 - label.width()), top);
+  };
+  ProductName.setObjectName(QStringLiteral("ProductName"));
+  placeLabel(ProductName, tr("KORVAN File Converter"), 16);
+  Version.setObjectName(QStringLiteral("Version"));
+  placeLabel(Version, tr("Version 1.0.5"), 35);
+
+  Comments.setObjectName(QStringLiteral("Comments"));
+  Comments.setText(
+      tr("Converts the records of event-monitor recordings (.esd) into comma-separated text "
+         "that a spreadsheet can read. The recording itself is never changed."));
+  Comments.setWordWrap(true);
+  Comments.setGeometry(8, 85, 265, 68);
+  Comments.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  OKButton.setObjectName(QStringLiteral("OKButton"));
+  OKButton.setText(tr("OK"));
+  OKButton.setGeometry(120, 178, 65, 33);
+  OKButton.setDefault(true);
+  OKButton.setFocus();
+  connect(&OKButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+}  // namespace korvan::app

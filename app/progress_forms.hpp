@@ -1,0 +1,50 @@
+// The two progress windows: the analysis window of the scan and the recording
+// window of the export. Closing one asks its operation to stop.
+#pragma once
+
+#include <cstdint>
+
+#include <QWidget>
+
+#include "app/gauge.hpp"
+
+namespace korvan::app {
+
+class TProgressForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  TCGauge CGauge1{this};
+  // 1: the running operation is to stop. Only the operation reads it, right
+  // after letting the window process its events.
+  std::uint8_t CancelFlag = 0;
+
+  // Shows the window centred over owner and paints it at once.
+  void ShowCentredOver(QWidget& owner);
+
+ public slots:
+  void FormClose() { CancelFlag = 1; }
+  void FormActivate() { CancelFlag = 0; }
+
+ protected:
+  TProgressForm(const QString& caption, const QColor& barColor);
+
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+};
+
+class TFormAnalysis final : public TProgressForm {
+  Q_OBJECT
+
+ public:
+  TFormAnalysis();
+};
+
+class TFormRecording final : public TProgressForm {
+  Q_OBJECT
+
+ public:
+  TFormRecording();
+};
+
+}  // namespace korvan::app

@@ -1,0 +1,365 @@
+#include "app/sdi_main.hpp"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "app/icons.hpp"
+#include "app/long_operation.hpp"
+#include "export/exporter.hpp"
+#include "recording/header_decoder.hpp"
+#include "recording/messages.hpp"
+#include "recording/record_scanner.hpp"
+
+namespace korvan::app {
+
+namespace {
+
+// The list scrolls sideways over this many pixels per character of the longest
+// summary line.
+constexpr int kPixelsPerCharacter = 7;
+
+QString FromCore(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::filesystem::path ToPath(const QString& path) {
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// A hint "short|long": the short part is the tooltip, the long part the status tip.
+void SetHint(QAction& action, const QString& hint) {
+  const QString tip = hint.section(QLatin1Char('|'), 0, 0);
+  const QString status = hint.section(QLatin1Char('|'), 1);
+  action.setToolTip(tip);
+  action.setStatusTip(status);
+}
+
+// The recording a drop carries: one local .esd file.
+std::optional<QString> DroppedRecording(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1) return std::nullopt;
+  const QUrl url = mime->urls().constFirst();
+  if (!url.isLocalFile()) return std::nullopt;
+  const QString path = url.toLocalFile();
+  if (QFileInfo(path).suffix().compare(QLatin1String("esd"), Qt::CaseInsensitive) != 0) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+}  // namespace
+
+void ClientArea::mousePressEvent(QMouseEvent* event) {
+  pressed_ = true;
+  QWidget::mousePressEvent(event);
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
+  const bool clicked = pressed_ && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  QWidget::mouseReleaseEvent(event);
+  if (clicked) emit Clicked();
+}
+
+TSDIAppForm::TSDIAppForm(Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      dialogs_(dialogs) {
+  setObjectName(QStringLiteral("SDIAppForm"));
+  setWindowTitle(tr("KORVAN FILE CONVERTER"));
+  setWindowIcon(ProgramIcon());
+  QFont windowFont = font();
+  windowFont.setPixelSize(13);
+  setFont(windowFont);
+  setAcceptDrops(true);
+
+  CreateCommands();
+  CreateMenusAndToolBar();
+
+  client_.setObjectName(QStringLiteral("ClientArea"));
+  clientLayout_.setContentsMargins(0, 0, 0, 0);
+  clientLayout_.addWidget(&ListBox1);
+  ListBox1.setObjectName(QStringLiteral("ListBox1"));
+  ListBox1.hide();
+  setCentralWidget(&client_);
+  connect(&client_, &ClientArea::Clicked, this, &TSDIAppForm::FormClick);
+  connect(&ListBox1, &TListBox::DoubleClicked, this, &TSDIAppForm::FileSave1Execute);
+
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar"));
+  bar->setFixedHeight(20);
+  bar->setSizeGripEnabled(false);
+
+  FitToWorkArea();
+  EnterNoFileState();
+}
+
+TSDIAppForm::~TSDIAppForm() = default;
+
+void TSDIAppForm::FitToWorkArea() {
+  // The frame as well as the client area inside the desktop's work area; the
+  // frame's width is known once the window is shown.
+  const QRect area = screen()->availableGeometry();
+  const QMargins frame(
+      geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+      frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+  setFixedSize(area.size().shrunkBy(frame));
+  move(area.topLeft());
+}
+
+void TSDIAppForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!event->spontaneous()) FitToWorkArea();
+}
+
+void TSDIAppForm::CreateCommands() {
+  ActionList1.setObjectName(QStringLiteral("ActionList1"));
+  ActionList1.setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+  QStyle* look = style();
+
+  FileOpen1.setObjectName(QStringLiteral("FileOpen1"));
+  FileOpen1.setText(tr("&Open"));
+  FileOpen1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  FileOpen1.setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
+  SetHint(FileOpen1, tr("Open|Open a file"));
+  connect(&FileOpen1, &QAction::triggered, this, &TSDIAppForm::FileOpen1Execute);
+
+  FileSave1.setObjectName(QStringLiteral("FileSave1"));
+  FileSave1.setText(tr("&Save"));
+  FileSave1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  FileSave1.setIcon(look->standardIcon(QStyle::SP_DialogSaveButton));
+  SetHint(FileSave1, tr("Save|Save current file"));
+  connect(&FileSave1, &QAction::triggered, this, &TSDIAppForm::FileSave1Execute);
+
+  // A plain menu item, without a hint.
+  FileClose1.setObjectName(QStringLiteral("FileClose1"));
+  FileClose1.setText(tr("Close"));
+  FileClose1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  connect(&FileClose1, &QAction::triggered, this, &TSDIAppForm::FileClose1Click);
+
+  FileExit1.setObjectName(QStringLiteral("FileExit1"));
+  FileExit1.setText(tr("E&xit"));
+  FileExit1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  FileExit1.setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
+  SetHint(FileExit1, tr("Exit|Exit application"));
+  connect(&FileExit1, &QAction::triggered, this, &TSDIAppForm::FileExit1Execute);
+
+  HelpAbout1.setObjectName(QStringLiteral("HelpAbout1"));
+  HelpAbout1.setText(tr("&About KORVAN File Converter"));
+  HelpAbout1.setIconText(tr("About..."));
+  HelpAbout1.setIcon(look->standardIcon(QStyle::SP_MessageBoxInformation));
+  SetHint(HelpAbout1, tr("About|Displays program information, version number, and copyright"));
+  connect(&HelpAbout1, &QAction::triggered, this, &TSDIAppForm::HelpAbout1Execute);
+
+  // The shortcuts belong to the window, whatever has the focus in it.
+  addActions({&FileOpen1, &FileSave1, &FileClose1, &FileExit1, &HelpAbout1});
+}
+
+void TSDIAppForm::CreateMenusAndToolBar() {
+  QMenuBar* mainMenu = menuBar();
+  mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+
+  QMenu* file = mainMenu->addMenu(tr("&File"));
+  file->setObjectName(QStringLiteral("File1"));
+  file->menuAction()->setStatusTip(tr("File related commands"));
+  file->addAction(&FileOpen1);
+  file->addAction(&FileSave1);
+  file->addAction(&FileClose1);
+  file->addSeparator();
+  file->addAction(&FileExit1);
+
+  QMenu* help = mainMenu->addMenu(tr("&Help"));
+  help->setObjectName(QStringLiteral("Help1"));
+  help->menuAction()->setStatusTip(tr("Help topics"));
+  help->addAction(&HelpAbout1);
+
+  QToolBar* tools = addToolBar(tr("Commands"));
+  tools->setObjectName(QStringLiteral("ToolBar1"));
+  tools->setMovable(false);
+  tools->setFloatable(false);
+  tools->setFixedHeight(30);
+  tools->setContentsMargins(5, 0, 0, 0);
+  tools->setIconSize(QSize(16, 16));
+  tools->toggleViewAction()->setEnabled(false);
+  tools->addAction(&FileOpen1);
+  tools->addAction(&FileSave1);
+  tools->addSeparator()->setObjectName(QStringLiteral("ToolButton3"));
+  tools->widgetForAction(&FileOpen1)->setObjectName(QStringLiteral("ToolButton1"));
+  tools->widgetForAction(&FileSave1)->setObjectName(QStringLiteral("ToolButton2"));
+  setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void TSDIAppForm::EnterNoFileState() {
+  FileOpen1.setEnabled(true);
+  FileSave1.setEnabled(false);
+  FileClose1.setEnabled(false);
+  ListBox1.hide();
+  ListBox1.clear();
+}
+
+void TSDIAppForm::EnterFileListedState(const RecordList& list) {
+  // Filled while hidden, shown once.
+  QStringList lines;
+  lines.reserve(static_cast<qsizetype>(list.lines.size()));
+  for (const std::string& line : list.lines) {
+    // Single-byte text: the 0xB5 of dBµV is Latin-1's micro sign.
+    const std::string_view shown = ListText(line);
+    lines.append(QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size())));
+  }
+  ListBox1.addItems(lines);
+
+  FileOpen1.setEnabled(false);
+  FileClose1.setEnabled(true);
+  FileSave1.setEnabled(true);
+  ListBox1.clearSelection();
+  ListBox1.setCurrentRow(-1);
+  ListBox1.SetHorizontalExtent(kPixelsPerCharacter * list.MaxLineLength);
+  ListBox1.show();
+}
+
+void TSDIAppForm::FileOpen1Execute() {
+  const std::optional<QString> path = dialogs_.AskOpenPath(this);
+  if (!path) return;
+  OpenRecording(*path);
+}
+
+void TSDIAppForm::OpenRecording(const QString& path) {
+  if (FileHandle != nullptr || !FileOpen1.isEnabled()) return;
+  std::unique_ptr<InputFile> file = LocalFileSystem().OpenRead(ToPath(path));
+  if (file == nullptr) {
+    ShowMessage(FromCore(messages::kErrorFileRead), MessageIcon::None);
+    return;
+  }
+
+  RecordList list;
+  {
+    LongOperation<TFormAnalysis> operation(*this, FormAnalysis);
+    list = ScanRecording(*file, operation);
+    operation.End();
+  }
+
+  switch (list.outcome) {
+    case ScanOutcome::Listed:
+      FileHandle = std::move(file);
+      RecordOffsets = std::move(list.RecordOffsets);
+      EnterFileListedState(list);
+      return;
+    case ScanOutcome::ReadError:
+      ShowMessage(FromCore(messages::kDiskReadError), MessageIcon::Error);
+      EnterNoFileState();
+      return;
+    case ScanOutcome::Abandoned:
+      EnterNoFileState();
+      return;
+    case ScanOutcome::TooLarge:
+      ShowMessage(FromCore(messages::kTooLarge), MessageIcon::Error);
+      EnterNoFileState();
+      return;
+    case ScanOutcome::NoRecord:
+      ShowMessage(FromCore(messages::kNotValidData), MessageIcon::Error);
+      close();  // ends the application
+      return;
+  }
+}
+
+void TSDIAppForm::FileSave1Execute() {
+  if (FileHandle == nullptr) return;
+  const QList<QListWidgetItem*> selected = ListBox1.selectedItems();
+  if (selected.isEmpty()) {
+    ShowMessage(FromCore(messages::kChooseRecord), MessageIcon::Warning);
+    return;
+  }
+  const int row = ListBox1.row(selected.constFirst());
+  const ListedRecord record{RecordOffsets.at(static_cast<std::size_t>(row)), row + 1,
+                            static_cast<std::int32_t>(RecordOffsets.size())};
+
+  // An unknown mode proposes nothing: the dialog keeps the name it had.
+  if (const auto name = ProposedName(*FileHandle, record.offset)) SaveFileName = FromCore(*name);
+  const std::optional<QString> chosen = dialogs_.AskSavePath(this, SaveFileName);
+  if (!chosen) return;
+  SaveFileName = *chosen;
+
+  ExportResult result;
+  {
+    LongOperation<TFormRecording> operation(*this, FormRecording);
+    result = SaveRecord(LocalFileSystem(), *FileHandle, record, ToPath(*chosen), operation);
+    operation.End();
+  }
+  const std::string message = ExportMessage(result);
+  if (!message.empty()) {
+    ShowMessage(FromCore(message), result.status == ExportStatus::CutShort ? MessageIcon::Warning
+                                                                           : MessageIcon::Error);
+  }
+}
+
+void TSDIAppForm::FileClose1Click() {
+  FileHandle.reset();
+  RecordOffsets.clear();
+  EnterNoFileState();
+}
+
+void TSDIAppForm::FileExit1Execute() {
+  CancelOperations();
+  close();
+}
+
+void TSDIAppForm::HelpAbout1Execute() {
+  AboutBox.exec();
+}
+
+void TSDIAppForm::FormClick() {
+  // Brings a shown progress window back to the front.
+  for (QWidget* form :
+       {static_cast<QWidget*>(FormAnalysis.get()), static_cast<QWidget*>(FormRecording.get())}) {
+    if (form != nullptr && form->isVisible()) {
+      form->show();
+      form->raise();
+      form->activateWindow();
+    }
+  }
+}
+
+void TSDIAppForm::FormClose() {
+  CancelOperations();
+  QCoreApplication::quit();
+}
+
+void TSDIAppForm::CancelOperations() {
+  if (FormAnalysis != nullptr) FormAnalysis->CancelFlag = 1;
+  if (FormRecording != nullptr) FormRecording->CancelFlag = 1;
+}
+
+void TSDIAppForm::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TSDIAppForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (FileOpen1.isEnabled() && DroppedRecording(event->mimeData())) event->acceptProposedAction();
+}
+
+void TSDIAppForm::dropEvent(QDropEvent* event) {
+  const std::optional<QString> path = DroppedRecording(event->mimeData());
+  if (!FileOpen1.isEnabled() || !path) return;
+  event->acceptProposedAction();
+  // Not inside the drop: the drag source waits until it returns.
+  QTimer::singleShot(0, this, [this, recording = *path] { OpenRecording(recording); });
+}
+
+void TSDIAppForm::ShowMessage(const QString& text, MessageIcon icon) {
+  dialogs_.ShowMessage(this, text, icon);
+}
+
+}  // namespace korvan::app

@@ -1,0 +1,109 @@
+// The main window: commands, menu, toolbar, status bar and record list, its
+// no-file and file-listed states, and the Open and Save commands around the core.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMainWindow>
+#include <QString>
+#include <QVBoxLayout>
+
+#include "app/about.hpp"
+#include "app/dialogs.hpp"
+#include "app/list_box.hpp"
+#include "app/progress_forms.hpp"
+#include "recording/file_io.hpp"
+
+namespace korvan {
+struct RecordList;
+}
+
+namespace korvan::app {
+
+// The main window's own client area, where the list does not cover it.
+class ClientArea final : public QWidget {
+  Q_OBJECT
+
+ public:
+  using QWidget::QWidget;
+
+ signals:
+  void Clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool pressed_ = false;
+};
+
+class TSDIAppForm final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TSDIAppForm(Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TSDIAppForm() override;
+
+  // Opens and scans a recording as Open does once its dialog has given the
+  // path; the command line and a dropped file come here. Only in the no-file state.
+  void OpenRecording(const QString& path);
+
+  // The progress windows of the running scan and export; none between operations.
+  TFormAnalysis* AnalysisWindow() const { return FormAnalysis.get(); }
+  TFormRecording* RecordingWindow() const { return FormRecording.get(); }
+
+ public slots:
+  void FileOpen1Execute();
+  void FileSave1Execute();
+  void FileClose1Click();
+  void FileExit1Execute();
+  void HelpAbout1Execute();
+  void FormClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void FitToWorkArea();
+  void CreateCommands();
+  void CreateMenusAndToolBar();
+  void FormClose();
+  void EnterNoFileState();
+  void EnterFileListedState(const RecordList& list);
+  void CancelOperations();
+  void ShowMessage(const QString& text, MessageIcon icon);
+
+  Dialogs& dialogs_;
+
+  QActionGroup ActionList1{this};
+  QAction FileOpen1{&ActionList1};
+  QAction FileSave1{&ActionList1};
+  QAction FileExit1{&ActionList1};
+  QAction HelpAbout1{&ActionList1};
+  QAction FileClose1{this};
+
+  ClientArea client_{this};
+  QVBoxLayout clientLayout_{&client_};
+  TListBox ListBox1{&client_};
+  TAboutBox AboutBox{this};
+
+  // The open recording, from a successful scan until Close.
+  std::unique_ptr<InputFile> FileHandle;
+  // Entry i: the file offset of the record of list line i.
+  std::vector<std::int32_t> RecordOffsets;
+  // The save dialog's file name: a mode's name, or the full name chosen last.
+  QString SaveFileName;
+
+  std::unique_ptr<TFormAnalysis> FormAnalysis;
+  std::unique_ptr<TFormRecording> FormRecording;
+};
+
+}  // namespace korvan::app

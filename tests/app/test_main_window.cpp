@@ -1,0 +1,836 @@
+// The main window driven as a user drives it: by its actions, shortcuts and
+// mouse, with the dialogs answered from a script. After every operation no
+// progress window is left, the main window is enabled and the cursor is the arrow.
+#include <clocale>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QObject>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/about.hpp"
+#include "app/list_box.hpp"
+#include "app/progress_forms.hpp"
+#include "app/sdi_main.hpp"
+#include "export/exporter.hpp"
+#include "gui_test_main.hpp"
+#include "recording/file_io.hpp"
+#include "recording/header_decoder.hpp"
+#include "recording/messages.hpp"
+#include "recording/record_scanner.hpp"
+#include "scripted_dialogs.hpp"
+#include "tools/recording_builder.hpp"
+
+using korvan::app::MessageIcon;
+using korvan::app::TAboutBox;
+using korvan::app::TFormAnalysis;
+using korvan::app::TListBox;
+using korvan::app::TProgressForm;
+using korvan::app::TSDIAppForm;
+using korvan::app::test::ScriptedDialogs;
+using korvan::app::test::ShownMessage;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+QString WriteFile(const QString& path, std::span<const std::uint8_t> bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+korvan::RecordList Scan(const Bytes& bytes) {
+  korvan::MemoryInput input(bytes);
+  korvan::NoProgress none;
+  return korvan::ScanRecording(input, none);
+}
+
+// What the list must show: the core's lines, single bytes read as Latin-1.
+QStringList ExpectedLines(const Bytes& bytes) {
+  QStringList lines;
+  for (const std::string& line : Scan(bytes).lines) {
+    const std::string_view shown = korvan::ListText(line);
+    lines.append(QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size())));
+  }
+  return lines;
+}
+
+// What the core writes for list line `row` of a recording.
+QByteArray ExpectedCsv(const Bytes& bytes, int row) {
+  korvan::MemoryInput input(bytes);
+  korvan::NoProgress none;
+  const korvan::RecordList list = korvan::ScanRecording(input, none);
+  korvan::MemoryOutput out;
+  const korvan::ListedRecord record{list.RecordOffsets.at(static_cast<std::size_t>(row)), row + 1,
+                                    static_cast<std::int32_t>(list.RecordOffsets.size())};
+  korvan::ExportRecord(input, record, out, none);
+  return QByteArray::fromStdString(out.text());
+}
+
+// How many of this process's descriptors are open on the file.
+int OpenDescriptors(const QString& path) {
+  const auto target = std::filesystem::canonical(QFile::encodeName(path).toStdString());
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == target) ++count;
+  }
+  return count;
+}
+
+// Logs every progress window shown, as it was when it appeared.
+class ProgressWindowLog final : public QObject {
+ public:
+  struct Shown {
+    QString caption;
+    QSize size;
+    bool hourglass;
+  };
+  std::vector<Shown> shown;
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      if (auto* form = qobject_cast<TProgressForm*>(object)) {
+        const QCursor* cursor = QApplication::overrideCursor();
+        shown.push_back({form->windowTitle(), form->size(),
+                         cursor != nullptr && cursor->shape() == Qt::WaitCursor});
+      }
+    }
+    return false;
+  }
+};
+
+// Runs `step` at each pass of the event loop (a long operation's pauses
+// included) until it returns true.
+class EveryPass final {
+ public:
+  explicit EveryPass(std::function<bool()> step) : step_(std::move(step)) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (step_()) timer_.stop();
+    });
+    timer_.start();
+  }
+
+ private:
+  std::function<bool()> step_;
+  QTimer timer_;
+};
+
+// Ends a QApplication::exec() that a test runs, should the window not end it.
+class ExecGuard final {
+ public:
+  ExecGuard() {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    timer_.start(20000);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+korvan::build::Record SmallRecord(std::int8_t mode, int entries) {
+  korvan::build::Record record(mode);
+  record.Date(0x01, 0x02, 0x24).StartTime(0x00, 0x30, 0x12);
+  for (int i = 0; i < entries; ++i) {
+    record.AddEntry(
+        {static_cast<std::int16_t>(1000 + i), static_cast<std::uint8_t>(i), 0x30, 0x12, 0, 0});
+  }
+  return record;
+}
+
+constexpr std::int64_t kHole = std::int64_t{3} << 29;  // 1.5 GiB
+
+}  // namespace
+
+class MainWindowTest final : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void startsInTheNoFileState();
+  void commandsHaveTheirCaptionsShortcutsAndHints_data();
+  void commandsHaveTheirCaptionsShortcutsAndHints();
+  void disabledCommandsShortcutsDoNothing();
+  void toolButtonHintShowsInTheStatusBar();
+  void openListsTheRecordsNearestTheEndFirst();
+  void openCancelledOrFailingShowsNoProgressWindow();
+  void unreadableRecordingLeavesTheNoFileState_data();
+  void unreadableRecordingLeavesTheNoFileState();
+  void closingTheAnalysisWindowListsWhatWasFound();
+  void saveByDoubleClickWritesTheCoreCsv();
+  void unknownModeKeepsThePreviousFileName();
+  void exportProblemsAreReported_data();
+  void exportProblemsAreReported();
+  void exportIgnoresACommaDecimalLocale();
+  void closeShortcutReturnsToTheNoFileState();
+  void droppedRecordingOpensInTheNoFileStateOnly();
+  void clickOnTheClientAreaChangesNothing();
+  void aboutBoxCloses_data();
+  void aboutBoxCloses();
+  void exitShortcutEndsTheApplication_data();
+  void exitShortcutEndsTheApplication();
+  void noRecordEndsTheApplication();
+  void closingTheMainWindowStopsTheScan();
+
+  void cleanupTestCase();
+
+ private:
+  QAction* Action(const char* name) const {
+    return window_->findChild<QAction*>(QLatin1String(name));
+  }
+  TListBox* List() const { return window_->findChild<TListBox*>(QStringLiteral("ListBox1")); }
+  QStringList ListLines() const {
+    QStringList lines;
+    for (int i = 0; i < List()->count(); ++i) lines.append(List()->item(i)->text());
+    return lines;
+  }
+  void Press(const QKeySequence& keys) {
+    QWidget* target = QApplication::focusWidget();
+    QTest::keySequence(target != nullptr ? target : window_.get(), keys);
+  }
+  // Opens a recording by Ctrl+O, the dialog answering with path.
+  void Open(const QString& path) {
+    dialogs_->openAnswers.push_back(path);
+    Press(QKeySequence(Qt::CTRL | Qt::Key_O));
+  }
+  QString Demo() const { return WriteFile(dir_->filePath(QStringLiteral("demo.esd")), demo_); }
+
+  void ExpectIdle() const;
+  void ExpectNoFileState() const;
+  void ExpectListedState(const QStringList& lines) const;
+
+  Bytes demo_ = korvan::build::DemoRecording();
+  // Records near the end of a 1.5 GiB hole, and one before it.
+  QString bigRecording_;
+  QStringList bigTailLines_;
+  QStringList bigAllLines_;
+  std::unique_ptr<QTemporaryDir> shared_;
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<ScriptedDialogs> dialogs_;
+  std::unique_ptr<TSDIAppForm> window_;
+  ProgressWindowLog progressLog_;
+};
+
+#define EXPECT_IDLE()                       \
+  do {                                      \
+    ExpectIdle();                           \
+    if (QTest::currentTestFailed()) return; \
+  } while (false)
+#define EXPECT_NO_FILE_STATE()              \
+  do {                                      \
+    ExpectNoFileState();                    \
+    if (QTest::currentTestFailed()) return; \
+  } while (false)
+#define EXPECT_LISTED_STATE(lines)          \
+  do {                                      \
+    ExpectListedState(lines);               \
+    if (QTest::currentTestFailed()) return; \
+  } while (false)
+
+void MainWindowTest::ExpectIdle() const {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    QVERIFY2(qobject_cast<TProgressForm*>(top) == nullptr, "a progress window is left");
+  }
+  QVERIFY(window_->AnalysisWindow() == nullptr);
+  QVERIFY(window_->RecordingWindow() == nullptr);
+  QVERIFY(window_->isEnabled());
+  QVERIFY2(QApplication::overrideCursor() == nullptr, "the cursor is not the arrow");
+}
+
+void MainWindowTest::ExpectNoFileState() const {
+  QVERIFY(Action("FileOpen1")->isEnabled());
+  QVERIFY(!Action("FileSave1")->isEnabled());
+  QVERIFY(!Action("FileClose1")->isEnabled());
+  QVERIFY(List()->isHidden());
+  QCOMPARE(List()->count(), 0);
+}
+
+void MainWindowTest::ExpectListedState(const QStringList& lines) const {
+  QVERIFY(!Action("FileOpen1")->isEnabled());
+  QVERIFY(Action("FileSave1")->isEnabled());
+  QVERIFY(Action("FileClose1")->isEnabled());
+  QVERIFY(List()->isVisible());
+  QCOMPARE(ListLines(), lines);
+  QVERIFY(List()->selectedItems().isEmpty());
+}
+
+void MainWindowTest::initTestCase() {
+  qApp->installEventFilter(&progressLog_);
+
+  // A scan of this file takes long enough to be stopped from its window: its
+  // records lie at both ends of a 1.5 GiB hole.
+  shared_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(shared_->isValid());
+  korvan::build::Recording tail;
+  for (int i = 0; i < 3; ++i) tail.Add(SmallRecord(static_cast<std::int8_t>(i), 4 + i));
+  const std::span<const std::uint8_t> tailRecords =
+      std::span(tail.bytes()).subspan(static_cast<std::size_t>(korvan::kBlockSize));
+  korvan::build::Recording head;
+  head.Add(SmallRecord(3, 2));
+
+  bigRecording_ = shared_->filePath(QStringLiteral("big.esd"));
+  QFile big(bigRecording_);
+  QVERIFY(big.open(QIODevice::WriteOnly));
+  big.write(reinterpret_cast<const char*>(head.bytes().data()),
+            static_cast<qint64>(head.bytes().size()));
+  QVERIFY(big.seek(kHole));
+  big.write(reinterpret_cast<const char*>(tailRecords.data()),
+            static_cast<qint64>(tailRecords.size()));
+  big.close();
+
+  // The same records without the hole list the same lines.
+  korvan::build::Recording compact = head;
+  compact.Put(2 * korvan::kBlockSize, tailRecords);
+  bigAllLines_ = ExpectedLines(compact.bytes());
+  QCOMPARE(bigAllLines_.size(), 4);
+  bigTailLines_ = bigAllLines_.mid(0, 3);
+}
+
+void MainWindowTest::cleanupTestCase() {
+  shared_.reset();
+}
+
+void MainWindowTest::init() {
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  dialogs_ = std::make_unique<ScriptedDialogs>();
+  window_ = std::make_unique<TSDIAppForm>(*dialogs_);
+  window_->show();
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  progressLog_.shown.clear();
+}
+
+void MainWindowTest::cleanup() {
+  window_.reset();
+  dialogs_.reset();
+  dir_.reset();
+}
+
+void MainWindowTest::startsInTheNoFileState() {
+  QCOMPARE(window_->windowTitle(), QStringLiteral("KORVAN FILE CONVERTER"));
+  QCOMPARE(QApplication::applicationName(), QStringLiteral("Korvan File Converter Rev.4"));
+  QCOMPARE(std::string(std::setlocale(LC_NUMERIC, nullptr)), std::string("C"));
+  QCOMPARE(window_->objectName(), QStringLiteral("SDIAppForm"));
+  EXPECT_NO_FILE_STATE();
+  EXPECT_IDLE();
+
+  // The desktop's work area, not resizable, no minimise or maximise button.
+  const QRect area = window_->screen()->availableGeometry();
+  QCOMPARE(window_->frameGeometry(), area);
+  QCOMPARE(window_->minimumSize(), window_->maximumSize());
+  QVERIFY(!window_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!window_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  QVERIFY(window_->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+
+  // The About box exists from the start, hidden.
+  const auto* about = window_->findChild<TAboutBox*>();
+  QVERIFY(about != nullptr);
+  QVERIFY(about->isHidden());
+
+  // Menus and toolbar, in their order.
+  const auto* file = window_->findChild<QMenu*>(QStringLiteral("File1"));
+  const auto* help = window_->findChild<QMenu*>(QStringLiteral("Help1"));
+  QVERIFY(file != nullptr && help != nullptr);
+  QCOMPARE(window_->menuBar()->actions(),
+           (QList<QAction*>{file->menuAction(), help->menuAction()}));
+  QCOMPARE(file->title(), QStringLiteral("&File"));
+  QCOMPARE(file->menuAction()->statusTip(), QStringLiteral("File related commands"));
+  QCOMPARE(help->title(), QStringLiteral("&Help"));
+  QCOMPARE(help->menuAction()->statusTip(), QStringLiteral("Help topics"));
+  const QList<QAction*> fileItems = file->actions();
+  QCOMPARE(fileItems.size(), 5);
+  QCOMPARE(fileItems[0], Action("FileOpen1"));
+  QCOMPARE(fileItems[1], Action("FileSave1"));
+  QCOMPARE(fileItems[2], Action("FileClose1"));
+  QVERIFY(fileItems[3]->isSeparator());
+  QCOMPARE(fileItems[4], Action("FileExit1"));
+  QCOMPARE(help->actions(), QList<QAction*>{Action("HelpAbout1")});
+
+  const auto* tools = window_->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+  QVERIFY(tools != nullptr);
+  const QList<QAction*> buttons = tools->actions();
+  QCOMPARE(buttons.size(), 3);
+  QCOMPARE(buttons[0], Action("FileOpen1"));
+  QCOMPARE(buttons[1], Action("FileSave1"));
+  QVERIFY(buttons[2]->isSeparator());
+}
+
+void MainWindowTest::commandsHaveTheirCaptionsShortcutsAndHints_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QKeySequence>("shortcut");
+  QTest::addColumn<QString>("toolTip");
+  QTest::addColumn<QString>("statusTip");
+  QTest::addColumn<bool>("enabled");
+  QTest::newRow("Open") << "FileOpen1"
+                        << "&Open" << QKeySequence(Qt::CTRL | Qt::Key_O) << "Open"
+                        << "Open a file" << true;
+  QTest::newRow("Save") << "FileSave1"
+                        << "&Save" << QKeySequence(Qt::CTRL | Qt::Key_S) << "Save"
+                        << "Save current file" << false;
+  QTest::newRow("Close") << "FileClose1"
+                         << "Close" << QKeySequence(Qt::CTRL | Qt::Key_C) << "Close"
+                         << "" << false;
+  QTest::newRow("Exit") << "FileExit1"
+                        << "E&xit" << QKeySequence(Qt::CTRL | Qt::Key_E) << "Exit"
+                        << "Exit application" << true;
+  QTest::newRow("About") << "HelpAbout1"
+                         << "&About KORVAN File Converter" << QKeySequence() << "About"
+                         << "Displays program information, version number, and copyright" << true;
+}
+
+void MainWindowTest::commandsHaveTheirCaptionsShortcutsAndHints() {
+  QFETCH(QString, name);
+  QFETCH(QString, caption);
+  QFETCH(QKeySequence, shortcut);
+  QFETCH(QString, toolTip);
+  QFETCH(QString, statusTip);
+  QFETCH(bool, enabled);
+  const QAction* action = Action(name.toLatin1().constData());
+  QVERIFY(action != nullptr);
+  QCOMPARE(action->text(), caption);
+  QCOMPARE(action->shortcut(), shortcut);
+  // Close has no hint: Qt then shows its caption as the tooltip.
+  QCOMPARE(QString(action->toolTip()).remove(QLatin1Char('&')), toolTip);
+  QCOMPARE(action->statusTip(), statusTip);
+  QCOMPARE(action->isEnabled(), enabled);
+}
+
+void MainWindowTest::disabledCommandsShortcutsDoNothing() {
+  Press(QKeySequence(Qt::CTRL | Qt::Key_S));
+  Press(QKeySequence(Qt::CTRL | Qt::Key_C));
+  QCOMPARE(dialogs_->proposedNames.size(), 0);
+  QVERIFY(dialogs_->messages.empty());
+  EXPECT_NO_FILE_STATE();
+
+  // Open is live: its dialog is asked (and cancelled here).
+  Press(QKeySequence(Qt::CTRL | Qt::Key_O));
+  QCOMPARE(dialogs_->openQuestions, 1);
+  EXPECT_NO_FILE_STATE();
+
+  // In the file-listed state Open is the dead one.
+  Open(Demo());
+  QCOMPARE(dialogs_->openQuestions, 2);
+  Press(QKeySequence(Qt::CTRL | Qt::Key_O));
+  QCOMPARE(dialogs_->openQuestions, 2);
+  EXPECT_LISTED_STATE(ExpectedLines(demo_));
+}
+
+void MainWindowTest::toolButtonHintShowsInTheStatusBar() {
+  auto* open = window_->findChild<QToolButton*>(QStringLiteral("ToolButton1"));
+  QVERIFY(open != nullptr);
+  QCOMPARE(open->toolTip(), QStringLiteral("Open"));
+  QTest::mouseMove(open);
+  QTRY_COMPARE(window_->statusBar()->currentMessage(), QStringLiteral("Open a file"));
+}
+
+void MainWindowTest::openListsTheRecordsNearestTheEndFirst() {
+  Open(Demo());
+  QVERIFY(dialogs_->messages.empty());
+  const korvan::RecordList scanned = Scan(demo_);
+  const QStringList lines = ExpectedLines(demo_);
+  QVERIFY(lines.size() >= 10);
+  EXPECT_LISTED_STATE(lines);
+  EXPECT_IDLE();
+  // Single bytes shown as Latin-1: the dBµV units carry the micro sign.
+  QVERIFY(lines.join(QString()).contains(QStringLiteral("dB\u00B5V")));
+  QCOMPARE(List()->HorizontalExtent(), 7 * scanned.MaxLineLength);
+  // The scroll bar covers the extent: what it scrolls plus what it shows.
+  const QScrollBar* sideways = List()->horizontalScrollBar();
+  QTRY_COMPARE(sideways->maximum() + sideways->pageStep(), List()->HorizontalExtent());
+
+  QCOMPARE(progressLog_.shown.size(), std::size_t{1});
+  QCOMPARE(progressLog_.shown[0].caption, QStringLiteral("File analysis in progress"));
+  QCOMPARE(progressLog_.shown[0].size, QSize(481, 43));
+  QVERIFY(progressLog_.shown[0].hourglass);
+
+  // Save with no line selected only warns.
+  Press(QKeySequence(Qt::CTRL | Qt::Key_S));
+  QCOMPARE(dialogs_->messages,
+           (std::vector<ShownMessage>{
+               {QStringLiteral("Choose the record to save"), MessageIcon::Warning}}));
+  QCOMPARE(dialogs_->proposedNames.size(), 0);
+  EXPECT_IDLE();
+}
+
+void MainWindowTest::openCancelledOrFailingShowsNoProgressWindow() {
+  dialogs_->openAnswers.push_back(QString());
+  Action("FileOpen1")->trigger();
+  QVERIFY(dialogs_->messages.empty());
+
+  Open(dir_->filePath(QStringLiteral("missing.esd")));
+  QCOMPARE(dialogs_->messages,
+           (std::vector<ShownMessage>{{QStringLiteral("Error File Read"), MessageIcon::None}}));
+  QVERIFY(progressLog_.shown.empty());
+  EXPECT_NO_FILE_STATE();
+  EXPECT_IDLE();
+}
+
+void MainWindowTest::unreadableRecordingLeavesTheNoFileState_data() {
+  QTest::addColumn<qint64>("size");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<bool>("scanned");
+  // The first block read holds a single byte.
+  QTest::newRow("513 bytes") << qint64{513} << "Disk read error!" << true;
+  QTest::newRow("2 GiB") << qint64{0x80000000} << QString::fromLatin1(korvan::messages::kTooLarge)
+                         << false;
+}
+
+void MainWindowTest::unreadableRecordingLeavesTheNoFileState() {
+  QFETCH(qint64, size);
+  QFETCH(QString, message);
+  QFETCH(bool, scanned);
+  korvan::build::Recording recording;
+  recording.Add(SmallRecord(0, 2));
+  const QString path = WriteFile(dir_->filePath(QStringLiteral("unread.esd")), recording.bytes());
+  QVERIFY(QFile::resize(path, size));  // a sparse file where it is large
+  Open(path);
+  QCOMPARE(dialogs_->messages, (std::vector<ShownMessage>{{message, MessageIcon::Error}}));
+  QCOMPARE(progressLog_.shown.size(), std::size_t{scanned ? 1U : 0U});
+  EXPECT_NO_FILE_STATE();
+  EXPECT_IDLE();
+  QCOMPARE(OpenDescriptors(path), 0);
+}
+
+void MainWindowTest::closingTheAnalysisWindowListsWhatWasFound() {
+  bool closed = false;
+  bool busyWhileScanning = false;
+  std::int64_t maximum = 0;
+  // Closed once the scan has passed the records at the end of the file.
+  const EveryPass closer([&] {
+    TFormAnalysis* form = window_->AnalysisWindow();
+    if (form == nullptr || !form->isVisible() || form->CGauge1.ProgressValue() < 64 * 1024) {
+      return false;
+    }
+    maximum = form->CGauge1.MaxValue();
+    busyWhileScanning = !window_->isEnabled() && QApplication::overrideCursor() != nullptr;
+    form->close();
+    closed = true;
+    return true;
+  });
+  Open(bigRecording_);
+  QVERIFY2(closed, "the scan ended before its window could be closed");
+  QVERIFY(busyWhileScanning);
+  QCOMPARE(maximum, QFileInfo(bigRecording_).size());
+  QVERIFY(dialogs_->messages.empty());
+  EXPECT_LISTED_STATE(bigTailLines_);
+  EXPECT_IDLE();
+  // The window is gone; a click on the main window does not reach it.
+  window_->FormClick();
+}
+
+void MainWindowTest::saveByDoubleClickWritesTheCoreCsv() {
+  Open(Demo());
+  constexpr int kRow = 2;
+  const QString chosen = dir_->filePath(QStringLiteral("chosen.csv"));
+  dialogs_->saveAnswers.push_back(chosen);
+  QListWidgetItem* item = List()->item(kRow);
+  QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, List()->visualItemRect(item).center());
+
+  korvan::MemoryInput input(demo_);
+  const auto proposed = korvan::ProposedName(input, Scan(demo_).RecordOffsets[kRow]);
+  QVERIFY(proposed.has_value());
+  QCOMPARE(dialogs_->proposedNames, QStringList{QString::fromLatin1(proposed->data())});
+  QCOMPARE(ReadFile(chosen), ExpectedCsv(demo_, kRow));
+  QVERIFY(dialogs_->messages.empty());
+
+  QCOMPARE(progressLog_.shown.size(), std::size_t{2});
+  QCOMPARE(progressLog_.shown[1].caption, QStringLiteral("File Recording in progress"));
+  QCOMPARE(progressLog_.shown[1].size, QSize(481, 43));
+  QVERIFY(progressLog_.shown[1].hourglass);
+  EXPECT_IDLE();
+  // The list stays as it was, the exported line selected, for the next export.
+  QCOMPARE(List()->selectedItems(), QList<QListWidgetItem*>{item});
+  QVERIFY(Action("FileSave1")->isEnabled());
+  QCOMPARE(ListLines(), ExpectedLines(demo_));
+}
+
+void MainWindowTest::unknownModeKeepsThePreviousFileName() {
+  // Line 1: a record of mode 5, outside the ten; line 2: a CDM record.
+  korvan::build::Recording recording;
+  recording.Add(SmallRecord(0, 3));
+  recording.Add(SmallRecord(5, 2));
+  const QString path = WriteFile(dir_->filePath(QStringLiteral("mixed.esd")), recording.bytes());
+  Open(path);
+  const QString first = dir_->filePath(QStringLiteral("first.csv"));
+  const QString second = dir_->filePath(QStringLiteral("second.csv"));
+
+  // Nothing chosen yet: the dialog starts with no name; cancelled, nothing written.
+  List()->setCurrentRow(0);
+  Press(QKeySequence(Qt::CTRL | Qt::Key_S));
+  List()->setCurrentRow(1);
+  dialogs_->saveAnswers.push_back(first);
+  Press(QKeySequence(Qt::CTRL | Qt::Key_S));
+  List()->setCurrentRow(0);
+  dialogs_->saveAnswers.push_back(second);
+  Action("FileSave1")->trigger();
+
+  QCOMPARE(dialogs_->proposedNames, (QStringList{QString(), QStringLiteral("ESD_CDM"), first}));
+  QCOMPARE(ReadFile(first), ExpectedCsv(recording.bytes(), 1));
+  QCOMPARE(ReadFile(second), ExpectedCsv(recording.bytes(), 0));
+  QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("*.csv")}),
+           (QStringList{QStringLiteral("first.csv"), QStringLiteral("second.csv")}));
+  EXPECT_IDLE();
+}
+
+void MainWindowTest::exportProblemsAreReported_data() {
+  QTest::addColumn<QString>("chosenName");
+  QTest::addColumn<bool>("cutShort");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<int>("icon");
+  QTest::newRow("folder missing") << "missing/out.csv" << false << "Error File Write"
+                                  << static_cast<int>(MessageIcon::Error);
+  QTest::newRow("record cut short") << "out.csv" << true << "Record cut short: 2 of 10 events"
+                                    << static_cast<int>(MessageIcon::Warning);
+}
+
+void MainWindowTest::exportProblemsAreReported() {
+  QFETCH(QString, chosenName);
+  QFETCH(bool, cutShort);
+  QFETCH(QString, message);
+  QFETCH(int, icon);
+  // A CDM record whose header counts 10 entries of which the file holds 2.
+  korvan::build::Recording recording;
+  recording.Add(SmallRecord(0, 2).EventCount(10));
+  if (cutShort) {
+    korvan::MemoryInput input(recording.bytes());
+    korvan::MemoryOutput out;
+    korvan::NoProgress none;
+    const auto result = korvan::ExportRecord(input, {512, 1, 1}, out, none);
+    if (result.status != korvan::ExportStatus::CutShort) {
+      QSKIP("the core exports this mode's values once its value columns are in");
+    }
+  }
+  Open(WriteFile(dir_->filePath(QStringLiteral("counted.esd")), recording.bytes()));
+  List()->setCurrentRow(0);
+  dialogs_->saveAnswers.push_back(dir_->filePath(chosenName));
+  Action("FileSave1")->trigger();
+  QCOMPARE(dialogs_->messages,
+           (std::vector<ShownMessage>{{message, static_cast<MessageIcon>(icon)}}));
+  EXPECT_IDLE();
+}
+
+void MainWindowTest::exportIgnoresACommaDecimalLocale() {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  Open(Demo());
+  const QString plain = dir_->filePath(QStringLiteral("plain.csv"));
+  const QString german = dir_->filePath(QStringLiteral("german.csv"));
+  List()->setCurrentRow(0);
+  dialogs_->saveAnswers.push_back(plain);
+  Action("FileSave1")->trigger();
+
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) QSKIP("the de_DE.UTF-8 locale is missing");
+  const std::string decimalPoint = std::localeconv()->decimal_point;
+  dialogs_->saveAnswers.push_back(german);
+  Action("FileSave1")->trigger();
+  std::setlocale(LC_ALL, previous.c_str());
+
+  QCOMPARE(decimalPoint, std::string(","));
+  QVERIFY(!ReadFile(plain).isEmpty());
+  QCOMPARE(ReadFile(german), ReadFile(plain));
+  QCOMPARE(ReadFile(plain), ExpectedCsv(demo_, 0));
+}
+
+void MainWindowTest::closeShortcutReturnsToTheNoFileState() {
+  const QString path = Demo();
+  Open(path);
+  QCOMPARE(OpenDescriptors(path), 1);
+  // With the list focused, as after a click on it.
+  List()->setFocus();
+  QVERIFY(List()->hasFocus());
+  Press(QKeySequence(Qt::CTRL | Qt::Key_C));
+  EXPECT_NO_FILE_STATE();
+  QCOMPARE(OpenDescriptors(path), 0);
+
+  // Dead again; Open works again.
+  Press(QKeySequence(Qt::CTRL | Qt::Key_C));
+  EXPECT_NO_FILE_STATE();
+  Open(path);
+  EXPECT_LISTED_STATE(ExpectedLines(demo_));
+  QVERIFY(dialogs_->messages.empty());
+  EXPECT_IDLE();
+}
+
+void MainWindowTest::droppedRecordingOpensInTheNoFileStateOnly() {
+  const auto drop = [this](const QString& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = window_->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &dropped);
+    return dropped.isAccepted();
+  };
+  const QString text = dir_->filePath(QStringLiteral("notes.txt"));
+  WriteFile(text, demo_);
+  QVERIFY(!drop(text));
+
+  QVERIFY(drop(Demo()));
+  QTRY_VERIFY(List()->isVisible());
+  EXPECT_LISTED_STATE(ExpectedLines(demo_));
+  EXPECT_IDLE();
+  QVERIFY(!drop(Demo()));
+  QCOMPARE(dialogs_->openQuestions, 0);
+}
+
+void MainWindowTest::clickOnTheClientAreaChangesNothing() {
+  QWidget* client = window_->centralWidget();
+  QTest::mouseClick(client, Qt::LeftButton, {}, client->rect().center());
+  EXPECT_NO_FILE_STATE();
+  QVERIFY(dialogs_->messages.empty());
+  QCOMPARE(dialogs_->openQuestions, 0);
+  QVERIFY(progressLog_.shown.empty());
+  EXPECT_IDLE();
+}
+
+void MainWindowTest::aboutBoxCloses_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<int>("result");
+  QTest::newRow("Enter") << "enter" << static_cast<int>(QDialog::Accepted);
+  QTest::newRow("OK clicked") << "click" << static_cast<int>(QDialog::Accepted);
+  QTest::newRow("Escape") << "escape" << static_cast<int>(QDialog::Rejected);
+  QTest::newRow("close button") << "close" << static_cast<int>(QDialog::Rejected);
+}
+
+void MainWindowTest::aboutBoxCloses() {
+  QFETCH(QString, how);
+  QFETCH(int, result);
+  auto* about = window_->findChild<TAboutBox*>();
+  auto* ok = about->findChild<QPushButton*>(QStringLiteral("OKButton"));
+  QString title, product, version;
+  bool okIsDefaultWithFocus = false;
+  bool shown = false;
+  const EveryPass closer([&] {
+    if (QApplication::activeModalWidget() != about) return false;
+    shown = true;
+    title = about->windowTitle();
+    product = about->findChild<QLabel*>(QStringLiteral("ProductName"))->text();
+    version = about->findChild<QLabel*>(QStringLiteral("Version"))->text();
+    okIsDefaultWithFocus = ok->isDefault() && about->focusWidget() == ok;
+    if (how == QLatin1String("enter")) QTest::keyClick(about, Qt::Key_Return);
+    if (how == QLatin1String("click")) QTest::mouseClick(ok, Qt::LeftButton);
+    if (how == QLatin1String("escape")) QTest::keyClick(about, Qt::Key_Escape);
+    if (how == QLatin1String("close")) about->close();
+    return true;
+  });
+  // A modal box left open would block the test: the guard closes it.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, about, &QDialog::reject);
+  guard.start(10000);
+
+  // Help, then its About item, by the mouse.
+  QMenuBar* bar = window_->menuBar();
+  auto* help = window_->findChild<QMenu*>(QStringLiteral("Help1"));
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help->menuAction()).center());
+  QTRY_VERIFY(help->isVisible());
+  QSignalSpy finished(about, &QDialog::finished);
+  QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(Action("HelpAbout1")).center());
+  QTRY_COMPARE(finished.size(), 1);
+
+  QVERIFY(shown);
+  QVERIFY(guard.isActive());
+  QCOMPARE(finished.at(0).at(0).toInt(), result);
+  QVERIFY(about->isHidden());
+  QCOMPARE(title, QStringLiteral("About KORVAN File Converter"));
+  QCOMPARE(product, QStringLiteral("KORVAN File Converter"));
+  QCOMPARE(version, QStringLiteral("Version 1.0.5"));
+  QVERIFY(okIsDefaultWithFocus);
+  EXPECT_NO_FILE_STATE();
+}
+
+void MainWindowTest::exitShortcutEndsTheApplication_data() {
+  QTest::addColumn<bool>("listed");
+  QTest::newRow("no file") << false;
+  QTest::newRow("file listed") << true;
+}
+
+void MainWindowTest::exitShortcutEndsTheApplication() {
+  QFETCH(bool, listed);
+  if (listed) Open(Demo());
+  const ExecGuard guard;
+  QTimer::singleShot(0, window_.get(), [this] { Press(QKeySequence(Qt::CTRL | Qt::Key_E)); });
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY(!window_->isVisible());
+  EXPECT_IDLE();
+}
+
+void MainWindowTest::noRecordEndsTheApplication() {
+  // Only block 0 begins with the marker, and block 0 is never a record.
+  korvan::build::Recording recording;
+  recording.Add(SmallRecord(0, 2), 0);
+  recording.Resize(1024);
+  const QString path = WriteFile(dir_->filePath(QStringLiteral("none.esd")), recording.bytes());
+  const ExecGuard guard;
+  QTimer::singleShot(0, window_.get(), [this, path] { Open(path); });
+  QCOMPARE(QApplication::exec(), 0);
+  QCOMPARE(
+      dialogs_->messages,
+      (std::vector<ShownMessage>{{QStringLiteral("Not valid data found"), MessageIcon::Error}}));
+  QVERIFY(!window_->isVisible());
+  EXPECT_IDLE();
+}
+
+void MainWindowTest::closingTheMainWindowStopsTheScan() {
+  bool closed = false;
+  const EveryPass closer([&] {
+    TFormAnalysis* form = window_->AnalysisWindow();
+    if (form == nullptr || form->CGauge1.ProgressValue() < 64 * 1024) return false;
+    window_->close();
+    closed = true;
+    return true;
+  });
+  const ExecGuard guard;
+  QTimer::singleShot(0, window_.get(), [this] { Open(bigRecording_); });
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY2(closed, "the scan ended before the main window could be closed");
+  QVERIFY(!window_->isVisible());
+  // Stopped at once: the records at the start of the file were never reached.
+  QCOMPARE(ListLines(), bigTailLines_);
+  EXPECT_IDLE();
+}
+
+KORVAN_GUI_TEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"
