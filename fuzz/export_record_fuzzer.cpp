@@ -221,10 +221,9 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
     CheckSpoiltRead(file, e, plain, spoilt);
   }
 
-  // A bad spot in the body fails every large read over it: the entries are then
-  // read one by one, all of them written, and the bad spot is not read again
-  // for each entry.
-  // (Past the header read, which takes the first five bytes of the body.)
+  // A bad spot in the body (past the header read, which takes its first five
+  // bytes) fails every large read over it: the entries are then read one by
+  // one, all of them written, and the bad spot is not read again for each.
   const std::int64_t clear = e.body + static_cast<std::int64_t>(kHeaderSize) - kEntryOffset;
   if (e.known && clear < size) {
     CountingInput in(memory);
