@@ -77,7 +77,11 @@ class PosixOutput final : public OutputFile {
     if (fd_ < 0) return true;
     const int fd = fd_;
     fd_ = -1;
-    return !owned_ || ::close(fd) == 0;
+    if (!owned_) return true;
+    // A full disk or a lost network share can show only when the data is
+    // written back: wait for that, so that success means the CSV is stored.
+    const bool synced = ::fdatasync(fd) == 0 || errno == EINVAL;  // EINVAL: a pipe or device
+    return ::close(fd) == 0 && synced;
   }
 
  private:
