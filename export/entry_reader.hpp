@@ -23,9 +23,10 @@ bool ReadRecordHeader(InputFile& file, std::int64_t offset,
 std::uint32_t EntriesPresent(std::int64_t fileSize, std::int64_t bodyStart, std::size_t need,
                              std::uint32_t eventCount);
 
-// Reads a record's entries in large pieces. Where a large read fails, the entry
-// is read as the value and time stamp reads of a single entry, so that a failure
-// is found at the entry it concerns.
+// Reads a record's entries in large pieces. Where a large read fails, the
+// entries it would have held are read as the value and time stamp reads of a
+// single entry, so that a failure is found at the entry it concerns, and a bad
+// spot on the disk is not read again for every entry before it.
 class EntryReader {
   static constexpr std::size_t kEntriesPerRead = 8192;
 
@@ -38,7 +39,7 @@ class EntryReader {
   Read Next(std::uint32_t index, Entry& entry) {
     entry.fill(0);
     if (index < first_ || index >= first_ + count_) {
-      if (!Fill(index)) return ReadSingle(index, entry);
+      if (index < singleUntil_ || !Fill(index)) return ReadSingle(index, entry);
     }
     const std::size_t at = static_cast<std::size_t>(index - first_) * kEntrySize;
     const std::size_t n = std::min(kEntrySize, bytes_ - at);
@@ -58,6 +59,7 @@ class EntryReader {
     chunk_.resize(kEntriesPerRead * kEntrySize);
     count_ = 0;
     if (file_.ReadAt(from, std::span(chunk_.data(), wanted)) != static_cast<std::int64_t>(wanted)) {
+      singleUntil_ = std::uint64_t{index} + kEntriesPerRead;
       return false;
     }
     first_ = index;
@@ -90,6 +92,7 @@ class EntryReader {
   std::uint32_t first_ = 0;
   std::uint32_t count_ = 0;
   std::size_t bytes_ = 0;
+  std::uint64_t singleUntil_ = 0;  // entries below it are read one by one
 };
 
 }  // namespace korvan

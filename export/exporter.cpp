@@ -140,6 +140,9 @@ ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord
                         const std::filesystem::path& chosen, Progress& progress) {
   ExportResult failed;
   failed.status = ExportStatus::WriteError;
+  // The recording itself as the output, by its name or a link: refused before
+  // anything is renamed or emptied, so the recording is never lost.
+  if (recording.IsSameFile(chosen)) return failed;
   if (fs.Exists(chosen)) {
     const auto backup = BackupPath(chosen);
     // An existing backup stays as it is and the chosen file is overwritten. A

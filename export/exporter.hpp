@@ -58,7 +58,8 @@ std::filesystem::path BackupPath(const std::filesystem::path& chosen);
 
 // The save flow: an existing file becomes its backup (an existing backup stays
 // as it is and the chosen file is overwritten), the file is created, the record
-// exported into it and the file closed.
+// exported into it and the file closed. A chosen file that is the recording
+// itself is refused (WriteError) before anything is touched.
 ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord& record,
                         const std::filesystem::path& chosen, Progress& progress);
 

@@ -21,6 +21,13 @@ class PosixInput final : public InputFile {
 
   std::int64_t size() const override { return size_; }
 
+  bool IsSameFile(const std::filesystem::path& path) const override {
+    struct stat self {};
+    struct stat other {};
+    return ::fstat(fd_, &self) == 0 && ::stat(path.c_str(), &other) == 0 &&
+           self.st_dev == other.st_dev && self.st_ino == other.st_ino;
+  }
+
   std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
     if (offset < 0) return -1;
     std::size_t done = 0;
@@ -70,7 +77,11 @@ class PosixOutput final : public OutputFile {
     if (fd_ < 0) return true;
     const int fd = fd_;
     fd_ = -1;
-    return !owned_ || ::close(fd) == 0;
+    if (!owned_) return true;
+    // A full disk or a lost network share can show only when the data is
+    // written back: wait for that, so that success means the CSV is stored.
+    const bool synced = ::fdatasync(fd) == 0 || errno == EINVAL;  // EINVAL: a pipe or device
+    return ::close(fd) == 0 && synced;
   }
 
  private:

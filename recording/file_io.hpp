@@ -19,6 +19,12 @@ class InputFile {
   // Reads up to out.size() bytes at offset. Returns the count read (fewer only
   // at the end of the file), or -1 on failure.
   virtual std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) = 0;
+  // Whether path names this very file, by any name or link: an export must
+  // never rename, empty or write over the recording it reads.
+  virtual bool IsSameFile(const std::filesystem::path& path) const {
+    (void)path;
+    return false;
+  }
 };
 
 class OutputFile {

@@ -11,6 +11,7 @@
 #include "export/exporter.hpp"
 #include "recording/messages.hpp"
 #include "tests/support/fakes.hpp"
+#include "tests/support/unprivileged.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan {
@@ -336,15 +337,33 @@ TEST_F(SaveRecordTest, UncreatableOutputIsAWriteError) {
   EXPECT_EQ(result.linesWritten, 0U);
 }
 
+// Folder permissions do not stop root (CI runs as root): the save then runs
+// in a child that has become nobody.
 TEST_F(SaveRecordTest, ReadOnlyFolderLeavesBothFilesUntouched) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  Write(dir_ / "x.csv", "old");
-  std::filesystem::permissions(
-      dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  EXPECT_EQ(Save(dir_ / "x.csv").status, ExportStatus::WriteError);
-  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-  EXPECT_EQ(Slurp(dir_ / "x.csv"), "old");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "x.BAK"));
+  for (const bool existing : {true, false}) {
+    std::filesystem::remove(dir_ / "x.csv");
+    if (existing) Write(dir_ / "x.csv", "old");
+    const auto readAndEnter =
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+        std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+        std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+    std::filesystem::permissions(dir_, readAndEnter);
+    const auto child = testing::RunUnprivileged([&] {
+      // The folder must really refuse this process a new file.
+      if (std::ofstream(dir_ / "probe")) return false;
+      const auto result = Save(dir_ / "x.csv");
+      return result.status == ExportStatus::WriteError &&
+             ExportMessage(result) == messages::kErrorFileWrite;
+    });
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    EXPECT_EQ(child, testing::ChildResult::Passed) << (existing ? "existing file" : "no file");
+    EXPECT_EQ(std::filesystem::exists(dir_ / "x.csv"), existing);
+    if (existing) {
+      EXPECT_EQ(Slurp(dir_ / "x.csv"), "old");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "x.BAK"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "probe"));
+  }
 }
 
 // The real file system, except that renames fail.

@@ -1,0 +1,290 @@
+// The export of any record. The input is the recording from offset 512 on
+// (block 0 is never a record); the record at 512 and the first records the
+// scan lists are exported plainly (and compared with the plain piece-by-piece
+// export of tests/support), with a stop request, with failed and short reads
+// and with a failed write, picked by the input.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/exporter.hpp"
+#include "fuzz/fuzz_support.hpp"
+#include "recording/header_decoder.hpp"
+#include "recording/layout.hpp"
+#include "recording/messages.hpp"
+#include "recording/record_scanner.hpp"
+#include "tests/support/fakes.hpp"
+#include "tests/support/reference_export.hpp"
+
+namespace korvan::fuzz {
+namespace {
+
+using korvan::testing::StepProgress;
+
+constexpr std::size_t kLineBuffer = 300;
+// Entries per large read of the export: a failure of read k (k from 1) falls
+// on the first entry of piece k − 1.
+constexpr std::uint32_t kEntriesPerRead = 8192;
+
+// "%09d," and the time of day with its suffix, from the entry's time bytes.
+std::string NumberAndTime(std::uint32_t index, std::uint8_t s, std::uint8_t m, std::uint8_t h) {
+  const bool twelveHour = (h & kTwelveHourBit) != 0;
+  const bool pm = twelveHour && (h & kPmBit) != 0;
+  if (twelveHour) h &= kTwelveHourMask;
+  std::array<char, 64> text{};
+  const int n = (h >> 4) == 0
+                    ? std::snprintf(text.data(), text.size(), "%09u,%d:%d%d:%d%d", index + 1,
+                                    h & 15, m >> 4, m & 15, s >> 4, s & 15)
+                    : std::snprintf(text.data(), text.size(), "%09u,%d%d:%d%d:%d%d", index + 1,
+                                    h >> 4, h & 15, m >> 4, m & 15, s >> 4, s & 15);
+  return std::string(text.data(), static_cast<std::size_t>(n)) +
+         (twelveHour ? (pm ? " PM," : " AM,") : ",");
+}
+
+// What an export of the record must write and report.
+struct Expected {
+  std::string frame;  // title, summary text and, for the ten modes, the column titles
+  bool known = false;
+  std::uint32_t EventCount = 0;
+  std::uint32_t present = 0;  // entries whose bytes lie inside the file
+  std::int64_t body = 0;
+};
+
+Expected Expect(std::span<const std::uint8_t> file, const ListedRecord& record) {
+  std::array<std::uint8_t, kHeaderSize> h{};
+  const auto at = static_cast<std::size_t>(record.offset);
+  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at),
+              std::min(kHeaderSize, file.size() - at), h.begin());
+  const DecodedHeader d = DecodeHeader(h, record.listedCount);
+  Expected e;
+  std::array<char, 32> title{};
+  const int n = std::snprintf(title.data(), title.size(), "Record \xB9 %05d.", record.listNumber);
+  e.frame.assign(title.data(), static_cast<std::size_t>(n));
+  e.frame += d.line.substr(9);
+  e.known = SensorModeName(d.settings.SensorMode).has_value();
+  e.EventCount = d.settings.EventCount;
+  if (!e.known) return e;
+  const bool esd = d.settings.SensorMode < 7;
+  e.frame += esd ? ",,,\r\n   Number,   Time, Value(V),\r\n"
+                 : ",,,\r\n   Number,   Time,   Peak,   Average,\r\n";
+  // The ESD modes read entry bytes 0 to 4, the others all eight.
+  const std::int64_t need = esd ? 5 : 8;
+  e.body = record.offset + kEntryOffset;
+  const std::int64_t room = static_cast<std::int64_t>(file.size()) - e.body - need;
+  if (room >= 0) {
+    e.present = static_cast<std::uint32_t>(
+        std::min<std::int64_t>(room / static_cast<std::int64_t>(kEntrySize) + 1, e.EventCount));
+  }
+  return e;
+}
+
+// The event lines after the frame: whole lines, each ended by CR LF.
+std::vector<std::string_view> EventLines(const std::string& text, const Expected& e) {
+  KORVAN_FUZZ_CHECK(text.starts_with(e.frame));
+  if (!e.known) {
+    KORVAN_FUZZ_CHECK(text.size() == e.frame.size());
+    return {};
+  }
+  const SplitLines split = SplitAtCrLf(std::string_view(text).substr(e.frame.size()));
+  KORVAN_FUZZ_CHECK(split.rest.empty());
+  for (const auto line : split.lines) {
+    KORVAN_FUZZ_CHECK(line.size() + 2 < kLineBuffer);
+    KORVAN_FUZZ_CHECK(line.find_first_of("\r\n") == std::string_view::npos);
+    KORVAN_FUZZ_CHECK(line.ends_with(","));
+  }
+  return split.lines;
+}
+
+std::string TimeOf(std::span<const std::uint8_t> file, const Expected& e, std::uint32_t i) {
+  const auto at = static_cast<std::size_t>(e.body) + kEntrySize * i;
+  return NumberAndTime(i, file[at + 2], file[at + 3], file[at + 4]);
+}
+
+struct Run {
+  ExportResult result;
+  CapturedOutput out;
+  std::int64_t reads = 0;
+};
+
+// A spoilt read either changed nothing (the large read fell back to the
+// entry's own reads) or ended the export with "Disk read error!": the lines up
+// to the failing entry as they are, a failed time stamp read still writing
+// its entry's line with a zero time (never another entry's), a failed value
+// read none.
+void CheckSpoiltRead(std::span<const std::uint8_t> file, const Expected& e, const Run& plain,
+                     const Run& spoilt) {
+  if (spoilt.result.status != ExportStatus::ReadError) {
+    KORVAN_FUZZ_CHECK(spoilt.result.status == plain.result.status);
+    KORVAN_FUZZ_CHECK(spoilt.out.text == plain.out.text);
+    return;
+  }
+  KORVAN_FUZZ_CHECK(ExportMessage(spoilt.result) == messages::kDiskReadError);
+  if (spoilt.out.text.empty()) return;  // the header read failed: nothing written
+  const auto lines = EventLines(spoilt.out.text, e);
+  const auto full = EventLines(plain.out.text, e);
+  KORVAN_FUZZ_CHECK(lines.size() == spoilt.result.linesWritten);
+  KORVAN_FUZZ_CHECK(lines.size() <= full.size());
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) KORVAN_FUZZ_CHECK(lines[i] == full[i]);
+  if (lines.empty() || lines.back() == full[lines.size() - 1]) return;
+  const auto last = static_cast<std::uint32_t>(lines.size() - 1);
+  const std::string time = TimeOf(file, e, last);
+  KORVAN_FUZZ_CHECK(std::string(lines.back()) ==
+                    NumberAndTime(last, 0, 0, 0) + std::string(full[last].substr(time.size())));
+}
+
+void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
+                    const ListedRecord& record, std::uint64_t mix) {
+  const Expected e = Expect(file, record);
+  const auto size = static_cast<std::int64_t>(file.size());
+
+  Run plain;
+  {
+    CountingInput in(memory);
+    StepProgress steps;
+    plain.result = ExportRecord(in, record, plain.out, steps);
+    plain.reads = in.calls;
+    KORVAN_FUZZ_CHECK(steps.maximum == e.EventCount);
+    // Bounded by the file, whatever EventCount says.
+    KORVAN_FUZZ_CHECK(in.calls <=
+                      3 + size / static_cast<std::int64_t>(kEntrySize * kEntriesPerRead));
+    KORVAN_FUZZ_CHECK(in.bytesAsked <= size + static_cast<std::int64_t>(kHeaderSize));
+  }
+  const ExportResult& r = plain.result;
+  const auto lines = EventLines(plain.out.text, e);
+  KORVAN_FUZZ_CHECK(r.EventCount == e.EventCount);
+  KORVAN_FUZZ_CHECK(r.entriesPresent == e.present);
+  KORVAN_FUZZ_CHECK(r.linesWritten == lines.size());
+  KORVAN_FUZZ_CHECK(r.linesWritten == e.present);
+  // An unknown mode writes the frame alone and is complete.
+  KORVAN_FUZZ_CHECK(r.status == (e.known && e.present < e.EventCount ? ExportStatus::CutShort
+                                                                     : ExportStatus::Complete));
+  KORVAN_FUZZ_CHECK(ExportMessage(r).empty() == (r.status == ExportStatus::Complete));
+  for (std::uint32_t i = 0; i < lines.size(); ++i) {
+    KORVAN_FUZZ_CHECK(lines[i].starts_with(TimeOf(file, e, i)));
+  }
+  // Byte for byte the plain export that follows the steps one by one.
+  KORVAN_FUZZ_CHECK(plain.out.text == korvan::testing::ReferenceExport(file, record.offset,
+                                                                       record.listNumber,
+                                                                       record.listedCount));
+
+  // A stop request keeps exactly the lines before it.
+  if (e.known) {
+    const auto stopAfter = static_cast<long>(mix % (std::uint64_t{e.present} + 2));
+    StepProgress stop(stopAfter);
+    CapturedOutput out;
+    const auto result = ExportRecord(memory, record, out, stop);
+    if (static_cast<std::uint32_t>(stopAfter) < e.present) {
+      KORVAN_FUZZ_CHECK(result.status == ExportStatus::Stopped);
+      KORVAN_FUZZ_CHECK(result.linesWritten == static_cast<std::uint32_t>(stopAfter));
+      KORVAN_FUZZ_CHECK(EventLines(out.text, e).size() == result.linesWritten);
+      KORVAN_FUZZ_CHECK(plain.out.text.starts_with(out.text));
+      KORVAN_FUZZ_CHECK(ExportMessage(result).empty());
+    } else {
+      KORVAN_FUZZ_CHECK(out.text == plain.out.text);
+    }
+  }
+
+  // One failed, then one short read.
+  const auto pick =
+      static_cast<std::int64_t>((mix >> 8) % static_cast<std::uint64_t>(plain.reads + 1));
+  for (const bool failed : {true, false}) {
+    Run spoilt;
+    CountingInput in(memory);
+    (failed ? in.failReads : in.shortReads).push_back(pick);
+    StepProgress steps;
+    spoilt.result = ExportRecord(in, record, spoilt.out, steps);
+    if (failed && pick == 0) {
+      KORVAN_FUZZ_CHECK(spoilt.result.status == ExportStatus::ReadError);
+      KORVAN_FUZZ_CHECK(spoilt.out.text.empty());
+    }
+    CheckSpoiltRead(file, e, plain, spoilt);
+  }
+
+  // A failed large read, then a failed value read (the next read) or time
+  // stamp read (the one after) of that piece's first entry.
+  if (plain.reads >= 2) {
+    const auto piece =
+        static_cast<std::int64_t>(1 + (mix >> 20) % static_cast<std::uint64_t>(plain.reads - 1));
+    const bool timeRead = ((mix >> 40) & 1) != 0;
+    Run spoilt;
+    CountingInput in(memory);
+    in.failReads = {piece, piece + (timeRead ? 2 : 1)};
+    StepProgress steps;
+    spoilt.result = ExportRecord(in, record, spoilt.out, steps);
+    KORVAN_FUZZ_CHECK(spoilt.result.status == ExportStatus::ReadError);
+    const auto entry = static_cast<std::uint32_t>(piece - 1) * kEntriesPerRead;
+    KORVAN_FUZZ_CHECK(spoilt.result.linesWritten == entry + (timeRead ? 1 : 0));
+    CheckSpoiltRead(file, e, plain, spoilt);
+  }
+
+  // A bad spot in the body (past the header read, which takes its first five
+  // bytes) fails every large read over it: the entries are then read one by
+  // one, all of them written, and the bad spot is not read again for each.
+  const std::int64_t clear = e.body + static_cast<std::int64_t>(kHeaderSize) - kEntryOffset;
+  if (e.known && clear < size) {
+    CountingInput in(memory);
+    in.badSpot =
+        clear + static_cast<std::int64_t>((mix >> 44) % static_cast<std::uint64_t>(size - clear));
+    CapturedOutput out;
+    StepProgress steps;
+    const auto result = ExportRecord(in, record, out, steps);
+    KORVAN_FUZZ_CHECK(result.status == plain.result.status);
+    KORVAN_FUZZ_CHECK(out.text == plain.out.text);
+    KORVAN_FUZZ_CHECK(in.bytesAsked <= 3 * size + 1024);
+  }
+
+  // A failed write: "Error File Write", nothing written after it.
+  const auto write =
+      static_cast<std::int64_t>((mix >> 32) % static_cast<std::uint64_t>(plain.out.writes + 1));
+  {
+    CapturedOutput out(write);
+    StepProgress steps;
+    const auto result = ExportRecord(memory, record, out, steps);
+    if (write < plain.out.writes) {
+      KORVAN_FUZZ_CHECK(result.status == ExportStatus::WriteError);
+      KORVAN_FUZZ_CHECK(ExportMessage(result) == messages::kErrorFileWrite);
+      KORVAN_FUZZ_CHECK(out.writes == write + 1);
+      const std::size_t before =
+          write == 0 ? 0 : plain.out.ends[static_cast<std::size_t>(write - 1)];
+      KORVAN_FUZZ_CHECK(out.text == plain.out.text.substr(0, before));
+    } else {
+      KORVAN_FUZZ_CHECK(result.status == plain.result.status);
+      KORVAN_FUZZ_CHECK(out.text == plain.out.text);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvan::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvan;
+  using namespace korvan::fuzz;
+  std::vector<std::uint8_t> file(kBlockSize, 0);
+  file.insert(file.end(), data, data + size);
+  MemoryInput memory(file);
+  const std::uint64_t mix = Mix(std::span(data, size));
+
+  NoProgress quiet;
+  const RecordList list = ScanRecording(memory, quiet);
+  const auto listed = static_cast<std::int32_t>(list.lines.size());
+  std::vector<ListedRecord> records;
+  for (std::int32_t i = 0; i < listed && records.size() < 2; ++i) {
+    records.push_back({list.RecordOffsets[static_cast<std::size_t>(i)], i + 1, listed});
+  }
+  // The record at 512 is exported even when the scan does not list it; unlisted,
+  // it is numbered as line 1, or as the last line of a full list.
+  const auto at512 = std::find(list.RecordOffsets.begin(), list.RecordOffsets.end(), 512);
+  if (at512 == list.RecordOffsets.end()) {
+    records.push_back((mix & 15) == 0 ? ListedRecord{512, 99999, 100000} : ListedRecord{512, 1, 1});
+  } else if (at512 - list.RecordOffsets.begin() >= 2) {
+    records.push_back(
+        {512, static_cast<std::int32_t>(at512 - list.RecordOffsets.begin()) + 1, listed});
+  }
+  for (const auto& record : records) ExportAndCheck(file, memory, record, mix);
+  return 0;
+}
