@@ -219,7 +219,7 @@ void TSDIAppForm::CreateMenusAndToolBar() {
   tools->addAction(&FilePreview1);
   tools->widgetForAction(&FileOpen1)->setObjectName(QStringLiteral("ToolButton1"));
   tools->widgetForAction(&FileSave1)->setObjectName(QStringLiteral("ToolButton2"));
-  tools->widgetForAction(&FilePreview1)->setObjectName(QStringLiteral("ToolButtonPreview"));
+  tools->widgetForAction(&FilePreview1)->setObjectName(QStringLiteral("ToolButton4"));
   setContextMenuPolicy(Qt::NoContextMenu);
 }
 

@@ -4,7 +4,6 @@
 // and review the diff of tests/golden/ before committing it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
