@@ -33,7 +33,7 @@ enum class Piece {
   PdUnit,     // the power density unit fix-up
 };
 
-struct PieceSpec {
+struct PieceRow {
   Piece piece;
   std::string_view text = {};
   std::size_t offset = 0;
@@ -42,25 +42,25 @@ struct PieceSpec {
 
 struct SensorPart {
   std::int16_t code;
-  std::vector<PieceSpec> pieces;
+  std::vector<PieceRow> pieces;
 };
 
 const std::vector<SensorPart>& SensorParts() {
   static const std::vector<SensorPart> parts = [] {
     const auto esd = [](std::string_view title) {
-      return std::vector<PieceSpec>{{Piece::Text, title},
-                                    {Piece::DistanceInches},
-                                    {Piece::Filter},
-                                    {Piece::Antenna},
-                                    {Piece::Chars, " Reference=", 34, 3},
-                                    {Piece::Text, " V;"}};
+      return std::vector<PieceRow>{{Piece::Text, title},
+                                   {Piece::DistanceInches},
+                                   {Piece::Filter},
+                                   {Piece::Antenna},
+                                   {Piece::Chars, " Reference=", 34, 3},
+                                   {Piece::Text, " V;"}};
     };
     const auto raw = [](std::string_view title) {
-      return std::vector<PieceSpec>{{Piece::Text, title},
-                                    {Piece::Filter},
-                                    {Piece::Antenna},
-                                    {Piece::Chars, " Reference=", 33, 5},
-                                    {Piece::Text, " V;"}};
+      return std::vector<PieceRow>{{Piece::Text, title},
+                                   {Piece::Filter},
+                                   {Piece::Antenna},
+                                   {Piece::Chars, " Reference=", 33, 5},
+                                   {Piece::Text, " V;"}};
     };
     return std::vector<SensorPart>{
         {0, esd("ESD Sensor; CDM model;")},
@@ -115,15 +115,15 @@ int YearOf(std::uint8_t yearByte) {
   return yearByte < 0x20 ? (year % 100 + 100) % 100 : year;
 }
 
-void AppendPiece(TextBuffer& line, const PieceSpec& spec, Header h, RecordSettings& s) {
+void AppendPiece(TextBuffer& line, const PieceRow& row, Header h, RecordSettings& s) {
   const std::uint8_t options = h[header::kOptions];
-  switch (spec.piece) {
+  switch (row.piece) {
     case Piece::Text:
-      line.Append(spec.text);
+      line.Append(row.text);
       break;
     case Piece::Chars:
-      line.Append(spec.text);
-      AppendChars(line, h, spec.offset, spec.count);
+      line.Append(row.text);
+      AppendChars(line, h, row.offset, row.count);
       break;
     case Piece::DistanceInches:
       line.Append("   Distance=").Fixed(static_cast<double>(s.Distance), 4, 1).Append("\";");
@@ -173,7 +173,7 @@ void AppendPiece(TextBuffer& line, const PieceSpec& spec, Header h, RecordSettin
     case Piece::Reference:
       if (h[header::kReferenceFlag] != 0) {
         line.Append(" Reference =");
-        AppendChars(line, h, spec.offset, spec.count);
+        AppendChars(line, h, row.offset, row.count);
       }
       break;
     case Piece::PdUnit: {
