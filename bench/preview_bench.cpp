@@ -10,26 +10,21 @@
 // written once as FOLDER/preview_bench_<N>.esd and kept for the next run; it is
 // read once before measuring, so every case reads from the page cache.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "export/record_series.hpp"
 #include "recording/file_io.hpp"
 #include "recording/layout.hpp"
-#include "recording/progress.hpp"
 #include "tools/recording_builder.hpp"
 
 #ifdef KORVAN_BENCH_CHART
@@ -42,11 +37,13 @@
 #define KORVAN_BENCH_DIR "."
 #endif
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using korvan::bench::QuietProgress;
+using korvan::bench::SequentialRead;
+using korvan::bench::StatusBytes;
+using korvan::bench::WriteAll;
 
 constexpr std::int64_t kRecordOffset = 512;
 constexpr int kChartHeight = 600;
@@ -61,25 +58,8 @@ struct Config {
 
 Config config;
 
-// The progress as a front end gives it: the time-based Due() of the core.
-class QuietProgress final : public korvan::Progress {
- public:
-  void SetProgress(std::int64_t) override {}
-  void Breathe() override {}
-  bool StopRequested() override { return false; }
-};
-
 std::uint8_t Bcd(std::uint32_t v) {
   return static_cast<std::uint8_t>((v / 10) * 16 + v % 10);
-}
-
-void WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n <= 0) throw std::runtime_error("cannot write the bench recording");
-    done += static_cast<std::size_t>(n);
-  }
 }
 
 // Block 0, then one EMI_EF record at 512: a walk of readings around the 0 dB
@@ -88,63 +68,41 @@ void WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 void MakeRecording(const fs::path& path) {
   const auto size = static_cast<std::uintmax_t>(kRecordOffset + korvan::kEntryOffset) +
                     std::uintmax_t{config.entries} * korvan::kEntrySize;
-  std::error_code ec;
-  if (fs::file_size(path, ec) == size) return;
-  fs::create_directories(path.parent_path());
-  const fs::path partial = path.string() + ".part";
-  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + partial.string());
-  std::fprintf(stderr, "writing %s ...\n", path.c_str());
+  korvan::bench::WriteOnce(path, size, [](int fd) {
+    korvan::build::Record r(7);
+    r.Levels(1500, 1000).Options(1).EventCount(config.entries).Date(0x01, 0x06, 0x46);
+    auto header = r.Bytes();
+    header.resize(static_cast<std::size_t>(korvan::kEntryOffset));
+    std::vector<std::uint8_t> start(static_cast<std::size_t>(kRecordOffset), 0);
+    start.insert(start.end(), header.begin(), header.end());
+    WriteAll(fd, start);
 
-  korvan::build::Record r(7);
-  r.Levels(1500, 1000).Options(1).EventCount(config.entries).Date(0x01, 0x06, 0x46);
-  auto header = r.Bytes();
-  header.resize(static_cast<std::size_t>(korvan::kEntryOffset));
-  std::vector<std::uint8_t> start(static_cast<std::size_t>(kRecordOffset), 0);
-  start.insert(start.end(), header.begin(), header.end());
-  WriteAll(fd, start.data(), start.size());
-
-  std::vector<std::uint8_t> chunk;
-  chunk.reserve(kEntriesPerWrite * korvan::kEntrySize);
-  std::uint32_t walk = 1300;
-  std::uint32_t x = 12345;
-  for (std::uint32_t i = 0; i < config.entries; ++i) {
-    x = x * 1103515245U + 12345U;
-    walk = std::clamp<std::uint32_t>(walk + (x >> 16) % 21 - 10, 900, 1800);
-    const std::uint32_t peak = i % 100'003 == 77 ? 2400 : walk;  // now and then an overflow
-    const std::uint32_t average = walk - 60;
-    const std::uint32_t t = i % 86400;
-    const std::uint8_t entry[korvan::kEntrySize] = {static_cast<std::uint8_t>(peak & 0xFF),
-                                                    static_cast<std::uint8_t>(peak >> 8),
-                                                    Bcd(t % 60),
-                                                    Bcd(t / 60 % 60),
-                                                    Bcd(t / 3600),
-                                                    static_cast<std::uint8_t>(average & 0xFF),
-                                                    0,
-                                                    static_cast<std::uint8_t>(average >> 8)};
-    chunk.insert(chunk.end(), entry, entry + korvan::kEntrySize);
-    if (chunk.size() == chunk.capacity()) {
-      WriteAll(fd, chunk.data(), chunk.size());
-      chunk.clear();
+    std::vector<std::uint8_t> chunk;
+    chunk.reserve(kEntriesPerWrite * korvan::kEntrySize);
+    std::uint32_t walk = 1300;
+    std::uint32_t x = 12345;
+    for (std::uint32_t i = 0; i < config.entries; ++i) {
+      x = x * 1103515245U + 12345U;
+      walk = std::clamp<std::uint32_t>(walk + (x >> 16) % 21 - 10, 900, 1800);
+      const std::uint32_t peak = i % 100'003 == 77 ? 2400 : walk;  // now and then an overflow
+      const std::uint32_t average = walk - 60;
+      const std::uint32_t t = i % 86400;
+      const std::uint8_t entry[korvan::kEntrySize] = {static_cast<std::uint8_t>(peak & 0xFF),
+                                                      static_cast<std::uint8_t>(peak >> 8),
+                                                      Bcd(t % 60),
+                                                      Bcd(t / 60 % 60),
+                                                      Bcd(t / 3600),
+                                                      static_cast<std::uint8_t>(average & 0xFF),
+                                                      0,
+                                                      static_cast<std::uint8_t>(average >> 8)};
+      chunk.insert(chunk.end(), entry, entry + korvan::kEntrySize);
+      if (chunk.size() == chunk.capacity()) {
+        WriteAll(fd, chunk);
+        chunk.clear();
+      }
     }
-  }
-  WriteAll(fd, chunk.data(), chunk.size());
-  ::close(fd);
-  fs::rename(partial, path);
-}
-
-std::uint64_t SequentialRead(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
-  std::vector<std::uint8_t> buffer(1 << 20);
-  std::uint64_t sum = 0;
-  for (off_t at = 0;; at += static_cast<off_t>(buffer.size())) {
-    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
-    if (n <= 0) break;
-    sum += buffer[static_cast<std::size_t>(n) - 1];
-  }
-  ::close(fd);
-  return sum;
+    WriteAll(fd, chunk);
+  });
 }
 
 korvan::RecordSeries ReadSeries() {
@@ -197,19 +155,6 @@ void BM_OpenPreview(benchmark::State& state) {
 BENCHMARK(BM_OpenPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
-// A /proc/self/status field in bytes.
-std::int64_t StatusBytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t length = std::strlen(field);
-  while (std::getline(status, line)) {
-    if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
-      return std::stoll(line.substr(length + 1)) * 1024;  // "VmHWM:   1234 kB"
-    }
-  }
-  return -1;
-}
-
 // The peak resident set growth of opening one preview, in a fresh process: the
 // high-water mark is reset first (writing 5 to clear_refs), so that earlier
 // peaks do not hide it.
@@ -219,7 +164,7 @@ void ReportPreviewMemory() {
   // the record: they come before the measurement.
   OpenPreview();
 #endif
-  std::ofstream("/proc/self/clear_refs") << "5";
+  korvan::bench::ResetPeakResidentSet();
   const std::int64_t before = StatusBytes("VmRSS");
 #ifdef KORVAN_BENCH_CHART
   const QImage image = OpenPreview();
@@ -246,21 +191,12 @@ constexpr std::string_view kMemoryProbe = "--memory_probe";
 
 // Runs this program again with kMemoryProbe and waits for it.
 void RunMemoryProbe() {
-  std::vector<std::string> args{std::string(kMemoryProbe), std::string(kMemoryProbe)};
-  args.push_back("--entries=" + std::to_string(config.entries));
-  args.push_back("--columns=" + std::to_string(config.columns));
-  args.push_back("--dir=" + config.dir.string());
-  std::vector<char*> raw;
-  for (auto& a : args) raw.push_back(a.data());
-  raw.push_back(nullptr);
-  std::fflush(stdout);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, raw.data(), environ) != 0) {
+  const std::string probe(kMemoryProbe);
+  if (!korvan::bench::RunFreshProcess({probe, probe, "--entries=" + std::to_string(config.entries),
+                                       "--columns=" + std::to_string(config.columns),
+                                       "--dir=" + config.dir.string()})) {
     std::printf("peak RSS growth: not available (no probe process)\n");
-    return;
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
 }
 
 // Takes this program's own flags out of argv; true for the memory probe.

@@ -8,26 +8,20 @@
 // next run) and read once before measuring, so both cases read from the page
 // cache.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "recording/file_io.hpp"
 #include "recording/layout.hpp"
-#include "recording/progress.hpp"
 #include "recording/record_scanner.hpp"
 #include "tools/recording_builder.hpp"
 
@@ -35,14 +29,16 @@
 #define KORVAN_BENCH_DIR "."
 #endif
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using korvan::bench::QuietProgress;
+using korvan::bench::SequentialRead;
+using korvan::bench::StatusBytes;
+using korvan::bench::WriteAll;
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
-constexpr std::int64_t kReadSize = kMiB;
+constexpr std::size_t kReadSize = std::size_t{1} << 20;
 // A record every 256 KiB: 4096 records in 1 GiB, each with ~32700 events.
 constexpr std::int64_t kRecordSpacing = 256 * 1024;
 
@@ -53,14 +49,6 @@ struct Config {
 };
 
 Config config;
-
-// The scan's progress as a front end gives it: the time-based Due() of the core.
-class QuietProgress final : public korvan::Progress {
- public:
-  void SetProgress(std::int64_t) override {}
-  void Breathe() override {}
-  bool StopRequested() override { return false; }
-};
 
 // One record filling its spacing: an ESD CDM header and entries whose first
 // value is never the marker, so only record starts look like records.
@@ -80,52 +68,21 @@ std::vector<std::uint8_t> RecordBytes(std::uint32_t index) {
   return bytes;
 }
 
-void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) throw std::runtime_error("cannot write the bench recording");
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // Block 0 (never listed) and then records every kRecordSpacing bytes from 512.
 void MakeRecording(const fs::path& path, std::int64_t size) {
-  std::error_code ec;
-  if (fs::file_size(path, ec) == static_cast<std::uintmax_t>(size)) return;
-  fs::create_directories(path.parent_path());
-  const fs::path partial = path.string() + ".part";
-  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + partial.string());
-  std::fprintf(stderr, "writing %s ...\n", path.c_str());
-  WriteAll(fd, std::vector<std::uint8_t>(korvan::kBlockSize, 0));
-  // A handful of distinct bodies, repeated: generating each takes longer than writing it.
-  std::vector<std::vector<std::uint8_t>> bodies;
-  for (std::uint32_t i = 0; i < 8; ++i) bodies.push_back(RecordBytes(i));
-  std::int64_t written = korvan::kBlockSize;
-  for (std::uint32_t i = 0; written < size; ++i) {
-    auto& body = bodies[i % bodies.size()];
-    if (written + kRecordSpacing > size) body.resize(static_cast<std::size_t>(size - written));
-    WriteAll(fd, body);
-    written += static_cast<std::int64_t>(body.size());
-  }
-  ::close(fd);
-  fs::rename(partial, path);
-}
-
-// One pass of the reference: the whole file, 1 MiB at a time, front to back.
-std::uint64_t SequentialRead(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kReadSize));
-  std::uint64_t sum = 0;
-  for (off_t at = 0;; at += kReadSize) {
-    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
-    if (n <= 0) break;
-    sum += buffer[static_cast<std::size_t>(n) - 1];  // touch what was read
-  }
-  ::close(fd);
-  return sum;
+  korvan::bench::WriteOnce(path, static_cast<std::uintmax_t>(size), [size](int fd) {
+    WriteAll(fd, std::vector<std::uint8_t>(korvan::kBlockSize, 0));
+    // A handful of distinct bodies, repeated: generating each takes longer than writing it.
+    std::vector<std::vector<std::uint8_t>> bodies;
+    for (std::uint32_t i = 0; i < 8; ++i) bodies.push_back(RecordBytes(i));
+    std::int64_t written = korvan::kBlockSize;
+    for (std::uint32_t i = 0; written < size; ++i) {
+      auto& body = bodies[i % bodies.size()];
+      if (written + kRecordSpacing > size) body.resize(static_cast<std::size_t>(size - written));
+      WriteAll(fd, body);
+      written += static_cast<std::int64_t>(body.size());
+    }
+  });
 }
 
 korvan::RecordList Scan(const fs::path& path) {
@@ -139,7 +96,7 @@ korvan::RecordList Scan(const fs::path& path) {
 
 void BM_SequentialRead(benchmark::State& state) {
   const auto path = config.File();
-  for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(path));
+  for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(path, kReadSize));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
 }
 
@@ -184,24 +141,11 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   std::map<std::string, double> means;
 };
 
-// A /proc/self/status field in bytes.
-std::int64_t StatusBytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t length = std::strlen(field);
-  while (std::getline(status, line)) {
-    if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
-      return std::stoll(line.substr(length + 1)) * 1024;  // "VmHWM:   1234 kB"
-    }
-  }
-  return -1;
-}
-
 // The peak resident set growth of one scan: the high-water mark is reset first
 // (writing 5 to clear_refs), so earlier peaks do not hide it. Runs in a fresh
 // process: memory freed by earlier runs and kept by malloc would hide the growth.
 void ReportScanMemory() {
-  std::ofstream("/proc/self/clear_refs") << "5";
+  korvan::bench::ResetPeakResidentSet();
   const std::int64_t before = StatusBytes("VmRSS");
   const std::int64_t resetPeak = StatusBytes("VmHWM");
   const korvan::RecordList list = Scan(config.File());
@@ -233,18 +177,11 @@ constexpr std::string_view kMemoryProbe = "--memory_probe";
 
 // Runs this program again with kMemoryProbe and waits for it.
 void RunMemoryProbe() {
-  std::string size = "--size_mib=" + std::to_string(config.sizeMiB);
-  std::string dir = "--dir=" + config.dir.string();
-  std::string probe(kMemoryProbe);
-  std::vector<char*> args{probe.data(), probe.data(), size.data(), dir.data(), nullptr};
-  std::fflush(stdout);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args.data(), environ) != 0) {
+  const std::string probe(kMemoryProbe);
+  if (!korvan::bench::RunFreshProcess({probe, probe, "--size_mib=" + std::to_string(config.sizeMiB),
+                                       "--dir=" + config.dir.string()})) {
     std::printf("peak RSS growth during the scan: not available (no probe process)\n");
-    return;
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
 }
 
 bool ParseOwnFlags(int& argc, char** argv) {
@@ -277,7 +214,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   MakeRecording(config.File(), config.sizeMiB * kMiB);
-  SequentialRead(config.File());  // into the page cache
+  SequentialRead(config.File(), kReadSize);  // into the page cache
 
   RatioReporter reporter(::isatty(STDOUT_FILENO) == 1 ? benchmark::ConsoleReporter::OO_Defaults
                                                       : benchmark::ConsoleReporter::OO_Tabular);

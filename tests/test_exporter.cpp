@@ -10,6 +10,7 @@
 
 #include "export/exporter.hpp"
 #include "recording/messages.hpp"
+#include "tests/support/csv_values.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/unprivileged.hpp"
 #include "tools/recording_builder.hpp"
@@ -20,6 +21,7 @@ namespace {
 using build::Entry;
 using build::Record;
 using build::Recording;
+using testing::CsvLines;
 using testing::FaultyInput;
 using testing::FaultyOutput;
 using testing::StepProgress;
@@ -44,17 +46,6 @@ Exported ExportOne(const Record& r, ListedRecord record = {512, 1, 1}) {
   Recording file;
   file.Add(r, record.offset);
   return Export(file.bytes(), record);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
-    lines.push_back(text.substr(from, at - from));
-    from = at + 2;
-  }
-  if (from < text.size()) lines.push_back(text.substr(from));
-  return lines;
 }
 
 Record EsdRecord() {
@@ -90,7 +81,7 @@ TEST(Exporter, NumberAndTimeColumns) {
     r.AddEntry({0, c.s, c.m, c.h});
     ++next;
   }
-  const auto lines = Lines(ExportOne(r).text);
+  const auto lines = CsvLines(ExportOne(r).text);
   for (const auto& c : cases) {
     const auto& line = lines.at(2 + c.index);
     EXPECT_EQ(line.substr(0, std::string_view(c.text).size()), c.text);
@@ -101,7 +92,7 @@ TEST(Exporter, FrameOfAnEsdRecord) {
   Record r = EsdRecord();
   r.Chars(34, "500").Date(0x14, 0x03, 0x45).AddEntry({1200, 0x07, 0x05, 0x49});
   const auto e = ExportOne(r, {512, 3, 7});
-  const auto lines = Lines(e.text);
+  const auto lines = CsvLines(e.text);
   ASSERT_EQ(lines.size(), 3U);
   EXPECT_EQ(lines[0].substr(0, 15), "Record \xB9 00003.");
   EXPECT_EQ(lines[0].substr(15, 19),
@@ -116,7 +107,7 @@ TEST(Exporter, FrameOfAnEsdRecord) {
 
 TEST(Exporter, FrameOfAPeakAverageRecordWithoutEntries) {
   const auto e = ExportOne(Record(7).Levels(1500, 1000));
-  const auto lines = Lines(e.text);
+  const auto lines = CsvLines(e.text);
   ASSERT_EQ(lines.size(), 2U);
   EXPECT_EQ(lines[1], "   Number,   Time,   Peak,   Average,");
   EXPECT_EQ(e.text.substr(e.text.size() - 2), "\r\n");
@@ -161,7 +152,7 @@ TEST(Exporter, StopKeepsTheCompleteLines) {
     const auto e = Export(file.bytes(), {512, 1, 1}, &stop);
     EXPECT_EQ(e.result.status, ExportStatus::Stopped);
     EXPECT_EQ(e.result.linesWritten, static_cast<std::uint32_t>(k));
-    EXPECT_EQ(Lines(e.text).size(), 2U + static_cast<std::size_t>(k));
+    EXPECT_EQ(CsvLines(e.text).size(), 2U + static_cast<std::size_t>(k));
     EXPECT_EQ(e.text.substr(e.text.size() - 2), "\r\n");
   }
   StepProgress steps;
@@ -194,7 +185,7 @@ TEST(Exporter, RecordCutShortByTheEndOfTheFile) {
     EXPECT_EQ(e.result.status, ExportStatus::CutShort);
     EXPECT_EQ(e.result.entriesPresent, c.present);
     EXPECT_EQ(e.result.linesWritten, c.present);
-    EXPECT_EQ(Lines(e.text).size(), 2U + c.present);
+    EXPECT_EQ(CsvLines(e.text).size(), 2U + c.present);
     EXPECT_EQ(ExportMessage(e.result),
               "Record cut short: " + std::to_string(c.present) + " of 10 events");
   }
@@ -206,7 +197,7 @@ TEST(Exporter, HugeEventCountInATinyFileEndsAtOnce) {
   const auto e = ExportOne(r);
   EXPECT_EQ(e.result.status, ExportStatus::CutShort);
   EXPECT_EQ(e.result.entriesPresent, 0U);
-  EXPECT_EQ(Lines(e.text).size(), 2U);
+  EXPECT_EQ(CsvLines(e.text).size(), 2U);
 }
 
 TEST(Exporter, WriteFailureIsReported) {
@@ -242,7 +233,7 @@ TEST(Exporter, FailedEntryReads) {
     MemoryOutput out;
     StepProgress steps;
     EXPECT_EQ(ExportRecord(in, {512, 1, 1}, out, steps).status, ExportStatus::Complete);
-    EXPECT_EQ(Lines(out.text()).size(), 8U);
+    EXPECT_EQ(CsvLines(out.text()).size(), 8U);
   }
   {  // the third entry's time read fails: its line is written, then the export ends
     FaultyInput in(file.bytes());
@@ -254,7 +245,7 @@ TEST(Exporter, FailedEntryReads) {
     const auto result = ExportRecord(in, {512, 1, 1}, out, steps);
     EXPECT_EQ(result.status, ExportStatus::ReadError);
     EXPECT_EQ(ExportMessage(result), messages::kDiskReadError);
-    const auto lines = Lines(out.text());
+    const auto lines = CsvLines(out.text());
     ASSERT_EQ(lines.size(), 5U);
     EXPECT_EQ(lines[4].substr(0, 18), "000000003,0:00:00,") << "no time stamp of another entry";
   }
@@ -266,7 +257,7 @@ TEST(Exporter, FailedEntryReads) {
     MemoryOutput out;
     StepProgress steps;
     EXPECT_EQ(ExportRecord(in, {512, 1, 1}, out, steps).status, ExportStatus::ReadError);
-    EXPECT_EQ(Lines(out.text()).size(), 4U);
+    EXPECT_EQ(CsvLines(out.text()).size(), 4U);
   }
 }
 

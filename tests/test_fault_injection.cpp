@@ -19,6 +19,7 @@
 #include "recording/layout.hpp"
 #include "recording/messages.hpp"
 #include "recording/record_scanner.hpp"
+#include "tests/support/csv_values.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/faulty_file_system.hpp"
 #include "tools/recording_builder.hpp"
@@ -28,6 +29,7 @@ namespace {
 
 using build::Record;
 using build::Recording;
+using testing::CsvLines;
 using testing::FaultyFileSystem;
 using testing::FaultyInput;
 using testing::StepProgress;
@@ -47,17 +49,6 @@ void Spoil(FaultyInput& in, int k, Fault fault) {
   in.shortRead = [k, fault](int i, std::int64_t, std::size_t) {
     return fault == Fault::Short && i == k;
   };
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
-    lines.push_back(text.substr(from, at - from));
-    from = at + 2;
-  }
-  if (from < text.size()) lines.push_back(text.substr(from));
-  return lines;
 }
 
 // ---------------------------------------------------------------------------
@@ -202,7 +193,7 @@ TEST(ExportFaults, AFailedEntryReadEndsTheExportAtItsEntry) {
     };
     const Exported expected = Export(clean);
     ASSERT_EQ(expected.result.status, ExportStatus::Complete);
-    const auto full = Lines(expected.text);
+    const auto full = CsvLines(expected.text);
     ASSERT_EQ(full.size(), 2U + kEntries);
     // The header, a failing large read, then a value and a time read per entry.
     ASSERT_EQ(std::count_if(calls.begin() + 1, calls.end(),
@@ -231,7 +222,7 @@ TEST(ExportFaults, AFailedEntryReadEndsTheExportAtItsEntry) {
         EXPECT_EQ(e.result.status, ExportStatus::ReadError) << what;
         EXPECT_EQ(ExportMessage(e.result), messages::kDiskReadError) << what;
         EXPECT_EQ(in.reads, k + 1) << what << ": nothing read after it";
-        const auto lines = Lines(e.text);
+        const auto lines = CsvLines(e.text);
         // A failed value read writes no line for its entry; a failed time
         // stamp read still writes it, then the export ends.
         const std::size_t kept = 2 + entry + (timeRead ? 1 : 0);

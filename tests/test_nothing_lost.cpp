@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "export/exporter.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/faulty_file_system.hpp"
+#include "tests/support/test_folder.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan {
@@ -93,13 +92,7 @@ std::vector<Case> Cases() {
 
 class NothingLost : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("korvan-lost-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = testing::FreshTestFolder("korvan-lost"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   ExportResult Save(const Case& c) {

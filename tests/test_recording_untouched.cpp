@@ -23,6 +23,7 @@
 #include "export/exporter.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/fakes.hpp"
+#include "tests/support/test_folder.hpp"
 #include "tools/recording_builder.hpp"
 
 extern char** environ;
@@ -82,11 +83,7 @@ std::vector<std::uint8_t> Sample() {
 class RecordingUntouched : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("korvan-untouched-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing::FreshTestFolder("korvan-untouched");
     recording_ = dir_ / "run.esd";
     const auto bytes = Sample();
     std::ofstream(recording_, std::ios::binary)

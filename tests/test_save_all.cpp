@@ -13,6 +13,7 @@
 #include "export/save_all.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/fakes.hpp"
+#include "tests/support/test_folder.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan {
@@ -94,13 +95,7 @@ class RefusingFileSystem final : public FileSystem {
 
 class SaveAllTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("korvan-save-all-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = testing::FreshTestFolder("korvan-save-all"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   void Use(std::vector<std::uint8_t> bytes) {

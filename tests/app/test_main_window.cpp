@@ -46,6 +46,7 @@
 #include "recording/record_scanner.hpp"
 #include "scripted_dialogs.hpp"
 #include "tools/recording_builder.hpp"
+#include "window_test_support.hpp"
 
 using korvan::app::MessageIcon;
 using korvan::app::TAboutBox;
@@ -53,24 +54,15 @@ using korvan::app::TFormAnalysis;
 using korvan::app::TListBox;
 using korvan::app::TProgressForm;
 using korvan::app::TSDIAppForm;
+using korvan::app::test::EveryPass;
+using korvan::app::test::ExpectedCsv;
+using korvan::app::test::ReadFile;
 using korvan::app::test::ScriptedDialogs;
 using korvan::app::test::ShownMessage;
+using korvan::app::test::WriteFile;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-QString WriteFile(const QString& path, std::span<const std::uint8_t> bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-  return path;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
 
 korvan::RecordList Scan(const Bytes& bytes) {
   korvan::MemoryInput input(bytes);
@@ -86,18 +78,6 @@ QStringList ExpectedLines(const Bytes& bytes) {
     lines.append(QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size())));
   }
   return lines;
-}
-
-// What the core writes for list line `row` of a recording.
-QByteArray ExpectedCsv(const Bytes& bytes, int row) {
-  korvan::MemoryInput input(bytes);
-  korvan::NoProgress none;
-  const korvan::RecordList list = korvan::ScanRecording(input, none);
-  korvan::MemoryOutput out;
-  const korvan::ListedRecord record{list.RecordOffsets.at(static_cast<std::size_t>(row)), row + 1,
-                                    static_cast<std::int32_t>(list.RecordOffsets.size())};
-  korvan::ExportRecord(input, record, out, none);
-  return QByteArray::fromStdString(out.text());
 }
 
 // How many of this process's descriptors are open on the file.
@@ -131,23 +111,6 @@ class ProgressWindowLog final : public QObject {
     }
     return false;
   }
-};
-
-// Runs `step` at each pass of the event loop (a long operation's pauses
-// included) until it returns true.
-class EveryPass final {
- public:
-  explicit EveryPass(std::function<bool()> step) : step_(std::move(step)) {
-    timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (step_()) timer_.stop();
-    });
-    timer_.start();
-  }
-
- private:
-  std::function<bool()> step_;
-  QTimer timer_;
 };
 
 // Ends a QApplication::exec() that a test runs, should the window not end it.

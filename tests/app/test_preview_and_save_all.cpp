@@ -31,6 +31,7 @@
 #include "scripted_dialogs.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tools/recording_builder.hpp"
+#include "window_test_support.hpp"
 
 using korvan::app::MessageIcon;
 using korvan::app::PreviewWindow;
@@ -38,35 +39,15 @@ using korvan::app::SeriesRole;
 using korvan::app::TListBox;
 using korvan::app::TProgressForm;
 using korvan::app::TSDIAppForm;
+using korvan::app::test::EveryPass;
+using korvan::app::test::ExpectedCsv;
+using korvan::app::test::ReadFile;
 using korvan::app::test::ScriptedDialogs;
 using korvan::app::test::ShownMessage;
+using korvan::app::test::WriteFile;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-QString WriteFile(const QString& path, std::span<const std::uint8_t> bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-  return path;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
-
-// What the core writes for list line `row` of a recording.
-std::string ExpectedCsv(const Bytes& bytes, int row) {
-  korvan::MemoryInput input(bytes);
-  korvan::NoProgress none;
-  const korvan::RecordList list = korvan::ScanRecording(input, none);
-  korvan::MemoryOutput out;
-  korvan::ExportRecord(input, korvan::ListedAt(list.RecordOffsets, static_cast<std::size_t>(row)),
-                       out, none);
-  return out.text();
-}
 
 // Every file of a folder by name, with its bytes.
 QMap<QString, QByteArray> Contents(const QString& folder) {
@@ -89,23 +70,6 @@ class ProgressWindowCount final : public QObject {
     }
     return false;
   }
-};
-
-// Runs `step` at each pass of the event loop (a long operation's pauses
-// included) until it returns true.
-class EveryPass final {
- public:
-  explicit EveryPass(std::function<bool()> step) : step_(std::move(step)) {
-    timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (step_()) timer_.stop();
-    });
-    timer_.start();
-  }
-
- private:
-  std::function<bool()> step_;
-  QTimer timer_;
 };
 
 // A HBM record of `entries` entries, one a second, readings rising and falling.
@@ -207,7 +171,7 @@ void PreviewAndSaveAllTest::previewShowsTheSelectedRecordsChart() {
   QCOMPARE(preview->Note(), QStringLiteral("5 events"));
 
   // The chart's line holds the CSV's values at their times, past midnight.
-  const auto csv = korvan::testing::CsvEvents(ExpectedCsv(demo_, 11));
+  const auto csv = korvan::testing::CsvEvents(ExpectedCsv(demo_, 11).toStdString());
   QList<QPointF> points;
   for (QAbstractSeries* s : preview->Chart()->series()) {
     const auto* described = preview->Chart()->Described(s);
@@ -371,9 +335,9 @@ void PreviewAndSaveAllTest::closingTheRecordingWindowStopsSaveAll() {
   QCOMPARE(QDir(folder).entryList(QDir::Files),
            (QStringList{QStringLiteral("00001_ESD_HBM.csv"), QStringLiteral("00002_ESD_HBM.csv")}));
   QCOMPARE(ReadFile(QDir(folder).filePath(QStringLiteral("00001_ESD_HBM.csv"))),
-           QByteArray::fromStdString(ExpectedCsv(bytes, 0)));
+           ExpectedCsv(bytes, 0));
   const QByteArray partial = ReadFile(second);
-  const QByteArray whole = QByteArray::fromStdString(ExpectedCsv(bytes, 1));
+  const QByteArray whole = ExpectedCsv(bytes, 1);
   QVERIFY(partial.size() < whole.size());
   QVERIFY(whole.startsWith(partial));
   QVERIFY(partial.endsWith("\r\n"));

@@ -76,4 +76,12 @@ std::vector<std::string> CliTest::ExpectedLines(const std::vector<std::uint8_t>&
   return ScanRecording(file, quiet).lines;
 }
 
+build::Record CliTest::CutShortCdm() {
+  build::Record cdm(0);
+  cdm.Distance(1.5F).Chars(34, "500").Levels(3000, 2000);
+  for (std::uint8_t s = 0; s < 3; ++s) cdm.AddEntry({1500, s, 0x30, 0x10});
+  cdm.EventCount(10);
+  return cdm;
+}
+
 }  // namespace korvan::testing

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_runner.hpp"
+#include "tools/recording_builder.hpp"
 
 namespace korvan::testing {
 
@@ -31,6 +32,9 @@ class CliTest : public ::testing::Test {
   static std::string ExpectedCsv(const std::vector<std::uint8_t>& recording, int listNumber);
   // The summary lines the core lists, NUL bytes kept.
   static std::vector<std::string> ExpectedLines(const std::vector<std::uint8_t>& recording);
+  // An ESD CDM record that announces ten events and holds three: cut short
+  // when it is the last record of its file.
+  static build::Record CutShortCdm();
 
   std::filesystem::path work_;     // the child's current folder
   std::filesystem::path scratch_;  // caught streams

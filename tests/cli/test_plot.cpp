@@ -110,10 +110,7 @@ TEST_F(PlotTest, FailuresNameTheirFile) {
 
 TEST_F(PlotTest, ARecordCutShortIsDrawnAndReported) {
   Recording file;
-  Record cdm(0);
-  cdm.Distance(1.5F).Chars(34, "500").Levels(3000, 2000);
-  for (std::uint8_t s = 0; s < 3; ++s) cdm.AddEntry({1500, s, 0x30, 0x10});
-  cdm.EventCount(10);
+  const Record cdm = CutShortCdm();
   file.Add(cdm);
   const auto path = Write("short.esd", file.bytes()).string();
   const auto r = Run({"plot", path, "-o", "short.png"});

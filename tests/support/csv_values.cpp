@@ -9,16 +9,6 @@ namespace korvan::testing {
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
-    lines.push_back(text.substr(from, at - from));
-    from = at + 2;
-  }
-  return lines;
-}
-
 // Every field of a line; each is followed by a comma, the last included.
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
@@ -62,8 +52,19 @@ CsvField Field(const std::string& text) {
 
 }  // namespace
 
+std::vector<std::string> CsvLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
+    lines.push_back(text.substr(from, at - from));
+    from = at + 2;
+  }
+  if (from < text.size()) lines.push_back(text.substr(from));
+  return lines;
+}
+
 std::vector<CsvEvent> CsvEvents(const std::string& csv) {
-  const auto lines = Lines(csv);
+  const auto lines = CsvLines(csv);
   std::vector<CsvEvent> events;
   for (std::size_t i = 2; i < lines.size(); ++i) {
     const auto fields = Fields(lines[i]);

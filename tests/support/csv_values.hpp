@@ -25,6 +25,10 @@ struct CsvEvent {
   std::vector<CsvField> fields;
 };
 
+// The lines of a CSV text, each without its CR LF; an unfinished last line
+// (no CR LF after it) is kept as it is.
+std::vector<std::string> CsvLines(const std::string& text);
+
 // The event lines of a CSV export (every line after the column titles).
 std::vector<CsvEvent> CsvEvents(const std::string& csv);
 

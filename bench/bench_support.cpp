@@ -1,0 +1,90 @@
+#include "bench_support.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace korvan::bench {
+
+namespace fs = std::filesystem;
+
+void WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) throw std::runtime_error("cannot write the bench recording");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void WriteOnce(const fs::path& path, std::uintmax_t size, const std::function<void(int fd)>& fill) {
+  std::error_code ec;
+  if (fs::file_size(path, ec) == size) return;
+  fs::create_directories(path.parent_path());
+  const fs::path partial = path.string() + ".part";
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + partial.string());
+  std::fprintf(stderr, "writing %s ...\n", path.c_str());
+  try {
+    fill(fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  fs::rename(partial, path);
+}
+
+std::uint64_t SequentialRead(const fs::path& path, std::size_t chunk) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
+  std::vector<std::uint8_t> buffer(chunk);
+  std::uint64_t sum = 0;
+  for (off_t at = 0;; at += static_cast<off_t>(buffer.size())) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+    if (n <= 0) break;
+    sum += buffer[static_cast<std::size_t>(n) - 1];  // touch what was read
+  }
+  ::close(fd);
+  return sum;
+}
+
+std::int64_t StatusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t length = std::strlen(field);
+  while (std::getline(status, line)) {
+    if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
+      return std::stoll(line.substr(length + 1)) * 1024;  // "VmHWM:   1234 kB"
+    }
+  }
+  return -1;
+}
+
+void ResetPeakResidentSet() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+bool RunFreshProcess(std::vector<std::string> args) {
+  std::vector<char*> raw;
+  for (auto& a : args) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  std::fflush(stdout);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, raw.data(), environ) != 0) {
+    return false;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return true;
+}
+
+}  // namespace korvan::bench

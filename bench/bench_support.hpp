@@ -1,0 +1,49 @@
+// What the benchmarks share: a quiet progress, the recording written once and
+// kept for the next run, the plain sequential read they are measured against,
+// and the peak resident set of a run in a fresh process.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "recording/progress.hpp"
+
+namespace korvan::bench {
+
+// The progress as a front end gives it: the time-based Due() of the core.
+class QuietProgress final : public Progress {
+ public:
+  void SetProgress(std::int64_t) override {}
+  void Breathe() override {}
+  bool StopRequested() override { return false; }
+};
+
+// Writes all of bytes to fd; throws when it cannot.
+void WriteAll(int fd, std::span<const std::uint8_t> bytes);
+
+// Unless path already holds `size` bytes, writes it afresh: `fill` writes the
+// bytes to a descriptor on path.part, which then takes the place of path.
+void WriteOnce(const std::filesystem::path& path, std::uintmax_t size,
+               const std::function<void(int fd)>& fill);
+
+// One pass of the reference: the whole file, `chunk` bytes at a time, front to
+// back; the sum of the last byte of every read, so that the reads are used.
+std::uint64_t SequentialRead(const std::filesystem::path& path, std::size_t chunk = 1 << 20);
+
+// A /proc/self/status field ("VmRSS", "VmHWM") in bytes; -1 when not there.
+std::int64_t StatusBytes(const char* field);
+
+// Resets the resident set's high-water mark (writing 5 to clear_refs), so that
+// earlier peaks do not hide the one about to be measured.
+void ResetPeakResidentSet();
+
+// Runs this program again with args (args[0] first) and waits for it; false
+// when it could not be started. Memory freed by earlier runs and kept by malloc
+// would hide the growth of a run measured in this process.
+bool RunFreshProcess(std::vector<std::string> args);
+
+}  // namespace korvan::bench
