@@ -73,18 +73,56 @@ void ResetPeakResidentSet() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-bool RunFreshProcess(std::vector<std::string> args) {
+namespace {
+
+// Spawns args (a path, or a name searched on PATH) and returns its wait status,
+// or -1 when it could not be started.
+int Spawn(const char* program, bool searchPath, std::vector<std::string> args) {
   std::vector<char*> raw;
   for (auto& a : args) raw.push_back(a.data());
   raw.push_back(nullptr);
   std::fflush(stdout);
   pid_t pid = 0;
-  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, raw.data(), environ) != 0) {
-    return false;
-  }
+  const int started = searchPath
+                          ? posix_spawnp(&pid, program, nullptr, nullptr, raw.data(), environ)
+                          : posix_spawn(&pid, program, nullptr, nullptr, raw.data(), environ);
+  if (started != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
-  return true;
+  return status;
+}
+
+}  // namespace
+
+bool RunFreshProcess(std::vector<std::string> args) {
+  return Spawn("/proc/self/exe", false, std::move(args)) != -1;
+}
+
+bool RunProgram(std::vector<std::string> args) {
+  const std::string program = args.at(0);
+  const int status = Spawn(program.c_str(), true, std::move(args));
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+  for (const auto& run : runs) {
+    const std::string& name = run.run_name.function_name;
+    if (run.run_type == Run::RT_Iteration) {
+      times_[name].push_back(run.GetAdjustedRealTime());
+    } else if (run.aggregate_name == "mean") {
+      means_[name] = run.GetAdjustedRealTime();  // all there is with aggregates only
+    }
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+double RatioReporter::Mean(const std::string& name) const {
+  if (const auto mean = means_.find(name); mean != means_.end()) return mean->second;
+  const auto it = times_.find(name);
+  if (it == times_.end() || it->second.empty()) return 0;
+  double sum = 0;
+  for (const double t : it->second) sum += t;
+  return sum / static_cast<double>(it->second.size());
 }
 
 }  // namespace korvan::bench

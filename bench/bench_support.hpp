@@ -1,11 +1,15 @@
 // What the benchmarks share: a quiet progress, the recording written once and
 // kept for the next run, the plain sequential read they are measured against,
-// and the peak resident set of a run in a fresh process.
+// the peak resident set of a run in a fresh process, and the ratios of the
+// measured times.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,5 +49,22 @@ void ResetPeakResidentSet();
 // when it could not be started. Memory freed by earlier runs and kept by malloc
 // would hide the growth of a run measured in this process.
 bool RunFreshProcess(std::vector<std::string> args);
+
+// Runs a program found on PATH (args[0]) and waits for it; true when it ran and
+// exited with status 0.
+bool RunProgram(std::vector<std::string> args);
+
+// Keeps the real time of every measured run, for the ratios printed at the end.
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+  void ReportRuns(const std::vector<Run>& runs) override;
+  // Milliseconds, the mean over the repetitions; 0 when the benchmark did not run.
+  double Mean(const std::string& name) const;
+
+ private:
+  std::map<std::string, std::vector<double>> times_;
+  std::map<std::string, double> means_;
+};
 
 }  // namespace korvan::bench

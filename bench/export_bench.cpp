@@ -1,65 +1,330 @@
-// The export of one record per sensor family: event lines per second, the CSV
-// going to an output that only counts its bytes.
+// The export of one long record per sensor family against copying its own CSV
+// with cp, side by side: the export should cost at most 1.25 times the copy,
+// and hold the same memory whatever the record's size.
+//
+//   export_bench [--entries=20000000] [--dir=FOLDER] [--family=NAME] [benchmark flags]
+//
+// Each family's recording is written once (FOLDER/export_bench_<family>_<N>.esd,
+// kept for the next run) and read once before measuring. Two pairs per family:
+//   Export/F      the CSV written to a file and closed without waiting for the
+//                 disk, against Copy/F: cp of that CSV to a new file;
+//   SaveSynced/F  the save as the tool does it (backup check, create, export,
+//                 close after the data is on the disk), against CopySynced/F:
+//                 cp, then the copy's data written to the disk.
+// Each family's CSVs are removed after its runs; the recordings stay.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "export/exporter.hpp"
+#include "recording/file_io.hpp"
+#include "recording/layout.hpp"
 #include "tools/recording_builder.hpp"
+
+#ifndef KORVAN_BENCH_DIR
+#define KORVAN_BENCH_DIR "."
+#endif
 
 namespace {
 
-class CountingOutput final : public korvan::OutputFile {
- public:
-  bool Write(std::span<const char> data) override {
-    bytes += data.size();
-    return true;
-  }
-  bool Close() override { return true; }
-  std::size_t bytes = 0;
+namespace fs = std::filesystem;
+using korvan::bench::QuietProgress;
+using korvan::bench::StatusBytes;
+using korvan::bench::WriteAll;
+
+struct Family {
+  std::string_view name;
+  std::int8_t mode;
+  std::uint16_t upper, lower;  // level counts: the decibel scale
 };
 
-// A record of `entries` events with readings spread over the mode's range.
-std::vector<std::uint8_t> MakeRecording(std::int8_t mode, std::uint16_t upper, std::uint16_t lower,
-                                        std::uint32_t entries) {
-  korvan::build::Record r(mode);
-  r.Levels(upper, lower).Calibration({1100, 1250, 1400, 1600, 1760, 1850, 1910, 2110, 2200, 2260});
-  r.Distance(30.0F).Options(mode == 9 ? 12 : 0);
-  for (std::uint32_t i = 0; i < entries; ++i) {
-    const auto reading = static_cast<std::int16_t>(900 + (i * 7919) % 1500);
-    r.AddEntry({reading, 0x59, 0x59, 0x23, static_cast<std::int16_t>(reading - 100), 0});
+// One mode per family of value columns: ESD level, ESD raw, EMI field strength,
+// EMI power density, RF.
+constexpr Family kFamilies[] = {
+    {"ESD_CDM", 0, 3000, 2000}, {"ESD_RAW", 3, 12000, 10000}, {"EMI_EF", 7, 1500, 1000},
+    {"EMI_PD", 8, 1500, 1000},  {"RF", 10, 2000, 1900},
+};
+
+struct Config {
+  std::uint32_t entries = 20'000'000;
+  fs::path dir = KORVAN_BENCH_DIR;
+  std::string family;  // empty: every family
+  fs::path Recording(const Family& f) const {
+    return dir / ("export_bench_" + std::string(f.name) + "_" + std::to_string(entries) + ".esd");
   }
-  korvan::build::Recording file;
-  file.Add(r);
-  return file.bytes();
+  fs::path Csv(const Family& f) const {
+    return dir / ("export_bench_" + std::string(f.name) + ".csv");
+  }
+  fs::path Copy(const Family& f) const {
+    return dir / ("export_bench_" + std::string(f.name) + "_copy.csv");
+  }
+};
+
+Config config;
+
+constexpr korvan::ListedRecord kRecord{korvan::kBlockSize, 1, 1};
+
+// Block 0, then one record at 512 with `entries` events: readings spread over
+// the scale's range and beyond, the clock running one second per event.
+void MakeRecording(const Family& f) {
+  const std::uint32_t entries = config.entries;
+  const auto size = static_cast<std::uintmax_t>(korvan::kBlockSize + korvan::kEntryOffset) +
+                    std::uintmax_t{entries} * korvan::kEntrySize;
+  korvan::bench::WriteOnce(config.Recording(f), size, [&](int fd) {
+    WriteAll(fd, std::vector<std::uint8_t>(korvan::kBlockSize, 0));
+    korvan::build::Record r(f.mode);
+    r.Levels(f.upper, f.lower).Distance(30.0F).Options(0).EventCount(entries);
+    r.Calibration({1100, 1250, 1400, 1600, 1760, 1850, 1910, 2110, 2200, 2260});
+    auto header = r.Bytes();
+    header.resize(korvan::kEntryOffset);
+    WriteAll(fd, header);
+
+    std::mt19937 rng(static_cast<std::uint32_t>(f.mode + 1000));
+    std::uniform_int_distribution<int> reading(f.lower - 500, f.upper + 500);
+    const auto bcd = [](std::uint32_t v) {
+      return static_cast<std::uint8_t>((v / 10) * 16 + v % 10);
+    };
+    std::vector<std::uint8_t> chunk;
+    for (std::uint32_t i = 0; i < entries;) {
+      chunk.clear();
+      for (std::uint32_t n = 0; n < 65536 && i < entries; ++n, ++i) {
+        const auto peak = static_cast<std::uint16_t>(reading(rng));
+        const auto average = static_cast<std::uint16_t>(peak - 100);
+        const std::uint32_t t = i % 86400;
+        chunk.insert(
+            chunk.end(),
+            {static_cast<std::uint8_t>(peak), static_cast<std::uint8_t>(peak >> 8), bcd(t % 60),
+             bcd(t / 60 % 60), bcd(t / 3600), static_cast<std::uint8_t>(average), 0,
+             static_cast<std::uint8_t>(average >> 8)});
+      }
+      WriteAll(fd, chunk);
+    }
+  });
 }
 
-void BM_Export(benchmark::State& state, std::int8_t mode, std::uint16_t upper,
-               std::uint16_t lower) {
-  const auto entries = static_cast<std::uint32_t>(state.range(0));
-  korvan::MemoryInput recording(MakeRecording(mode, upper, lower, entries));
-  std::size_t bytes = 0;
+// A file written and closed without waiting for the disk, as cp leaves its copy.
+class UnsyncedOutput final : public korvan::OutputFile {
+ public:
+  explicit UnsyncedOutput(const fs::path& path)
+      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+    if (fd_ < 0) throw std::runtime_error("cannot create " + path.string());
+  }
+  ~UnsyncedOutput() override { Close(); }
+  bool Write(std::span<const char> data) override {
+    WriteAll(fd_, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    return true;
+  }
+  bool Close() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+void Check(const korvan::ExportResult& result) {
+  if (result.status != korvan::ExportStatus::Complete) throw std::runtime_error("export failed");
+}
+
+// The family's recording, written when not there yet and read into the page cache.
+std::unique_ptr<korvan::InputFile> OpenRecording(const Family& f) {
+  MakeRecording(f);
+  korvan::bench::SequentialRead(config.Recording(f));
+  auto in = korvan::LocalFileSystem().OpenRead(config.Recording(f));
+  if (in == nullptr) throw std::runtime_error("cannot open " + config.Recording(f).string());
+  return in;
+}
+
+void SyncFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0 || ::fdatasync(fd) != 0) throw std::runtime_error("cannot sync " + path.string());
+  ::close(fd);
+}
+
+void Remove(const fs::path& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+void BM_Export(benchmark::State& state, const Family& f) {
+  auto in = OpenRecording(f);
   for (auto _ : state) {
-    CountingOutput out;
-    korvan::NoProgress quiet;
-    korvan::ExportRecord(recording, {512, 1, 1}, out, quiet);
-    bytes = out.bytes;
+    UnsyncedOutput out(config.Csv(f));
+    QuietProgress progress;
+    Check(korvan::ExportRecord(*in, kRecord, out, progress));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * entries);
-  state.counters["csv_bytes"] = static_cast<double>(bytes);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * config.entries);
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(fs::file_size(config.Csv(f))));
 }
 
-BENCHMARK_CAPTURE(BM_Export, ESD_CDM, 0, 3000, 2000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, ESD_20kV_CDM, -128, 3000, 2000)
-    ->Arg(1 << 20)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, ESD_RAW, 3, 12000, 10000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, EMI_EF, 7, 1500, 1000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, EMI_PD, 8, 1500, 1000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, RF, 10, 2000, 1900)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+// The CSV that the copies copy, when the export has not run before them.
+void EnsureCsv(const Family& f) {
+  if (fs::exists(config.Csv(f))) return;
+  auto in = OpenRecording(f);
+  UnsyncedOutput out(config.Csv(f));
+  QuietProgress progress;
+  Check(korvan::ExportRecord(*in, kRecord, out, progress));
+}
+
+void BM_Copy(benchmark::State& state, const Family& f) {
+  EnsureCsv(f);
+  for (auto _ : state) {
+    if (!korvan::bench::RunProgram({"cp", config.Csv(f).string(), config.Copy(f).string()})) {
+      throw std::runtime_error("cp failed");
+    }
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(fs::file_size(config.Csv(f))));
+}
+
+void BM_SaveSynced(benchmark::State& state, const Family& f) {
+  auto in = OpenRecording(f);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Remove(config.Csv(f));  // no backup to make: the CSV is written afresh
+    state.ResumeTiming();
+    QuietProgress progress;
+    Check(korvan::SaveRecord(korvan::LocalFileSystem(), *in, kRecord, config.Csv(f), progress));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * config.entries);
+}
+
+void BM_CopySynced(benchmark::State& state, const Family& f) {
+  EnsureCsv(f);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Remove(config.Copy(f));
+    state.ResumeTiming();
+    if (!korvan::bench::RunProgram({"cp", config.Csv(f).string(), config.Copy(f).string()})) {
+      throw std::runtime_error("cp failed");
+    }
+    SyncFile(config.Copy(f));
+  }
+}
+
+// The peak resident set growth of one export in a fresh process: memory freed
+// by earlier runs and kept by malloc would hide it.
+void ReportExportMemory(const Family& f) {
+  auto in = OpenRecording(f);
+  korvan::bench::ResetPeakResidentSet();
+  const std::int64_t before = StatusBytes("VmRSS");
+  {
+    UnsyncedOutput out(config.Csv(f));
+    QuietProgress progress;
+    Check(korvan::ExportRecord(*in, kRecord, out, progress));
+  }
+  const std::int64_t peak = StatusBytes("VmHWM");
+  if (before < 0 || peak < 0) {
+    std::printf("%s: peak RSS growth during the export: not available\n", f.name.data());
+    return;
+  }
+  std::printf("%s: peak RSS growth during the export of %u events: %lld bytes\n", f.name.data(),
+              config.entries, static_cast<long long>(peak - before));
+}
+
+constexpr std::string_view kMemoryProbe = "--memory_probe=";
+
+void RunMemoryProbe(const Family& f) {
+  const std::string probe = std::string(kMemoryProbe) + std::string(f.name);
+  if (!korvan::bench::RunFreshProcess({probe, probe, "--entries=" + std::to_string(config.entries),
+                                       "--dir=" + config.dir.string()})) {
+    std::printf("%s: peak RSS growth: not available (no probe process)\n", f.name.data());
+  }
+}
+
+// Takes the bench's own flags out of argv; returns the family of a memory probe run.
+const Family* ParseOwnFlags(int& argc, char** argv) {
+  const Family* probe = nullptr;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.starts_with(kMemoryProbe)) {
+      for (const auto& f : kFamilies) {
+        if (arg.substr(kMemoryProbe.size()) == f.name) probe = &f;
+      }
+    } else if (arg.starts_with("--entries=")) {
+      config.entries = static_cast<std::uint32_t>(std::stoul(arg.substr(10)));
+    } else if (arg.starts_with("--dir=")) {
+      config.dir = arg.substr(6);
+    } else if (arg.starts_with("--family=")) {
+      config.family = arg.substr(9);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return probe;
+}
+
+std::string Name(std::string_view what, const Family& f) {
+  return std::string(what) + "/" + std::string(f.name);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (const Family* probe = ParseOwnFlags(argc, argv)) {
+    ReportExportMemory(*probe);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  for (const auto& f : kFamilies) {
+    // Each family's pairs run in a row, the copies right after the export they copy.
+    const auto add = [&](std::string_view what, void (*bench)(benchmark::State&, const Family&)) {
+      benchmark::RegisterBenchmark(Name(what, f).c_str(), bench, f)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(3);
+    };
+    add("Export", BM_Export);
+    add("Copy", BM_Copy);
+    add("SaveSynced", BM_SaveSynced);
+    add("CopySynced", BM_CopySynced);
+  }
+  korvan::bench::RatioReporter reporter(::isatty(STDOUT_FILENO) == 1
+                                            ? benchmark::ConsoleReporter::OO_Defaults
+                                            : benchmark::ConsoleReporter::OO_Tabular);
+  for (const auto& f : kFamilies) {
+    if (!config.family.empty() && config.family != f.name) continue;
+    // One family at a time, its files gone and written back before the next,
+    // so that no family is slowed down by the dirty pages of another.
+    benchmark::RunSpecifiedBenchmarks(&reporter, "/" + std::string(f.name) + "/");
+    RunMemoryProbe(f);
+    Remove(config.Csv(f));
+    Remove(config.Copy(f));
+    ::sync();
+  }
+  benchmark::Shutdown();
+
+  for (const auto& f : kFamilies) {
+    const double exported = reporter.Mean(Name("Export", f));
+    const double copied = reporter.Mean(Name("Copy", f));
+    const double saved = reporter.Mean(Name("SaveSynced", f));
+    const double copiedSynced = reporter.Mean(Name("CopySynced", f));
+    if (exported <= 0 || copied <= 0) continue;
+    std::printf("%-8s %u events: export %.0f ms, cp %.0f ms, export/cp = %.2f (goal <= 1.25)",
+                f.name.data(), config.entries, exported, copied, exported / copied);
+    if (saved > 0 && copiedSynced > 0) {
+      std::printf("; synced: save %.0f ms, cp+sync %.0f ms, ratio %.2f", saved, copiedSynced,
+                  saved / copiedSynced);
+    }
+    std::printf("\n");
+  }
+  return 0;
+}

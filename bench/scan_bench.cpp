@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -111,36 +110,6 @@ void BM_ScanRecording(benchmark::State& state) {
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanRecording)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the real time of every measured run, for the ratio printed at the end.
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  using ConsoleReporter::ConsoleReporter;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Iteration) {
-        times[name].push_back(run.GetAdjustedRealTime());
-      } else if (run.aggregate_name == "mean") {
-        means[name] = run.GetAdjustedRealTime();  // all there is with aggregates only
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // Milliseconds, the mean over the repetitions; 0 when the benchmark did not run.
-  double Mean(const std::string& name) const {
-    if (const auto mean = means.find(name); mean != means.end()) return mean->second;
-    const auto it = times.find(name);
-    if (it == times.end() || it->second.empty()) return 0;
-    double sum = 0;
-    for (const double t : it->second) sum += t;
-    return sum / static_cast<double>(it->second.size());
-  }
-
- private:
-  std::map<std::string, std::vector<double>> times;
-  std::map<std::string, double> means;
-};
-
 // The peak resident set growth of one scan: the high-water mark is reset first
 // (writing 5 to clear_refs), so earlier peaks do not hide it. Runs in a fresh
 // process: memory freed by earlier runs and kept by malloc would hide the growth.
@@ -216,8 +185,9 @@ int main(int argc, char** argv) {
   MakeRecording(config.File(), config.sizeMiB * kMiB);
   SequentialRead(config.File(), kReadSize);  // into the page cache
 
-  RatioReporter reporter(::isatty(STDOUT_FILENO) == 1 ? benchmark::ConsoleReporter::OO_Defaults
-                                                      : benchmark::ConsoleReporter::OO_Tabular);
+  korvan::bench::RatioReporter reporter(::isatty(STDOUT_FILENO) == 1
+                                            ? benchmark::ConsoleReporter::OO_Defaults
+                                            : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
