@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "recording/file_io.hpp"
@@ -37,17 +38,27 @@ class EntryReader {
   enum class Read { Ok, ValueFailed, TimeFailed };
 
   Read Next(std::uint32_t index, Entry& entry) {
+    const std::size_t at = static_cast<std::size_t>(index - first_) * kEntrySize;
+    if (index >= first_ && index - first_ < count_ && at + kEntrySize <= bytes_) {
+      std::memcpy(entry.data(), chunk_.data() + at, kEntrySize);  // the common case, inline
+      return Read::Ok;
+    }
+    return NextSlow(index, entry);
+  }
+
+ private:
+  Read NextSlow(std::uint32_t index, Entry& entry) {
     entry.fill(0);
     if (index < first_ || index >= first_ + count_) {
       if (index < singleUntil_ || !Fill(index)) return ReadSingle(index, entry);
     }
+    // The last entry of the file may lie partly beyond its end: what is missing reads as zero.
     const std::size_t at = static_cast<std::size_t>(index - first_) * kEntrySize;
     const std::size_t n = std::min(kEntrySize, bytes_ - at);
     std::copy_n(chunk_.begin() + static_cast<std::ptrdiff_t>(at), n, entry.begin());
     return Read::Ok;
   }
 
- private:
   std::int64_t EntryOffset(std::uint32_t index) const {
     return bodyStart_ + static_cast<std::int64_t>(index) * static_cast<std::int64_t>(kEntrySize);
   }

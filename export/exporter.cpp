@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "export/entry_reader.hpp"
+#include "export/event_line.hpp"
+#include "export/line_sink.hpp"
 #include "export/value_columns.hpp"
 #include "recording/bytes.hpp"
 #include "recording/header_decoder.hpp"
@@ -13,47 +15,6 @@
 #include "recording/text_buffer.hpp"
 
 namespace korvan {
-
-namespace {
-
-constexpr std::size_t kFlushSize = 64 * 1024;
-
-// "%09d,%d:%d%d:%d%d" (or two hour digits) and the suffix: the hour byte's
-// 12-hour bit decides " AM,", " PM," or a bare ",".
-void AppendNumberAndTime(TextBuffer& line, std::uint32_t index, const Entry& e) {
-  const std::uint8_t seconds = e[2];
-  const std::uint8_t minutes = e[3];
-  std::uint8_t hours = e[4];
-  const bool twelveHour = (hours & kTwelveHourBit) != 0;
-  const bool pm = twelveHour && (hours & kPmBit) != 0;
-  if (twelveHour) hours &= kTwelveHourMask;
-  line.Int(static_cast<std::int32_t>(index + 1), 9, true).Append(",");
-  if (bytes::HighNibble(hours) != 0) line.Int(bytes::HighNibble(hours));
-  line.Int(bytes::LowNibble(hours)).Append(":");
-  line.Int(bytes::HighNibble(minutes)).Int(bytes::LowNibble(minutes)).Append(":");
-  line.Int(bytes::HighNibble(seconds)).Int(bytes::LowNibble(seconds));
-  line.Append(twelveHour ? (pm ? " PM," : " AM,") : ",");
-}
-
-// Buffers whole lines and hands them to the output in large writes.
-class LineSink {
- public:
-  explicit LineSink(OutputFile& out) : out_(out) { text_.Reserve(kFlushSize + 512); }
-  TextBuffer& text() { return text_; }
-  bool FlushIfFull() { return text_.size() < kFlushSize || Flush(); }
-  bool Flush() {
-    if (text_.empty()) return true;
-    const bool ok = out_.Write(text_.str());
-    text_.Clear();
-    return ok;
-  }
-
- private:
-  OutputFile& out_;
-  TextBuffer text_;
-};
-
-}  // namespace
 
 ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                           Progress& progress) {
@@ -68,7 +29,7 @@ ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, Outp
   result.EventCount = settings.EventCount;
 
   LineSink sink(out);
-  TextBuffer& text = sink.text();
+  TextBuffer text;
   text.Append("Record \xB9 ").Int(record.listNumber, 5, true).Append(".");
   text.Append(std::string_view(decoded.line).substr(std::min<std::size_t>(9, decoded.line.size())));
 
@@ -80,11 +41,13 @@ ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, Outp
   progress.Start(settings.EventCount);
   if (columns == nullptr) {
     // An unknown mode: the title and the summary, without a line end.
+    sink.Append(text.str());
     return sink.Flush() ? result : fail();
   }
   text.Append(columns->layout() == ColumnLayout::Esd
                   ? ",,,\r\n   Number,   Time, Value(V),\r\n"
                   : ",,,\r\n   Number,   Time,   Peak,   Average,\r\n");
+  sink.Append(text.str());
   if (!sink.Flush()) return fail();
 
   const std::int64_t bodyStart = record.offset + kEntryOffset;
@@ -92,6 +55,7 @@ ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, Outp
       EntriesPresent(recording.size(), bodyStart, columns->bytesRead(), settings.EventCount);
   const std::size_t valueBytes = columns->layout() == ColumnLayout::Esd ? 2 : kEntrySize;
   EntryReader reader(recording, bodyStart, valueBytes);
+  EventLineWriter lines(*columns, result.entriesPresent);
   Entry entry{};
   for (std::uint32_t i = 0; i < result.entriesPresent; ++i) {
     if (progress.Due()) {
@@ -107,8 +71,7 @@ ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, Outp
       result.status = ExportStatus::ReadError;
       return sink.Flush() ? result : fail();
     }
-    AppendNumberAndTime(text, i, entry);
-    columns->Append(entry, text);
+    lines.Write(sink, i, entry);
     ++result.linesWritten;
     if (read == EntryReader::Read::TimeFailed) {
       // The entry's line is still written; the export ends before the next one.

@@ -2,6 +2,7 @@
 // records of every mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,17 +25,20 @@ std::string Hex(std::string_view s) {
   return out;
 }
 
-TEST(ExportDifferential, MatchesThePlainExportOnRandomRecords) {
-  std::mt19937 rng(20261224);
-  const auto byte = [&] { return static_cast<std::uint8_t>(rng() & 0xFF); };
-  const auto u16 = [&](int lo, int hi) {
+// Random records of every mode: random header bytes first, then the fields that
+// make the record plausible. Each entry's readings come from `reading`.
+class RandomRecords {
+ public:
+  explicit RandomRecords(std::uint32_t seed) : rng(seed) {}
+
+  std::uint8_t byte() { return static_cast<std::uint8_t>(rng() & 0xFF); }
+  std::uint16_t u16(int lo, int hi) {
     return static_cast<std::uint16_t>(std::uniform_int_distribution<int>(lo, hi)(rng));
-  };
-  int compared = 0;
-  for (int round = 0; round < 4000; ++round) {
+  }
+
+  build::Record Header() {
     const std::int8_t mode = kModes[rng() % std::size(kModes)];
     build::Record r(mode);
-    // Random header bytes first, then the fields that make the record plausible.
     for (std::size_t at = 2; at < 96; ++at) {
       if (at != 6) r.Byte(at, byte());
     }
@@ -57,41 +61,96 @@ TEST(ExportDifferential, MatchesThePlainExportOnRandomRecords) {
       for (auto& k : counts) k = c = static_cast<std::uint16_t>(c + u16(0, 300));
       r.Calibration(counts);
     }
-    const int entries = static_cast<int>(rng() % 40);
-    for (int i = 0; i < entries; ++i) {
-      const bool near = rng() % 4 != 0;
-      const auto reading = [&] {
-        return near ? static_cast<std::int16_t>(u16(0, 6000))
-                    : static_cast<std::int16_t>(u16(0, 65535));
-      };
-      r.AddEntry({reading(), byte(), byte(), byte(), reading(), byte()});
-    }
-    build::Recording file;
-    file.Add(build::Record(0), 0);
-    const auto at = file.Add(r);
-    auto bytes = file.bytes();
-    if (rng() % 8 == 0) {
-      r.EventCount(static_cast<std::uint32_t>(entries + 5));  // runs past the end of the file
-      file.Add(r, at);
-      bytes = file.bytes();
-      bytes.resize(bytes.size() - rng() % 9);
-    }
-    const auto listed = static_cast<std::int32_t>(rng() % 100001);
-    const ListedRecord record{static_cast<std::int32_t>(at),
-                              1 + static_cast<std::int32_t>(rng() % 99999), listed};
-
-    MemoryInput in(bytes);
-    MemoryOutput out;
-    NoProgress quiet;
-    ExportRecord(in, record, out, quiet);
-    const std::string expected =
-        testing::ReferenceExport(bytes, record.offset, record.listNumber, record.listedCount);
-    ASSERT_EQ(out.text(), expected) << "round " << round << " mode " << int{mode} << "\n"
-                                    << Hex(out.text()) << "\n"
-                                    << Hex(expected);
-    ++compared;
+    return r;
   }
-  EXPECT_EQ(compared, 4000);
+
+  std::mt19937 rng;
+};
+
+// The export of `r` at its place in a file against the plain export.
+void ExpectSameExport(build::Record r, int entries, RandomRecords& random, int round) {
+  build::Recording file;
+  file.Add(build::Record(0), 0);
+  const auto at = file.Add(r);
+  auto bytes = file.bytes();
+  if (random.rng() % 8 == 0) {
+    r.EventCount(static_cast<std::uint32_t>(entries + 5));  // runs past the end of the file
+    file.Add(r, at);
+    bytes = file.bytes();
+    bytes.resize(bytes.size() - random.rng() % 9);
+  }
+  const auto listed = static_cast<std::int32_t>(random.rng() % 100001);
+  const ListedRecord record{static_cast<std::int32_t>(at),
+                            1 + static_cast<std::int32_t>(random.rng() % 99999), listed};
+
+  MemoryInput in(bytes);
+  MemoryOutput out;
+  NoProgress quiet;
+  ExportRecord(in, record, out, quiet);
+  const std::string expected =
+      testing::ReferenceExport(bytes, record.offset, record.listNumber, record.listedCount);
+  ASSERT_EQ(out.text(), expected) << "round " << round << "\n"
+                                  << Hex(out.text()) << "\n"
+                                  << Hex(expected);
+}
+
+TEST(ExportDifferential, MatchesThePlainExportOnRandomRecords) {
+  RandomRecords random(20261224);
+  for (int round = 0; round < 4000; ++round) {
+    build::Record r = random.Header();
+    const int entries = static_cast<int>(random.rng() % 40);
+    for (int i = 0; i < entries; ++i) {
+      const bool near = random.rng() % 4 != 0;
+      const auto reading = [&] {
+        return near ? static_cast<std::int16_t>(random.u16(0, 6000))
+                    : static_cast<std::int16_t>(random.u16(0, 65535));
+      };
+      r.AddEntry(
+          {reading(), random.byte(), random.byte(), random.byte(), reading(), random.byte()});
+    }
+    ExpectSameExport(r, entries, random, round);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Long records whose readings repeat: most values come from what was made for
+// an earlier entry with the same reading, the peak's and the average's apart.
+TEST(ExportDifferential, MatchesThePlainExportWhereReadingsRepeat) {
+  RandomRecords random(1224);
+  for (int round = 0; round < 300; ++round) {
+    build::Record r = random.Header();
+    std::vector<std::int16_t> pool(1 + random.rng() % 40);
+    for (auto& v : pool) v = static_cast<std::int16_t>(random.u16(0, 65535));
+    const auto pick = [&] { return pool[random.rng() % pool.size()]; };
+    const int entries = 500 + static_cast<int>(random.rng() % 3000);
+    for (int i = 0; i < entries; ++i) {
+      r.AddEntry({pick(), random.byte(), random.byte(), random.byte(), pick(), random.byte()});
+    }
+    ExpectSameExport(r, entries, random, round);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Values of hundreds of digits (a scale of a twentieth of a count per decibel
+// and no overflow limit) are too long to keep: both columns of a line at once.
+TEST(ExportDifferential, MatchesThePlainExportWithHundredsOfDigits) {
+  RandomRecords random(77);
+  build::Record r(10);  // RF
+  r.Levels(1001, 1000).Options(5);
+  for (int i = 0; i < 400; ++i) {
+    r.AddEntry({static_cast<std::int16_t>(1000 + i % 200), 0x01, 0x02, 0x03,
+                static_cast<std::int16_t>(1000 + (i * 7) % 200), 0});
+  }
+  ExpectSameExport(r, 400, random, 0);
+  build::Recording file;
+  file.Add(r);
+  const std::string csv = testing::ReferenceExport(file.bytes(), 512, 1, 1);
+  std::size_t longest = 0;
+  for (std::size_t at = 0, comma = 0; (comma = csv.find(',', at)) != std::string::npos;
+       at = comma + 1) {
+    longest = std::max(longest, comma - at);
+  }
+  EXPECT_GT(longest, 100U) << "the record must give values of hundreds of digits";
 }
 
 }  // namespace

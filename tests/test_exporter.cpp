@@ -202,7 +202,7 @@ TEST(Exporter, HugeEventCountInATinyFileEndsAtOnce) {
 
 TEST(Exporter, WriteFailureIsReported) {
   Record r = EsdRecord();
-  for (int i = 0; i < 20000; ++i) r.AddEntry({1200, 0, 0, 0});
+  for (int i = 0; i < 150000; ++i) r.AddEntry({1200, 0, 0, 0});
   Recording file;
   file.Add(r);
   MemoryInput in(file.bytes());

@@ -288,7 +288,7 @@ class CountingOutput final : public OutputFile {
 };
 
 TEST(ExportFaults, AFailedWriteAnywhereIsReportedAndNothingIsWrittenAfterIt) {
-  constexpr int kEntries = 20000;  // many large writes
+  constexpr int kEntries = 60000;  // many large writes
   const Bytes bytes = InAFile(Distinct(7, kEntries));
   Bytes cut = bytes;
   cut.resize(static_cast<std::size_t>(kBody + 8 * 15000 + 3));

@@ -53,7 +53,7 @@ struct Case {
 };
 
 std::vector<Case> Cases() {
-  const auto many = RecordFile(7, 20000);  // several writes
+  const auto many = RecordFile(7, 80000);  // several writes
   return {
       {"complete", ExportStatus::Complete, RecordFile(7, 3)},
       {"stopped", ExportStatus::Stopped, RecordFile(7, 10), 2},
