@@ -148,6 +148,13 @@ std::unique_ptr<korvan::InputFile> OpenRecording(const Family& f) {
   return in;
 }
 
+// The family's CSV written and closed without waiting for the disk.
+void ExportUnsynced(korvan::InputFile& in, const Family& f) {
+  UnsyncedOutput out(config.Csv(f));
+  QuietProgress progress;
+  Check(korvan::ExportRecord(in, kRecord, out, progress));
+}
+
 void SyncFile(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0 || ::fdatasync(fd) != 0) throw std::runtime_error("cannot sync " + path.string());
@@ -162,9 +169,7 @@ void Remove(const fs::path& path) {
 void BM_Export(benchmark::State& state, const Family& f) {
   auto in = OpenRecording(f);
   for (auto _ : state) {
-    UnsyncedOutput out(config.Csv(f));
-    QuietProgress progress;
-    Check(korvan::ExportRecord(*in, kRecord, out, progress));
+    ExportUnsynced(*in, f);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * config.entries);
   state.SetBytesProcessed(state.iterations() *
@@ -175,9 +180,7 @@ void BM_Export(benchmark::State& state, const Family& f) {
 void EnsureCsv(const Family& f) {
   if (fs::exists(config.Csv(f))) return;
   auto in = OpenRecording(f);
-  UnsyncedOutput out(config.Csv(f));
-  QuietProgress progress;
-  Check(korvan::ExportRecord(*in, kRecord, out, progress));
+  ExportUnsynced(*in, f);
 }
 
 void BM_Copy(benchmark::State& state, const Family& f) {
@@ -222,11 +225,7 @@ void ReportExportMemory(const Family& f) {
   auto in = OpenRecording(f);
   korvan::bench::ResetPeakResidentSet();
   const std::int64_t before = StatusBytes("VmRSS");
-  {
-    UnsyncedOutput out(config.Csv(f));
-    QuietProgress progress;
-    Check(korvan::ExportRecord(*in, kRecord, out, progress));
-  }
+  ExportUnsynced(*in, f);
   const std::int64_t peak = StatusBytes("VmHWM");
   if (before < 0 || peak < 0) {
     std::printf("%s: peak RSS growth during the export: not available\n", f.name.data());

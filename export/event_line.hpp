@@ -15,9 +15,14 @@
 #include <vector>
 
 #include "export/entry_reader.hpp"
+#include "export/peak_average.hpp"
 #include "export/value_columns.hpp"
 
 namespace korvan {
+
+// Texts are copied in whole words of this size; every buffer they are copied
+// from or into has that much room past its end.
+inline constexpr std::size_t kCopyWord = 16;
 
 // A short text held in a fixed eight-byte cell, so that it is copied as one
 // word; its length says how much of the copy counts.
@@ -59,7 +64,7 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
 char* WriteWideLineNumber(char* out, std::uint32_t index);
 
 // "%09d," of the line number index + 1: the nine digits from a table of digit
-// pairs. Returns the end of the text; copies at most 16 bytes.
+// pairs. Returns the end of the text; writes at most kCopyWord bytes.
 inline char* WriteLineNumber(char* out, std::uint32_t index) {
   constexpr std::uint32_t kLastNineDigits = 999'999'999;
   if (index >= kLastNineDigits) return WriteWideLineNumber(out, index);
@@ -93,18 +98,15 @@ class ColumnTextCache {
  private:
   static constexpr std::size_t kReadings = std::size_t{1} << 16;
   static constexpr std::size_t kLongestCached = 32;
-  static constexpr std::size_t kCopyWord = 16;
   static constexpr std::uint32_t kUnknown = 0xFFFF'FFFF;
   struct Slot {
     std::uint32_t offset = 0;
     std::uint32_t size = kUnknown;
   };
 
-  // Column 0 reads entry bytes 1 and 0 (the ESD reading or the peak), column 1
-  // bytes 7 and 5 (the average), as PeakReading and AverageReading do.
+  // Column 0 reads what PeakReading reads: an ESD entry's reading too.
   static std::uint16_t Reading(std::size_t c, const Entry& entry) {
-    return c == 0 ? static_cast<std::uint16_t>(entry[0] | (entry[1] << 8))
-                  : static_cast<std::uint16_t>(entry[5] | (entry[7] << 8));
+    return static_cast<std::uint16_t>(c == 0 ? PeakReading(entry) : AverageReading(entry));
   }
   std::string_view Fill(std::size_t c, const Entry& entry);
   std::string_view Fresh(std::size_t c, const Entry& entry);
@@ -119,9 +121,11 @@ class ColumnTextCache {
   std::array<std::string, 2> long_;         // texts too long to cache, with their copy room
 };
 
-// Copies a piece as whole 16-byte words: the room asked for covers the excess.
+// Copies a piece as whole words: the room asked for covers the excess.
 inline char* CopyWords(char* out, std::string_view text) {
-  for (std::size_t at = 0; at < text.size(); at += 16) std::memcpy(out + at, text.data() + at, 16);
+  for (std::size_t at = 0; at < text.size(); at += kCopyWord) {
+    std::memcpy(out + at, text.data() + at, kCopyWord);
+  }
   return out + text.size();
 }
 
@@ -145,7 +149,7 @@ class EventLineWriter {
     std::size_t room = kFixedRoom;
     for (std::size_t c = 0; c < values_.count(); ++c) {
       values[c] = values_.Text(c, entry);
-      room += values[c].size() + 16;
+      room += values[c].size() + kCopyWord;
     }
     char* out = sink.Room(room);
     out = WriteLineNumber(out, index);
@@ -162,7 +166,7 @@ class EventLineWriter {
  private:
   // The line number (up to 11 characters and a comma), four time pieces of at
   // most eight bytes, CR LF, each rounded up to its copy.
-  static constexpr std::size_t kFixedRoom = 16 + 4 * 8 + 8;
+  static constexpr std::size_t kFixedRoom = kCopyWord + 4 * 8 + 8;
   // From how many lines on the value texts are remembered.
   static constexpr std::uint32_t kRememberFrom = 2048;
 

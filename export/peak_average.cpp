@@ -1,18 +1,9 @@
 #include "export/peak_average.hpp"
 
 #include "export/mode_columns.hpp"
-#include "recording/bytes.hpp"
 #include "recording/numeric.hpp"
 
 namespace korvan {
-
-std::int16_t PeakReading(std::span<const std::uint8_t, kEntrySize> entry) {
-  return bytes::I16(entry, 0);
-}
-
-std::int16_t AverageReading(std::span<const std::uint8_t, kEntrySize> entry) {
-  return static_cast<std::int16_t>(entry[5] | (entry[7] << 8));
-}
 
 double DecibelLevel(std::int16_t reading, const RecordSettings& settings) {
   const std::int32_t counts = reading - settings.ZeroDbCount;

@@ -14,9 +14,13 @@
 namespace korvan {
 
 // Entry bytes 1 and 0, signed.
-std::int16_t PeakReading(std::span<const std::uint8_t, kEntrySize> entry);
+inline std::int16_t PeakReading(std::span<const std::uint8_t, kEntrySize> entry) {
+  return static_cast<std::int16_t>(entry[0] | (entry[1] << 8));
+}
 // Entry bytes 7 and 5, signed; byte 6 between them takes no part.
-std::int16_t AverageReading(std::span<const std::uint8_t, kEntrySize> entry);
+inline std::int16_t AverageReading(std::span<const std::uint8_t, kEntrySize> entry) {
+  return static_cast<std::int16_t>(entry[5] | (entry[7] << 8));
+}
 
 // (reading − ZeroDbCount) / CountsPerDb: the difference exact, the quotient
 // stored as a double. CountsPerDb must not be 0.
