@@ -32,8 +32,8 @@ QString NoteOf(const RecordSeries& series) {
 PreviewWindow::PreviewWindow(const RecordSeries& series, std::int32_t listNumber, QWidget* parent)
     : QWidget(parent, Qt::Window),
       // The chart given at construction: a chart set later would orphan the view's own.
-      view_(std::make_unique<PreviewChart>(series, listNumber).release(), this),
-      chart_(static_cast<PreviewChart*>(view_.chart())) {
+      view_(std::make_unique<chart::PreviewChart>(series, listNumber).release(), this),
+      chart_(static_cast<chart::PreviewChart*>(view_.chart())) {
   setObjectName(QStringLiteral("PreviewWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(tr("Preview of record %1 (%2)")

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "app/preview_chart.hpp"
+#include "chart/preview_chart.hpp"
 #include "export/record_series.hpp"
 
 namespace korvan::app {
@@ -25,7 +25,7 @@ class PreviewWindow final : public QWidget {
 
   PreviewWindow(const RecordSeries& series, std::int32_t listNumber, QWidget* parent = nullptr);
 
-  PreviewChart* Chart() const { return chart_; }
+  chart::PreviewChart* Chart() const { return chart_; }
   // "20000000 events, each pixel column …", "Record cut short: …".
   QString Note() const { return note_.text(); }
 
@@ -33,7 +33,7 @@ class PreviewWindow final : public QWidget {
   QVBoxLayout layout_{this};
   QChartView view_;
   QLabel note_{this};
-  PreviewChart* chart_;  // owned by view_
+  chart::PreviewChart* chart_;  // owned by view_
 };
 
 }  // namespace korvan::app

@@ -30,7 +30,7 @@
 #ifdef KORVAN_BENCH_CHART
 #include <QApplication>
 
-#include "app/preview_chart.hpp"
+#include "chart/preview_chart.hpp"
 #endif
 
 #ifndef KORVAN_BENCH_DIR
@@ -143,7 +143,7 @@ BENCHMARK(BM_ReadRecordSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
 // What the window does to open a preview: read, build the chart, draw it once.
 QImage OpenPreview() {
   const auto series = ReadSeries();
-  return korvan::app::RenderChart(std::make_unique<korvan::app::PreviewChart>(series, 1),
+  return korvan::chart::RenderChart(std::make_unique<korvan::chart::PreviewChart>(series, 1),
                                   QSize(static_cast<int>(config.columns), kChartHeight));
 }
 

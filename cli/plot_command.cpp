@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/preview_chart.hpp"
+#include "chart/preview_chart.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/report.hpp"
@@ -80,7 +80,7 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
   char* argv[] = {argv0, nullptr};
   QApplication application(argc, argv);
   const QImage image =
-      app::RenderChart(std::make_unique<app::PreviewChart>(series, record->listNumber),
+      chart::RenderChart(std::make_unique<chart::PreviewChart>(series, record->listNumber),
                        QSize(options.width, options.height));
   const std::string outputName =
       options.output == kStandardOutputArgument ? std::string(kStandardOutputName) : options.output;

@@ -20,7 +20,7 @@
 #include <QTimer>
 
 #include "app/list_box.hpp"
-#include "app/preview_chart.hpp"
+#include "chart/preview_chart.hpp"
 #include "app/preview_window.hpp"
 #include "app/progress_forms.hpp"
 #include "app/sdi_main.hpp"
@@ -35,7 +35,7 @@
 
 using korvan::app::MessageIcon;
 using korvan::app::PreviewWindow;
-using korvan::app::SeriesRole;
+using korvan::chart::SeriesRole;
 using korvan::app::TListBox;
 using korvan::app::TProgressForm;
 using korvan::app::TSDIAppForm;

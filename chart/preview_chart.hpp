@@ -18,7 +18,7 @@
 
 #include "export/record_series.hpp"
 
-namespace korvan::app {
+namespace korvan::chart {
 
 // What a series of the chart draws.
 enum class SeriesRole {
@@ -76,4 +76,4 @@ QString TimeText(double seconds);
 // The chart drawn into an image of `size` pixels, as the preview window shows it.
 QImage RenderChart(std::unique_ptr<QChart> chart, QSize size);
 
-}  // namespace korvan::app
+}  // namespace korvan::chart

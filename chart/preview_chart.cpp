@@ -1,4 +1,4 @@
-#include "app/preview_chart.hpp"
+#include "chart/preview_chart.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #include <QToolTip>
 #include <QValueAxis>
 
-namespace korvan::app {
+namespace korvan::chart {
 
 namespace {
 
@@ -315,4 +315,4 @@ QImage RenderChart(std::unique_ptr<QChart> chart, QSize size) {
   return view.grab().toImage();
 }
 
-}  // namespace korvan::app
+}  // namespace korvan::chart

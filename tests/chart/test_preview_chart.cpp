@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QValueAxis>
 
-#include "app/preview_chart.hpp"
+#include "chart/preview_chart.hpp"
 #include "export/exporter.hpp"
 #include "export/record_series.hpp"
 #include "tests/support/csv_values.hpp"
@@ -28,9 +28,9 @@ namespace {
 using korvan::ColumnValue;
 using korvan::RecordSeries;
 using korvan::SeriesPoint;
-using korvan::app::ChartSeries;
-using korvan::app::PreviewChart;
-using korvan::app::SeriesRole;
+using korvan::chart::ChartSeries;
+using korvan::chart::PreviewChart;
+using korvan::chart::SeriesRole;
 using korvan::testing::CsvEvent;
 using State = ColumnValue::State;
 
@@ -268,7 +268,7 @@ void PreviewChartTest::midnightContinuesIntoTheNextDay() {
   QVERIFY(labels.contains(QStringLiteral("00:00:00 +1d")));
   QVERIFY(labels.contains(QStringLiteral("00:00:05 +1d")));
   for (const QString& label : labels) {
-    QCOMPARE(korvan::app::TimeText(time->endValue(label)), label);
+    QCOMPARE(korvan::chart::TimeText(time->endValue(label)), label);
   }
 }
 
@@ -285,7 +285,7 @@ void PreviewChartTest::timeText_data() {
 void PreviewChartTest::timeText() {
   QFETCH(double, seconds);
   QFETCH(QString, text);
-  QCOMPARE(korvan::app::TimeText(seconds), text);
+  QCOMPARE(korvan::chart::TimeText(seconds), text);
 }
 
 void PreviewChartTest::titleAndAxes() {
@@ -362,7 +362,7 @@ void PreviewChartTest::wideRecordIsDrawnFromItsReducedSeries() {
 void PreviewChartTest::rendersAnImageOfTheAskedSize() {
   const Read r = ReadRecord(korvan::testing::ModeCases().front().record);
   const QImage image =
-      korvan::app::RenderChart(std::make_unique<PreviewChart>(r.series, 1), QSize(640, 360));
+      korvan::chart::RenderChart(std::make_unique<PreviewChart>(r.series, 1), QSize(640, 360));
   QCOMPARE(image.size(), QSize(640, 360));
   // Not one colour: the lines, the axes and the title are drawn.
   QSet<QRgb> colours;
