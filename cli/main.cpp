@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "cli/arguments.hpp"
 #include "cli/commands.hpp"
 #include "cli/exit_status.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/standard_streams.hpp"
 #ifdef KORVAN_HAVE_PLOT
 #include "cli/plot_command.hpp"
 #endif
@@ -49,6 +51,8 @@ constexpr const char* kPlotFooter =
 }  // namespace
 
 int main(int argc, char** argv) {
+  korvan::cli::PrepareStandardStreams();
+  korvan::cli::Utf8Arguments arguments(argc, argv);
   CLI::App app(kDescription, "korvan-convert");
   app.set_version_flag("--version", std::string("korvan-convert ") + KORVAN_VERSION);
   app.require_subcommand(1);
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
 #endif
 
   try {
-    app.parse(argc, argv);
+    app.parse(arguments.argc(), arguments.argv());
   } catch (const CLI::ParseError& e) {
     // --help and --version end here with status 0; every parse error is a usage error.
     return app.exit(e) == 0 ? Code(ExitStatus::Ok) : Code(ExitStatus::Usage);

@@ -14,6 +14,7 @@
 #include "cli/interrupt.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/report.hpp"
+#include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
 #include "export/record_series.hpp"
 #include "recording/messages.hpp"
@@ -81,7 +82,7 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
   QApplication application(argc, argv);
   const QImage image =
       chart::RenderChart(std::make_unique<chart::PreviewChart>(series, record->listNumber),
-                       QSize(options.width, options.height));
+                         QSize(options.width, options.height));
   const std::string outputName =
       options.output == kStandardOutputArgument ? std::string(kStandardOutputName) : options.output;
   if (image.isNull() || !WritePng(image, options.output)) {
