@@ -56,6 +56,9 @@ int main(int argc, char** argv) {
   CLI::App app(kDescription, "korvan-convert");
   app.set_version_flag("--version", std::string("korvan-convert ") + KORVAN_VERSION);
   app.require_subcommand(1);
+  // The same options on every platform: on Windows, CLI11 would otherwise take
+  // /r or a path that begins with / (the root of the current drive) for an option.
+  app.allow_windows_style_options(false);
   const std::string statuses = korvan::cli::ExitStatusHelp();
   app.footer(statuses);
 

@@ -14,6 +14,14 @@
 
 namespace korvan::testing {
 
+// Whether korvan-convert is the Windows build run under Wine: the few checks
+// that cannot hold there say why.
+#ifdef KORVAN_CONVERT_UNDER_WINE
+inline constexpr bool kUnderWine = true;
+#else
+inline constexpr bool kUnderWine = false;
+#endif
+
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override;

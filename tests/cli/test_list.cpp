@@ -60,7 +60,8 @@ TEST_F(CliTest, ListsTheDemoInListOrderAsUtf8) {
 
 TEST_F(CliTest, ListEndsALineAtItsNulAndRawKeepsEveryByte) {
   const auto bytes = WithNulInReference(std::string_view("Ab\0\xB5z", 5));
-  const auto path = Write("nul.esd", bytes);
+  // Not nul.esd: on Windows that is the null device, whatever the extension.
+  const auto path = Write("nul-byte.esd", bytes);
   const auto lines = ExpectedLines(bytes);
   ASSERT_EQ(lines.size(), 2U);
 
