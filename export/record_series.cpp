@@ -101,6 +101,7 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
   std::array<std::uint8_t, kHeaderSize> header{};
   if (!ReadRecordHeader(recording, record.offset, header)) {
     out.status = ExportStatus::ReadError;
+    out.error = recording.LastError();
     return out;
   }
   const RecordSettings settings = DecodeHeader(header, record.listedCount).settings;
@@ -144,6 +145,7 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
     const auto read = reader.Next(i, entry);
     if (read == EntryReader::Read::ValueFailed) {
       out.status = ExportStatus::ReadError;
+      out.error = recording.LastError();
       break;
     }
     double seconds = SecondsOfDay(entry[2], entry[3], entry[4]);
@@ -168,6 +170,7 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
     ++out.entries;
     if (read == EntryReader::Read::TimeFailed) {
       out.status = ExportStatus::ReadError;
+      out.error = recording.LastError();
       break;
     }
   }

@@ -1,12 +1,19 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_fixture.hpp"
+#include "export/exporter.hpp"
+#include "tests/support/fifos.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan::testing {
@@ -212,16 +219,92 @@ TEST_F(ExportTest, AnInterruptKeepsTheCompleteLines) {
                        " of 2000000 event lines\n");
 }
 
-TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamed) {
+TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   const auto r = Run({"export", demoPath_, "-o", "no/such/folder/x.csv"});
   EXPECT_EQ(r.status, 6);
-  EXPECT_EQ(r.err, "korvan-convert: no/such/folder/x.csv: Error File Write\n");
+  EXPECT_EQ(r.err,
+            "korvan-convert: no/such/folder/x.csv: Error File Write (No such file or directory)\n");
 
   RunOptions full;
   full.stdoutTarget = "/dev/full";
   const auto s = Run({"export", demoPath_, "-o", "-"}, full);
   EXPECT_EQ(s.status, 6);
-  EXPECT_EQ(s.err, "korvan-convert: standard output: Error File Write\n");
+  EXPECT_EQ(s.err, "korvan-convert: standard output: Error File Write (No space left on device)\n");
+
+  const auto same = Run({"export", demoPath_, "-o", demoPath_});
+  EXPECT_EQ(same.status, 6);
+  EXPECT_EQ(same.err, "korvan-convert: " + demoPath_ +
+                          ": Error File Write (It is the recording being read)\n");
+  EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd"}));
+}
+
+// A null and a full device where renaming them by mistake would do no harm:
+// made in the work folder where that is allowed (as root), else the system's
+// own, which an ordinary user cannot rename anyway. Nothing as root without
+// mknod.
+std::optional<std::pair<fs::path, fs::path>> NullAndFullDevices(const fs::path& folder) {
+  const fs::path null = folder / "null.csv";
+  const fs::path full = folder / "full.csv";
+  if (::mknod(null.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0 &&
+      ::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0) {
+    // A folder on a file system mounted nodev has the nodes but cannot open them.
+    const int fd = ::open(null.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      return std::pair{null, full};
+    }
+  }
+  std::error_code ec;
+  fs::remove(null, ec);
+  fs::remove(full, ec);
+  if (::geteuid() == 0) return std::nullopt;
+  return std::pair{fs::path("/dev/null"), fs::path("/dev/full")};
+}
+
+// Only a regular file is kept as a backup: a device, a FIFO and a link are
+// written as they are, and nothing is renamed.
+TEST_F(ExportTest, DevicesFifosAndLinksAreWrittenAndNotRenamed) {
+  const std::string csv = ExpectedCsv(demo_, 14);
+  const auto noBackups = [this] {
+    for (const auto& name : Names(work_)) EXPECT_FALSE(name.ends_with(".BAK")) << name;
+  };
+
+  // A link to an existing file: the file gets the CSV, the link stays.
+  Write("target.csv", {'o', 'l', 'd'});
+  fs::create_symlink("target.csv", work_ / "link.csv");
+  const auto linked = Run({"export", demoPath_, "-r", "14", "-o", "link.csv"});
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  EXPECT_TRUE(fs::is_symlink(work_ / "link.csv"));
+  EXPECT_EQ(Read(work_ / "target.csv"), csv);
+  noBackups();
+
+  // A FIFO: whoever reads it gets the CSV.
+  const auto fifo = work_ / "out.fifo";
+  ASSERT_TRUE(MakeFifo(fifo));
+  RunResult piped;
+  const std::string read = ReadFifoWhile(fifo, [&] {
+    piped = Run({"export", demoPath_, "-r", "14", "-o", "out.fifo"});
+  });
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(read, csv);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  noBackups();
+
+  const auto devices = NullAndFullDevices(work_);
+  if (!devices) GTEST_SKIP() << "no device node to write to (root without mknod)";
+  const auto& [null, full] = *devices;
+  const auto toNull = Run({"export", demoPath_, "-o", null.string()});
+  EXPECT_EQ(toNull.status, 0) << toNull.err;
+  EXPECT_EQ(toNull.err, "");
+  const auto toFull = Run({"export", demoPath_, "-o", full.string()});
+  EXPECT_EQ(toFull.status, 6);
+  EXPECT_EQ(toFull.err,
+            "korvan-convert: " + full.string() + ": Error File Write (No space left on device)\n");
+  for (const auto& device : {null, full}) {
+    EXPECT_TRUE(fs::is_character_file(device)) << device;
+    EXPECT_FALSE(fs::exists(BackupPath(device))) << device;
+  }
+  noBackups();
 }
 
 }  // namespace

@@ -100,14 +100,32 @@ TEST_F(PlotTest, UsageErrors) {
   EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd"}));
 }
 
-TEST_F(PlotTest, FailuresNameTheirFile) {
+TEST_F(PlotTest, FailuresNameTheirFileAndReason) {
   const auto unwritable = Run({"plot", demoPath_, "-o", "no/such/folder/x.png"});
   EXPECT_EQ(unwritable.status, 6);
-  EXPECT_EQ(unwritable.err, "korvan-convert: no/such/folder/x.png: Error File Write\n");
+  EXPECT_EQ(unwritable.err,
+            "korvan-convert: no/such/folder/x.png: Error File Write (No such file or directory)\n");
 
   const auto missing = Run({"plot", "absent.esd", "-o", "x.png"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "korvan-convert: absent.esd: Error File Read\n");
+  EXPECT_EQ(missing.err,
+            "korvan-convert: absent.esd: Error File Read (No such file or directory)\n");
+
+  RunOptions full;
+  full.stdoutTarget = "/dev/full";
+  const auto stdoutFull = Run({"plot", demoPath_, "-o", "-"}, full);
+  EXPECT_EQ(stdoutFull.status, 6);
+  EXPECT_EQ(stdoutFull.err,
+            "korvan-convert: standard output: Error File Write (No space left on device)\n");
+
+  // Never over the recording it draws.
+  const auto onto = Run({"plot", demoPath_, "-o", demoPath_});
+  EXPECT_EQ(onto.status, 6);
+  EXPECT_EQ(onto.err, "korvan-convert: " + demoPath_ +
+                          ": Error File Write (It is the recording being read)\n");
+  const auto demo = build::DemoRecording();
+  EXPECT_EQ(Read(demoPath_), std::string(demo.begin(), demo.end()));
+  EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd"}));
 }
 
 TEST_F(PlotTest, ARecordCutShortIsDrawnAndReported) {
