@@ -7,6 +7,7 @@
 #include "cli/commands.hpp"
 #include "cli/exit_status.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/record_number.hpp"
 #ifdef KORVAN_HAVE_PLOT
 #include "cli/plot_command.hpp"
 #endif
@@ -46,6 +47,26 @@ constexpr const char* kPlotFooter =
     "PNG to standard output.\n";
 #endif
 
+// -r/--record: a list number in decimal digits. Read here rather than by
+// CLI11's own conversion, which takes 010 for octal 8 and 0x0A for 10.
+CLI::Option* AddRecordOption(CLI::App& command, std::int64_t& record, const std::string& what) {
+  const CLI::Validator decimal(
+      [](std::string& text) {
+        return korvan::cli::ParseRecordNumber(text) ? std::string()
+                                                    : korvan::cli::BadRecordNumber(text);
+      },
+      "N");
+  return command
+      .add_option_function<std::string>(
+          "-r,--record",
+          [&record](const std::string& text) {
+            record = korvan::cli::ParseRecordNumber(text).value_or(0);
+          },
+          what)
+      ->check(decimal)
+      ->default_str("1");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,8 +87,7 @@ int main(int argc, char** argv) {
   CLI::App* exportCommand = app.add_subcommand("export", "Export a record as CSV");
   exportCommand->add_option("FILE", exported.file, "Recording file (.esd)")->required();
   CLI::Option* record =
-      exportCommand->add_option("-r,--record", exported.record, "List line to export (from 1)")
-          ->default_val(1);
+      AddRecordOption(*exportCommand, exported.record, "List line to export (from 1)");
   CLI::Option* all = exportCommand->add_flag("-a,--all", exported.all, "Export every record");
   all->excludes(record);
   exportCommand->add_option("-o,--output", exported.output,
@@ -79,7 +99,7 @@ int main(int argc, char** argv) {
   korvan::cli::PlotOptions plot;
   CLI::App* plotCommand = app.add_subcommand("plot", "Draw a record's chart into a PNG");
   plotCommand->add_option("FILE", plot.file, "Recording file (.esd)")->required();
-  plotCommand->add_option("-r,--record", plot.record, "List line to draw (from 1)")->default_val(1);
+  AddRecordOption(*plotCommand, plot.record, "List line to draw (from 1)");
   plotCommand->add_option("-o,--output", plot.output, "The PNG to write, or - for standard output")
       ->required();
   const auto pixels = CLI::Range(korvan::cli::kSmallestPlot, korvan::cli::kLargestPlot);

@@ -144,6 +144,31 @@ TEST_F(ExportTest, ARecordNumberOutsideTheListIsAUsageError) {
       << r.err;
 }
 
+// Numbers as the list prints them: decimal, leading zeros allowed.
+TEST_F(ExportTest, RecordNumbersAreDecimalWithLeadingZeros) {
+  const struct {
+    const char* text;
+    int record;
+  } numbers[] = {
+      {"00010", 10}, {"010", 10}, {"00008", 8}, {"9", 9}, {"0000000000000000000014", 14}};
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.text);
+    const auto r = Run({"export", demoPath_, "-r", n.text, "-o", "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, ExpectedCsv(demo_, n.record));
+  }
+  // Anything else is a usage error that names the text, whatever the file holds.
+  for (const char* text :
+       {"0x0A", "0X0a", "+5", "-1", "", " 5", "5 ", "1e1", "5.0", "٥", "99999999999999999999"}) {
+    SCOPED_TRACE(std::string("[") + text + "]");
+    const auto r = Run({"export", demoPath_, "--record", text, "-o", "-"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(std::string("not a record number: \"") + text + "\""), std::string::npos)
+        << r.err;
+  }
+}
+
 TEST_F(ExportTest, OptionsThatDoNotGoTogether) {
   Write("plain.txt", {'x'});
   const std::vector<std::vector<std::string>> cases{

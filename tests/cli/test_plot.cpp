@@ -100,6 +100,25 @@ TEST_F(PlotTest, UsageErrors) {
   EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd"}));
 }
 
+TEST_F(PlotTest, RecordNumbersAreDecimal) {
+  const auto r = Run({"plot", demoPath_, "-r", "00010", "-o", "ten.png"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto plain = Run({"plot", demoPath_, "-r", "10", "-o", "plain.png"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(Read(work_ / "ten.png"), Read(work_ / "plain.png"));
+  const auto eight = Run({"plot", demoPath_, "-r", "00008", "-o", "eight.png"});
+  EXPECT_EQ(eight.status, 0) << eight.err;
+  EXPECT_NE(Read(work_ / "eight.png"), Read(work_ / "plain.png"));
+
+  for (const char* text : {"0x0A", "-1", ""}) {
+    const auto bad = Run({"plot", demoPath_, "-r", text, "-o", "bad.png"});
+    EXPECT_EQ(bad.status, 1) << text;
+    EXPECT_NE(bad.err.find(std::string("not a record number: \"") + text + "\""), std::string::npos)
+        << bad.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(work_ / "bad.png"));
+}
+
 TEST_F(PlotTest, FailuresNameTheirFileAndReason) {
   const auto unwritable = Run({"plot", demoPath_, "-o", "no/such/folder/x.png"});
   EXPECT_EQ(unwritable.status, 6);
