@@ -173,6 +173,7 @@ class MainWindowTest final : public QObject {
   void exitShortcutEndsTheApplication();
   void noRecordEndsTheApplication();
   void closingTheMainWindowStopsTheScan();
+  void aStopSurvivesTheProgressWindowsActivation();
 
   void cleanupTestCase();
 
@@ -832,6 +833,42 @@ void MainWindowTest::closingTheMainWindowStopsTheScan() {
   QVERIFY(!window_->isVisible());
   // Stopped at once: the records at the start of the file were never reached.
   QCOMPARE(ListLines(), bigTailLines_);
+  EXPECT_IDLE();
+}
+
+// A stop is never undone: the main window closed during a save, then the
+// progress window activated again (as the window system does when the main
+// window goes), and the export still stops.
+void MainWindowTest::aStopSurvivesTheProgressWindowsActivation() {
+  constexpr std::uint32_t kEvents = 1'000'000;
+  korvan::build::Recording recording;
+  recording.Add(SmallRecord(0, 0).EventCount(kEvents));
+  recording.Resize(korvan::kBlockSize + 96 + 8 * std::size_t{kEvents});
+  Open(WriteFile(dir_->filePath(QStringLiteral("long.esd")), recording.bytes()));
+  List()->setCurrentRow(0);
+  const QString out = dir_->filePath(QStringLiteral("long.csv"));
+  dialogs_->saveAnswers.push_back(out);
+
+  bool closed = false;
+  const EveryPass closer([&] {
+    TProgressForm* form = window_->RecordingWindow();
+    if (form == nullptr || !form->isVisible()) return false;
+    window_->close();
+    form->activateWindow();
+    QEvent activated(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(form, &activated);
+    closed = true;
+    return true;
+  });
+  const ExecGuard guard;
+  QTimer::singleShot(0, window_.get(), [this] { Action("FileSave1")->trigger(); });
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY2(closed, "the export ended before the main window could be closed");
+  QVERIFY(!window_->isVisible());
+  const QByteArray csv = ReadFile(out);
+  QVERIFY(csv.endsWith("\r\n"));
+  const auto eventLines = csv.count('\n') - 2;
+  QVERIFY2(eventLines < kEvents / 2, "the export ran on after the stop");
   EXPECT_IDLE();
 }
 
