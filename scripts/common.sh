@@ -8,6 +8,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
   xvfb xauth locales-all fonts-dejavu-core
+  time
 )
 
 ensure_packages() {
