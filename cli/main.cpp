@@ -34,8 +34,10 @@ constexpr const char* kExportFooter =
     "Without -o the file is named after the record's sensor mode (ESD_CDM.csv, RF.csv, ...;\n"
     "RECORD.csv for an unknown mode) in the current folder; -o DIR puts it in DIR. With --all\n"
     "every record goes into DIR (default: the current folder) as NNNNN_<mode>.csv, NNNNN being\n"
-    "its list number. An existing file of the same name is first renamed to its .BAK (an\n"
-    "existing .BAK is kept and the file overwritten). -o - writes the CSV to standard output.\n";
+    "its list number. An existing regular file of the same name is first renamed to its .BAK\n"
+    "(an existing .BAK is kept and the file overwritten); a device, FIFO or link is written as\n"
+    "it is. -o - writes the CSV to standard output. N is the list number in decimal digits,\n"
+    "leading zeros allowed (00010 is 10).\n";
 
 #ifdef KORVAN_HAVE_PLOT
 constexpr const char* kPlotFooter =
@@ -55,7 +57,7 @@ CLI::Option* AddRecordOption(CLI::App& command, std::int64_t& record, const std:
         return korvan::cli::ParseRecordNumber(text) ? std::string()
                                                     : korvan::cli::BadRecordNumber(text);
       },
-      "N");
+      std::string());
   return command
       .add_option_function<std::string>(
           "-r,--record",
@@ -64,6 +66,7 @@ CLI::Option* AddRecordOption(CLI::App& command, std::int64_t& record, const std:
           },
           what)
       ->check(decimal)
+      ->type_name("N")
       ->default_str("1");
 }
 
