@@ -1,57 +1,38 @@
 #include "app/icons.hpp"
 
-#include <array>
+#include <algorithm>
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QSvgRenderer>
 
 namespace korvan::app {
 
 namespace {
 
-// The picture in a 64 by 64 design square.
+// The picture the desktop shows for the program, so the window and the
+// installed icons cannot drift apart.
+const QString kIconResource = QStringLiteral(":/korvan/icons/korvan-file-converter.svg");
+
 void DrawEmblem(QPainter& painter, const QRectF& target) {
-  painter.save();
-  painter.translate(target.topLeft());
-  painter.scale(target.width() / 64.0, target.height() / 64.0);
-  painter.setRenderHint(QPainter::Antialiasing);
-
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0x1F, 0x3A, 0x68));
-  painter.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
-
-  // A recorded trace with one discharge peak.
-  QPainterPath trace;
-  trace.moveTo(8, 46);
-  constexpr std::array<QPointF, 6> kTrace{
-      {{18, 46}, {22, 40}, {26, 50}, {30, 46}, {42, 46}, {56, 46}}};
-  for (const QPointF& point : kTrace) trace.lineTo(point);
-  painter.setPen(QPen(QColor(0x7F, 0xD4, 0xFF), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(trace);
-
-  // The spark.
-  constexpr std::array<QPointF, 7> kSpark{
-      {{38, 6}, {24, 30}, {33, 30}, {26, 52}, {44, 24}, {35, 24}, {42, 6}}};
-  painter.setPen(QPen(QColor(0x80, 0x50, 0x00), 1.5));
-  painter.setBrush(QColor(0xFF, 0xC8, 0x2E));
-  painter.drawPolygon(kSpark.data(), static_cast<int>(kSpark.size()));
-  painter.restore();
-}
-
-QPixmap Square(int side) {
-  QPixmap pixmap(side, side);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  DrawEmblem(painter, QRectF(0, 0, side, side));
-  return pixmap;
+  QSvgRenderer renderer(kIconResource);
+  renderer.render(&painter, target);
 }
 
 }  // namespace
 
+QImage ProgramIconImage(int side) {
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  DrawEmblem(painter, QRectF(0, 0, side, side));
+  return image;
+}
+
 QIcon ProgramIcon() {
   QIcon icon;
-  for (const int side : {16, 24, 32, 48, 64, 128}) icon.addPixmap(Square(side));
+  for (const int side : {16, 24, 32, 48, 64, 128, 256})
+    icon.addPixmap(QPixmap::fromImage(ProgramIconImage(side)));
   return icon;
 }
 
@@ -59,6 +40,7 @@ QPixmap ProgramPicture(const QSize& size) {
   QPixmap pixmap(size);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
   const int side = std::min(size.width(), size.height());
   DrawEmblem(painter, QRectF(0, (size.height() - side) / 2.0, side, side));
   painter.setPen(QColor(0x1F, 0x3A, 0x68));

@@ -32,11 +32,6 @@ void TProgressForm::ShowCentredOver(QWidget& owner) {
   repaint();
 }
 
-bool TProgressForm::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) FormActivate();
-  return QWidget::event(event);
-}
-
 void TProgressForm::closeEvent(QCloseEvent* event) {
   FormClose();
   event->accept();  // the window hides; the operation sees the flag at its next check

@@ -16,7 +16,10 @@ class TProgressForm : public QWidget {
  public:
   TCGauge CGauge1{this};
   // 1: the running operation is to stop. Only the operation reads it, right
-  // after letting the window process its events.
+  // after letting the window process its events. It is 0 when the operation
+  // starts (each operation has a window of its own) and nothing sets it back:
+  // the window's activation leaves it alone, so that a stop asked for, by this
+  // window's close or the main window's, is never undone.
   std::uint8_t CancelFlag = 0;
 
   // Shows the window centred over owner and paints it at once.
@@ -24,12 +27,10 @@ class TProgressForm : public QWidget {
 
  public slots:
   void FormClose() { CancelFlag = 1; }
-  void FormActivate() { CancelFlag = 0; }
 
  protected:
   TProgressForm(const QString& caption, const QColor& barColor);
 
-  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -42,6 +43,20 @@ QString FromCore(std::string_view text) {
 
 std::filesystem::path ToPath(const QString& path) {
   return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// The system's reason for a failure, in the language of the user's locale.
+QString ReasonText(const std::error_code& reason) {
+  return QString::fromLocal8Bit(reason.message());
+}
+
+// A failure of the file layer as the message box shows it: the message, then
+// on a second line the file it concerns and, where the file layer could tell,
+// why.
+QString FailureText(std::string_view message, const QString& file, const std::error_code& reason) {
+  QString text = FromCore(message) + QLatin1Char('\n') + QDir::toNativeSeparators(file);
+  if (reason) text += QStringLiteral(": ") + ReasonText(reason);
+  return text;
 }
 
 // A hint "short|long": the short part is the tooltip, the long part the status tip.
@@ -263,9 +278,10 @@ void TSDIAppForm::FileOpen1Execute() {
 
 void TSDIAppForm::OpenRecording(const QString& path) {
   if (FileHandle != nullptr || !FileOpen1.isEnabled()) return;
-  std::unique_ptr<InputFile> file = LocalFileSystem().OpenRead(ToPath(path));
+  std::error_code error;
+  std::unique_ptr<InputFile> file = LocalFileSystem().OpenRead(ToPath(path), error);
   if (file == nullptr) {
-    ShowMessage(FromCore(messages::kErrorFileRead), MessageIcon::None);
+    ShowMessage(FailureText(messages::kErrorFileRead, path, error), MessageIcon::None);
     return;
   }
 
@@ -279,11 +295,12 @@ void TSDIAppForm::OpenRecording(const QString& path) {
   switch (list.outcome) {
     case ScanOutcome::Listed:
       FileHandle = std::move(file);
+      RecordingPath = path;
       RecordOffsets = std::move(list.RecordOffsets);
       EnterFileListedState(list);
       return;
     case ScanOutcome::ReadError:
-      ShowMessage(FromCore(messages::kDiskReadError), MessageIcon::Error);
+      ShowMessage(FailureText(messages::kDiskReadError, path, list.error), MessageIcon::Error);
       EnterNoFileState();
       return;
     case ScanOutcome::Abandoned:
@@ -329,9 +346,19 @@ void TSDIAppForm::FileSave1Execute() {
     operation.End();
   }
   const std::string message = ExportMessage(result);
-  if (!message.empty()) {
-    ShowMessage(FromCore(message), result.status == ExportStatus::CutShort ? MessageIcon::Warning
-                                                                           : MessageIcon::Error);
+  switch (result.status) {
+    case ExportStatus::Complete:
+    case ExportStatus::Stopped:
+      return;
+    case ExportStatus::CutShort:
+      ShowMessage(FromCore(message), MessageIcon::Warning);
+      return;
+    case ExportStatus::ReadError:
+      ShowMessage(FailureText(message, RecordingPath, result.error), MessageIcon::Error);
+      return;
+    case ExportStatus::WriteError:
+      ShowMessage(FailureText(message, *chosen, result.error), MessageIcon::Error);
+      return;
   }
 }
 
@@ -351,8 +378,10 @@ void TSDIAppForm::FileSaveAll1Execute() {
   for (const SavedRecord& saved : run.records) {
     const std::string message = ExportMessage(saved.result);
     if (message.empty()) continue;
-    problems.append(QStringLiteral("%1: %2").arg(
-        QFile::decodeName(saved.path.filename().string().c_str()), FromCore(message)));
+    QString problem = QStringLiteral("%1: %2").arg(
+        QFile::decodeName(saved.path.filename().string().c_str()), FromCore(message));
+    if (saved.result.error) problem += QStringLiteral(" (%1)").arg(ReasonText(saved.result.error));
+    problems.append(problem);
   }
   if (problems.size() > kMostProblemsShown) {
     const auto more = problems.size() - kMostProblemsShown;
@@ -384,7 +413,8 @@ void TSDIAppForm::FilePreview1Execute() {
   }
   if (series.status == ExportStatus::Stopped) return;
   if (series.status == ExportStatus::ReadError) {
-    ShowMessage(FromCore(messages::kDiskReadError), MessageIcon::Error);
+    ShowMessage(FailureText(messages::kDiskReadError, RecordingPath, series.error),
+                MessageIcon::Error);
   }
   // What could be read is shown; its own window owns it and goes when closed.
   auto* preview = std::make_unique<PreviewWindow>(series, record.listNumber, this).release();
@@ -395,6 +425,7 @@ void TSDIAppForm::FilePreview1Execute() {
 
 void TSDIAppForm::FileClose1Click() {
   FileHandle.reset();
+  RecordingPath.clear();
   RecordOffsets.clear();
   EnterNoFileState();
 }

@@ -102,8 +102,10 @@ class TSDIAppForm final : public QMainWindow {
   TListBox ListBox1{&client_};
   TAboutBox AboutBox{this};
 
-  // The open recording, from a successful scan until Close.
+  // The open recording, from a successful scan until Close, and the name it
+  // was opened by (for messages).
   std::unique_ptr<InputFile> FileHandle;
+  QString RecordingPath;
   // Entry i: the file offset of the record of list line i.
   std::vector<std::int32_t> RecordOffsets;
   // The save dialog's file name: a mode's name, or the full name chosen last.

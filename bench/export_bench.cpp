@@ -143,8 +143,12 @@ void Check(const korvan::ExportResult& result) {
 std::unique_ptr<korvan::InputFile> OpenRecording(const Family& f) {
   MakeRecording(f);
   korvan::bench::SequentialRead(config.Recording(f));
-  auto in = korvan::LocalFileSystem().OpenRead(config.Recording(f));
-  if (in == nullptr) throw std::runtime_error("cannot open " + config.Recording(f).string());
+  std::error_code error;
+  auto in = korvan::LocalFileSystem().OpenRead(config.Recording(f), error);
+  if (in == nullptr) {
+    throw std::runtime_error("cannot open " + config.Recording(f).string() + ": " +
+                             error.message());
+  }
   return in;
 }
 

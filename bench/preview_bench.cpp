@@ -106,8 +106,11 @@ void MakeRecording(const fs::path& path) {
 }
 
 korvan::RecordSeries ReadSeries() {
-  auto file = korvan::LocalFileSystem().OpenRead(config.File());
-  if (file == nullptr) throw std::runtime_error("cannot open " + config.File().string());
+  std::error_code error;
+  auto file = korvan::LocalFileSystem().OpenRead(config.File(), error);
+  if (file == nullptr) {
+    throw std::runtime_error("cannot open " + config.File().string() + ": " + error.message());
+  }
   QuietProgress progress;
   auto series = korvan::ReadRecordSeries(*file, {kRecordOffset, 1, 1}, config.columns, progress);
   if (series.status != korvan::ExportStatus::Complete || series.entries != config.entries) {
@@ -144,7 +147,7 @@ BENCHMARK(BM_ReadRecordSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
 QImage OpenPreview() {
   const auto series = ReadSeries();
   return korvan::chart::RenderChart(std::make_unique<korvan::chart::PreviewChart>(series, 1),
-                                  QSize(static_cast<int>(config.columns), kChartHeight));
+                                    QSize(static_cast<int>(config.columns), kChartHeight));
 }
 
 void BM_OpenPreview(benchmark::State& state) {

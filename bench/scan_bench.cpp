@@ -85,8 +85,10 @@ void MakeRecording(const fs::path& path, std::int64_t size) {
 }
 
 korvan::RecordList Scan(const fs::path& path) {
-  auto file = korvan::LocalFileSystem().OpenRead(path);
-  if (file == nullptr) throw std::runtime_error("cannot open " + path.string());
+  std::error_code error;
+  auto file = korvan::LocalFileSystem().OpenRead(path, error);
+  if (file == nullptr)
+    throw std::runtime_error("cannot open " + path.string() + ": " + error.message());
   QuietProgress progress;
   auto list = korvan::ScanRecording(*file, progress);
   if (list.outcome != korvan::ScanOutcome::Listed) throw std::runtime_error("scan failed");

@@ -27,7 +27,7 @@ struct ExitStatusInfo {
 
 inline constexpr std::array<ExitStatusInfo, 9> kExitStatuses{{
     {ExitStatus::Ok, "success"},
-    {ExitStatus::Usage, "usage error (bad option, unknown record number)"},
+    {ExitStatus::Usage, "usage error (bad option, record number not decimal or not listed)"},
     {ExitStatus::CannotOpen, "the recording cannot be opened (Error File Read)"},
     {ExitStatus::ReadError, "the recording could not be read (Disk read error!)"},
     {ExitStatus::NoRecord, "no record found in the recording (Not valid data found)"},

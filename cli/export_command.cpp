@@ -15,6 +15,7 @@
 #include "cli/terminal_progress.hpp"
 #include "export/exporter.hpp"
 #include "export/save_all.hpp"
+#include "recording/messages.hpp"
 #include "recording/path_text.hpp"
 
 namespace korvan::cli {
@@ -63,9 +64,9 @@ ExitStatus Judge(const ExportResult& result, const std::string& recording, std::
                 std::to_string(result.EventCount) + " event lines";
     }
     if (info.subject == Subject::Output) {
-      Report(output, message);
+      Report(output, message, result.error);
     } else {
-      Report(recording + ": record " + std::to_string(listNumber), message);
+      Report(recording + ": record " + std::to_string(listNumber), message, result.error);
     }
     return info.status;
   }
@@ -82,7 +83,10 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened, bool
   if (options.output == kStandardOutputArgument) {
     const auto out = StandardOutput();
     ExportResult result = ExportRecord(*opened.file, record, *out, progress);
-    if (!out->Close()) result.status = ExportStatus::WriteError;
+    if (!out->Close() && result.status != ExportStatus::WriteError) {
+      result.status = ExportStatus::WriteError;
+      result.error = out->LastError();
+    }
     progress.Clear();
     return Judge(result, options.file, record.listNumber, std::string(kStandardOutputName));
   }
@@ -140,7 +144,7 @@ ExitStatus ExportAll(const ExportOptions& options, OpenedRecording& opened, bool
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
-    Report(Utf8Text(folder), ec.message());
+    Report(Utf8Text(folder), messages::kErrorFileWrite, ec);
     return ExitStatus::WriteError;
   }
   AllRecordsReport report(options, showProgress);

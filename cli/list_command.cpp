@@ -1,6 +1,5 @@
 // korvan-convert list: the record list on standard output, one summary line
 // per line, in list order.
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
+#include "recording/file_io.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
 
@@ -29,9 +29,9 @@ ExitStatus RunList(const ListOptions& options) {
     }
     text += '\n';
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (std::fflush(stdout) != 0 || !written) {
-    Report(kStandardOutputName, messages::kErrorFileWrite);
+  const auto out = StandardOutput();
+  if (!out->Write(text) || !out->Close()) {
+    Report(kStandardOutputName, messages::kErrorFileWrite, out->LastError());
     return ExitStatus::WriteError;
   }
   return ExitStatus::Ok;

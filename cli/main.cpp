@@ -8,6 +8,7 @@
 #include "cli/commands.hpp"
 #include "cli/exit_status.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/record_number.hpp"
 #include "cli/standard_streams.hpp"
 #ifdef KORVAN_HAVE_PLOT
 #include "cli/plot_command.hpp"
@@ -35,8 +36,10 @@ constexpr const char* kExportFooter =
     "Without -o the file is named after the record's sensor mode (ESD_CDM.csv, RF.csv, ...;\n"
     "RECORD.csv for an unknown mode) in the current folder; -o DIR puts it in DIR. With --all\n"
     "every record goes into DIR (default: the current folder) as NNNNN_<mode>.csv, NNNNN being\n"
-    "its list number. An existing file of the same name is first renamed to its .BAK (an\n"
-    "existing .BAK is kept and the file overwritten). -o - writes the CSV to standard output.\n";
+    "its list number. An existing regular file of the same name is first renamed to its .BAK\n"
+    "(an existing .BAK is kept and the file overwritten); a device, FIFO or link is written as\n"
+    "it is. -o - writes the CSV to standard output. N is the list number in decimal digits,\n"
+    "leading zeros allowed (00010 is 10).\n";
 
 #ifdef KORVAN_HAVE_PLOT
 constexpr const char* kPlotFooter =
@@ -47,6 +50,27 @@ constexpr const char* kPlotFooter =
     "value. No display is needed: QT_QPA_PLATFORM is offscreen unless set. -o - writes the\n"
     "PNG to standard output.\n";
 #endif
+
+// -r/--record: a list number in decimal digits. Read here rather than by
+// CLI11's own conversion, which takes 010 for octal 8 and 0x0A for 10.
+CLI::Option* AddRecordOption(CLI::App& command, std::int64_t& record, const std::string& what) {
+  const CLI::Validator decimal(
+      [](std::string& text) {
+        return korvan::cli::ParseRecordNumber(text) ? std::string()
+                                                    : korvan::cli::BadRecordNumber(text);
+      },
+      std::string());
+  return command
+      .add_option_function<std::string>(
+          "-r,--record",
+          [&record](const std::string& text) {
+            record = korvan::cli::ParseRecordNumber(text).value_or(0);
+          },
+          what)
+      ->check(decimal)
+      ->type_name("N")
+      ->default_str("1");
+}
 
 }  // namespace
 
@@ -73,8 +97,7 @@ int main(int argc, char** argv) {
   CLI::App* exportCommand = app.add_subcommand("export", "Export a record as CSV");
   exportCommand->add_option("FILE", exported.file, "Recording file (.esd)")->required();
   CLI::Option* record =
-      exportCommand->add_option("-r,--record", exported.record, "List line to export (from 1)")
-          ->default_val(1);
+      AddRecordOption(*exportCommand, exported.record, "List line to export (from 1)");
   CLI::Option* all = exportCommand->add_flag("-a,--all", exported.all, "Export every record");
   all->excludes(record);
   exportCommand->add_option("-o,--output", exported.output,
@@ -86,7 +109,7 @@ int main(int argc, char** argv) {
   korvan::cli::PlotOptions plot;
   CLI::App* plotCommand = app.add_subcommand("plot", "Draw a record's chart into a PNG");
   plotCommand->add_option("FILE", plot.file, "Recording file (.esd)")->required();
-  plotCommand->add_option("-r,--record", plot.record, "List line to draw (from 1)")->default_val(1);
+  AddRecordOption(*plotCommand, plot.record, "List line to draw (from 1)");
   plotCommand->add_option("-o,--output", plot.output, "The PNG to write, or - for standard output")
       ->required();
   const auto pixels = CLI::Range(korvan::cli::kSmallestPlot, korvan::cli::kLargestPlot);

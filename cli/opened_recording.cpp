@@ -34,9 +34,10 @@ constexpr std::array<OutcomeInfo, 5> kOutcomes{{
 
 OpenedRecording OpenRecording(const std::string& path, bool showProgress) {
   OpenedRecording opened;
-  opened.file = LocalFileSystem().OpenRead(PathFromUtf8(path));
+  std::error_code error;
+  opened.file = LocalFileSystem().OpenRead(PathFromUtf8(path), error);
   if (opened.file == nullptr) {
-    Report(path, messages::kErrorFileRead);
+    Report(path, messages::kErrorFileRead, error);
     opened.status = ExitStatus::CannotOpen;
     return opened;
   }
@@ -53,7 +54,7 @@ OpenedRecording OpenRecording(const std::string& path, bool showProgress) {
   for (const auto& info : kOutcomes) {
     if (info.outcome != opened.list.outcome) continue;
     opened.status = info.status;
-    if (!info.message.empty()) Report(path, info.message);
+    if (!info.message.empty()) Report(path, info.message, opened.list.error);
   }
   return opened;
 }

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 
-#include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
+#include <system_error>
 
 #include "chart/preview_chart.hpp"
 #include "cli/interrupt.hpp"
@@ -17,6 +17,7 @@
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
 #include "export/record_series.hpp"
+#include "recording/file_io.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan::cli {
@@ -40,16 +41,31 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& mess
   }
 }
 
-bool WritePng(const QImage& image, const std::string& output) {
-  if (output != kStandardOutputArgument) {
-    return image.save(QFile::decodeName(QByteArray::fromStdString(output)), "PNG");
-  }
+// The PNG written through the file layer, as the CSV is: a failure keeps its
+// reason, and a device, FIFO or link is written as it is. An existing file is
+// replaced, but never the recording itself.
+bool WritePng(const QImage& image, const std::string& output, InputFile& recording,
+              std::error_code& error) {
+  error.clear();
   QByteArray png;
   QBuffer buffer(&png);
-  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
-  return std::fwrite(png.constData(), 1, static_cast<std::size_t>(png.size()), stdout) ==
-             static_cast<std::size_t>(png.size()) &&
-         std::fflush(stdout) == 0;
+  if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+    return false;
+  }
+  if (output != kStandardOutputArgument && recording.IsSameFile(output)) {
+    error = FileError::IsTheRecording;
+    return false;
+  }
+  const std::unique_ptr<OutputFile> out = output == kStandardOutputArgument
+                                              ? StandardOutput()
+                                              : LocalFileSystem().Create(output, error);
+  if (out == nullptr) return false;
+  if (!out->Write(std::span(png.constData(), static_cast<std::size_t>(png.size()))) ||
+      !out->Close()) {
+    error = out->LastError();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -85,15 +101,15 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
                          QSize(options.width, options.height));
   const std::string outputName =
       options.output == kStandardOutputArgument ? std::string(kStandardOutputName) : options.output;
-  if (image.isNull() || !WritePng(image, options.output)) {
-    Report(outputName, messages::kErrorFileWrite);
+  if (std::error_code error; !WritePng(image, options.output, *opened.file, error)) {
+    Report(outputName, messages::kErrorFileWrite, error);
     return ExitStatus::WriteError;
   }
 
   // The chart shows what could be read; the status says what could not.
   switch (series.status) {
     case ExportStatus::ReadError:
-      Report(recordName, messages::kDiskReadError);
+      Report(recordName, messages::kDiskReadError, series.error);
       return ExitStatus::ReadError;
     case ExportStatus::CutShort: {
       ExportResult result;

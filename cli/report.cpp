@@ -5,12 +5,17 @@
 
 namespace korvan::cli {
 
-void Report(std::string_view subject, std::string_view message) {
+void Report(std::string_view subject, std::string_view message, const std::error_code& reason) {
   std::string line(kProgramName);
   line += ": ";
   line += subject;
   line += ": ";
   line += message;
+  if (reason) {
+    line += " (";
+    line += reason.message();
+    line += ')';
+  }
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

@@ -1,8 +1,11 @@
 // Messages on standard error, each naming the file it concerns:
-// "korvan-convert: FILE: message".
+// "korvan-convert: FILE: message", and the system's reason in parentheses
+// after the message where there is one: "... Error File Write (No space left
+// on device)".
 #pragma once
 
 #include <string_view>
+#include <system_error>
 
 namespace korvan::cli {
 
@@ -10,7 +13,7 @@ inline constexpr std::string_view kProgramName = "korvan-convert";
 // How messages name standard output.
 inline constexpr std::string_view kStandardOutputName = "standard output";
 
-void Report(std::string_view subject, std::string_view message);
+void Report(std::string_view subject, std::string_view message, const std::error_code& reason = {});
 // A usage error: the message and the hint to --help.
 void ReportUsage(std::string_view message);
 

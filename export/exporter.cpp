@@ -23,6 +23,7 @@ ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, Outp
   std::array<std::uint8_t, kHeaderSize> header{};
   if (!ReadRecordHeader(recording, record.offset, header)) {
     result.status = ExportStatus::ReadError;
+    result.error = recording.LastError();
     return result;
   }
   const DecodedHeader decoded = DecodeHeader(header, record.listedCount);
@@ -35,8 +36,9 @@ ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, Outp
   text.Append(std::string_view(decoded.line).substr(std::min<std::size_t>(9, decoded.line.size())));
 
   const auto columns = MakeValueColumns(settings);
-  const auto fail = [&result] {
+  const auto fail = [&result, &out] {
     result.status = ExportStatus::WriteError;
+    result.error = out.LastError();
     return result;
   };
   progress.Start(settings.EventCount);
@@ -70,6 +72,7 @@ ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, Outp
     const auto read = reader.Next(i, entry);
     if (read == EntryReader::Read::ValueFailed) {
       result.status = ExportStatus::ReadError;
+      result.error = recording.LastError();
       return sink.Flush() ? result : fail();
     }
     lines.Write(sink, i, entry);
@@ -77,6 +80,7 @@ ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, Outp
     if (read == EntryReader::Read::TimeFailed) {
       // The entry's line is still written; the export ends before the next one.
       result.status = ExportStatus::ReadError;
+      result.error = recording.LastError();
       return sink.Flush() ? result : fail();
     }
     if (!sink.FlushIfFull()) return fail();
@@ -106,17 +110,26 @@ ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord
   failed.status = ExportStatus::WriteError;
   // The recording itself as the output, by its name or a link: refused before
   // anything is renamed or emptied, so the recording is never lost.
-  if (recording.IsSameFile(chosen)) return failed;
-  if (fs.Exists(chosen)) {
+  if (recording.IsSameFile(chosen)) {
+    failed.error = FileError::IsTheRecording;
+    return failed;
+  }
+  // Only a regular file is kept as a backup. Renaming a device, FIFO or
+  // terminal would move it away and leave a plain file in its place; a link is
+  // written through, as any program writing to it would.
+  if (fs.IsRegularFile(chosen)) {
     const auto backup = BackupPath(chosen);
     // An existing backup stays as it is and the chosen file is overwritten. A
     // backup that cannot be made stops the export: the file is never lost.
-    if (!fs.Exists(backup) && !fs.Rename(chosen, backup)) return failed;
+    if (!fs.Exists(backup) && !fs.Rename(chosen, backup, failed.error)) return failed;
   }
-  const auto out = fs.Create(chosen);
+  const auto out = fs.Create(chosen, failed.error);
   if (out == nullptr) return failed;
   ExportResult result = ExportRecord(recording, record, *out, progress);
-  if (!out->Close()) result.status = ExportStatus::WriteError;
+  if (!out->Close() && result.status != ExportStatus::WriteError) {
+    result.status = ExportStatus::WriteError;
+    result.error = out->LastError();
+  }
   return result;
 }
 

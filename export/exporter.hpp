@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "recording/file_io.hpp"
 #include "recording/progress.hpp"
@@ -26,6 +27,9 @@ struct ExportResult {
   std::uint32_t EventCount = 0;      // what the header says
   std::uint32_t linesWritten = 0;    // event lines written
   std::uint32_t entriesPresent = 0;  // entries whose bytes lie inside the file
+  // ReadError, WriteError: why the file layer failed (the system's error code,
+  // or a FileError); empty where it cannot tell, as for a short read.
+  std::error_code error;
 };
 
 // A record of the list: where it lies and which line shows it.
@@ -56,14 +60,17 @@ std::optional<std::string_view> ProposedName(InputFile& recording, std::int32_t 
 // plus ".BAK", in the chosen file's folder.
 std::filesystem::path BackupPath(const std::filesystem::path& chosen);
 
-// The save flow: an existing file becomes its backup (an existing backup stays
-// as it is and the chosen file is overwritten), the file is created, the record
-// exported into it and the file closed. A chosen file that is the recording
-// itself is refused (WriteError) before anything is touched.
+// The save flow: an existing regular file becomes its backup (an existing
+// backup stays as it is and the chosen file is overwritten), the file is
+// created, the record exported into it and the file closed. A device, FIFO or
+// terminal, and a link, are written as they are: nothing is renamed and a link
+// is written through. A chosen file that is the recording itself is refused
+// (WriteError, FileError::IsTheRecording) before anything is touched.
 ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord& record,
                         const std::filesystem::path& chosen, Progress& progress);
 
-// The message a front end shows for a result, empty for success or a stop.
+// The message a front end shows for a result, empty for success or a stop;
+// the front end adds result.error its own way.
 std::string ExportMessage(const ExportResult& result);
 
 }  // namespace korvan

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "export/exporter.hpp"
@@ -29,6 +30,7 @@ struct RecordSeries {
   std::uint32_t EventCount = 0;  // what the header says
   std::uint32_t entries = 0;     // entries read
   ExportStatus status = ExportStatus::Complete;
+  std::error_code error;  // ReadError: why, when the file layer could tell
 };
 
 // The seconds of a time stamp's three bytes (seconds, minutes, hours), read as

@@ -36,6 +36,14 @@ inline std::uint64_t Mix(std::span<const std::uint8_t> data) {
   return h;
 }
 
+// One read as it was asked for.
+struct ReadCall {
+  std::int64_t offset;
+  std::int64_t length;
+  bool operator==(const ReadCall&) const = default;
+  bool Covers(std::int64_t at) const { return offset <= at && at < offset + length; }
+};
+
 // Wraps an input, counts the reads made and the bytes asked for, and fails or
 // shortens chosen reads (counted from 0).
 class CountingInput final : public InputFile {
@@ -45,10 +53,12 @@ class CountingInput final : public InputFile {
   std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
     const std::int64_t index = calls++;
     bytesAsked += static_cast<std::int64_t>(out.size());
+    const ReadCall call{offset, static_cast<std::int64_t>(out.size())};
+    if (keepCalls) asked.push_back(call);
     if (std::find(failReads.begin(), failReads.end(), index) != failReads.end()) return -1;
-    // A bad spot fails every large read that covers it.
-    const auto end = offset + static_cast<std::int64_t>(out.size());
-    if (out.size() > kLargeRead && offset <= badSpot && badSpot < end) return -1;
+    // A bad spot fails every large read that covers it; a bad byte every read.
+    if (out.size() > kLargeRead && call.Covers(badSpot)) return -1;
+    if (call.Covers(badByte)) return -1;
     const std::int64_t n = inner_.ReadAt(offset, out);
     // Short: fewer bytes than the file holds there. A read at or past the end
     // returns nothing anyway and cannot come up short.
@@ -63,6 +73,9 @@ class CountingInput final : public InputFile {
   std::vector<std::int64_t> failReads;   // these reads report failure
   std::vector<std::int64_t> shortReads;  // these come up one byte short
   std::int64_t badSpot = -1;             // reads longer than kLargeRead over it fail
+  std::int64_t badByte = -1;             // every read over it fails
+  bool keepCalls = false;                // keep every read in `asked`
+  std::vector<ReadCall> asked;
 
   static constexpr std::size_t kLargeRead = 8;  // longer than any single entry read
 

@@ -3,11 +3,18 @@
 // (12-hour and 24-hour hour bytes, years below 20, a flat decibel scale, huge
 // event counts, a NaN distance, bodies cut short) come from the recording
 // builder, so the fuzzers start from well-formed records and mutate them.
+//
+// make-fuzz-corpus OUT_FOLDER REGRESSION_FOLDER also writes the findings made
+// again here from the builder, as REGRESSION_FOLDER/<harness>/<what>-<hash>
+// (the inputs the fuzzers wrote themselves are kept as they are).
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -230,14 +237,42 @@ std::vector<Seed> ExportSeeds() {
   };
 }
 
-bool WriteAll(const std::filesystem::path& folder, const std::vector<Seed>& seeds) {
+// Findings of the export harness: the input, and in its name what it found.
+std::vector<Seed> ExportRegressions() {
+  // (106.9 + L) + Attenuation evaluated as one extended expression: L = -2.0875
+  // (80 counts per dB, 167 counts below zero) and -56 dB print 48.813; the
+  // plain reference rounded the inner sum first and printed 48.812.
+  Record rf(10);
+  rf.Options(1).Attenuation(-56).Levels(2000, 1200);
+  rf.AddEntry({3433, 0x07, 0x05, 0x49, 3433});
+  Recording file;
+  file.Add(rf);
+  return {{"rf-dbuv-attenuation-sum-rounded-once", FromRecord(file)}};
+}
+
+// The first eight hexadecimal digits of the bytes' FNV-1a hash, to tell
+// findings of the same kind apart.
+std::string ShortHash(std::span<const std::uint8_t> bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (const std::uint8_t b : bytes) {
+    h ^= b;
+    h *= 0x100000001b3ULL;
+  }
+  std::array<char, 17> hex{};
+  std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(h));
+  return std::string(hex.data(), 8);
+}
+
+bool WriteAll(const std::filesystem::path& folder, const std::vector<Seed>& seeds,
+              bool hashed = false) {
   std::filesystem::create_directories(folder);
   for (const auto& seed : seeds) {
-    std::ofstream out(folder / seed.name, std::ios::binary | std::ios::trunc);
+    const std::string name = hashed ? seed.name + "-" + ShortHash(seed.bytes) : seed.name;
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(seed.bytes.data()),
               static_cast<std::streamsize>(seed.bytes.size()));
     if (!out) {
-      std::cerr << "make-fuzz-corpus: cannot write " << (folder / seed.name) << "\n";
+      std::cerr << "make-fuzz-corpus: cannot write " << (folder / name) << "\n";
       return false;
     }
   }
@@ -247,13 +282,16 @@ bool WriteAll(const std::filesystem::path& folder, const std::vector<Seed>& seed
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make-fuzz-corpus OUT_FOLDER\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: make-fuzz-corpus OUT_FOLDER [REGRESSION_FOLDER]\n";
     return 2;
   }
   const std::filesystem::path root(argv[1]);
-  const bool ok = WriteAll(root / "header_decoder", HeaderSeeds()) &&
-                  WriteAll(root / "record_scan", ScanSeeds()) &&
-                  WriteAll(root / "export_record", ExportSeeds());
+  bool ok = WriteAll(root / "header_decoder", HeaderSeeds()) &&
+            WriteAll(root / "record_scan", ScanSeeds()) &&
+            WriteAll(root / "export_record", ExportSeeds());
+  if (ok && argc == 3) {
+    ok = WriteAll(std::filesystem::path(argv[2]) / "export_record", ExportRegressions(), true);
+  }
   return ok ? 0 : 1;
 }

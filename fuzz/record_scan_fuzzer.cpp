@@ -1,6 +1,8 @@
 // The backward record scan on any file contents. The scan's list is compared
-// with what the blocks hold; then the same file is scanned with a stop request
-// and with one failed and one short read, picked by the input.
+// with what the blocks hold; then the same file is scanned with a stop request,
+// with a bad byte that fails every read over it, and with one failed and one
+// short read, picked by the input. A fault ends the scan only where the
+// block-by-block scan itself reads.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -40,6 +42,36 @@ DecodedHeader DecodeAt(std::span<const std::uint8_t> file, std::size_t offset,
                 std::min(kHeaderSize, file.size() - offset), h.begin());
   }
   return DecodeHeader(h, recordCount);
+}
+
+// The reads the block-by-block scan makes, in order, until it ends: two bytes
+// per block visited, and the header of each record found and of block 0.
+std::vector<ReadCall> PlainReads(std::span<const std::uint8_t> file) {
+  const auto size = static_cast<std::int64_t>(file.size());
+  const auto header = [size](std::int64_t at) {
+    return ReadCall{at, std::min<std::int64_t>(kHeaderSize, size - at)};
+  };
+  std::vector<ReadCall> reads;
+  std::size_t found = 0;
+  for (std::int64_t p = size > 0 ? (size - 1) / kBlockSize * kBlockSize : -kBlockSize;;
+       p -= kBlockSize) {
+    reads.push_back({p, 2});
+    if (p < 0 || p + 2 > size) return reads;  // short: the scan's read error
+    if (p < kBlockSize) {
+      reads.push_back(header(0));
+      return reads;
+    }
+    const auto at = static_cast<std::size_t>(p);
+    if (file[at] == 0x55 && file[at + 1] == 0xAA) {
+      reads.push_back(header(p));
+      if (++found == kMaxRecords) return reads;
+    }
+  }
+}
+
+bool SameList(const RecordList& a, const RecordList& b) {
+  return a.outcome == b.outcome && a.RecordOffsets == b.RecordOffsets && a.lines == b.lines &&
+         a.MaxLineLength == b.MaxLineLength;
 }
 
 void CheckNothingListed(const RecordList& list) {
@@ -117,20 +149,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       (stopped.lines.empty() ? ScanOutcome::NoRecord : ScanOutcome::Listed));
   }
 
-  // One failed or short read anywhere ends the scan with nothing listed.
+  const std::vector<ReadCall> plain = PlainReads(bytes);
+  const auto plainRead = [&plain](const ReadCall& call) {
+    return std::find(plain.begin(), plain.end(), call) != plain.end();
+  };
+
+  // A bad byte fails every read over it: the list is lost exactly when the
+  // block-by-block scan reads it, and is the full list otherwise.
+  if (size > 0) {
+    const auto bad = static_cast<std::int64_t>((mix >> 8) % size);
+    CountingInput faulty(memory);
+    faulty.badByte = bad;
+    StepProgress quiet;
+    const RecordList spoilt = ScanRecording(faulty, quiet);
+    const bool read =
+        std::any_of(plain.begin(), plain.end(), [bad](const ReadCall& c) { return c.Covers(bad); });
+    if (read) {
+      KORVAN_FUZZ_CHECK(spoilt.outcome == ScanOutcome::ReadError);
+      CheckNothingListed(spoilt);
+    } else {
+      KORVAN_FUZZ_CHECK(SameList(spoilt, list));
+    }
+    // The blocks of the one chunk over it are read one by one, with their headers.
+    constexpr std::int64_t kBlocksPerChunk = (std::int64_t{1} << 20) / kBlockSize;
+    KORVAN_FUZZ_CHECK(faulty.calls <= file.calls + 2 * kBlocksPerChunk + 1);
+  }
+
+  // One failed or short read: a read the block-by-block scan makes ends the
+  // scan with nothing listed; any other (a large one) changes nothing.
+  CountingInput clean(memory);
+  clean.keepCalls = true;
+  StepProgress again;
+  ScanRecording(clean, again);
   const auto pick =
-      static_cast<std::int64_t>((mix >> 16) % static_cast<std::uint64_t>(file.calls + 1));
+      static_cast<std::int64_t>((mix >> 16) % static_cast<std::uint64_t>(clean.calls + 1));
   for (const bool failed : {true, false}) {
     CountingInput faulty(memory);
     (failed ? faulty.failReads : faulty.shortReads).push_back(pick);
     StepProgress quiet;
     const RecordList spoilt = ScanRecording(faulty, quiet);
-    if (pick < file.calls) {
-      KORVAN_FUZZ_CHECK(spoilt.outcome == ScanOutcome::ReadError);
+    if (firstReadShort) continue;  // a read error whatever else fails
+    const bool plainOne =
+        pick < clean.calls && plainRead(clean.asked[static_cast<std::size_t>(pick)]);
+    // In a file no longer than a header, the one large read asks for just
+    // what the header read of block 0 does: either outcome is then right.
+    const bool tiny = fileSize <= static_cast<std::int64_t>(kHeaderSize);
+    if (spoilt.outcome == ScanOutcome::ReadError) {
+      KORVAN_FUZZ_CHECK(plainOne);
       CheckNothingListed(spoilt);
     } else {
-      KORVAN_FUZZ_CHECK(spoilt.outcome == list.outcome);
-      KORVAN_FUZZ_CHECK(spoilt.RecordOffsets == list.RecordOffsets);
+      KORVAN_FUZZ_CHECK(!plainOne || tiny);
+      KORVAN_FUZZ_CHECK(SameList(spoilt, list));
     }
   }
   return 0;

@@ -1,5 +1,6 @@
 // The file layer over the Windows file API, for the Windows build: wide-character
-// paths, positioned reads, and the identity of a file by volume and file index.
+// paths, positioned reads, the identity of a file by volume and file index, and
+// each failure's reason as the system's error code (GetLastError).
 #include "recording/file_io.hpp"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -19,6 +20,10 @@ namespace {
 
 // The most one ReadFile or WriteFile call is asked for (their counts are 32-bit).
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
+
+std::error_code LastSystemError() {
+  return {static_cast<int>(::GetLastError()), std::system_category()};
+}
 
 // A handle closed with the object that holds it.
 class Handle {
@@ -51,10 +56,42 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-std::optional<FileIdentity> IdentityOf(HANDLE h) {
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// What a name stands for, learnt through a handle opened for no access at all:
+// that never conflicts with anyone's sharing, ours included.
+struct NameInfo {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileInformationByHandle(h, &info) == 0) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  DWORD type = FILE_TYPE_UNKNOWN;  // FILE_TYPE_DISK for a file or folder on a disk
+  bool symbolicLink = false;       // the name itself is a symbolic link (links kept)
+};
+
+enum class Links { Follow, Keep };
+
+std::optional<NameInfo> Inspect(const std::filesystem::path& path, Links links) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;  // folders open too
+  if (links == Links::Keep) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  const Handle h(::CreateFileW(path.c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, flags, nullptr));
+  if (!h.valid()) return std::nullopt;
+  NameInfo name;
+  name.type = ::GetFileType(h.get());
+  // A device has no file information.
+  if (name.type == FILE_TYPE_DISK && ::GetFileInformationByHandle(h.get(), &name.info) == 0) {
+    return std::nullopt;
+  }
+  // Of the reparse points only a symbolic link is a link: a file that OneDrive
+  // keeps, one deduplicated or compressed by the system is a reparse point too.
+  if ((name.info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    name.symbolicLink =
+        ::GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag) != 0 &&
+        tag.ReparseTag == IO_REPARSE_TAG_SYMLINK;
+  }
+  return name;
 }
 
 class WindowsInput final : public InputFile {
@@ -65,18 +102,16 @@ class WindowsInput final : public InputFile {
   std::int64_t size() const override { return size_; }
 
   bool IsSameFile(const std::filesystem::path& path) const override {
-    // Opened for no access at all, only to learn the identity: this never
-    // conflicts with anyone's sharing, ours included. Links are followed.
-    const Handle other(::CreateFileW(path.c_str(), 0,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!other.valid()) return false;
-    const auto identity = IdentityOf(other.get());
-    return identity && *identity == identity_;
+    const auto other = Inspect(path, Links::Follow);
+    return other && other->type == FILE_TYPE_DISK && IdentityOf(other->info) == identity_;
   }
 
   std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
-    if (offset < 0) return -1;
+    error_.clear();
+    if (offset < 0) {
+      error_ = std::make_error_code(std::errc::invalid_argument);
+      return -1;
+    }
     std::size_t done = 0;
     while (done < out.size()) {
       const auto at = static_cast<std::uint64_t>(offset) + done;
@@ -89,6 +124,7 @@ class WindowsInput final : public InputFile {
       // position given, which is what makes this a positioned read.
       if (::ReadFile(handle_.get(), out.data() + done, asked, &got, &position) == 0) {
         if (::GetLastError() == ERROR_HANDLE_EOF) break;
+        error_ = LastSystemError();
         return -1;
       }
       if (got == 0) break;  // end of file
@@ -97,10 +133,13 @@ class WindowsInput final : public InputFile {
     return static_cast<std::int64_t>(done);
   }
 
+  std::error_code LastError() const override { return error_; }
+
  private:
   Handle handle_;
   std::int64_t size_;
   FileIdentity identity_;
+  std::error_code error_;
 };
 
 class WindowsOutput final : public OutputFile {
@@ -113,21 +152,30 @@ class WindowsOutput final : public OutputFile {
   WindowsOutput& operator=(const WindowsOutput&) = delete;
 
   bool Write(std::span<const char> data) override {
-    if (!handle_.valid()) return false;
+    error_.clear();
+    if (!handle_.valid()) {
+      error_ = std::make_error_code(std::errc::bad_file_descriptor);
+      return false;
+    }
     std::size_t done = 0;
     while (done < data.size()) {
       const auto asked = static_cast<DWORD>(std::min(data.size() - done, kLargestTransfer));
       DWORD written = 0;
       if (::WriteFile(handle_.get(), data.data() + done, asked, &written, nullptr) == 0) {
+        error_ = LastSystemError();
         return false;
       }
-      if (written == 0) return false;
+      if (written == 0) {
+        error_ = std::make_error_code(std::errc::io_error);
+        return false;
+      }
       done += written;
     }
     return true;
   }
 
   bool Close() override {
+    error_.clear();
     if (!handle_.valid()) return true;
     Handle h(handle_.release());
     if (!owned_) {
@@ -138,55 +186,90 @@ class WindowsOutput final : public OutputFile {
     // written back: wait for that, so that success means the CSV is stored.
     // Only files on a disk are flushed: on a pipe the flush would wait for its
     // reader, and a device such as NUL has nothing to write back.
-    const bool flushed =
-        ::GetFileType(h.get()) != FILE_TYPE_DISK || ::FlushFileBuffers(h.get()) != 0;
-    return ::CloseHandle(h.release()) != 0 && flushed;
+    if (::GetFileType(h.get()) == FILE_TYPE_DISK && ::FlushFileBuffers(h.get()) == 0) {
+      error_ = LastSystemError();
+    }
+    if (::CloseHandle(h.release()) == 0 && !error_) error_ = LastSystemError();
+    return !error_;
   }
+
+  std::error_code LastError() const override { return error_; }
 
  private:
   Handle handle_;
   bool owned_;
+  std::error_code error_;
 };
 
 class WindowsFileSystem final : public FileSystem {
  public:
-  std::unique_ptr<InputFile> OpenRead(const std::filesystem::path& path) override {
+  std::unique_ptr<InputFile> OpenRead(const std::filesystem::path& path,
+                                      std::error_code& error) override {
+    error.clear();
     // Others may read the recording while it is open; nobody may write,
     // rename or delete it until it is closed, so that the offsets the scan
     // found stay true for the export.
     Handle h(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid()) return nullptr;
-    // Only a file on a disk: a device name such as CON or NUL opens too.
-    if (::GetFileType(h.get()) != FILE_TYPE_DISK) return nullptr;
-    BY_HANDLE_FILE_INFORMATION info{};
-    LARGE_INTEGER size{};
-    if (::GetFileInformationByHandle(h.get(), &info) == 0 ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        ::GetFileSizeEx(h.get(), &size) == 0) {
+    if (!h.valid()) {
+      error = LastSystemError();
+      // A folder cannot be opened this way at all; say what it is, as on Linux.
+      const DWORD attributes = ::GetFileAttributesW(path.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = std::make_error_code(std::errc::is_a_directory);
+      }
       return nullptr;
     }
-    const FileIdentity identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-    return std::make_unique<WindowsInput>(h.release(), size.QuadPart, identity);
+    // Only a file on a disk: a device (NUL, CON, COM1), a pipe or a console opens too.
+    BY_HANDLE_FILE_INFORMATION info{};
+    LARGE_INTEGER size{};
+    if (::GetFileType(h.get()) != FILE_TYPE_DISK) {
+      error = FileError::NotRegularFile;
+    } else if (::GetFileInformationByHandle(h.get(), &info) == 0 ||
+               ::GetFileSizeEx(h.get(), &size) == 0) {
+      error = LastSystemError();
+    }
+    if (error) return nullptr;
+    return std::make_unique<WindowsInput>(h.release(), size.QuadPart, IdentityOf(info));
   }
 
-  std::unique_ptr<OutputFile> Create(const std::filesystem::path& path) override {
+  std::unique_ptr<OutputFile> Create(const std::filesystem::path& path,
+                                     std::error_code& error) override {
+    error.clear();
+    // A regular file (or one a link names) is created or emptied; a device is
+    // opened as it is, as a console wants to be.
+    const auto existing = Inspect(path, Links::Follow);
+    const DWORD disposition =
+        existing && existing->type != FILE_TYPE_DISK ? OPEN_EXISTING : CREATE_ALWAYS;
     // Others may read the CSV while it is written, as on Linux; nobody may
     // write into it at the same time.
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (h == INVALID_HANDLE_VALUE) {
+      error = LastSystemError();
+      return nullptr;
+    }
     return std::make_unique<WindowsOutput>(h, true);
   }
 
   bool Exists(const std::filesystem::path& path) override {
+    // The attributes of the name itself: a link counts, even a broken one.
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
-  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+  bool IsRegularFile(const std::filesystem::path& path) override {
+    const auto name = Inspect(path, Links::Keep);
+    return name && name->type == FILE_TYPE_DISK && !name->symbolicLink &&
+           (name->info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to,
+              std::error_code& error) override {
+    error.clear();
     // Without MOVEFILE_REPLACE_EXISTING: a file already named `to` is never
     // replaced, and the rename fails instead.
-    return ::MoveFileExW(from.c_str(), to.c_str(), 0) != 0;
+    if (::MoveFileExW(from.c_str(), to.c_str(), 0) == 0) error = LastSystemError();
+    return !error;
   }
 };
 

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace korvan::numeric {
 
 using Extended = long double;
-static_assert(sizeof(Extended) >= 10, "the conversions need the 64-bit significand of x87");
+// The size alone would also let through the 113-digit long double of aarch64,
+// ppc64le and s390x (or -mlong-double-128), which rounds to other digits.
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "the conversions need the 64-bit significand of the x87 80-bit long double");
 
 // ln 10 to twelve decimals, as a double constant.
 inline constexpr double kLn10 = 2.302585092994;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
+#include <span>
 #include <vector>
 
 #include "recording/header_decoder.hpp"
@@ -24,6 +26,11 @@ std::int64_t FloorToBlock(std::int64_t x) {
   return (x >= 0 ? x / kBlockSize : (x - kBlockSize + 1) / kBlockSize) * kBlockSize;
 }
 
+// Reads the blocks' markers and the records' headers. The chunks only save
+// reads: where one cannot be read whole, its blocks are read as the scan
+// reads them one by one (two bytes each), so that the list never depends on
+// bytes the block-by-block scan would not read, and only a failure of one of
+// those reads is a read error.
 class Scanner {
  public:
   Scanner(InputFile& file, Progress& progress)
@@ -37,9 +44,9 @@ class Scanner {
   // kReadFailed when a read failed.
   std::int32_t FindPreviousRecord(std::int64_t start) {
     std::int64_t p = FloorToBlock(start - 1);
+    std::array<std::uint8_t, 2> marker{};
     for (;;) {
-      const std::uint8_t* marker = MarkerAt(p);
-      if (marker == nullptr) return kReadFailed;
+      if (!ReadMarker(p, marker)) return kReadFailed;
       const std::int64_t q = p - kBlockSize;
       if (progress_.Due()) {
         progress_.SetProgress(size_ - q);
@@ -59,31 +66,54 @@ class Scanner {
     header.fill(0);
     const std::int64_t wanted =
         std::min<std::int64_t>(static_cast<std::int64_t>(kHeaderSize), size_ - offset);
-    if (offset >= chunkStart_ && offset + wanted <= chunkEnd_) {
+    if (InChunk(offset, wanted)) {
       std::memcpy(header.data(), chunk_.data() + (offset - chunkStart_),
                   static_cast<std::size_t>(wanted));
       return true;
     }
-    return file_.ReadAt(offset, header) == wanted;
+    return Read(offset, std::span(header.data(), static_cast<std::size_t>(wanted)));
   }
 
+  // Why the read that ended the scan failed, when the file layer could tell.
+  std::error_code error() const { return error_; }
+
  private:
-  // The two bytes at block p, or nullptr when fewer than two can be read.
-  const std::uint8_t* MarkerAt(std::int64_t p) {
-    if (p < 0 || p + 2 > size_) return nullptr;
-    if (p < chunkStart_ || p + 2 > chunkEnd_) {
-      const std::int64_t end = std::min(size_, p + kBlockSize);
-      const std::int64_t start = std::max<std::int64_t>(0, end - kChunkSize);
-      const auto length = static_cast<std::size_t>(end - start);
-      if (file_.ReadAt(start, std::span(chunk_.data(), length)) !=
-          static_cast<std::int64_t>(length)) {
-        chunkStart_ = chunkEnd_ = 0;
-        return nullptr;
-      }
+  bool InChunk(std::int64_t offset, std::int64_t length) const {
+    return offset >= chunkStart_ && offset + length <= chunkEnd_;
+  }
+
+  // A read the block-by-block scan makes: fewer bytes than asked fail it.
+  bool Read(std::int64_t offset, std::span<std::uint8_t> out) {
+    if (file_.ReadAt(offset, out) == static_cast<std::int64_t>(out.size())) return true;
+    error_ = file_.LastError();
+    return false;
+  }
+
+  // The two bytes at block p; false when fewer than two can be read.
+  bool ReadMarker(std::int64_t p, std::array<std::uint8_t, 2>& marker) {
+    if (p < 0 || p + 2 > size_) return false;
+    if (!InChunk(p, 2) && p < unreadableFrom_) ReadChunkEndingAt(p);
+    if (InChunk(p, 2)) {
+      std::memcpy(marker.data(), chunk_.data() + (p - chunkStart_), marker.size());
+      return true;
+    }
+    return Read(p, marker);
+  }
+
+  // The chunk from block p's end (or the file's) down, or at least its lower
+  // end as unreadable, so that its blocks are read one by one.
+  void ReadChunkEndingAt(std::int64_t p) {
+    const std::int64_t end = std::min(size_, p + kBlockSize);
+    const std::int64_t start = std::max<std::int64_t>(0, end - kChunkSize);
+    const auto length = static_cast<std::size_t>(end - start);
+    if (file_.ReadAt(start, std::span(chunk_.data(), length)) ==
+        static_cast<std::int64_t>(length)) {
       chunkStart_ = start;
       chunkEnd_ = end;
+    } else {
+      chunkStart_ = chunkEnd_ = 0;
+      unreadableFrom_ = start;
     }
-    return chunk_.data() + (p - chunkStart_);
   }
 
   InputFile& file_;
@@ -92,6 +122,9 @@ class Scanner {
   std::vector<std::uint8_t> chunk_;
   std::int64_t chunkStart_ = 0;
   std::int64_t chunkEnd_ = 0;
+  // Blocks from here up lie in a chunk that could not be read.
+  std::int64_t unreadableFrom_ = std::numeric_limits<std::int64_t>::max();
+  std::error_code error_;
 };
 
 }  // namespace
@@ -132,6 +165,7 @@ RecordList ScanRecording(InputFile& file, Progress& progress) {
 
   if (position == kReadFailed) {
     list.outcome = abandoned ? ScanOutcome::Abandoned : ScanOutcome::ReadError;
+    if (!abandoned) list.error = scanner.error();
     list.RecordOffsets.clear();
     list.lines.clear();
   } else {

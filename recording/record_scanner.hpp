@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "recording/file_io.hpp"
@@ -27,6 +28,9 @@ struct RecordList {
   std::vector<std::string> lines;
   // The longest summary line built, the unlisted block 0 included.
   std::int16_t MaxLineLength = 0;
+  // ReadError: why the read failed, when the file layer could tell (a read
+  // that came up short has no reason).
+  std::error_code error;
 };
 
 // Scans the whole file. The progress maximum is the file size; a stop request

@@ -7,7 +7,9 @@ PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
+  qt6-svg-dev
   xvfb xauth locales-all fonts-dejavu-core
+  time
 )
 
 ensure_packages() {

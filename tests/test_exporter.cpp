@@ -212,6 +212,7 @@ TEST(Exporter, WriteFailureIsReported) {
     const auto result = ExportRecord(in, {512, 1, 1}, out, steps);
     EXPECT_EQ(result.status, ExportStatus::WriteError) << failFrom;
     EXPECT_EQ(ExportMessage(result), messages::kErrorFileWrite);
+    EXPECT_EQ(result.error, std::errc::no_space_on_device) << "the output's reason, kept";
     EXPECT_EQ(out.writes, failFrom + 1) << "nothing is written after the failure";
   }
 }
@@ -245,6 +246,7 @@ TEST(Exporter, FailedEntryReads) {
     const auto result = ExportRecord(in, {512, 1, 1}, out, steps);
     EXPECT_EQ(result.status, ExportStatus::ReadError);
     EXPECT_EQ(ExportMessage(result), messages::kDiskReadError);
+    EXPECT_EQ(result.error, std::errc::io_error) << "the time read's reason, not the large read's";
     const auto lines = CsvLines(out.text());
     ASSERT_EQ(lines.size(), 5U);
     EXPECT_EQ(lines[4].substr(0, 18), "000000003,0:00:00,") << "no time stamp of another entry";
@@ -360,15 +362,24 @@ TEST_F(SaveRecordTest, ReadOnlyFolderLeavesBothFilesUntouched) {
 // The real file system, except that renames fail.
 class NoRenameFileSystem final : public FileSystem {
  public:
-  std::unique_ptr<InputFile> OpenRead(const std::filesystem::path& p) override {
-    return LocalFileSystem().OpenRead(p);
+  std::unique_ptr<InputFile> OpenRead(const std::filesystem::path& p,
+                                      std::error_code& error) override {
+    return LocalFileSystem().OpenRead(p, error);
   }
-  std::unique_ptr<OutputFile> Create(const std::filesystem::path& p) override {
+  std::unique_ptr<OutputFile> Create(const std::filesystem::path& p,
+                                     std::error_code& error) override {
     ++creates;
-    return LocalFileSystem().Create(p);
+    return LocalFileSystem().Create(p, error);
   }
   bool Exists(const std::filesystem::path& p) override { return LocalFileSystem().Exists(p); }
-  bool Rename(const std::filesystem::path&, const std::filesystem::path&) override { return false; }
+  bool IsRegularFile(const std::filesystem::path& p) override {
+    return LocalFileSystem().IsRegularFile(p);
+  }
+  bool Rename(const std::filesystem::path&, const std::filesystem::path&,
+              std::error_code& error) override {
+    error = std::make_error_code(std::errc::permission_denied);
+    return false;
+  }
   int creates = 0;
 };
 

@@ -67,31 +67,107 @@ Bytes ScanFixture() {
   return file.bytes();
 }
 
-TEST(ScanFaults, AFailedOrShortReadAnywhereListsNothing) {
+// The scan reads large pieces only to save reads: a piece that fails is read as
+// the block-by-block scan reads it, so only a failure of one of those reads (two
+// bytes per block, the header of each record and of block 0) ends the scan.
+TEST(ScanFaults, OnlyAReadOfTheBlockByBlockScanEndsIt) {
   const Bytes bytes = ScanFixture();
   // Run to the start of the file; and stopped after the first record, when
   // block 0's header is read on its own.
   for (const long stopAfter : {-1L, 1L}) {
+    std::vector<std::size_t> lengths;
     FaultyInput clean(bytes);
+    clean.failRead = [&lengths](int, std::int64_t, std::size_t n) {
+      lengths.push_back(n);
+      return false;
+    };
     StepProgress steps(stopAfter);
-    const auto list = ScanRecording(clean, steps);
-    ASSERT_EQ(list.outcome, ScanOutcome::Listed);
-    ASSERT_EQ(list.lines.size(), stopAfter < 0 ? 4U : 1U);
-    const int reads = clean.reads;
-    ASSERT_GE(reads, stopAfter < 0 ? 4 : 2);
-    for (int k = 0; k < reads; ++k) {
+    const auto expected = ScanRecording(clean, steps);
+    ASSERT_EQ(expected.outcome, ScanOutcome::Listed);
+    ASSERT_EQ(expected.lines.size(), stopAfter < 0 ? 4U : 1U);
+    ASSERT_GE(clean.reads, stopAfter < 0 ? 4 : 2);
+    for (int k = 0; k < clean.reads; ++k) {
+      const bool large = lengths[static_cast<std::size_t>(k)] > kHeaderSize;
       for (const Fault fault : {Fault::Fail, Fault::Short}) {
+        SCOPED_TRACE(std::string(Name(fault)) + (large ? " large" : " header") + " read " +
+                     std::to_string(k) + ", stop after " + std::to_string(stopAfter));
         FaultyInput in(bytes);
         Spoil(in, k, fault);
         StepProgress again(stopAfter);
         const auto spoilt = ScanRecording(in, again);
-        EXPECT_EQ(spoilt.outcome, ScanOutcome::ReadError)
-            << Name(fault) << " read " << k << ", stop after " << stopAfter;
-        EXPECT_TRUE(spoilt.lines.empty());
-        EXPECT_TRUE(spoilt.RecordOffsets.empty());
+        if (large) {
+          EXPECT_EQ(spoilt.outcome, expected.outcome);
+          EXPECT_EQ(spoilt.RecordOffsets, expected.RecordOffsets);
+          EXPECT_EQ(spoilt.lines, expected.lines);
+          EXPECT_EQ(spoilt.MaxLineLength, expected.MaxLineLength);
+        } else {
+          EXPECT_EQ(spoilt.outcome, ScanOutcome::ReadError);
+          EXPECT_TRUE(spoilt.lines.empty());
+          EXPECT_TRUE(spoilt.RecordOffsets.empty());
+          // The failed read's reason; a short read has none.
+          EXPECT_EQ(spoilt.error, fault == Fault::Fail ? std::make_error_code(std::errc::io_error)
+                                                       : std::error_code{});
+        }
       }
     }
   }
+}
+
+// A bad spot on the disk: every read over the byte fails.
+void BadByte(FaultyInput& in, std::int64_t at) {
+  in.failRead = [at](int, std::int64_t offset, std::size_t n) {
+    return offset <= at && at < offset + static_cast<std::int64_t>(n);
+  };
+}
+
+TEST(ScanFaults, ABadSpotMattersOnlyWhereTheBlockByBlockScanReads) {
+  constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+  const Bytes bytes = ScanFixture();
+  FaultyInput clean(bytes);
+  StepProgress steps;
+  const auto expected = ScanRecording(clean, steps);
+  ASSERT_EQ(expected.lines.size(), 4U);
+  const struct {
+    const char* what;
+    std::int64_t at;
+    bool lost;
+  } cases[] = {
+      {"inside a block, past its first two bytes", 2 * kMiB + 1000, false},
+      {"in block 0, past its header", 200, false},
+      {"the second byte of a block", 2 * kMiB + 1025, true},
+      {"in a record's header", 2 * kMiB + 512 + 50, true},
+      {"in block 0's header", 60, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultyInput in(bytes);
+    BadByte(in, c.at);
+    StepProgress again;
+    const auto spoilt = ScanRecording(in, again);
+    EXPECT_EQ(spoilt.outcome, c.lost ? ScanOutcome::ReadError : ScanOutcome::Listed);
+    EXPECT_EQ(spoilt.RecordOffsets, c.lost ? std::vector<std::int32_t>{} : expected.RecordOffsets);
+    EXPECT_EQ(spoilt.lines, c.lost ? std::vector<std::string>{} : expected.lines);
+  }
+}
+
+// The scan stops at the 100000th record and never needs the blocks below it;
+// the large piece that holds that record reaches below it.
+TEST(ScanFaults, ABadSpotBelowTheRecordCapLeavesTheFullList) {
+  constexpr std::size_t kBelow = 3000;  // blocks below the last listed record
+  const std::size_t blocks = kBelow + kMaxRecords;
+  Bytes bytes(blocks * kBlockSize, 0);
+  for (std::size_t b = 1; b < blocks; ++b) {
+    bytes[b * kBlockSize] = 0x55;
+    bytes[b * kBlockSize + 1] = 0xAA;
+  }
+  FaultyInput in(bytes);
+  BadByte(in, static_cast<std::int64_t>((kBelow - 10) * kBlockSize + 300));
+  StepProgress steps;
+  const auto list = ScanRecording(in, steps);
+  EXPECT_EQ(list.outcome, ScanOutcome::Listed);
+  ASSERT_EQ(list.lines.size(), kMaxRecords);
+  EXPECT_EQ(list.RecordOffsets.front(), static_cast<std::int32_t>((blocks - 1) * kBlockSize));
+  EXPECT_EQ(list.RecordOffsets.back(), static_cast<std::int32_t>(kBelow * kBlockSize));
 }
 
 // ---------------------------------------------------------------------------
@@ -167,6 +243,8 @@ TEST(ExportFaults, AFailedOrShortHeaderReadWritesNothing) {
     const Exported e = Export(in);
     EXPECT_EQ(e.result.status, ExportStatus::ReadError) << Name(fault);
     EXPECT_EQ(ExportMessage(e.result), messages::kDiskReadError);
+    EXPECT_EQ(e.result.error,
+              fault == Fault::Fail ? std::make_error_code(std::errc::io_error) : std::error_code{});
     EXPECT_EQ(e.text, "");
   }
 }
@@ -221,6 +299,9 @@ TEST(ExportFaults, AFailedEntryReadEndsTheExportAtItsEntry) {
         const Exported e = Export(in);
         EXPECT_EQ(e.result.status, ExportStatus::ReadError) << what;
         EXPECT_EQ(ExportMessage(e.result), messages::kDiskReadError) << what;
+        EXPECT_EQ(e.result.error, fault == Fault::Fail ? std::make_error_code(std::errc::io_error)
+                                                       : std::error_code{})
+            << what;
         EXPECT_EQ(in.reads, k + 1) << what << ": nothing read after it";
         const auto lines = CsvLines(e.text);
         // A failed value read writes no line for its entry; a failed time
@@ -374,6 +455,7 @@ TEST_F(SaveFaults, FailedBackupRenameLeavesTheFileAndCreatesNothing) {
   const auto result = Save(fs);
   EXPECT_EQ(result.status, ExportStatus::WriteError);
   EXPECT_EQ(ExportMessage(result), messages::kErrorFileWrite);
+  EXPECT_EQ(result.error, std::errc::read_only_file_system);
   EXPECT_EQ(fs.renames, 1);
   EXPECT_EQ(fs.creates, 0);
   EXPECT_EQ(Slurp(dir_ / "x.csv"), "old");
@@ -387,8 +469,17 @@ TEST_F(SaveFaults, FailedCreateIsAWriteErrorAfterTheBackup) {
   const auto result = Save(fs);
   EXPECT_EQ(result.status, ExportStatus::WriteError);
   EXPECT_EQ(ExportMessage(result), messages::kErrorFileWrite);
+  EXPECT_EQ(result.error, std::errc::permission_denied);
   EXPECT_EQ(result.linesWritten, 0U);
   EXPECT_EQ(Slurp(dir_ / "x.BAK"), "old");
+}
+
+TEST_F(SaveFaults, FailedWriteKeepsItsReason) {
+  FaultyFileSystem fs;
+  fs.failWriteFrom = 0;
+  const auto result = Save(fs);
+  EXPECT_EQ(result.status, ExportStatus::WriteError);
+  EXPECT_EQ(result.error, std::errc::no_space_on_device) << "not replaced by the close's";
 }
 
 TEST_F(SaveFaults, FailedCloseIsAWriteError) {
@@ -397,6 +488,7 @@ TEST_F(SaveFaults, FailedCloseIsAWriteError) {
   const auto result = Save(fs);
   EXPECT_EQ(result.status, ExportStatus::WriteError);
   EXPECT_EQ(ExportMessage(result), messages::kErrorFileWrite);
+  EXPECT_EQ(result.error, std::errc::io_error);
   EXPECT_EQ(Slurp(dir_ / "x.BAK"), "old");
 }
 

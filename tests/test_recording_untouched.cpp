@@ -110,7 +110,8 @@ class RecordingUntouched : public ::testing::Test {
 
 TEST_F(RecordingUntouched, ByScansAndExportsOfEveryRecord) {
   {
-    const auto in = LocalFileSystem().OpenRead(recording_);
+    std::error_code error;
+    const auto in = LocalFileSystem().OpenRead(recording_, error);
     ASSERT_NE(in, nullptr);
     const auto list = Scan(*in);
     ASSERT_EQ(list.outcome, ScanOutcome::Listed);
@@ -141,7 +142,8 @@ TEST_F(RecordingUntouched, ByScansAndExportsOfEveryRecord) {
 TEST_F(RecordingUntouched, AnExportOntoTheRecordingIsRefused) {
   fs::create_hard_link(recording_, dir_ / "hard.csv");
   fs::create_symlink(recording_, dir_ / "soft.csv");
-  const auto in = LocalFileSystem().OpenRead(recording_);
+  std::error_code error;
+  const auto in = LocalFileSystem().OpenRead(recording_, error);
   ASSERT_NE(in, nullptr);
   const auto list = Scan(*in);
   ASSERT_EQ(list.outcome, ScanOutcome::Listed);
@@ -153,6 +155,7 @@ TEST_F(RecordingUntouched, AnExportOntoTheRecordingIsRefused) {
       const auto result = SaveRecord(LocalFileSystem(), *in, first, dir_ / name, steps);
       EXPECT_EQ(result.status, ExportStatus::WriteError) << name;
       EXPECT_EQ(ExportMessage(result), "Error File Write") << name;
+      EXPECT_EQ(result.error, FileError::IsTheRecording) << name;
       EXPECT_EQ(Take(recording_), before_) << name << (backupThere ? ", .BAK there" : "");
       EXPECT_EQ(fs::exists(dir_ / "run.BAK"), backupThere) << name;
       EXPECT_FALSE(fs::exists(dir_ / "hard.BAK") || fs::exists(dir_ / "soft.BAK")) << name;
@@ -179,12 +182,15 @@ TEST_F(RecordingUntouched, OpenedReadOnly) {
     EXPECT_EQ(::open(recording_.c_str(), O_WRONLY), -1)
         << "a 0444 file cannot be opened for writing";
   }
-  const auto in = LocalFileSystem().OpenRead(recording_);
+  std::error_code error;
+  const auto in = LocalFileSystem().OpenRead(recording_, error);
   ASSERT_NE(in, nullptr) << "a 0444 recording must open";
   const auto opened = DescriptorsOf(fs::canonical(recording_));
   ASSERT_EQ(opened.size(), 1U);
   const int fd = opened[0];
   EXPECT_EQ(::fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+  EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0)
+      << "opened without blocking, then reads that wait";
   errno = 0;
   EXPECT_EQ(::write(fd, "x", 1), -1) << "the recording's descriptor must not write";
   EXPECT_EQ(errno, EBADF);
@@ -227,6 +233,8 @@ TEST_F(RecordingUntouched, ByKorvanConvert) {
   EXPECT_NE(Convert({"export", "-q", "-r", "1", "-o", file, file}), 0);
   std::ofstream(dir_ / "run.BAK") << "older";
   EXPECT_NE(Convert({"export", "-q", "-r", "1", "-o", file, file}), 0);
+  // The chart too, where korvan-convert draws one.
+  EXPECT_NE(Convert({"plot", "-q", "-r", "1", "-o", file, file}), 0);
   EXPECT_EQ(Take(recording_), before_);
 }
 #else

@@ -77,16 +77,20 @@ class WholeProgress final : public Progress {
 class RefusingFileSystem final : public FileSystem {
  public:
   explicit RefusingFileSystem(std::string refused) : refused_(std::move(refused)) {}
-  std::unique_ptr<InputFile> OpenRead(const fs::path& p) override {
-    return LocalFileSystem().OpenRead(p);
+  std::unique_ptr<InputFile> OpenRead(const fs::path& p, std::error_code& error) override {
+    return LocalFileSystem().OpenRead(p, error);
   }
-  std::unique_ptr<OutputFile> Create(const fs::path& p) override {
-    if (p.filename() == refused_) return nullptr;
-    return LocalFileSystem().Create(p);
+  std::unique_ptr<OutputFile> Create(const fs::path& p, std::error_code& error) override {
+    if (p.filename() == refused_) {
+      error = std::make_error_code(std::errc::permission_denied);
+      return nullptr;
+    }
+    return LocalFileSystem().Create(p, error);
   }
   bool Exists(const fs::path& p) override { return LocalFileSystem().Exists(p); }
-  bool Rename(const fs::path& from, const fs::path& to) override {
-    return LocalFileSystem().Rename(from, to);
+  bool IsRegularFile(const fs::path& p) override { return LocalFileSystem().IsRegularFile(p); }
+  bool Rename(const fs::path& from, const fs::path& to, std::error_code& error) override {
+    return LocalFileSystem().Rename(from, to, error);
   }
 
  private:

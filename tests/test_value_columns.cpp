@@ -345,6 +345,13 @@ TEST(RfColumns, ScalesAndLimits) {
   EXPECT_EQ(MakeValueColumns(Rf(1))->unit(), "dB\xC2\xB5V");
   // LevelCorrection plays no part in RF.
   EXPECT_EQ(Line(Rf(1, 0, 40), 1300, 1301), "106.900,107.000,\r\n");
+  // (106.9 + L) + Attenuation is one extended expression, stored once: with L =
+  // -2.0875 (80 counts per dB) and -56 dB it prints 48.813, where rounding the
+  // inner sum to a double first would print 48.812.
+  const RecordSettings eighty = Decode(Record(10).Levels(2000, 1200).Options(1).Attenuation(-56));
+  ASSERT_EQ(eighty.CountsPerDb, 80.0F);
+  ASSERT_EQ(eighty.ZeroDbCount, 3600);
+  EXPECT_EQ(Line(eighty, 3433, 3433), "48.813,48.813,\r\n");
   // Powers of ten beyond a double on the mV scale.
   EXPECT_EQ(Line(Direct(10, 0.1F), 32767, -32768), "Overflow,0.000,\r\n");
 }

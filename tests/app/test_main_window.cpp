@@ -45,6 +45,7 @@
 #include "recording/messages.hpp"
 #include "recording/record_scanner.hpp"
 #include "scripted_dialogs.hpp"
+#include "tests/support/fifos.hpp"
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
 
@@ -172,6 +173,7 @@ class MainWindowTest final : public QObject {
   void exitShortcutEndsTheApplication();
   void noRecordEndsTheApplication();
   void closingTheMainWindowStopsTheScan();
+  void aStopSurvivesTheProgressWindowsActivation();
 
   void cleanupTestCase();
 
@@ -475,9 +477,29 @@ void MainWindowTest::openCancelledOrFailingShowsNoProgressWindow() {
   Action("FileOpen1")->trigger();
   QVERIFY(dialogs_->messages.empty());
 
-  Open(dir_->filePath(QStringLiteral("missing.esd")));
+  // The message, then the file and the reason.
+  const QString missing = dir_->filePath(QStringLiteral("missing.esd"));
+  Open(missing);
   QCOMPARE(dialogs_->messages,
-           (std::vector<ShownMessage>{{QStringLiteral("Error File Read"), MessageIcon::None}}));
+           (std::vector<ShownMessage>{
+               {QStringLiteral("Error File Read\n%1: No such file or directory").arg(missing),
+                MessageIcon::None}}));
+  QVERIFY(progressLog_.shown.empty());
+  EXPECT_NO_FILE_STATE();
+  EXPECT_IDLE();
+
+  // A FIFO is refused at once, not waited on until something writes into it.
+  const QString fifo = dir_->filePath(QStringLiteral("rec.esd"));
+  QVERIFY(korvan::testing::MakeFifo(QFile::encodeName(fifo).toStdString()));
+  dialogs_->messages.clear();
+  korvan::testing::FifoRelease release(QFile::encodeName(fifo).toStdString());
+  Open(fifo);
+  release.Done();
+  QVERIFY2(!release.Released(), "blocked opening the FIFO");
+  QCOMPARE(dialogs_->messages,
+           (std::vector<ShownMessage>{
+               {QStringLiteral("Error File Read\n%1: Not a regular file").arg(fifo),
+                MessageIcon::None}}));
   QVERIFY(progressLog_.shown.empty());
   EXPECT_NO_FILE_STATE();
   EXPECT_IDLE();
@@ -488,7 +510,8 @@ void MainWindowTest::unreadableRecordingLeavesTheNoFileState_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<bool>("scanned");
   // The first block read holds a single byte.
-  QTest::newRow("513 bytes") << qint64{513} << "Disk read error!" << true;
+  // A read that comes up short has no reason to give; the file is named.
+  QTest::newRow("513 bytes") << qint64{513} << "Disk read error!\n%1" << true;
   QTest::newRow("2 GiB") << qint64{0x80000000} << QString::fromLatin1(korvan::messages::kTooLarge)
                          << false;
 }
@@ -502,6 +525,7 @@ void MainWindowTest::unreadableRecordingLeavesTheNoFileState() {
   const QString path = WriteFile(dir_->filePath(QStringLiteral("unread.esd")), recording.bytes());
   QVERIFY(QFile::resize(path, size));  // a sparse file where it is large
   Open(path);
+  if (message.contains(QStringLiteral("%1"))) message = message.arg(path);
   QCOMPARE(dialogs_->messages, (std::vector<ShownMessage>{{message, MessageIcon::Error}}));
   QCOMPARE(progressLog_.shown.size(), std::size_t{scanned ? 1U : 0U});
   EXPECT_NO_FILE_STATE();
@@ -595,7 +619,9 @@ void MainWindowTest::exportProblemsAreReported_data() {
   QTest::addColumn<bool>("cutShort");
   QTest::addColumn<QString>("message");
   QTest::addColumn<int>("icon");
-  QTest::newRow("folder missing") << "missing/out.csv" << false << "Error File Write"
+  // The message, then the file chosen and the system's reason.
+  QTest::newRow("folder missing") << "missing/out.csv" << false
+                                  << "Error File Write\n%1: No such file or directory"
                                   << static_cast<int>(MessageIcon::Error);
   QTest::newRow("record cut short") << "out.csv" << true << "Record cut short: 2 of 10 events"
                                     << static_cast<int>(MessageIcon::Warning);
@@ -622,6 +648,7 @@ void MainWindowTest::exportProblemsAreReported() {
   List()->setCurrentRow(0);
   dialogs_->saveAnswers.push_back(dir_->filePath(chosenName));
   Action("FileSave1")->trigger();
+  if (message.contains(QStringLiteral("%1"))) message = message.arg(dir_->filePath(chosenName));
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{{message, static_cast<MessageIcon>(icon)}}));
   EXPECT_IDLE();
@@ -806,6 +833,42 @@ void MainWindowTest::closingTheMainWindowStopsTheScan() {
   QVERIFY(!window_->isVisible());
   // Stopped at once: the records at the start of the file were never reached.
   QCOMPARE(ListLines(), bigTailLines_);
+  EXPECT_IDLE();
+}
+
+// A stop is never undone: the main window closed during a save, then the
+// progress window activated again (as the window system does when the main
+// window goes), and the export still stops.
+void MainWindowTest::aStopSurvivesTheProgressWindowsActivation() {
+  constexpr std::uint32_t kEvents = 1'000'000;
+  korvan::build::Recording recording;
+  recording.Add(SmallRecord(0, 0).EventCount(kEvents));
+  recording.Resize(korvan::kBlockSize + 96 + 8 * std::size_t{kEvents});
+  Open(WriteFile(dir_->filePath(QStringLiteral("long.esd")), recording.bytes()));
+  List()->setCurrentRow(0);
+  const QString out = dir_->filePath(QStringLiteral("long.csv"));
+  dialogs_->saveAnswers.push_back(out);
+
+  bool closed = false;
+  const EveryPass closer([&] {
+    TProgressForm* form = window_->RecordingWindow();
+    if (form == nullptr || !form->isVisible()) return false;
+    window_->close();
+    form->activateWindow();
+    QEvent activated(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(form, &activated);
+    closed = true;
+    return true;
+  });
+  const ExecGuard guard;
+  QTimer::singleShot(0, window_.get(), [this] { Action("FileSave1")->trigger(); });
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY2(closed, "the export ended before the main window could be closed");
+  QVERIFY(!window_->isVisible());
+  const QByteArray csv = ReadFile(out);
+  QVERIFY(csv.endsWith("\r\n"));
+  const auto eventLines = csv.count('\n') - 2;
+  QVERIFY2(eventLines < kEvents / 2, "the export ran on after the stop");
   EXPECT_IDLE();
 }
 

@@ -1,12 +1,19 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_fixture.hpp"
+#include "export/exporter.hpp"
+#include "tests/support/fifos.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan::testing {
@@ -149,10 +156,11 @@ TEST_F(ExportTest, NamesWithAnyCharacter) {
 
   // Messages name the files as they were given.
   const std::string missing = folder + "/fehlt \xC3\xB6.esd";
-  EXPECT_EQ(Run({"list", missing}).err, "korvan-convert: " + missing + ": Error File Read\n");
+  EXPECT_EQ(Run({"list", missing}).err,
+            "korvan-convert: " + missing + ": Error File Read (" + Words(kNoSuchFile) + ")\n");
   const std::string nowhere = folder + "/nicht da/\xD0\x96.csv";
   EXPECT_EQ(Run({"export", recording, "-o", nowhere}).err,
-            "korvan-convert: " + nowhere + ": Error File Write\n");
+            "korvan-convert: " + nowhere + ": Error File Write (" + Words(kNoSuchFolder) + ")\n");
 }
 
 // The recording named as the output, by its own name or through a link, is
@@ -168,7 +176,8 @@ TEST_F(ExportTest, TheRecordingItselfIsNeverTheOutput) {
       SCOPED_TRACE(name + (backupThere ? ", a .BAK there" : ""));
       const auto r = Run({"export", demoPath_, "-o", name});
       EXPECT_EQ(r.status, 6);
-      EXPECT_EQ(r.err, "korvan-convert: " + name + ": Error File Write\n");
+      EXPECT_EQ(r.err, "korvan-convert: " + name +
+                           ": Error File Write (It is the recording being read)\n");
       EXPECT_TRUE(Read(work_ / "demo.esd") == bytes) << "the recording changed";
     }
     const std::vector<std::string> names{"demo.esd", "hard.csv", "soft.csv"};
@@ -189,6 +198,31 @@ TEST_F(ExportTest, ARecordNumberOutsideTheListIsAUsageError) {
   EXPECT_NE(r.err.find(demoPath_ + ": no record 15; the file holds 14 records (1 to 14)"),
             std::string::npos)
       << r.err;
+}
+
+// Numbers as the list prints them: decimal, leading zeros allowed.
+TEST_F(ExportTest, RecordNumbersAreDecimalWithLeadingZeros) {
+  const struct {
+    const char* text;
+    int record;
+  } numbers[] = {
+      {"00010", 10}, {"010", 10}, {"00008", 8}, {"9", 9}, {"0000000000000000000014", 14}};
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.text);
+    const auto r = Run({"export", demoPath_, "-r", n.text, "-o", "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, ExpectedCsv(demo_, n.record));
+  }
+  // Anything else is a usage error that names the text, whatever the file holds.
+  for (const char* text :
+       {"0x0A", "0X0a", "+5", "-1", "", " 5", "5 ", "1e1", "5.0", "٥", "99999999999999999999"}) {
+    SCOPED_TRACE(std::string("[") + text + "]");
+    const auto r = Run({"export", demoPath_, "--record", text, "-o", "-"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(std::string("not a record number: \"") + text + "\""), std::string::npos)
+        << r.err;
+  }
 }
 
 TEST_F(ExportTest, OptionsThatDoNotGoTogether) {
@@ -266,16 +300,96 @@ TEST_F(ExportTest, AnInterruptKeepsTheCompleteLines) {
                        " of 2000000 event lines\n");
 }
 
-TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamed) {
+TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   const auto r = Run({"export", demoPath_, "-o", "no/such/folder/x.csv"});
   EXPECT_EQ(r.status, 6);
-  EXPECT_EQ(r.err, "korvan-convert: no/such/folder/x.csv: Error File Write\n");
+  EXPECT_EQ(r.err, "korvan-convert: no/such/folder/x.csv: Error File Write (" +
+                       Words(kNoSuchFolder) + ")\n");
 
   RunOptions full;
   full.stdoutTarget = "/dev/full";
   const auto s = Run({"export", demoPath_, "-o", "-"}, full);
   EXPECT_EQ(s.status, 6);
-  EXPECT_EQ(s.err, "korvan-convert: standard output: Error File Write\n");
+  EXPECT_EQ(s.err, "korvan-convert: standard output: Error File Write (" + Words(kNoSpace) + ")\n");
+
+  const auto same = Run({"export", demoPath_, "-o", demoPath_});
+  EXPECT_EQ(same.status, 6);
+  EXPECT_EQ(same.err, "korvan-convert: " + demoPath_ +
+                          ": Error File Write (It is the recording being read)\n");
+  EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd"}));
+}
+
+// A null and a full device where renaming them by mistake would do no harm:
+// made in the work folder where that is allowed (as root), else the system's
+// own, which an ordinary user cannot rename anyway. Nothing as root without
+// mknod.
+std::optional<std::pair<fs::path, fs::path>> NullAndFullDevices(const fs::path& folder) {
+  const fs::path null = folder / "null.csv";
+  const fs::path full = folder / "full.csv";
+  if (::mknod(null.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0 &&
+      ::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0) {
+    // A folder on a file system mounted nodev has the nodes but cannot open them.
+    const int fd = ::open(null.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      return std::pair{null, full};
+    }
+  }
+  std::error_code ec;
+  fs::remove(null, ec);
+  fs::remove(full, ec);
+  if (::geteuid() == 0) return std::nullopt;
+  return std::pair{fs::path("/dev/null"), fs::path("/dev/full")};
+}
+
+// Only a regular file is kept as a backup: a device, a FIFO and a link are
+// written as they are, and nothing is renamed.
+TEST_F(ExportTest, DevicesFifosAndLinksAreWrittenAndNotRenamed) {
+  const std::string csv = ExpectedCsv(demo_, 14);
+  const auto noBackups = [this] {
+    for (const auto& name : Names(work_)) EXPECT_FALSE(name.ends_with(".BAK")) << name;
+  };
+
+  // A link to an existing file: the file gets the CSV, the link stays. Wine
+  // shows a Unix symbolic link to Windows programs as the file it names, not
+  // as the link it is, so there the link would be kept as the .BAK instead.
+  if (!kUnderWine) {
+    Write("target.csv", {'o', 'l', 'd'});
+    fs::create_symlink("target.csv", work_ / "link.csv");
+    const auto linked = Run({"export", demoPath_, "-r", "14", "-o", "link.csv"});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(work_ / "link.csv"));
+    EXPECT_EQ(Read(work_ / "target.csv"), csv);
+    noBackups();
+  }
+
+  // A FIFO: whoever reads it gets the CSV.
+  const auto fifo = work_ / "out.fifo";
+  ASSERT_TRUE(MakeFifo(fifo));
+  RunResult piped;
+  const std::string read = ReadFifoWhile(fifo, [&] {
+    piped = Run({"export", demoPath_, "-r", "14", "-o", "out.fifo"});
+  });
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(read, csv);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  noBackups();
+
+  const auto devices = NullAndFullDevices(work_);
+  if (!devices) GTEST_SKIP() << "no device node to write to (root without mknod)";
+  const auto& [null, full] = *devices;
+  const auto toNull = Run({"export", demoPath_, "-o", null.string()});
+  EXPECT_EQ(toNull.status, 0) << toNull.err;
+  EXPECT_EQ(toNull.err, "");
+  const auto toFull = Run({"export", demoPath_, "-o", full.string()});
+  EXPECT_EQ(toFull.status, 6);
+  EXPECT_EQ(toFull.err,
+            "korvan-convert: " + full.string() + ": Error File Write (" + Words(kNoSpace) + ")\n");
+  for (const auto& device : {null, full}) {
+    EXPECT_TRUE(fs::is_character_file(device)) << device;
+    EXPECT_FALSE(fs::exists(BackupPath(device))) << device;
+  }
+  noBackups();
 }
 
 }  // namespace

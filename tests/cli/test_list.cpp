@@ -4,6 +4,7 @@
 
 #include "cli_fixture.hpp"
 #include "recording/messages.hpp"
+#include "tests/support/fifos.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan::testing {
@@ -96,30 +97,39 @@ TEST_F(CliTest, UnreadableRecordingsFailWithTheirMessage) {
   std::filesystem::create_directory(folder);
   const auto huge = Write("huge.esd", {});
   std::filesystem::resize_file(huge, std::uintmax_t{1} << 31);  // sparse
+  const auto fifo = work_ / "rec.fifo";
+  ASSERT_TRUE(MakeFifo(fifo));
 
+  // After the message, the system's reason where the file layer has one.
   struct Case {
     std::string what;
     std::filesystem::path path;
     int status;
-    std::string_view message;
+    std::string message;
   } cases[] = {
-      {"missing", work_ / "missing.esd", 2, messages::kErrorFileRead},
-      {"a folder", folder, 2, messages::kErrorFileRead},
-      {"empty", Write("empty.esd", {}), 3, messages::kDiskReadError},
+      {"missing", work_ / "missing.esd", 2, "Error File Read (" + Words(kNoSuchFile) + ")"},
+      {"a folder", folder, 2, "Error File Read (Is a directory)"},
+      {"a FIFO, refused without waiting for a writer", fifo, 2,
+       "Error File Read (Not a regular file)"},
+      {"a device", "/dev/null", 2, "Error File Read (Not a regular file)"},
+      {"empty", Write("empty.esd", {}), 3, std::string(messages::kDiskReadError)},
       {"513 bytes", Write("513.esd", std::vector<std::uint8_t>(513, 0)), 3,
-       messages::kDiskReadError},
+       std::string(messages::kDiskReadError)},
       {"no marker", Write("zeros.esd", std::vector<std::uint8_t>(2048, 0)), 4,
-       messages::kNotValidData},
-      {"2 GiB", huge, 5, messages::kTooLarge},
+       std::string(messages::kNotValidData)},
+      {"2 GiB", huge, 5, std::string(messages::kTooLarge)},
   };
   for (const auto& c : cases) {
     const auto before = Names(work_);
     for (const char* command : {"list", "export"}) {
-      const auto r = Run({command, c.path.string()});
       SCOPED_TRACE(c.what + " / " + command);
+      FifoRelease release(fifo);
+      const auto r = Run({command, c.path.string()});
+      release.Done();
+      EXPECT_FALSE(release.Released()) << "blocked opening the FIFO";
       EXPECT_EQ(r.status, c.status);
       EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, "korvan-convert: " + c.path.string() + ": " + std::string(c.message) + "\n");
+      EXPECT_EQ(r.err, "korvan-convert: " + c.path.string() + ": " + c.message + "\n");
     }
     EXPECT_EQ(Names(work_), before) << c.what << ": nothing written";
   }
@@ -131,7 +141,7 @@ TEST_F(CliTest, ListReportsAFailedWriteOfStandardOutput) {
   full.stdoutTarget = "/dev/full";
   const auto r = Run({"list", path.string()}, full);
   EXPECT_EQ(r.status, 6);
-  EXPECT_EQ(r.err, "korvan-convert: standard output: Error File Write\n");
+  EXPECT_EQ(r.err, "korvan-convert: standard output: Error File Write (" + Words(kNoSpace) + ")\n");
 }
 
 }  // namespace

@@ -71,7 +71,9 @@ TEST_F(PlotTest, DefaultSizeAndStandardOutput) {
 
 TEST_F(PlotTest, EveryRecordOfTheDemoDraws) {
   for (int n = 1; n <= 14; ++n) {
-    const std::string name = "r" + std::to_string(n) + ".png";
+    std::string name = "r";
+    name += std::to_string(n);
+    name += ".png";
     const auto r = Run({"plot", demoPath_, "-r", std::to_string(n), "-o", name, "--width", "400",
                         "--height", "300"});
     EXPECT_EQ(r.status, 0) << n << r.err;
@@ -98,14 +100,51 @@ TEST_F(PlotTest, UsageErrors) {
   EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd"}));
 }
 
-TEST_F(PlotTest, FailuresNameTheirFile) {
+TEST_F(PlotTest, RecordNumbersAreDecimal) {
+  const auto r = Run({"plot", demoPath_, "-r", "00010", "-o", "ten.png"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto plain = Run({"plot", demoPath_, "-r", "10", "-o", "plain.png"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(Read(work_ / "ten.png"), Read(work_ / "plain.png"));
+  const auto eight = Run({"plot", demoPath_, "-r", "00008", "-o", "eight.png"});
+  EXPECT_EQ(eight.status, 0) << eight.err;
+  EXPECT_NE(Read(work_ / "eight.png"), Read(work_ / "plain.png"));
+
+  for (const char* text : {"0x0A", "-1", ""}) {
+    const auto bad = Run({"plot", demoPath_, "-r", text, "-o", "bad.png"});
+    EXPECT_EQ(bad.status, 1) << text;
+    EXPECT_NE(bad.err.find(std::string("not a record number: \"") + text + "\""), std::string::npos)
+        << bad.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(work_ / "bad.png"));
+}
+
+TEST_F(PlotTest, FailuresNameTheirFileAndReason) {
   const auto unwritable = Run({"plot", demoPath_, "-o", "no/such/folder/x.png"});
   EXPECT_EQ(unwritable.status, 6);
-  EXPECT_EQ(unwritable.err, "korvan-convert: no/such/folder/x.png: Error File Write\n");
+  EXPECT_EQ(unwritable.err,
+            "korvan-convert: no/such/folder/x.png: Error File Write (No such file or directory)\n");
 
   const auto missing = Run({"plot", "absent.esd", "-o", "x.png"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "korvan-convert: absent.esd: Error File Read\n");
+  EXPECT_EQ(missing.err,
+            "korvan-convert: absent.esd: Error File Read (No such file or directory)\n");
+
+  RunOptions full;
+  full.stdoutTarget = "/dev/full";
+  const auto stdoutFull = Run({"plot", demoPath_, "-o", "-"}, full);
+  EXPECT_EQ(stdoutFull.status, 6);
+  EXPECT_EQ(stdoutFull.err,
+            "korvan-convert: standard output: Error File Write (No space left on device)\n");
+
+  // Never over the recording it draws.
+  const auto onto = Run({"plot", demoPath_, "-o", demoPath_});
+  EXPECT_EQ(onto.status, 6);
+  EXPECT_EQ(onto.err, "korvan-convert: " + demoPath_ +
+                          ": Error File Write (It is the recording being read)\n");
+  const auto demo = build::DemoRecording();
+  EXPECT_EQ(Read(demoPath_), std::string(demo.begin(), demo.end()));
+  EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd"}));
 }
 
 TEST_F(PlotTest, ARecordCutShortIsDrawnAndReported) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "recording/file_io.hpp"
@@ -32,18 +33,24 @@ class StepProgress final : public Progress {
   long stopAfter_;
 };
 
-// A recording in memory whose reads can be made to fail or come up short.
+// A recording in memory whose reads can be made to fail (with EIO) or come
+// up short (with no reason).
 class FaultyInput final : public InputFile {
  public:
   explicit FaultyInput(std::vector<std::uint8_t> bytes) : file_(std::move(bytes)) {}
   std::int64_t size() const override { return file_.size(); }
   std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
     const int index = reads++;
-    if (failRead && failRead(index, offset, out.size())) return -1;
+    error_.clear();
+    if (failRead && failRead(index, offset, out.size())) {
+      error_ = std::make_error_code(std::errc::io_error);
+      return -1;
+    }
     const auto n = file_.ReadAt(offset, out);
     if (shortRead && shortRead(index, offset, out.size()) && n > 0) return n - 1;
     return n;
   }
+  std::error_code LastError() const override { return error_; }
   // (read index, offset, length) → whether that read fails, or comes up short.
   std::function<bool(int, std::int64_t, std::size_t)> failRead;
   std::function<bool(int, std::int64_t, std::size_t)> shortRead;
@@ -51,9 +58,11 @@ class FaultyInput final : public InputFile {
 
  private:
   MemoryInput file_;
+  std::error_code error_;
 };
 
-// Output in memory whose writes fail from the `failFrom`-th on (never when negative).
+// Output in memory whose writes fail (with ENOSPC) from the `failFrom`-th on
+// (never when negative).
 class FaultyOutput final : public OutputFile {
  public:
   explicit FaultyOutput(int failFrom = -1) : failFrom_(failFrom) {}
@@ -61,6 +70,11 @@ class FaultyOutput final : public OutputFile {
     if (failFrom_ >= 0 && writes++ >= failFrom_) return false;
     text.append(data.data(), data.size());
     return true;
+  }
+  std::error_code LastError() const override {
+    return failFrom_ >= 0 && writes > failFrom_
+               ? std::make_error_code(std::errc::no_space_on_device)
+               : std::error_code{};
   }
   bool Close() override {
     closed = true;

@@ -1,9 +1,11 @@
-// The real file system with its rename, create, writes or close made to fail.
+// The real file system with its rename, create, writes or close made to fail,
+// each with a reason of its own.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <system_error>
 
 #include "recording/file_io.hpp"
 
@@ -16,34 +18,58 @@ class FaultyFileOutput final : public OutputFile {
   FaultyFileOutput(std::unique_ptr<OutputFile> inner, int failFrom, bool failClose)
       : inner_(std::move(inner)), failFrom_(failFrom), failClose_(failClose) {}
   bool Write(std::span<const char> data) override {
-    if (failFrom_ >= 0 && writes_++ >= failFrom_) return false;
+    if (failFrom_ >= 0 && writes_++ >= failFrom_) {
+      error_ = std::make_error_code(std::errc::no_space_on_device);
+      return false;
+    }
+    error_.clear();
     return inner_->Write(data);
   }
-  bool Close() override { return inner_->Close() && !failClose_; }
+  bool Close() override {
+    error_.clear();
+    if (!inner_->Close()) return false;
+    if (failClose_) error_ = std::make_error_code(std::errc::io_error);
+    return !failClose_;
+  }
+  std::error_code LastError() const override { return error_ ? error_ : inner_->LastError(); }
 
  private:
   std::unique_ptr<OutputFile> inner_;
   int failFrom_;
   bool failClose_;
   int writes_ = 0;
+  std::error_code error_;
 };
 
 class FaultyFileSystem final : public FileSystem {
  public:
-  std::unique_ptr<InputFile> OpenRead(const std::filesystem::path& p) override {
-    return LocalFileSystem().OpenRead(p);
+  std::unique_ptr<InputFile> OpenRead(const std::filesystem::path& p,
+                                      std::error_code& error) override {
+    return LocalFileSystem().OpenRead(p, error);
   }
-  std::unique_ptr<OutputFile> Create(const std::filesystem::path& p) override {
+  std::unique_ptr<OutputFile> Create(const std::filesystem::path& p,
+                                     std::error_code& error) override {
     ++creates;
-    if (failCreate) return nullptr;
-    auto out = LocalFileSystem().Create(p);
+    if (failCreate) {
+      error = std::make_error_code(std::errc::permission_denied);
+      return nullptr;
+    }
+    auto out = LocalFileSystem().Create(p, error);
     if (out == nullptr || (failWriteFrom < 0 && !failClose)) return out;
     return std::make_unique<FaultyFileOutput>(std::move(out), failWriteFrom, failClose);
   }
   bool Exists(const std::filesystem::path& p) override { return LocalFileSystem().Exists(p); }
-  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+  bool IsRegularFile(const std::filesystem::path& p) override {
+    return LocalFileSystem().IsRegularFile(p);
+  }
+  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to,
+              std::error_code& error) override {
     ++renames;
-    return !failRename && LocalFileSystem().Rename(from, to);
+    if (failRename) {
+      error = std::make_error_code(std::errc::read_only_file_system);
+      return false;
+    }
+    return LocalFileSystem().Rename(from, to, error);
   }
 
   bool failRename = false;

@@ -150,7 +150,8 @@ PeakAverage Values(std::int16_t p, std::int16_t a, const RecordSettings& s) {
         return v;
       }
       case 1:
-        return D(static_cast<Ext>(D(static_cast<Ext>(106.9) + static_cast<Ext>(level))) +
+        // One expression, rounded once when stored: the inner sum is not a stored value.
+        return D((static_cast<Ext>(106.9) + static_cast<Ext>(level)) +
                  static_cast<Ext>(s.Attenuation));
       case 2:
         return D(static_cast<Ext>(s.Attenuation) + static_cast<Ext>(level));
