@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "export/entry_reader.hpp"
 #include "export/value_cache.hpp"
@@ -65,19 +66,26 @@ struct Column {
     any = true;
   }
   // The kept points in the order of their events, so that a gap splits the
-  // column's line where it happened.
+  // column's line where it happened: the lowest and the highest in event
+  // order, the empty one merged in before the first that came after it.
   void EmitTo(std::vector<SeriesPoint>& out) const {
-    std::array<SeriesPoint, 3> kept{};
-    std::size_t n = 0;
-    if (gap) kept[n++] = empty;
+    const SeriesPoint* first = nullptr;
+    const SeriesPoint* second = nullptr;
     if (any) {
-      kept[n++] = low;
-      if (high.eventNumber != low.eventNumber) kept[n++] = high;
+      first = &low;
+      if (high.eventNumber != low.eventNumber) second = &high;
+      if (second != nullptr && second->eventNumber < first->eventNumber) std::swap(first, second);
     }
-    std::sort(
-        kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n),
-        [](const SeriesPoint& a, const SeriesPoint& b) { return a.eventNumber < b.eventNumber; });
-    out.insert(out.end(), kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n));
+    bool gapPending = gap;
+    for (const SeriesPoint* p : {first, second}) {
+      if (p == nullptr) continue;
+      if (gapPending && empty.eventNumber < p->eventNumber) {
+        out.push_back(empty);
+        gapPending = false;
+      }
+      out.push_back(*p);
+    }
+    if (gapPending) out.push_back(empty);
   }
 };
 

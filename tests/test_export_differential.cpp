@@ -20,7 +20,12 @@ std::string Hex(std::string_view s) {
   std::string out;
   for (const char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
-    out += (c >= 32 && c < 127) ? std::string(1, ch) : "\\" + std::to_string(c);
+    if (c >= 32 && c < 127) {
+      out += ch;
+    } else {
+      out += '\\';
+      out += std::to_string(c);
+    }
   }
   return out;
 }

@@ -71,7 +71,9 @@ TEST_F(PlotTest, DefaultSizeAndStandardOutput) {
 
 TEST_F(PlotTest, EveryRecordOfTheDemoDraws) {
   for (int n = 1; n <= 14; ++n) {
-    const std::string name = "r" + std::to_string(n) + ".png";
+    std::string name = "r";
+    name += std::to_string(n);
+    name += ".png";
     const auto r = Run({"plot", demoPath_, "-r", std::to_string(n), "-o", name, "--width", "400",
                         "--height", "300"});
     EXPECT_EQ(r.status, 0) << n << r.err;
