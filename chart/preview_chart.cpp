@@ -8,6 +8,7 @@
 #include <QCategoryAxis>
 #include <QChartView>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QGraphicsSceneResizeEvent>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -34,7 +35,7 @@ constexpr double kLeastDecades = 0.01;
 // Height of the plot area per value label, at the least.
 constexpr double kValueLabelPixels = 40;
 constexpr double kDecadeLabelPixels = 24;
-constexpr double kMinorTicksFromPixels = 60;  // per decade
+constexpr double kMinorTicksFromPixels = 100;  // per decade
 // Below this height a chart is compact: no title, no axis titles.
 constexpr qreal kCompactHeight = 320;
 // The axis's sizes before the chart is laid out.
@@ -197,6 +198,9 @@ PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
   }
   legend()->setAlignment(Qt::AlignBottom);
   legend()->setVisible(series.count > 0);
+  // The plot gets the room: no frame of background around the chart.
+  layout()->setContentsMargins(0, 0, 0, 0);
+  setBackgroundRoundness(0);
 
   ApplyRanges();
   connect(this, &QChart::plotAreaChanged, this, [this] { Relabel(); });

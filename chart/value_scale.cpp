@@ -62,10 +62,11 @@ Range LinearRange(const ValueSpan& span) {
 
 Range LogRange(const ValueSpan& span) {
   if (!span.any || !(span.lowestPositive > 0)) return {1, 10};
-  const double low = std::floor(std::log10(span.lowestPositive));
-  double high = std::ceil(std::log10(std::max(span.highest, span.lowestPositive)));
-  if (high <= low) high = low + 1;
-  return {std::pow(10.0, low), std::pow(10.0, high)};
+  const double low = std::log10(span.lowestPositive);
+  const double high = std::log10(std::max(span.highest, span.lowestPositive));
+  // The same room as a linear axis leaves, in decades; a tenth of one at least.
+  const double room = std::max((high - low) * kMargin, 2 * kMargin);
+  return {std::pow(10.0, low - room), std::pow(10.0, high + room)};
 }
 
 double DrawnAt(const ColumnValue& v, Range whole, bool log) {

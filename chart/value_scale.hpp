@@ -32,7 +32,7 @@ bool LogScaleByDefault(std::string_view unit, const ValueSpan& span);
 // A linear range with a little room beyond the values, on steps of 1, 2 or 5
 // times a power of ten; never below 0 for values that are not.
 Range LinearRange(const ValueSpan& span);
-// Whole decades from the lowest value above zero to the highest.
+// From the lowest value above zero to the highest, with room beyond both.
 Range LogRange(const ValueSpan& span);
 
 // Where a value is drawn on an axis showing `whole`: an overflow at its limit

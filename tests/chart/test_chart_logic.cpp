@@ -246,9 +246,22 @@ void ChartLogicTest::logarithmicAxisWhereValuesSpanDecades() {
 
 void ChartLogicTest::valuesOnALogarithmicAxis() {
   using korvan::chart::ValueSpan;
-  QCOMPARE(korvan::chart::LogRange(ValueSpan{0.004, 720, 0.004, true}), (Range{1e-3, 1e3}));
-  QCOMPARE(korvan::chart::LogRange(ValueSpan{0, 100, 10, true}), (Range{10, 100}));
-  QCOMPARE(korvan::chart::LogRange(ValueSpan{5, 5, 5, true}), (Range{1, 10}));
+  // Room beyond the lowest value above zero and the highest, as on a linear
+  // axis: a twentieth of their span in decades, a tenth of a decade at least.
+  struct LogCase {
+    ValueSpan span;
+    double room;  // in decades
+  } logCases[] = {
+      {{0.004, 720, 0.004, true}, std::log10(720 / 0.004) / 20},
+      {{0, 100, 10, true}, 0.1},  // from the lowest above zero
+      {{5, 5, 5, true}, 0.1},
+  };
+  for (const LogCase& c : logCases) {
+    const Range r = korvan::chart::LogRange(c.span);
+    QVERIFY2(Near(std::log10(c.span.lowestPositive / r.low), c.room) &&
+                 Near(std::log10(r.high / c.span.highest), c.room),
+             Text(r));
+  }
   // Linear: room beyond the values, rounded to steps, and never below 0 for
   // values that are not.
   const Range linear = korvan::chart::LinearRange(ValueSpan{0.2, 9.7, 0.2, true});

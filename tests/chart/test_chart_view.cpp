@@ -245,19 +245,24 @@ void ChartViewTest::logarithmicValueAxis() {
   QVERIFY(s.chart->logScaleOffered());
   QVERIFY(s.chart->logScale());
   QVERIFY(qobject_cast<QLogValueAxis*>(s.chart->axes(Qt::Vertical).value(0)) != nullptr);
-  QCOMPARE(s.chart->valueView().whole(), (Range{1e-3, 100}));
+  // Five decades and a twentieth of them beyond each end.
+  const Range whole = s.chart->valueView().whole();
+  QVERIFY2(Near(std::log10(whole.low), -3.25, 1e-9) && Near(std::log10(whole.high), 2.25, 1e-9),
+           Text(whole));
   QXYSeries* line = SeriesOf(*s.chart, SeriesRole::Line).at(0);
   // The zero at the bottom, the others where they lie; the tooltip the value.
   QCOMPARE(line->points(),
-           (QList<QPointF>{{36000, 0.001}, {36010, 1e-3}, {36020, 100}, {36030, 2}}));
+           (QList<QPointF>{{36000, 0.001}, {36010, whole.low}, {36020, 100}, {36030, 2}}));
   const auto hit = s.chart->PointNear(s.chart->PositionOf(line->at(1)) + QPointF(0, 2), 8);
   QVERIFY(hit.has_value());
   QCOMPARE(hit->index, 1);
   QCOMPARE(s.chart->ToolTip(*hit), QStringLiteral("Event 2\n10:00:10\nValue: 0 W"));
-  // A decade a fifth of the plot's height.
+  // A decade the same part of the plot's height wherever it lies.
   const QPointF one = s.chart->PositionOf({36000, 1});
   const QPointF ten = s.chart->PositionOf({36000, 10});
-  QVERIFY(Near(one.y() - ten.y(), s.chart->plotArea().height() / 5, 0.5));
+  const QPointF hundred = s.chart->PositionOf({36000, 100});
+  QVERIFY(Near(one.y() - ten.y(), s.chart->plotArea().height() / 5.5, 0.5));
+  QVERIFY(Near(one.y() - ten.y(), ten.y() - hundred.y(), 1e-6));
 
   s.chart->SetLogScale(false);
   QVERIFY(qobject_cast<QValueAxis*>(s.chart->axes(Qt::Vertical).value(0)) != nullptr);
