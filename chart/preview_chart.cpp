@@ -36,8 +36,11 @@ constexpr double kLeastDecades = 0.01;
 constexpr double kValueLabelPixels = 40;
 constexpr double kDecadeLabelPixels = 24;
 constexpr double kMinorTicksFromPixels = 100;  // per decade
-// Below this height a chart is compact: no title, no axis titles.
+// Below this height a chart is compact: no title, no axis titles; below the
+// next, its time labels have one line, without their days (the axis has no
+// room for a second).
 constexpr qreal kCompactHeight = 320;
+constexpr qreal kOneLineLabelsHeight = 220;
 // The axis's sizes before the chart is laid out.
 constexpr QSizeF kUnlaidPlot{800, 400};
 
@@ -209,6 +212,9 @@ PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
 PreviewChart::~PreviewChart() = default;
 
 void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
+  const bool oneLine = event->newSize().height() < kOneLineLabelsHeight;
+  const bool relabel = oneLine != oneLineLabels_;
+  oneLineLabels_ = oneLine;
   const bool compact = event->newSize().height() < kCompactHeight;
   if (compact != compact_) {
     compact_ = compact;
@@ -218,6 +224,11 @@ void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
     log_->setTitleVisible(!compact);
   }
   QChart::resizeEvent(event);
+  // The plot area may have changed before this event came.
+  if (relabel) {
+    labelledWidth_ = -1;
+    Relabel();
+  }
 }
 
 void PreviewChart::AddLegendKey(std::size_t column) {
@@ -422,6 +433,9 @@ void PreviewChart::Relabel() {
     std::vector<TimeLabel> labels =
         TimeLabels(time_.shown(), width, record_.date,
                    [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
+    if (oneLineLabels_) {
+      for (TimeLabel& label : labels) label.day.clear();
+    }
     if (labels != timeLabels_) {
       timeLabels_ = std::move(labels);
       for (const QString& label : timeAxis_->categoriesLabels()) timeAxis_->remove(label);

@@ -134,6 +134,7 @@ class PreviewChart final : public QChart {
   QString unit_;
   QString title_;
   bool compact_ = false;
+  bool oneLineLabels_ = false;
   bool showEvents_ = false;  // few enough points to dot every event
   bool logOffered_ = false;
   ValueSpan span_;

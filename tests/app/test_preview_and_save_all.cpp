@@ -20,10 +20,10 @@
 #include <QTimer>
 
 #include "app/list_box.hpp"
-#include "chart/preview_chart.hpp"
 #include "app/preview_window.hpp"
 #include "app/progress_forms.hpp"
 #include "app/sdi_main.hpp"
+#include "chart/preview_chart.hpp"
 #include "export/exporter.hpp"
 #include "export/save_all.hpp"
 #include "gui_test_main.hpp"
@@ -35,7 +35,6 @@
 
 using korvan::app::MessageIcon;
 using korvan::app::PreviewWindow;
-using korvan::chart::SeriesRole;
 using korvan::app::TListBox;
 using korvan::app::TProgressForm;
 using korvan::app::TSDIAppForm;
@@ -45,6 +44,7 @@ using korvan::app::test::ReadFile;
 using korvan::app::test::ScriptedDialogs;
 using korvan::app::test::ShownMessage;
 using korvan::app::test::WriteFile;
+using korvan::chart::SeriesRole;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {

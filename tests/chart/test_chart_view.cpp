@@ -3,6 +3,7 @@
 // rests there, a dragged rectangle zooms into the times and values inside it,
 // the wheel zooms about the mouse, a middle-button or Ctrl drag and the arrow
 // keys pan; the logarithmic value axis and the threshold line.
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -113,6 +114,7 @@ class ChartViewTest final : public QObject {
   void logarithmicValueAxis();
   void thresholdLine();
   void timeLabelsFollowTheZoom();
+  void smallChartKeepsItsPlot();
 };
 
 void ChartViewTest::hoverShowsTheEventsToolTipAndKeepsIt() {
@@ -312,6 +314,25 @@ void ChartViewTest::timeLabelsFollowTheZoom() {
   QVERIFY(s.chart->timeLabels().at(1).seconds - s.chart->timeLabels().at(0).seconds < wideStep);
   // Seconds shown on steps below a minute.
   QCOMPARE(s.chart->timeLabels().at(0).time.size(), 8);
+}
+
+// A small chart leaves out its title and axis titles, and then the dates under
+// its time labels, for which the axis has no room.
+void ChartViewTest::smallChartKeepsItsPlot() {
+  RecordSeries dated = HandMade(Wave(100));
+  dated.date = std::chrono::year(2025) / 3 / 14;
+  const Shown s = Show(dated);
+  QVERIFY(s.view != nullptr);
+  QCOMPARE(s.chart->timeLabels().at(0).day, QStringLiteral("2025-03-14"));
+  QVERIFY(s.chart->title().startsWith(QStringLiteral("Record 00001")));
+  s.view->resize(600, 280);
+  QTRY_VERIFY(s.chart->title().isEmpty());
+  QCOMPARE(s.chart->timeLabels().at(0).day, QStringLiteral("2025-03-14"));
+  s.view->resize(420, 180);
+  QTRY_VERIFY(s.chart->timeLabels().at(0).day.isEmpty());
+  s.view->resize(900, 500);
+  QTRY_COMPARE(s.chart->timeLabels().at(0).day, QStringLiteral("2025-03-14"));
+  QVERIFY(!s.chart->title().isEmpty());
 }
 
 int main(int argc, char** argv) {
