@@ -59,6 +59,18 @@ std::optional<QString> QtDialogs::AskFolder(QWidget* parent) {
   return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> QtDialogs::AskImagePath(QWidget* parent, const QString& proposedName) {
+  const QFileInfo proposed(proposedName);
+  const QString folder = proposed.isAbsolute() ? proposed.absolutePath() : StartFolder(kDataFolder);
+  QFileDialog dialog(parent, Tr("Save chart as PNG"), folder, Tr("PNG pictures (*.png)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  if (!proposedName.isEmpty()) dialog.selectFile(proposed.fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) {
   constexpr QMessageBox::Icon kIcons[] = {QMessageBox::NoIcon, QMessageBox::Warning,
                                           QMessageBox::Critical};

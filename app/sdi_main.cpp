@@ -417,7 +417,7 @@ void TSDIAppForm::FilePreview1Execute() {
                 MessageIcon::Error);
   }
   // What could be read is shown; its own window owns it and goes when closed.
-  auto* preview = std::make_unique<PreviewWindow>(series, record.listNumber, this).release();
+  auto* preview = std::make_unique<PreviewWindow>(series, record.listNumber, dialogs_, this).release();
   preview->show();
   preview->raise();
   preview->activateWindow();

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <utility>
 
 #include "export/entry_reader.hpp"
 #include "export/value_cache.hpp"
 #include "recording/header_decoder.hpp"
+#include "recording/record_date.hpp"
 
 namespace korvan {
 
@@ -45,17 +47,19 @@ constexpr TimeTables MakeTimeTables() {
 
 constexpr TimeTables kTimeTables = MakeTimeTables();
 
-// One pixel column of entries: its lowest and highest value, and its last empty
-// one, if any. Overflows rank above every number.
+// One pixel column of entries: its lowest and highest value, its last empty
+// one, if any, and the tally of its values. Overflows rank above every number.
 struct Column {
   bool any = false;
   bool gap = false;
   SeriesPoint low, high, empty;
+  ValueTally tally;
 
   static double Rank(const ColumnValue& v) {
     return v.state == ColumnValue::State::Overflow ? 1e308 : v.value;
   }
   void Add(const SeriesPoint& p) {
+    tally.Add(p.value);
     if (p.value.state == ColumnValue::State::Empty) {
       gap = true;
       empty = p;
@@ -91,6 +95,16 @@ struct Column {
 
 }  // namespace
 
+void ValueTally::AddOther(const ColumnValue& v) {
+  if (v.state == ColumnValue::State::Empty) {
+    ++empty;
+  } else if (v.state == ColumnValue::State::Overflow) {
+    ++overflows;
+  } else {
+    ++infinite;
+  }
+}
+
 double SecondsOfDay(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours) {
   return kTimeTables.hours[hours] + kTimeTables.minutes[minutes] + kTimeTables.seconds[seconds];
 }
@@ -105,6 +119,7 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
     return out;
   }
   const RecordSettings settings = DecodeHeader(header, record.listedCount).settings;
+  out.date = RecordDate(header);
   out.modeName = std::string(SensorModeName(settings.SensorMode).value_or(kUnknownModeName));
   out.EventCount = settings.EventCount;
   const auto values = MakeValueColumns(settings);
@@ -122,8 +137,22 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
   // Filling the cache costs about as much as computing this many entries.
   std::optional<ValueCache> cache;
   if (present >= kCacheFrom) cache.emplace(*values);
+  std::optional<ReadingCounts> readings;
+  if (reduce) readings.emplace(out.count);
 
   std::array<Column, 2> column{};
+  SeriesColumn span;  // of the pixel column being filled, once it holds an entry
+  bool open = false;
+  const auto flush = [&] {
+    if (!open) return;
+    for (std::size_t s = 0; s < out.count; ++s) {
+      column[s].EmitTo(out.series[s]);
+      span.tally[s] = column[s].tally;
+    }
+    out.columns.push_back(span);
+    column = {};
+    open = false;
+  };
   // The first entry of the next pixel column: i × columns / present grows past
   // the current column there.
   std::uint64_t currentColumn = 0;
@@ -153,11 +182,17 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
     seconds += day;
     previous = seconds;
     const EntryValues v = cache ? cache->Values(entry) : values->Values(entry);
+    if (readings) readings->Add(entry);
     if (reduce && i >= nextColumnAt) {
-      for (std::size_t s = 0; s < out.count; ++s) column[s].EmitTo(out.series[s]);
-      column = {};
+      flush();
       // Columns without an entry of their own (never, with more entries than columns).
       while (i >= nextColumnAt) nextColumnAt = columnStart(++currentColumn + 1);
+    }
+    if (reduce) {
+      if (!open) span = {seconds, seconds, i + 1, i + 1, {}};
+      span.lastSeconds = seconds;
+      span.lastEvent = i + 1;
+      open = true;
     }
     for (std::size_t s = 0; s < out.count; ++s) {
       const SeriesPoint p{seconds, i + 1, v.columns[s]};
@@ -175,7 +210,8 @@ RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, 
     }
   }
   if (reduce) {
-    for (std::size_t s = 0; s < out.count; ++s) column[s].EmitTo(out.series[s]);
+    flush();
+    out.distribution = readings->Distribution(*values);
   }
   if (out.status == ExportStatus::Complete) {
     progress.SetProgress(present);

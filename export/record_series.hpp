@@ -3,8 +3,12 @@
 // pixel column for records wider than the chart.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -12,6 +16,7 @@
 
 #include "export/exporter.hpp"
 #include "export/value_columns.hpp"
+#include "export/value_distribution.hpp"
 
 namespace korvan {
 
@@ -19,6 +24,41 @@ struct SeriesPoint {
   double seconds = 0;             // from midnight before the first event; the next day adds 86400
   std::uint32_t eventNumber = 0;  // 1-based, as the CSV numbers it
   ColumnValue value;              // Empty marks a gap
+};
+
+// The values of a stretch of entries by kind, for the statistics that the two
+// points kept of a reduced pixel column cannot give.
+struct ValueTally {
+  std::uint32_t numbers = 0;  // finite numbers
+  std::uint32_t overflows = 0;
+  std::uint32_t infinite = 0;  // numbers beyond a float
+  std::uint32_t empty = 0;
+  double sum = 0;                                           // of the finite numbers
+  double lowest = std::numeric_limits<double>::infinity();  // of the finite numbers
+  double highest = -std::numeric_limits<double>::infinity();
+
+  void Add(const ColumnValue& v) {
+    if (v.state == ColumnValue::State::Number && std::isfinite(v.value)) {
+      ++numbers;
+      sum += v.value;
+      lowest = std::min(lowest, v.value);
+      highest = std::max(highest, v.value);
+    } else {
+      AddOther(v);
+    }
+  }
+
+ private:
+  void AddOther(const ColumnValue& v);
+};
+
+// One pixel column of a reduced record: its entries' span and their values.
+struct SeriesColumn {
+  double firstSeconds = 0;
+  double lastSeconds = 0;
+  std::uint32_t firstEvent = 0;
+  std::uint32_t lastEvent = 0;
+  std::array<ValueTally, 2> tally{};  // per series
 };
 
 struct RecordSeries {
@@ -31,6 +71,12 @@ struct RecordSeries {
   std::uint32_t entries = 0;     // entries read
   ExportStatus status = ExportStatus::Complete;
   std::error_code error;  // ReadError: why, when the file layer could tell
+  // The day the record started, when its header holds a calendar date.
+  std::optional<std::chrono::year_month_day> date;
+  // A reduced record's pixel columns in order, and each series' values over
+  // all entries read; both empty when every entry is its own point.
+  std::vector<SeriesColumn> columns;
+  std::array<std::vector<ValueCount>, 2> distribution;
 };
 
 // The seconds of a time stamp's three bytes (seconds, minutes, hours), read as
@@ -40,7 +86,8 @@ double SecondsOfDay(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hou
 // Reads the record's entries, every one as its own point when `columns` is 0.
 // With more entries than `columns`, each column of entries keeps its lowest and
 // highest value (an overflow counts as highest) and a gap where it holds an
-// empty value; memory stays bounded by `columns`.
+// empty value, and the record keeps each column's tally and the distribution of
+// its values; memory stays bounded by `columns`.
 RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, std::size_t columns,
                               Progress& progress);
 

@@ -7,6 +7,7 @@
 
 #include "recording/bytes.hpp"
 #include "recording/numeric.hpp"
+#include "recording/record_date.hpp"
 #include "recording/text_buffer.hpp"
 
 namespace korvan {
@@ -106,13 +107,6 @@ void AppendChars(TextBuffer& line, Header h, std::size_t offset, std::size_t cou
 // "%d%d": the high and then the low nibble of a BCD byte.
 void AppendBcd(TextBuffer& line, std::uint8_t b) {
   line.Int(bytes::HighNibble(b)).Int(bytes::LowNibble(b));
-}
-
-// The two-digit year: the BCD year count minus 20. A byte below 0x20 would make
-// it negative; it wraps into 0 to 99 instead.
-int YearOf(std::uint8_t yearByte) {
-  const int year = 10 * bytes::HighNibble(yearByte) + bytes::LowNibble(yearByte) - 20;
-  return yearByte < 0x20 ? (year % 100 + 100) % 100 : year;
 }
 
 void AppendPiece(TextBuffer& line, const PieceRow& row, Header h, RecordSettings& s) {
@@ -236,7 +230,7 @@ DecodedHeader DecodeHeader(Header h, std::int32_t recordCount) {
   AppendBcd(line, twelveHour ? month : day);
   line.Append("/");
   AppendBcd(line, twelveHour ? day : month);
-  line.Append("/").Int(YearOf(h[header::kStartYear]), 2, true).Append("  ");
+  line.Append("/").Int(ShownYear(h[header::kStartYear]), 2, true).Append("  ");
 
   s.StartTime = {h[header::kStartSeconds], h[header::kStartMinutes], hours};
   s.TwelveHourFlag = twelveHour;

@@ -278,6 +278,76 @@ TEST(RecordSeries, WideRecordKeepsTheLowestAndHighestOfEachColumn) {
   }
 }
 
+// A reduced record's pixel columns, one after the other, each with the span and
+// the tally of its entries; and each series' values over the whole record. Every
+// mode, so that overflows, infinite and empty values are among them.
+TEST(RecordSeries, WideRecordTalliesEachColumnAndCountsEveryValue) {
+  for (const auto& c : ModeCases()) {
+    for (const std::size_t columns : {std::size_t{1}, std::size_t{37}, std::size_t{1999}}) {
+      const Record long_ = Longer(c.record, 2000 + static_cast<std::uint32_t>(c.what.size()));
+      const Both full = ReadBoth(long_, 0);
+      const Both reduced = ReadBoth(long_, columns);
+      SCOPED_TRACE(c.what + ", " + std::to_string(columns) + " columns");
+      EXPECT_TRUE(full.series.columns.empty());
+      ASSERT_EQ(reduced.series.columns.size(), columns);
+      std::uint32_t next = 1;
+      for (std::size_t k = 0; k < columns; ++k) {
+        const SeriesColumn& column = reduced.series.columns[k];
+        SCOPED_TRACE("column " + std::to_string(k));
+        ASSERT_EQ(column.firstEvent, next);
+        ASSERT_GE(column.lastEvent, column.firstEvent);
+        next = column.lastEvent + 1;
+        const auto& points = full.series.series[0];
+        EXPECT_EQ(column.firstSeconds, points[column.firstEvent - 1].seconds);
+        EXPECT_EQ(column.lastSeconds, points[column.lastEvent - 1].seconds);
+        for (std::size_t s = 0; s < full.series.count; ++s) {
+          ValueTally expected;
+          for (std::uint32_t e = column.firstEvent; e <= column.lastEvent; ++e) {
+            expected.Add(full.series.series[s][e - 1].value);
+          }
+          const ValueTally& t = column.tally[s];
+          EXPECT_EQ(t.numbers, expected.numbers);
+          EXPECT_EQ(t.overflows, expected.overflows);
+          EXPECT_EQ(t.infinite, expected.infinite);
+          EXPECT_EQ(t.empty, expected.empty);
+          EXPECT_EQ(t.sum, expected.sum);
+          EXPECT_EQ(t.lowest, expected.lowest);
+          EXPECT_EQ(t.highest, expected.highest);
+          EXPECT_EQ(t.numbers + t.overflows + t.infinite + t.empty,
+                    column.lastEvent - column.firstEvent + 1);
+        }
+      }
+      EXPECT_EQ(next, reduced.series.entries + 1);
+
+      // The distribution: each value the full series holds, with its count.
+      for (std::size_t s = 0; s < full.series.count; ++s) {
+        std::map<std::pair<State, double>, std::uint32_t> expected;
+        for (const SeriesPoint& p : full.series.series[s]) {
+          ++expected[{p.value.state, p.value.state == State::Empty ? 0 : p.value.value}];
+        }
+        std::map<std::pair<State, double>, std::uint32_t> counted;
+        const auto& distribution = reduced.series.distribution[s];
+        for (const ValueCount& v : distribution) {
+          EXPECT_EQ(counted.count({v.value.state, v.value.value}), 0U);  // each value once
+          counted[{v.value.state, v.value.state == State::Empty ? 0 : v.value.value}] += v.count;
+        }
+        EXPECT_EQ(counted, expected);
+        EXPECT_TRUE(std::is_sorted(distribution.begin(), distribution.end(),
+                                   [](const ValueCount& a, const ValueCount& b) {
+                                     return std::pair(a.value.state, a.value.value) <
+                                            std::pair(b.value.state, b.value.value);
+                                   }));
+      }
+    }
+  }
+}
+
+TEST(RecordSeries, DateOfTheRecordsHeader) {
+  Record dated = WideRecord(3);
+  EXPECT_EQ(ReadBoth(dated.Date(0x29, 0x02, 0x44)).series.date, std::chrono::year(2024) / 2 / 29);
+  EXPECT_EQ(ReadBoth(dated.Date(0x29, 0x02, 0x45)).series.date, std::nullopt);
+}
+
 TEST(RecordSeries, ReductionStartsAboveTheColumnCount) {
   const Both exact = ReadBoth(WideRecord(50), 50);
   ExpectMatchesCsv(exact, "as many entries as columns: every entry");

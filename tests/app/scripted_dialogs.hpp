@@ -25,10 +25,12 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<QString> openAnswers;
   std::deque<QString> saveAnswers;
   std::deque<QString> folderAnswers;
+  std::deque<QString> imageAnswers;
 
   int openQuestions = 0;
   QStringList proposedNames;  // one per save question
   int folderQuestions = 0;
+  QStringList proposedImageNames;  // one per picture question
   std::vector<ShownMessage> messages;
 
   std::optional<QString> AskOpenPath(QWidget*) override {
@@ -42,6 +44,10 @@ class ScriptedDialogs final : public Dialogs {
   std::optional<QString> AskFolder(QWidget*) override {
     ++folderQuestions;
     return Next(folderAnswers);
+  }
+  std::optional<QString> AskImagePath(QWidget*, const QString& proposedName) override {
+    proposedImageNames.append(proposedName);
+    return Next(imageAnswers);
   }
   void ShowMessage(QWidget*, const QString& text, MessageIcon icon) override {
     messages.push_back({text, icon});

@@ -122,9 +122,11 @@ class PreviewChartTest final : public QObject {
 void PreviewChartTest::linesHoldTheCsvValuesOfEveryMode() {
   int overflows = 0;
   int infinities = 0;
+  int logCharts = 0;
   for (const auto& c : korvan::testing::ModeCases()) {
     const Read r = ReadRecord(c.record);
     PreviewChart chart(r.series, 3);
+    logCharts += chart.logScale() ? 1 : 0;
     const QByteArray what = QByteArray::fromStdString(c.what);
     QVERIFY2(!r.csv.empty(), what);
     const std::size_t count = r.csv.front().fields.size();
@@ -171,6 +173,12 @@ void PreviewChartTest::linesHoldTheCsvValuesOfEveryMode() {
         } else if (std::isinf(f.value)) {
           QVERIFY2(p.y() == chart.top(), where);
           ++infinities;
+        } else if (chart.logScale() && f.value <= 0) {
+          // Zero or below on a logarithmic axis: at its bottom (the CSV's 0.000
+          // may be a value just above zero, drawn where it lies).
+          QVERIFY2(p.y() == chart.valueView().whole().low ||
+                       (p.y() > 0 && korvan::testing::PrintsAs(p.y(), f)),
+                   where);
         } else {
           QVERIFY2(korvan::testing::PrintsAs(p.y(), f), where);
           QVERIFY2(p.y() <= chart.top(), where);
@@ -210,6 +218,7 @@ void PreviewChartTest::linesHoldTheCsvValuesOfEveryMode() {
   }
   QVERIFY(overflows > 0);
   QVERIFY(infinities > 0);
+  QVERIFY(logCharts > 0);
 }
 
 void PreviewChartTest::emptyValuesBreakTheLine() {
@@ -263,13 +272,23 @@ void PreviewChartTest::midnightContinuesIntoTheNextDay() {
   auto* time = qobject_cast<QCategoryAxis*>(axes[0]);
   QVERIFY(time != nullptr);
   QVERIFY(time->min() <= 86390 && time->max() >= 86406);
-  const QStringList labels = time->categoriesLabels();
-  QVERIFY(labels.contains(QStringLiteral("23:59:55")));
-  QVERIFY(labels.contains(QStringLiteral("00:00:00 +1d")));
-  QVERIFY(labels.contains(QStringLiteral("00:00:05 +1d")));
-  for (const QString& label : labels) {
-    QCOMPARE(korvan::chart::TimeText(time->endValue(label)), label);
+  // No calendar date in this record: the day after the first is "+1d", under
+  // its first label.
+  QVERIFY(!r.series.date.has_value());
+  const auto& labels = chart.timeLabels();
+  QCOMPARE(static_cast<qsizetype>(labels.size()), time->categoriesLabels().size());
+  bool nextDay = false;
+  for (const korvan::chart::TimeLabel& label : labels) {
+    QVERIFY(korvan::chart::TimeText(label.seconds).startsWith(label.time));
+    if (label.seconds >= kDay && !nextDay) {
+      QCOMPARE(label.day, QStringLiteral("+1d"));
+      nextDay = true;
+    } else {
+      QVERIFY2(label.day.isEmpty(), qPrintable(label.time));
+    }
   }
+  QVERIFY(nextDay);
+  QVERIFY(labels.front().seconds < kDay);
 }
 
 void PreviewChartTest::timeText_data() {
@@ -315,19 +334,33 @@ void PreviewChartTest::toolTipNamesTheEvent() {
   ef.Levels(1269, 769).Options(1);
   const Read r = ReadRecord(
       korvan::testing::AddEntries(ef, 13 * 3600, 60, {1131, 1402, 1200}, {931, 1000, 1100}));
-  auto chart = std::make_unique<PreviewChart>(r.series, 1);
+  QChartView view(std::make_unique<PreviewChart>(r.series, 1).release());  // the view owns it
+  auto* chart = static_cast<PreviewChart*>(view.chart());
+  view.resize(800, 400);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
   const auto lines = SeriesOf(*chart, SeriesRole::Line);
   QCOMPARE(lines.size(), 2U);
-  QXYSeries* peak = lines[0];
-  QCOMPARE(chart->ToolTip(peak, {13 * 3600 + 1, 120}),
-           QString::fromUtf8("Event 1\n13:00:00\nPeak: 120 dB\u00B5V/m"));
-  QCOMPARE(chart->ToolTip(peak, {13 * 3600 + 59, 130}),
-           QString::fromUtf8("Event 2\n13:01:00\nPeak: Overflow (above 147 dB\u00B5V/m)"));
-  QCOMPARE(chart->ToolTip(lines[1], {13 * 3600 + 125, 110}),
+  // The average is drawn first, under the peak.
+  QCOMPARE(chart->Described(lines[0])->column, 1U);
+  QXYSeries* peak = lines[1];
+  QXYSeries* average = lines[0];
+  const auto near = [&](QXYSeries* series, int i, QPointF off) {
+    const auto hit = chart->PointNear(chart->PositionOf(series->at(i)) + off, 8);
+    return hit ? chart->ToolTip(*hit) : QStringLiteral("nothing");
+  };
+  QCOMPARE(near(peak, 0, {3, -2}), QString::fromUtf8("Event 1\n13:00:00\nPeak: 120 dB\u00B5V/m"));
+  QCOMPARE(near(average, 2, {-2, 4}),
            QString::fromUtf8("Event 3\n13:02:00\nAverage: 116.9 dB\u00B5V/m"));
+  // The overflow's marker lies over the peak line's point at the limit.
   const auto overflow = SeriesOf(*chart, SeriesRole::Overflow);
-  QCOMPARE(chart->ToolTip(overflow.at(0), {13 * 3600 + 60, 147}),
+  const auto hit = chart->PointNear(chart->PositionOf(peak->at(1)), 8);
+  QVERIFY(hit.has_value());
+  QCOMPARE(hit->series, overflow.at(0));
+  QCOMPARE(chart->ToolTip(*hit),
            QString::fromUtf8("Event 2\n13:01:00\nPeak: Overflow (above 147 dB\u00B5V/m)"));
+  // Too far from every point: nothing.
+  QCOMPARE(near(peak, 0, {0, 30}), QStringLiteral("nothing"));
 }
 
 void PreviewChartTest::wideRecordIsDrawnFromItsReducedSeries() {
