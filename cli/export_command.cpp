@@ -11,10 +11,12 @@
 #include "cli/interrupt.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/report.hpp"
+#include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
 #include "export/exporter.hpp"
 #include "export/save_all.hpp"
 #include "recording/messages.hpp"
+#include "recording/path_text.hpp"
 
 namespace korvan::cli {
 
@@ -89,13 +91,13 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened, bool
     return Judge(result, options.file, record.listNumber, std::string(kStandardOutputName));
   }
 
-  fs::path chosen = options.output;
+  fs::path chosen = PathFromUtf8(options.output);
   if (chosen.empty() || IsDirectory(chosen)) {
     chosen /= ProposedStem(*opened.file, record.offset) + ".csv";
   }
   const ExportResult result = SaveRecord(LocalFileSystem(), *opened.file, record, chosen, progress);
   progress.Clear();
-  return Judge(result, options.file, record.listNumber, chosen.string());
+  return Judge(result, options.file, record.listNumber, Utf8Text(chosen));
 }
 
 // Each record's bar on standard error, and its report as soon as it is saved. A
@@ -118,7 +120,7 @@ class AllRecordsReport final : public SaveAllObserver {
   bool RecordSaved(const SavedRecord& saved) override {
     progress_->Clear();
     const ExitStatus one =
-        Judge(saved.result, options_.file, saved.record.listNumber, saved.path.string());
+        Judge(saved.result, options_.file, saved.record.listNumber, Utf8Text(saved.path));
     if (one == ExitStatus::CutShort) {
       status = one;
     } else if (one != ExitStatus::Ok) {
@@ -138,11 +140,11 @@ class AllRecordsReport final : public SaveAllObserver {
 
 // Every record into the folder, as NNNNN_<mode name>.csv.
 ExitStatus ExportAll(const ExportOptions& options, OpenedRecording& opened, bool showProgress) {
-  const fs::path folder = options.output.empty() ? fs::path(".") : fs::path(options.output);
+  const fs::path folder = options.output.empty() ? fs::path(".") : PathFromUtf8(options.output);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
-    Report(folder.string(), messages::kErrorFileWrite, ec);
+    Report(Utf8Text(folder), messages::kErrorFileWrite, ec);
     return ExitStatus::WriteError;
   }
   AllRecordsReport report(options, showProgress);
@@ -150,8 +152,8 @@ ExitStatus ExportAll(const ExportOptions& options, OpenedRecording& opened, bool
       SaveAllRecords(LocalFileSystem(), *opened.file, opened.list.RecordOffsets, folder, report);
   if (run.status == ExportStatus::Stopped && run.records.size() == run.saved) {
     // Stopped between two records: the next one was never begun.
-    Report(folder.string(), "stopped after " + std::to_string(run.saved) + " of " +
-                                RecordCount(opened.list.lines.size()));
+    Report(Utf8Text(folder), "stopped after " + std::to_string(run.saved) + " of " +
+                                 RecordCount(opened.list.lines.size()));
     return ExitStatus::Interrupted;
   }
   return report.status;
@@ -166,7 +168,8 @@ ExitStatus RunExport(const ExportOptions& options) {
       return ExitStatus::Usage;
     }
     std::error_code ec;
-    if (!options.output.empty() && fs::exists(options.output, ec) && !IsDirectory(options.output)) {
+    const fs::path output = PathFromUtf8(options.output);
+    if (!options.output.empty() && fs::exists(output, ec) && !IsDirectory(output)) {
       ReportUsage(options.output + ": not a folder; --all writes one file per record into -o DIR");
       return ExitStatus::Usage;
     }

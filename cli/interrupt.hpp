@@ -1,5 +1,7 @@
-// SIGINT and SIGTERM become a stop request that the scan and the export see at
-// their next poll; a second signal ends the process at once.
+// An interrupt becomes a stop request that the scan and the export see at their
+// next poll; a second one ends the process at once. On Linux the interrupts are
+// SIGINT and SIGTERM (interrupt.cpp), on Windows Ctrl+C, Ctrl+Break and the
+// closing of the console window (interrupt_windows.cpp).
 #pragma once
 
 namespace korvan::cli {

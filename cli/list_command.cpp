@@ -7,6 +7,7 @@
 #include "cli/display_text.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/report.hpp"
+#include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
 #include "recording/file_io.hpp"
 #include "recording/header_decoder.hpp"

@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "cli/arguments.hpp"
 #include "cli/commands.hpp"
 #include "cli/exit_status.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/record_number.hpp"
+#include "cli/standard_streams.hpp"
 #ifdef KORVAN_HAVE_PLOT
 #include "cli/plot_command.hpp"
 #endif
@@ -73,9 +75,14 @@ CLI::Option* AddRecordOption(CLI::App& command, std::int64_t& record, const std:
 }  // namespace
 
 int main(int argc, char** argv) {
+  korvan::cli::PrepareStandardStreams();
+  korvan::cli::Utf8Arguments arguments(argc, argv);
   CLI::App app(kDescription, "korvan-convert");
   app.set_version_flag("--version", std::string("korvan-convert ") + KORVAN_VERSION);
   app.require_subcommand(1);
+  // The same options on every platform: on Windows, CLI11 would otherwise take
+  // /r or a path that begins with / (the root of the current drive) for an option.
+  app.allow_windows_style_options(false);
   const std::string statuses = korvan::cli::ExitStatusHelp();
   app.footer(statuses);
 
@@ -117,7 +124,7 @@ int main(int argc, char** argv) {
 #endif
 
   try {
-    app.parse(argc, argv);
+    app.parse(arguments.argc(), arguments.argv());
   } catch (const CLI::ParseError& e) {
     // --help and --version end here with status 0; every parse error is a usage error.
     return app.exit(e) == 0 ? Code(ExitStatus::Ok) : Code(ExitStatus::Usage);

@@ -8,6 +8,7 @@
 #include "cli/terminal_progress.hpp"
 #include "export/save_all.hpp"
 #include "recording/messages.hpp"
+#include "recording/path_text.hpp"
 
 namespace korvan::cli {
 
@@ -34,7 +35,7 @@ constexpr std::array<OutcomeInfo, 5> kOutcomes{{
 OpenedRecording OpenRecording(const std::string& path, bool showProgress) {
   OpenedRecording opened;
   std::error_code error;
-  opened.file = LocalFileSystem().OpenRead(path, error);
+  opened.file = LocalFileSystem().OpenRead(PathFromUtf8(path), error);
   if (opened.file == nullptr) {
     Report(path, messages::kErrorFileRead, error);
     opened.status = ExitStatus::CannotOpen;

@@ -14,6 +14,7 @@
 #include "cli/interrupt.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/report.hpp"
+#include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
 #include "export/record_series.hpp"
 #include "recording/file_io.hpp"

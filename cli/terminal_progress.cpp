@@ -1,7 +1,5 @@
 #include "cli/terminal_progress.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -52,10 +50,6 @@ void TerminalProgress::Clear() {
   std::fputs("\r\033[K", stderr);
   std::fflush(stderr);
   drawn_ = false;
-}
-
-bool StandardErrorIsTerminal() {
-  return ::isatty(STDERR_FILENO) == 1;
 }
 
 }  // namespace korvan::cli

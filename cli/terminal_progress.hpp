@@ -35,7 +35,4 @@ class TerminalProgress final : public Progress {
   std::int64_t value_ = 0;
 };
 
-// Whether standard error is a terminal.
-bool StandardErrorIsTerminal();
-
 }  // namespace korvan::cli

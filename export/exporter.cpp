@@ -12,6 +12,7 @@
 #include "recording/header_decoder.hpp"
 #include "recording/layout.hpp"
 #include "recording/messages.hpp"
+#include "recording/path_text.hpp"
 #include "recording/text_buffer.hpp"
 
 namespace korvan {
@@ -98,9 +99,9 @@ std::optional<std::string_view> ProposedName(InputFile& recording, std::int32_t 
 
 std::filesystem::path BackupPath(const std::filesystem::path& chosen) {
   // Not path::stem(): a name like ".csv" has the extension ".csv" and an empty stem here.
-  const std::string name = chosen.filename().string();
+  const std::string name = Utf8Text(chosen.filename());
   const auto dot = name.rfind('.');
-  return chosen.parent_path() / (name.substr(0, dot) + ".BAK");
+  return chosen.parent_path() / PathFromUtf8(name.substr(0, dot) + ".BAK");
 }
 
 ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord& record,

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -183,15 +182,6 @@ FileSystem& LocalFileSystem() {
 
 std::unique_ptr<OutputFile> StandardOutput() {
   return std::make_unique<PosixOutput>(STDOUT_FILENO, false);
-}
-
-std::int64_t MemoryInput::ReadAt(std::int64_t offset, std::span<std::uint8_t> out) {
-  if (offset < 0) return -1;
-  const auto total = static_cast<std::int64_t>(bytes_.size());
-  if (offset >= total) return 0;
-  const auto n = std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), total - offset);
-  std::copy_n(bytes_.begin() + offset, n, out.begin());
-  return n;
 }
 
 }  // namespace korvan

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "recording/gnu_exp.hpp"
+
 namespace korvan::numeric {
 
 std::int32_t Truncate(Extended x) {
@@ -11,7 +13,14 @@ std::int32_t Truncate(Extended x) {
 }
 
 double PowerOfTen(Extended y) {
-  return std::exp(Double(y * static_cast<Extended>(kLn10)));
+  const double x = Double(y * static_cast<Extended>(kLn10));
+#ifdef _WIN32
+  // The C runtime's exp rounds some results to the other neighbour: the
+  // Windows build computes exactly what the Linux build gets from its library.
+  return GnuExp(x);
+#else
+  return std::exp(x);
+#endif
 }
 
 }  // namespace korvan::numeric

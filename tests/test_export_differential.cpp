@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "export/exporter.hpp"
+#include "tests/support/random_records.hpp"
 #include "tests/support/reference_export.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan {
 namespace {
 
-constexpr std::int8_t kModes[] = {0, 1, 2, 3, 7, 8, 9, 10, -128, -125, 5, 11};
+using testing::RandomRecords;
 
 std::string Hex(std::string_view s) {
   std::string out;
@@ -29,48 +29,6 @@ std::string Hex(std::string_view s) {
   }
   return out;
 }
-
-// Random records of every mode: random header bytes first, then the fields that
-// make the record plausible. Each entry's readings come from `reading`.
-class RandomRecords {
- public:
-  explicit RandomRecords(std::uint32_t seed) : rng(seed) {}
-
-  std::uint8_t byte() { return static_cast<std::uint8_t>(rng() & 0xFF); }
-  std::uint16_t u16(int lo, int hi) {
-    return static_cast<std::uint16_t>(std::uniform_int_distribution<int>(lo, hi)(rng));
-  }
-
-  build::Record Header() {
-    const std::int8_t mode = kModes[rng() % std::size(kModes)];
-    build::Record r(mode);
-    for (std::size_t at = 2; at < 96; ++at) {
-      if (at != 6) r.Byte(at, byte());
-    }
-    const int scale = static_cast<int>(rng() % 4);
-    if (scale == 0) {
-      r.Levels(u16(0, 65535), u16(0, 65535));  // anything, CountsPerDb of 0 included
-    } else if (scale == 1) {
-      const auto upper = u16(0, 65535);
-      r.Levels(upper, upper);
-    } else {
-      const auto lower = u16(500, 3000);
-      r.Levels(static_cast<std::uint16_t>(lower + u16(1, 2000)), lower);
-    }
-    if (rng() % 2 == 0) r.Distance(static_cast<float>(rng() % 1200) / 10.0F);
-    if (rng() % 3 == 0) r.Options(static_cast<std::uint8_t>(rng() % 4));
-    if (rng() % 2 == 0) r.Attenuation(rng() % 2 == 0 ? 20 : static_cast<std::int8_t>(byte()));
-    if (rng() % 2 == 0) {
-      std::array<std::uint16_t, 10> counts{};
-      std::uint16_t c = u16(500, 1500);
-      for (auto& k : counts) k = c = static_cast<std::uint16_t>(c + u16(0, 300));
-      r.Calibration(counts);
-    }
-    return r;
-  }
-
-  std::mt19937 rng;
-};
 
 // The export of `r` at its place in a file against the plain export.
 void ExpectSameExport(build::Record r, int entries, RandomRecords& random, int round) {
@@ -104,15 +62,7 @@ TEST(ExportDifferential, MatchesThePlainExportOnRandomRecords) {
   for (int round = 0; round < 4000; ++round) {
     build::Record r = random.Header();
     const int entries = static_cast<int>(random.rng() % 40);
-    for (int i = 0; i < entries; ++i) {
-      const bool near = random.rng() % 4 != 0;
-      const auto reading = [&] {
-        return near ? static_cast<std::int16_t>(random.u16(0, 6000))
-                    : static_cast<std::int16_t>(random.u16(0, 65535));
-      };
-      r.AddEntry(
-          {reading(), random.byte(), random.byte(), random.byte(), reading(), random.byte()});
-    }
+    for (int i = 0; i < entries; ++i) r.AddEntry(random.Entry());
     ExpectSameExport(r, entries, random, round);
     if (HasFatalFailure()) return;
   }

@@ -7,12 +7,36 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_runner.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan::testing {
+
+// Whether korvan-convert is the Windows build run under Wine: the few checks
+// that cannot hold there say why.
+#ifdef KORVAN_CONVERT_UNDER_WINE
+inline constexpr bool kUnderWine = true;
+#else
+inline constexpr bool kUnderWine = false;
+#endif
+
+// The words of a system error in korvan-convert's messages: the C library's on
+// Linux; under Wine, those of the Windows error the same failure gives there
+// (Wine's wording: a Windows of its own words them otherwise).
+struct SystemWords {
+  std::string_view linux;
+  std::string_view wine;
+};
+inline constexpr SystemWords kNoSuchFile{"No such file or directory", "File not found"};
+inline constexpr SystemWords kNoSuchFolder{"No such file or directory", "Path not found"};
+inline constexpr SystemWords kNoSpace{"No space left on device", "Disk full"};
+
+inline std::string Words(const SystemWords& words) {
+  return std::string(kUnderWine ? words.wine : words.linux);
+}
 
 class CliTest : public ::testing::Test {
  protected:

@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli_fixture.hpp"
@@ -6,6 +7,20 @@
 
 namespace korvan::testing {
 namespace {
+
+// A terminal's text without its escape sequences, blanks and control bytes.
+std::string VisibleLetters(std::string_view text) {
+  std::string letters;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;
+      while (i < text.size() && !(text[i] >= '@' && text[i] <= '~')) ++i;
+    } else if (static_cast<unsigned char>(text[i]) > ' ') {
+      letters += text[i];
+    }
+  }
+  return letters;
+}
 
 TEST_F(CliTest, VersionAndHelpGoToStandardOutput) {
   const auto version = Run({"--version"});
@@ -47,10 +62,20 @@ TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
 
   const auto shown = Run({"export", path, "-r", "3", "-o", "-"}, terminal);
   EXPECT_EQ(shown.status, 0);
-  EXPECT_NE(shown.err.find("\rScanning " + path + " ["), std::string::npos) << shown.err;
-  EXPECT_NE(shown.err.find("\rExporting record 3 ["), std::string::npos) << shown.err;
-  // The bar is wiped at the end so that the prompt starts on a clean line.
-  EXPECT_TRUE(shown.err.ends_with("\r\033[K")) << shown.err;
+  if (kUnderWine) {
+    // Wine's console draws its screen buffer onto the pseudo-terminal with
+    // escape sequences of its own (a blank becomes an erase and a cursor
+    // step), so the bar's bytes cannot be compared: only its letters.
+    const std::string letters = VisibleLetters(shown.err);
+    EXPECT_NE(letters.find(VisibleLetters("Scanning " + path + " [")), std::string::npos)
+        << letters;
+    EXPECT_NE(letters.find("Exportingrecord3["), std::string::npos) << letters;
+  } else {
+    EXPECT_NE(shown.err.find("\rScanning " + path + " ["), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find("\rExporting record 3 ["), std::string::npos) << shown.err;
+    // The bar is wiped at the end so that the prompt starts on a clean line.
+    EXPECT_TRUE(shown.err.ends_with("\r\033[K")) << shown.err;
+  }
   EXPECT_EQ(shown.out, ExpectedCsv(build::DemoRecording(), 3));
 
   const auto quiet = Run({"export", path, "-r", "3", "-o", "-", "--quiet"}, terminal);

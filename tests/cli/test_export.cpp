@@ -130,6 +130,62 @@ TEST_F(ExportTest, AnExistingFileIsKeptAsItsBackup) {
   EXPECT_EQ(Names(work_ / "all").size(), 15U);
 }
 
+// Latin, Cyrillic and CJK characters in the names of folders and files: on
+// Windows most of them have no place in the code page of a narrow command line.
+TEST_F(ExportTest, NamesWithAnyCharacter) {
+  const std::string folder =
+      "Pr\xC3\xBC"
+      "fung \xD0\x96 \xE6\xB8\xAC\xE5\xAE\x9A";
+  fs::create_directory(work_ / folder);
+  const std::string recording = folder + "/Aufnahme \xC3\xB6.esd";
+  Write(recording, demo_);
+  const std::string csv = folder + "/Ergebnis \xD0\x96.csv";
+
+  EXPECT_EQ(Run({"export", recording, "-r", "14", "-o", csv}).status, 0);
+  EXPECT_EQ(Read(work_ / csv), ExpectedCsv(demo_, 14));
+  // Exported again: the first file becomes its backup, of the same name.
+  const auto again = Run({"export", recording, "-r", "13", "-o", csv});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Read(work_ / folder / "Ergebnis \xD0\x96.BAK"), ExpectedCsv(demo_, 14));
+  EXPECT_EQ(Read(work_ / csv), ExpectedCsv(demo_, 13));
+
+  const std::string each = folder + "/alle \xC3\xA9";
+  EXPECT_EQ(Run({"export", recording, "--all", "-q", "-o", each}).status, 0);
+  EXPECT_EQ(Names(work_ / each).size(), 14U);
+  EXPECT_EQ(Run({"list", recording}).out, Run({"list", demoPath_}).out);
+
+  // Messages name the files as they were given.
+  const std::string missing = folder + "/fehlt \xC3\xB6.esd";
+  EXPECT_EQ(Run({"list", missing}).err,
+            "korvan-convert: " + missing + ": Error File Read (" + Words(kNoSuchFile) + ")\n");
+  const std::string nowhere = folder + "/nicht da/\xD0\x96.csv";
+  EXPECT_EQ(Run({"export", recording, "-o", nowhere}).err,
+            "korvan-convert: " + nowhere + ": Error File Write (" + Words(kNoSuchFolder) + ")\n");
+}
+
+// The recording named as the output, by its own name or through a link, is
+// refused before anything is renamed or emptied, whether a .BAK is in the way
+// or not: otherwise it would become its own backup, or be emptied while read.
+TEST_F(ExportTest, TheRecordingItselfIsNeverTheOutput) {
+  fs::create_hard_link(work_ / "demo.esd", work_ / "hard.csv");
+  fs::create_symlink(work_ / "demo.esd", work_ / "soft.csv");
+  const std::string bytes(demo_.begin(), demo_.end());
+  for (const bool backupThere : {false, true}) {
+    if (backupThere) Write("demo.BAK", {'o', 'l', 'd'});
+    for (const std::string name : {"demo.esd", "hard.csv", "soft.csv"}) {
+      SCOPED_TRACE(name + (backupThere ? ", a .BAK there" : ""));
+      const auto r = Run({"export", demoPath_, "-o", name});
+      EXPECT_EQ(r.status, 6);
+      EXPECT_EQ(r.err, "korvan-convert: " + name +
+                           ": Error File Write (It is the recording being read)\n");
+      EXPECT_TRUE(Read(work_ / "demo.esd") == bytes) << "the recording changed";
+    }
+    const std::vector<std::string> names{"demo.esd", "hard.csv", "soft.csv"};
+    std::vector<std::string> withBackup{"demo.BAK", "demo.esd", "hard.csv", "soft.csv"};
+    EXPECT_EQ(Names(work_), backupThere ? withBackup : names);
+  }
+}
+
 TEST_F(ExportTest, ARecordNumberOutsideTheListIsAUsageError) {
   for (const char* number : {"0", "15", "-1", "99999999999", "two"}) {
     const auto r = Run({"export", demoPath_, "-r", number});
@@ -247,14 +303,14 @@ TEST_F(ExportTest, AnInterruptKeepsTheCompleteLines) {
 TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   const auto r = Run({"export", demoPath_, "-o", "no/such/folder/x.csv"});
   EXPECT_EQ(r.status, 6);
-  EXPECT_EQ(r.err,
-            "korvan-convert: no/such/folder/x.csv: Error File Write (No such file or directory)\n");
+  EXPECT_EQ(r.err, "korvan-convert: no/such/folder/x.csv: Error File Write (" +
+                       Words(kNoSuchFolder) + ")\n");
 
   RunOptions full;
   full.stdoutTarget = "/dev/full";
   const auto s = Run({"export", demoPath_, "-o", "-"}, full);
   EXPECT_EQ(s.status, 6);
-  EXPECT_EQ(s.err, "korvan-convert: standard output: Error File Write (No space left on device)\n");
+  EXPECT_EQ(s.err, "korvan-convert: standard output: Error File Write (" + Words(kNoSpace) + ")\n");
 
   const auto same = Run({"export", demoPath_, "-o", demoPath_});
   EXPECT_EQ(same.status, 6);
@@ -294,14 +350,18 @@ TEST_F(ExportTest, DevicesFifosAndLinksAreWrittenAndNotRenamed) {
     for (const auto& name : Names(work_)) EXPECT_FALSE(name.ends_with(".BAK")) << name;
   };
 
-  // A link to an existing file: the file gets the CSV, the link stays.
-  Write("target.csv", {'o', 'l', 'd'});
-  fs::create_symlink("target.csv", work_ / "link.csv");
-  const auto linked = Run({"export", demoPath_, "-r", "14", "-o", "link.csv"});
-  EXPECT_EQ(linked.status, 0) << linked.err;
-  EXPECT_TRUE(fs::is_symlink(work_ / "link.csv"));
-  EXPECT_EQ(Read(work_ / "target.csv"), csv);
-  noBackups();
+  // A link to an existing file: the file gets the CSV, the link stays. Wine
+  // shows a Unix symbolic link to Windows programs as the file it names, not
+  // as the link it is, so there the link would be kept as the .BAK instead.
+  if (!kUnderWine) {
+    Write("target.csv", {'o', 'l', 'd'});
+    fs::create_symlink("target.csv", work_ / "link.csv");
+    const auto linked = Run({"export", demoPath_, "-r", "14", "-o", "link.csv"});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(work_ / "link.csv"));
+    EXPECT_EQ(Read(work_ / "target.csv"), csv);
+    noBackups();
+  }
 
   // A FIFO: whoever reads it gets the CSV.
   const auto fifo = work_ / "out.fifo";
@@ -324,7 +384,7 @@ TEST_F(ExportTest, DevicesFifosAndLinksAreWrittenAndNotRenamed) {
   const auto toFull = Run({"export", demoPath_, "-o", full.string()});
   EXPECT_EQ(toFull.status, 6);
   EXPECT_EQ(toFull.err,
-            "korvan-convert: " + full.string() + ": Error File Write (No space left on device)\n");
+            "korvan-convert: " + full.string() + ": Error File Write (" + Words(kNoSpace) + ")\n");
   for (const auto& device : {null, full}) {
     EXPECT_TRUE(fs::is_character_file(device)) << device;
     EXPECT_FALSE(fs::exists(BackupPath(device))) << device;

@@ -61,7 +61,8 @@ TEST_F(CliTest, ListsTheDemoInListOrderAsUtf8) {
 
 TEST_F(CliTest, ListEndsALineAtItsNulAndRawKeepsEveryByte) {
   const auto bytes = WithNulInReference(std::string_view("Ab\0\xB5z", 5));
-  const auto path = Write("nul.esd", bytes);
+  // Not nul.esd: on Windows that is the null device, whatever the extension.
+  const auto path = Write("nul-byte.esd", bytes);
   const auto lines = ExpectedLines(bytes);
   ASSERT_EQ(lines.size(), 2U);
 
@@ -106,7 +107,7 @@ TEST_F(CliTest, UnreadableRecordingsFailWithTheirMessage) {
     int status;
     std::string message;
   } cases[] = {
-      {"missing", work_ / "missing.esd", 2, "Error File Read (No such file or directory)"},
+      {"missing", work_ / "missing.esd", 2, "Error File Read (" + Words(kNoSuchFile) + ")"},
       {"a folder", folder, 2, "Error File Read (Is a directory)"},
       {"a FIFO, refused without waiting for a writer", fifo, 2,
        "Error File Read (Not a regular file)"},
@@ -140,7 +141,7 @@ TEST_F(CliTest, ListReportsAFailedWriteOfStandardOutput) {
   full.stdoutTarget = "/dev/full";
   const auto r = Run({"list", path.string()}, full);
   EXPECT_EQ(r.status, 6);
-  EXPECT_EQ(r.err, "korvan-convert: standard output: Error File Write (No space left on device)\n");
+  EXPECT_EQ(r.err, "korvan-convert: standard output: Error File Write (" + Words(kNoSpace) + ")\n");
 }
 
 }  // namespace

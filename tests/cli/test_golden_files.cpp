@@ -1,0 +1,46 @@
+// The demo recording as it is checked in, listed and exported by korvan-convert,
+// against the checked-in reference output (the same files the core's golden
+// test compares with).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.hpp"
+
+namespace korvan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = KORVAN_SOURCE_DIR;
+
+TEST_F(CliTest, TheDemoListsAndExportsAsTheGoldenFiles) {
+  const std::string demo = (kSource / "examples" / "demo.esd").string();
+  const fs::path golden = kSource / "tests" / "golden";
+
+  const auto raw = Run({"list", "--raw", demo});
+  EXPECT_EQ(raw.status, 0);
+  EXPECT_EQ(raw.err, "");
+  EXPECT_TRUE(raw.out == Read(golden / "demo-list.txt")) << "list --raw differs from demo-list.txt";
+
+  const auto all = Run({"export", "--all", "-o", "csv", demo});
+  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(all.err, "");
+  std::vector<std::string> expected;
+  for (const auto& name : Names(golden)) {
+    if (name.ends_with(".csv")) expected.push_back(name);
+  }
+  ASSERT_EQ(expected.size(), 14U);
+  ASSERT_EQ(Names(work_ / "csv"), expected);
+  for (const auto& name : expected) {
+    EXPECT_TRUE(Read(work_ / "csv" / name) == Read(golden / name)) << name << " differs";
+  }
+
+  // Standard output carries the same bytes: no CR is added before an LF.
+  const auto one = Run({"export", "-r", "14", "-o", "-", demo});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_TRUE(one.out == Read(golden / "00014_ESD_CDM.csv")) << "-o - differs";
+}
+
+}  // namespace
+}  // namespace korvan::testing
