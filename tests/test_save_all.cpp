@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "export/exporter.hpp"
 #include "export/save_all.hpp"
 #include "recording/record_scanner.hpp"
+#include "tests/support/fake_file_system.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/test_folder.hpp"
 #include "tools/recording_builder.hpp"
@@ -38,12 +40,7 @@ TEST(AllRecordsFileName, ListNumberAndMode) {
   for (const auto& c : cases) EXPECT_EQ(AllRecordsFileName(c.number, c.mode), c.name);
 }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::Slurp;
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
@@ -55,15 +52,17 @@ std::vector<std::string> Names(const fs::path& folder) {
 // Every value the whole run's progress is given.
 class WholeProgress final : public Progress {
  public:
-  explicit WholeProgress(long stopAfter = -1) : stopAfter_(stopAfter) {}
+  explicit WholeProgress(long stopAfter = -1)
+      : Progress(Polling::EveryStep), stopAfter_(stopAfter) {}
   void Start(std::int64_t total) override {
     maximum = total;
     ++starts;
   }
   void SetProgress(std::int64_t value) override { values.push_back(value); }
-  void Breathe() override { ++polls; }
-  bool StopRequested() override { return stopAfter_ >= 0 && polls > stopAfter_; }
-  bool Due() override { return true; }
+  bool StopRequested() override {
+    ++polls;
+    return stopAfter_ >= 0 && polls > stopAfter_;
+  }
   std::int64_t maximum = -1;
   int starts = 0;
   long polls = 0;
@@ -71,30 +70,6 @@ class WholeProgress final : public Progress {
 
  private:
   long stopAfter_;
-};
-
-// The real file system, but the file of one name cannot be created.
-class RefusingFileSystem final : public FileSystem {
- public:
-  explicit RefusingFileSystem(std::string refused) : refused_(std::move(refused)) {}
-  std::unique_ptr<InputFile> OpenRead(const fs::path& p, std::error_code& error) override {
-    return LocalFileSystem().OpenRead(p, error);
-  }
-  std::unique_ptr<OutputFile> Create(const fs::path& p, std::error_code& error) override {
-    if (p.filename() == refused_) {
-      error = std::make_error_code(std::errc::permission_denied);
-      return nullptr;
-    }
-    return LocalFileSystem().Create(p, error);
-  }
-  bool Exists(const fs::path& p) override { return LocalFileSystem().Exists(p); }
-  bool IsRegularFile(const fs::path& p) override { return LocalFileSystem().IsRegularFile(p); }
-  bool Rename(const fs::path& from, const fs::path& to, std::error_code& error) override {
-    return LocalFileSystem().Rename(from, to, error);
-  }
-
- private:
-  std::string refused_;
 };
 
 class SaveAllTest : public ::testing::Test {
@@ -230,7 +205,8 @@ TEST_F(SaveAllTest, CutShortRecordIsKeptAndTheNextOneFollows) {
 
 TEST_F(SaveAllTest, WriteErrorEndsTheRun) {
   Use(ThreeLongRecords());
-  RefusingFileSystem refusing("00002_ESD_HBM.csv");
+  testing::FakeFileSystem refusing;
+  refusing.refusedName = "00002_ESD_HBM.csv";
   WholeProgress progress;
   const auto run = SaveAll(progress, refusing);
   EXPECT_EQ(run.status, ExportStatus::WriteError);
