@@ -10,10 +10,9 @@
 
 #include "recording/file_io.hpp"
 #include "recording/layout.hpp"
+#include "export/record_values.hpp"
 
 namespace korvan {
-
-using Entry = std::array<std::uint8_t, kEntrySize>;
 
 // The header at offset; bytes past the end of the file read as zero. False when
 // the read failed.
@@ -86,13 +85,16 @@ class EntryReader {
       entry.fill(0);
       return Read::ValueFailed;
     }
-    std::array<std::uint8_t, 3> time{};
-    if (file_.ReadAt(at + 2, time) != static_cast<std::int64_t>(time.size())) {
+    // The time stamp: seconds, minutes, hours.
+    std::array<std::uint8_t, entry::kHours + 1 - entry::kSeconds> time{};
+    const auto stamp = entry.begin() + entry::kSeconds;
+    if (file_.ReadAt(at + static_cast<std::int64_t>(entry::kSeconds), time) !=
+        static_cast<std::int64_t>(time.size())) {
       time.fill(0);  // never the bytes of another entry
-      std::copy(time.begin(), time.end(), entry.begin() + 2);
+      std::copy(time.begin(), time.end(), stamp);
       return Read::TimeFailed;
     }
-    std::copy(time.begin(), time.end(), entry.begin() + 2);
+    std::copy(time.begin(), time.end(), stamp);
     return Read::Ok;
   }
 

@@ -215,6 +215,25 @@ TEST_F(SaveAllTest, WriteErrorEndsTheRun) {
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"00001_ESD_HBM.csv"}));
 }
 
+// Each record's share is the entries its own walk takes, plus one: an ESD
+// entry needs its first five bytes, the others all eight, and a record of an
+// unknown mode has none to take.
+TEST(RecordShares, EachRecordByItsOwnEntrySize) {
+  Recording file;
+  const auto unknown = file.Add(Record(5).AddEntry({1, 0, 0, 0}).AddEntry({1, 0, 0, 0}));
+  const auto esd = file.Add(Record(0).Levels(3000, 2000).AddEntry({1200, 0, 0, 0}));
+  Record cut(7);
+  cut.Levels(1500, 1000).AddEntry({1131, 0, 0, 0x10, 931}).AddEntry({1131, 0, 0, 0x10, 931});
+  const auto emi = file.Add(cut);
+  auto bytes = file.bytes();
+  bytes.resize(bytes.size() - 1);  // the EMI record's second entry lacks its last byte
+  MemoryInput in(bytes);
+  const std::vector<std::int32_t> offsets{static_cast<std::int32_t>(emi),
+                                          static_cast<std::int32_t>(esd),
+                                          static_cast<std::int32_t>(unknown)};
+  EXPECT_EQ(RecordShares(in, offsets), (std::vector<std::int64_t>{1 + 1, 1 + 1, 0 + 1}));
+}
+
 TEST(OverallProgress, EachRecordMovesWithinItsShare) {
   WholeProgress whole;
   OverallProgress overall(whole, {5, 1, 10});
