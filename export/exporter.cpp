@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
+#include <thread>
 
+#include "export/block_walk.hpp"
 #include "export/entry_reader.hpp"
 #include "export/event_line.hpp"
 #include "export/line_sink.hpp"
@@ -28,10 +31,28 @@ std::string_view ColumnTitles(ColumnLayout layout) {
                                      : ",,,\r\n   Number,   Time,   Peak,   Average,\r\n";
 }
 
-// The fixed CSV as the walk's consumer.
+// The fixed CSV as the walk's consumer, and as the block walk's.
 class CsvWriter {
  public:
   explicit CsvWriter(OutputFile& out) : out_(out), sink_(out) {}
+
+  // The event lines of a block of entries, made on a worker thread.
+  class Worker {
+   public:
+    explicit Worker(const ValueColumns& columns) : values_(columns, true) {}
+    void Take(const EntryBlock& block) {
+      text_.Clear();
+      for (std::uint32_t k = 0; k < block.count; ++k) {
+        lines_.Write(text_, block.first + k, block.entries[k], values_);
+      }
+    }
+    std::span<const char> text() const { return text_.text(); }
+
+   private:
+    RecordValues values_;
+    LineBuffer text_;
+    EventLineWriter lines_;
+  };
 
   bool Begin(const WalkedRecord& record) {
     TextBuffer text;
@@ -52,18 +73,35 @@ class CsvWriter {
   bool End() { return sink_.Flush(); }
   std::error_code OutputError() const { return out_.LastError(); }
 
+  Worker MakeWorker(const WalkedRecord& record) const { return Worker(*record.columns); }
+  bool Write(const Worker& worker) { return out_.Write(worker.text()); }
+
  private:
   OutputFile& out_;
   LineSink sink_;
   EventLineWriter lines_;
 };
 
+unsigned DefaultWorkers() {
+  // The text of a long record is made on a few threads while it is written;
+  // more would only wait for their turn to write.
+  constexpr unsigned kMostWorkers = 4;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores < 3 ? 1 : std::min(kMostWorkers, cores - 1);
+}
+
 }  // namespace
 
 ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                           Progress& progress) {
+  static const BlockWalkOptions options{DefaultWorkers()};
+  return ExportRecord(recording, record, out, progress, options);
+}
+
+ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
+                          Progress& progress, const BlockWalkOptions& options) {
   CsvWriter csv(out);
-  return WalkRecord(recording, record, progress, csv);
+  return WalkRecordInBlocks(recording, record, progress, csv, options);
 }
 
 std::optional<std::string_view> ProposedName(InputFile& recording, std::int32_t recordOffset) {

@@ -15,10 +15,17 @@
 
 namespace korvan {
 
+struct BlockWalkOptions;
+
 // Writes the CSV of the record to out. The progress maximum is the record's
-// EventCount. out is not closed.
+// EventCount. out is not closed. A long record's lines are made on a few
+// worker threads (see block_walk.hpp): the text and the result are those of
+// the one-thread walk.
 ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                           Progress& progress);
+// The same with the block walk's options chosen (tests, benchmarks).
+ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
+                          Progress& progress, const BlockWalkOptions& options);
 
 // The name the save dialog proposes for a record, from header byte 6; nothing
 // for a code outside the ten known modes.

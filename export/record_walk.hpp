@@ -122,20 +122,14 @@ ExportResult Finish(const WalkedRecord& record, Progress& progress, Consumer& co
 
 }  // namespace walk
 
-// Walks the record's entries into the consumer. The progress maximum is the
-// record's EventCount; progress counts entries.
-template <WalkConsumer Consumer>
-ExportResult WalkRecord(InputFile& recording, const ListedRecord& listed, Progress& progress,
-                        Consumer& consumer) {
-  ExportResult result;
-  WalkedRecord record;
-  if (!StartWalk(recording, listed, record, result)) return result;
-  progress.Start(record.EventCount);
-  if (!consumer.Begin(record)) return walk::Failed(result, consumer.OutputError());
-  if (!record.columns) return walk::Finish(record, progress, consumer, result);
+namespace walk {
 
+// The walk's entry loop, once the consumer has begun a record of a known mode.
+template <WalkConsumer Consumer>
+ExportResult TakeEntries(InputFile& recording, const WalkedRecord& record, Progress& progress,
+                         Consumer& consumer, ExportResult& result) {
   RecordValues values(*record.columns, record.entriesPresent >= kRememberValuesFrom);
-  EntryReader reader(recording, listed.offset + kEntryOffset,
+  EntryReader reader(recording, record.listed.offset + kEntryOffset,
                      ValueBytesRead(record.columns->layout));
   Entry entry{};
   for (std::uint32_t i = 0; i < record.entriesPresent; ++i) {
@@ -152,9 +146,7 @@ ExportResult WalkRecord(InputFile& recording, const ListedRecord& listed, Progre
       result.error = recording.LastError();
       break;
     }
-    if (!consumer.Take(WalkEntry(i, entry, values))) {
-      return walk::Failed(result, consumer.OutputError());
-    }
+    if (!consumer.Take(WalkEntry(i, entry, values))) return Failed(result, consumer.OutputError());
     ++result.entriesDone;
     if (read == EntryReader::Read::TimeFailed) {
       // The entry is still taken; the walk ends before the next one.
@@ -163,7 +155,23 @@ ExportResult WalkRecord(InputFile& recording, const ListedRecord& listed, Progre
       break;
     }
   }
-  return walk::Finish(record, progress, consumer, result);
+  return Finish(record, progress, consumer, result);
+}
+
+}  // namespace walk
+
+// Walks the record's entries into the consumer. The progress maximum is the
+// record's EventCount; progress counts entries.
+template <WalkConsumer Consumer>
+ExportResult WalkRecord(InputFile& recording, const ListedRecord& listed, Progress& progress,
+                        Consumer& consumer) {
+  ExportResult result;
+  WalkedRecord record;
+  if (!StartWalk(recording, listed, record, result)) return result;
+  progress.Start(record.EventCount);
+  if (!consumer.Begin(record)) return walk::Failed(result, consumer.OutputError());
+  if (!record.columns) return walk::Finish(record, progress, consumer, result);
+  return walk::TakeEntries(recording, record, progress, consumer, result);
 }
 
 }  // namespace korvan

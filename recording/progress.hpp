@@ -42,6 +42,15 @@ class Progress {
     if ((steps_++ & 63U) != 0) return false;
     return ClockDue();
   }
+  // The same for `steps` steps taken at once (a block of entries): one poll at
+  // most, as for a step.
+  bool Due(std::uint32_t steps) {
+    if (polling_ != Polling::ByClock) return polling_ == Polling::EveryStep;
+    const std::uint32_t offset = steps_ & 63U;  // steps since the last look at the clock
+    steps_ += steps;
+    if (offset != 0 && offset + steps <= 64) return false;
+    return ClockDue();
+  }
 
  private:
   bool ClockDue();

@@ -4,12 +4,15 @@
 // the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "export/block_walk.hpp"
 #include "export/exporter.hpp"
 #include "export/record_series.hpp"
 #include "export/save_all.hpp"
@@ -86,13 +89,12 @@ const Consumer kConsumers[] = {
 };
 
 // Entries with readings and time stamps of their own.
-Bytes RecordFile(std::int8_t mode, int entries, std::uint32_t eventCount = 0,
-                 std::size_t cut = 0) {
+Bytes RecordFile(std::int8_t mode, int entries, std::uint32_t eventCount = 0, std::size_t cut = 0) {
   Record r(mode);
   r.Levels(3000, 2000).Calibration({1100, 1250, 1400, 1600, 1760, 1850, 1910, 2110, 2200, 2260});
   for (int i = 0; i < entries; ++i) {
-    r.AddEntry({static_cast<std::int16_t>(1200 + 37 * i), static_cast<std::uint8_t>(i),
-                0x10, 0x08, static_cast<std::int16_t>(1100 + 11 * i)});
+    r.AddEntry({static_cast<std::int16_t>(1200 + 37 * i), static_cast<std::uint8_t>(i), 0x10, 0x08,
+                static_cast<std::int16_t>(1100 + 11 * i)});
   }
   if (eventCount != 0) r.EventCount(eventCount);
   Recording file;
@@ -214,6 +216,146 @@ TEST_F(RecordWalk, SaveAllStoppedBeforeTheRecordBeginsNothing) {
   EXPECT_EQ(run.status, ExportStatus::Stopped);
   EXPECT_TRUE(run.records.empty());
   EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// ------------------------------------------------------------ the block walk
+
+struct Exported {
+  ExportResult result;
+  std::string text;
+};
+
+Exported Export(InputFile& in, const BlockWalkOptions& options) {
+  MemoryOutput out;
+  NoProgress quiet;
+  Exported e;
+  e.result = ExportRecord(in, {kAt, 1, 1}, out, quiet, options);
+  e.text = out.text();
+  return e;
+}
+
+// One thread, or none of the workers.
+constexpr BlockWalkOptions kOneThread{1};
+
+// The same text and the same result as the one-thread walk: complete, cut
+// short (the ESD and the peak and average sizes of an entry), an unknown mode,
+// and every large read failing with one entry's value or time stamp read.
+TEST(BlockWalk, WritesWhatTheOneThreadWalkWrites) {
+  struct Case {
+    std::string what;
+    Bytes bytes;
+    Failing failing = Failing::None;
+    std::uint32_t entry = 0;
+  };
+  const Bytes esd = RecordFile(0, 100);
+  const Bytes peakAverage = RecordFile(7, 100);
+  std::vector<Case> cases = {
+      {"ESD", esd},
+      {"peak and average", peakAverage},
+      {"RF, cut short", RecordFile(10, 90, 100, 5)},
+      {"ESD, cut short", RecordFile(3, 90, 100, 3)},
+      {"an unknown mode", RecordFile(5, 20)},
+  };
+  for (const std::uint32_t entry : {0U, 2U, 3U, 57U, 99U}) {
+    for (const Failing failing : {Failing::Value, Failing::Time}) {
+      const std::string read = failing == Failing::Value ? " value" : " time";
+      cases.push_back({"ESD, entry " + std::to_string(entry) + read, esd, failing, entry});
+      cases.push_back(
+          {"peak and average, entry " + std::to_string(entry) + read, peakAverage, failing, entry});
+    }
+  }
+  for (const Case& c : cases) {
+    const bool isEsd = static_cast<std::int8_t>(c.bytes[kAt + 6]) < 7;
+    const std::int64_t failingAt = kBody + 8 * std::int64_t{c.entry};
+    const auto spoil = [&](FaultyInput& in) {
+      in.failRead = [&](int, std::int64_t at, std::size_t n) {
+        if (c.failing == Failing::None) return false;
+        if (at >= kBody && n > kEntrySize) return true;  // every large read
+        return c.failing == Failing::Value ? at == failingAt && n == (isEsd ? 2U : kEntrySize)
+                                           : at == failingAt + 2 && n == 3;
+      };
+    };
+    FaultyInput plain(c.bytes);
+    spoil(plain);
+    const Exported expected = Export(plain, kOneThread);
+    for (const unsigned workers : {2U, 3U, 5U}) {
+      for (const std::uint32_t block : {2U, 7U, 100U, 1000U}) {
+        SCOPED_TRACE(c.what + ", " + std::to_string(workers) + " workers, blocks of " +
+                     std::to_string(block));
+        FaultyInput in(c.bytes);
+        spoil(in);
+        const Exported e = Export(in, {workers, block, 0});
+        EXPECT_EQ(e.text, expected.text);
+        EXPECT_EQ(e.result.status, expected.result.status);
+        EXPECT_EQ(e.result.entriesDone, expected.result.entriesDone);
+        EXPECT_EQ(e.result.entriesPresent, expected.result.entriesPresent);
+        EXPECT_EQ(e.result.EventCount, expected.result.EventCount);
+        EXPECT_EQ(e.result.error, expected.result.error);
+      }
+    }
+  }
+}
+
+// A stop between two blocks keeps every block before it, whole.
+TEST(BlockWalk, AStopKeepsTheBlocksBeforeIt) {
+  const Bytes bytes = RecordFile(7, 20);
+  MemoryInput plain(bytes);
+  const std::string whole = Export(plain, kOneThread).text;
+  for (long polls = 0; polls <= 7; ++polls) {
+    SCOPED_TRACE(std::to_string(polls) + " polls");
+    MemoryInput in(bytes);
+    MemoryOutput out;
+    StepProgress stop(polls);
+    const ExportResult result = ExportRecord(in, {kAt, 1, 1}, out, stop, {3, 3, 0});
+    // Blocks of 3 entries: a poll before each, seven in all.
+    const auto kept = static_cast<std::uint32_t>(std::min(3 * polls, 20L));
+    EXPECT_EQ(result.status, polls < 7 ? ExportStatus::Stopped : ExportStatus::Complete);
+    EXPECT_EQ(result.entriesDone, kept);
+    EXPECT_EQ(EventLines(out.text()), kept);
+    EXPECT_EQ(out.text(), whole.substr(0, out.text().size()));
+    EXPECT_TRUE(out.text().ends_with("\r\n"));
+  }
+}
+
+// Keeps what is written; fails write number failAt and every write after it.
+class CountingOutput final : public OutputFile {
+ public:
+  explicit CountingOutput(int failAt = -1) : failAt_(failAt) {}
+  bool Write(std::span<const char> data) override {
+    ++writes;
+    if (failAt_ >= 0 && writes > failAt_) return false;
+    text.append(data.data(), data.size());
+    return true;
+  }
+  bool Close() override { return true; }
+  std::error_code LastError() const override {
+    return std::make_error_code(std::errc::no_space_on_device);
+  }
+  std::string text;
+  int writes = 0;
+
+ private:
+  int failAt_;
+};
+
+TEST(BlockWalk, AFailedWriteIsTheLastWrite) {
+  const Bytes bytes = RecordFile(0, 50);
+  CountingOutput clean;
+  MemoryInput in(bytes);
+  NoProgress quiet;
+  ASSERT_EQ(ExportRecord(in, {kAt, 1, 1}, clean, quiet, {4, 5, 0}).status, ExportStatus::Complete);
+  ASSERT_EQ(clean.writes, 1 + 10);  // the frame, then a write per block
+  for (int k = 0; k < clean.writes; ++k) {
+    SCOPED_TRACE("write " + std::to_string(k) + " fails");
+    CountingOutput out(k);
+    const ExportResult result = ExportRecord(in, {kAt, 1, 1}, out, quiet, {4, 5, 0});
+    EXPECT_EQ(result.status, ExportStatus::WriteError);
+    EXPECT_EQ(result.error, std::errc::no_space_on_device);
+    EXPECT_EQ(out.writes, k + 1) << "nothing written after it";
+    EXPECT_EQ(result.entriesDone, k == 0 ? 0U : 5U * static_cast<std::uint32_t>(k - 1));
+    EXPECT_EQ(out.text, clean.text.substr(0, out.text.size()));
+    EXPECT_EQ(EventLines(out.text), result.entriesDone);
+  }
 }
 
 }  // namespace
