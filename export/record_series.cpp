@@ -13,7 +13,7 @@ namespace korvan {
 
 namespace {
 
-constexpr double kDay = 86400;
+constexpr std::int64_t kDay = 86400;
 
 // The seconds each byte of a time stamp stands for, read digit by digit as the
 // CSV prints them, so that reading a time stamp costs three look-ups.
@@ -42,6 +42,10 @@ constexpr TimeTables MakeTimeTables() {
 }
 
 constexpr TimeTables kTimeTables = MakeTimeTables();
+
+std::int32_t Seconds(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours) {
+  return kTimeTables.hours[hours] + kTimeTables.minutes[minutes] + kTimeTables.seconds[seconds];
+}
 
 // One pixel column of entries: its lowest and highest value, its last empty
 // one, if any, and the tally of its values. Overflows rank above every number.
@@ -108,7 +112,7 @@ void ValueTally::AddOther(const ColumnValue& v) {
 }
 
 double SecondsOfDay(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours) {
-  return kTimeTables.hours[hours] + kTimeTables.minutes[minutes] + kTimeTables.seconds[seconds];
+  return Seconds(seconds, minutes, hours);
 }
 
 namespace {
@@ -138,11 +142,14 @@ class SeriesReader {
 
   bool Take(const WalkEntry& e) {
     const std::uint32_t i = e.index();
-    double seconds = SecondsOfDay(e.seconds(), e.minutes(), e.hours());
-    if (previous_ >= 0 && seconds + day_ < previous_)
-      day_ += kDay;  // earlier than the last: next day
-    seconds += day_;
-    previous_ = seconds;
+    // Whole seconds, counted exactly: an earlier time than the last is the next day.
+    std::int64_t time = Seconds(e.seconds(), e.minutes(), e.hours()) + day_;
+    if (time < previous_) {
+      day_ += kDay;
+      time += kDay;
+    }
+    previous_ = time;
+    const auto seconds = static_cast<double>(time);
     if (!reduce_) {
       for (std::size_t s = 0; s < out_.count; ++s) {
         out_.series[s].push_back({seconds, i + 1, e.Value(s)});
@@ -202,8 +209,8 @@ class SeriesReader {
   bool open_ = false;
   std::uint64_t currentColumn_ = 0;
   std::uint64_t nextColumnAt_ = 0;
-  double day_ = 0;
-  double previous_ = -1;
+  std::int64_t day_ = 0;
+  std::int64_t previous_ = -1;  // none yet: every time of day is at least 0
 };
 
 }  // namespace
