@@ -1,6 +1,5 @@
 // The system's words for every way an export or an opening can end, in one
-// place: the command line, the window and the preview choose only where the
-// words go.
+// place: each front end chooses only where the words go.
 #pragma once
 
 #include <string>

@@ -33,33 +33,53 @@ constexpr SummaryPiece kFilter{Kind::OptionBit, {}, 0, 0, {" cdm filter on;", " 
 constexpr SummaryPiece kAntenna{
     Kind::OptionBit, {}, 7, 0, {" Remote  Antenna;", " Local   Antenna;"}};
 constexpr SummaryPiece kVolts{Kind::Text, " V;"};
+// The reference voltage's characters: the three of the ESD sensor's models
+// after the field's first byte, four or five from its first for the others.
+constexpr SummaryPiece kThreeCharReference{Kind::Chars,
+                                           " Reference=", header::kReferenceVoltage + 1, 3};
+constexpr SummaryPiece kFourCharReference{Kind::Chars, " Reference=", header::kReferenceVoltage, 4};
+constexpr SummaryPiece kFiveCharReference{Kind::Chars, " Reference=", header::kReferenceVoltage, 5};
 
 constexpr SummaryPiece kCdm[] = {
-    {Kind::Text, "ESD Sensor; CDM model;"}, kDistanceInches, kFilter, kAntenna,
-    {Kind::Chars, " Reference=", 34, 3},    kVolts};
+    {Kind::Text, "ESD Sensor; CDM model;"},
+    kDistanceInches,
+    kFilter,
+    kAntenna,
+    kThreeCharReference,
+    kVolts,
+};
 constexpr SummaryPiece kMm[] = {
-    {Kind::Text, "ESD Sensor; MM   model;"}, kDistanceInches, kFilter, kAntenna,
-    {Kind::Chars, " Reference=", 34, 3},     kVolts};
+    {Kind::Text, "ESD Sensor; MM   model;"},
+    kDistanceInches,
+    kFilter,
+    kAntenna,
+    kThreeCharReference,
+    kVolts,
+};
 constexpr SummaryPiece kHbm[] = {
-    {Kind::Text, "ESD Sensor; HBM model;"}, kDistanceInches, kFilter, kAntenna,
-    {Kind::Chars, " Reference=", 34, 3},    kVolts};
-constexpr SummaryPiece kRaw[] = {{Kind::Text, "ESD Sensor; RAW  input;"},
-                                 kFilter,
-                                 kAntenna,
-                                 {Kind::Chars, " Reference=", 33, 5},
-                                 kVolts};
+    {Kind::Text, "ESD Sensor; HBM model;"},
+    kDistanceInches,
+    kFilter,
+    kAntenna,
+    kThreeCharReference,
+    kVolts,
+};
+constexpr SummaryPiece kRaw[] = {
+    {Kind::Text, "ESD Sensor; RAW  input;"}, kFilter, kAntenna, kFiveCharReference, kVolts,
+};
+// The 20 kV sensor's antenna piece also sets RemoteAntenna, which its level
+// conversion reads.
 constexpr SummaryPiece kTwentyKvCdm[] = {
     {Kind::Text, "ESD Sensor 20kV; CDM model;"},
     {Kind::DistanceMetres},
     kFilter,
     {Kind::OptionBit, {}, 7, 0, {" Remote  Antenna;", " Local   Antenna;"}, true},
-    {Kind::Chars, " Reference=", 33, 4},
-    kVolts};
-constexpr SummaryPiece kTwentyKvRaw[] = {{Kind::Text, "ESD Sensor 20kV; RAW  input;"},
-                                         kFilter,
-                                         kAntenna,
-                                         {Kind::Chars, " Reference=", 33, 5},
-                                         kVolts};
+    kFourCharReference,
+    kVolts,
+};
+constexpr SummaryPiece kTwentyKvRaw[] = {
+    {Kind::Text, "ESD Sensor 20kV; RAW  input;"}, kFilter, kAntenna, kFiveCharReference, kVolts,
+};
 
 constexpr std::string_view kVoltUnit = "V";
 
