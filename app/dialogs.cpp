@@ -1,10 +1,18 @@
 #include "app/dialogs.hpp"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
 
 #include "recording/messages.hpp"
 
@@ -12,36 +20,69 @@ namespace korvan::app {
 
 namespace {
 
-// The folders the dialogs start in where an installation has them; the user's
-// home folder elsewhere.
+// The folders the dialogs start in before their first use, where an
+// installation has them; the user's home folder elsewhere.
 constexpr const char* kInputFolder = "C:/Program Files/Korvan File Converter/Input";
 constexpr const char* kDataFolder = "C:/Program Files/Korvan File Converter/Data";
 
-QString StartFolder(const char* preferred) {
-  const QString folder = QString::fromLatin1(preferred);
-  return QDir(folder).exists() ? folder : QDir::homePath();
+// A title bar holds the caption beside the window's icon and up to three
+// buttons (minimise, maximise, close), each about as wide as the bar is high,
+// with a little space around them.
+constexpr int kTitleBarPieces = 5;
+
+QString StartFolder(const QString& folder, const char* fallback) {
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  const QString preferred = QString::fromLatin1(fallback);
+  return QDir(preferred).exists() ? preferred : QDir::homePath();
 }
 
 QString Tr(const char* text) {
   return QCoreApplication::translate("Dialogs", text);
 }
 
+QString Caption() {
+  return QString::fromUtf8(messages::kCaption.data(),
+                           static_cast<qsizetype>(messages::kCaption.size()));
+}
+
+// A message box sizes itself to its text; its caption is kept whole by a
+// spacer as wide as the title bar needs, under everything else in its layout.
+void KeepCaptionWhole(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  const QMargins margins = grid->contentsMargins();
+  const int room = TitleBarWidth(box.windowTitle()) - margins.left() - margins.right();
+  grid->addItem(new QSpacerItem(std::max(room, 0), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, std::max(grid->columnCount(), 1));
+}
+
 }  // namespace
 
-std::optional<QString> QtDialogs::AskOpenPath(QWidget* parent) {
-  QFileDialog dialog(parent, QString(), StartFolder(kInputFolder), Tr("KORVAN Files (*.esd)"));
+int TitleBarWidth(const QString& caption) {
+  QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  title.setBold(true);
+  const QFontMetrics metrics(title);
+  const int barHeight =
+      std::max(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), metrics.height() + 8);
+  return metrics.horizontalAdvance(caption) + kTitleBarPieces * barHeight;
+}
+
+std::optional<QString> QtDialogs::AskOpenPath(QWidget* parent, const QString& folder) {
+  QFileDialog dialog(parent, QString(), StartFolder(folder, kInputFolder),
+                     Tr("KORVAN Files (*.esd)"));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtDialogs::AskSavePath(QWidget* parent, const QString& proposedName) {
-  // A bare proposed name starts in the data folder; a full name from the last
-  // export keeps its folder.
+std::optional<QString> QtDialogs::AskSavePath(QWidget* parent, const QString& folder,
+                                              const QString& proposedName) {
+  // A full name from the last export keeps its folder.
   const QFileInfo proposed(proposedName);
-  const QString folder = proposed.isAbsolute() ? proposed.absolutePath() : StartFolder(kDataFolder);
-  QFileDialog dialog(parent, QString(), folder, Tr("Comma Separate Files  (*.csv)"));
+  const QString start = proposed.isAbsolute() ? StartFolder(proposed.absolutePath(), kDataFolder)
+                                              : StartFolder(folder, kDataFolder);
+  QFileDialog dialog(parent, QString(), start, Tr("Comma Separate Files  (*.csv)"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("csv"));
@@ -50,8 +91,8 @@ std::optional<QString> QtDialogs::AskSavePath(QWidget* parent, const QString& pr
   return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtDialogs::AskFolder(QWidget* parent) {
-  QFileDialog dialog(parent, Tr("Save every record into"), StartFolder(kDataFolder));
+std::optional<QString> QtDialogs::AskFolder(QWidget* parent, const QString& folder) {
+  QFileDialog dialog(parent, Tr("Save every record into"), StartFolder(folder, kDataFolder));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -61,8 +102,9 @@ std::optional<QString> QtDialogs::AskFolder(QWidget* parent) {
 
 std::optional<QString> QtDialogs::AskImagePath(QWidget* parent, const QString& proposedName) {
   const QFileInfo proposed(proposedName);
-  const QString folder = proposed.isAbsolute() ? proposed.absolutePath() : StartFolder(kDataFolder);
-  QFileDialog dialog(parent, Tr("Save chart as PNG"), folder, Tr("PNG pictures (*.png)"));
+  const QString folder = proposed.isAbsolute() ? proposed.absolutePath() : QString();
+  QFileDialog dialog(parent, Tr("Save chart as PNG"), StartFolder(folder, kDataFolder),
+                     Tr("PNG pictures (*.png)"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("png"));
@@ -71,13 +113,21 @@ std::optional<QString> QtDialogs::AskImagePath(QWidget* parent, const QString& p
   return dialog.selectedFiles().constFirst();
 }
 
+bool QtDialogs::AskYesNo(QWidget* parent, const QString& question) {
+  QMessageBox box(QMessageBox::Question, Caption(), question, QMessageBox::Yes | QMessageBox::No,
+                  parent);
+  box.setDefaultButton(QMessageBox::No);
+  box.setWindowModality(Qt::ApplicationModal);
+  KeepCaptionWhole(box);
+  return box.exec() == QMessageBox::Yes;
+}
+
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) {
   constexpr QMessageBox::Icon kIcons[] = {QMessageBox::NoIcon, QMessageBox::Warning,
                                           QMessageBox::Critical};
-  QMessageBox box(kIcons[static_cast<int>(icon)],
-                  QString::fromUtf8(messages::kCaption.data(), messages::kCaption.size()), text,
-                  QMessageBox::Ok, parent);
+  QMessageBox box(kIcons[static_cast<int>(icon)], Caption(), text, QMessageBox::Ok, parent);
   box.setWindowModality(Qt::ApplicationModal);
+  KeepCaptionWhole(box);
   box.exec();
 }
 

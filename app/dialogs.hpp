@@ -1,7 +1,7 @@
 // The window's modal dialogs behind one interface: the open and save dialogs, the
-// folder dialog of Save All, the save dialog of a chart's picture, and the
-// message box. The window uses the Qt one; tests answer with a
-// script.
+// folder dialog of Save All, the save dialog of a chart's picture, the
+// question and the message box. The window uses the Qt ones; tests answer with
+// a script.
 #pragma once
 
 #include <optional>
@@ -18,16 +18,24 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
+  // Each file dialog starts in `folder`; where that is empty or no folder, in
+  // a default one.
+
   // The recording to open; nothing when the user cancels.
-  virtual std::optional<QString> AskOpenPath(QWidget* parent) = 0;
-  // The CSV file to write. proposedName is a bare name (the sensor mode's) or
-  // the full name chosen last time; nothing when the user cancels.
-  virtual std::optional<QString> AskSavePath(QWidget* parent, const QString& proposedName) = 0;
+  virtual std::optional<QString> AskOpenPath(QWidget* parent, const QString& folder) = 0;
+  // The CSV file to write. proposedName is a bare name (the sensor mode's),
+  // which starts in `folder`, or the full name chosen last time, which starts
+  // in its own folder; nothing when the user cancels.
+  virtual std::optional<QString> AskSavePath(QWidget* parent, const QString& folder,
+                                             const QString& proposedName) = 0;
   // The folder to save every record into; nothing when the user cancels.
-  virtual std::optional<QString> AskFolder(QWidget* parent) = 0;
+  virtual std::optional<QString> AskFolder(QWidget* parent, const QString& folder) = 0;
   // The PNG file to save a chart's picture in. proposedName is a bare name or
   // the full name chosen last time; nothing when the user cancels.
   virtual std::optional<QString> AskImagePath(QWidget* parent, const QString& proposedName) = 0;
+  // A modal question with the application's caption and the buttons Yes and
+  // No (the default); true for Yes.
+  virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
   // A modal message with the application's caption and an OK button.
   virtual void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) = 0;
 };
@@ -35,11 +43,18 @@ class Dialogs {
 // The real dialogs.
 class QtDialogs final : public Dialogs {
  public:
-  std::optional<QString> AskOpenPath(QWidget* parent) override;
-  std::optional<QString> AskSavePath(QWidget* parent, const QString& proposedName) override;
-  std::optional<QString> AskFolder(QWidget* parent) override;
+  std::optional<QString> AskOpenPath(QWidget* parent, const QString& folder) override;
+  std::optional<QString> AskSavePath(QWidget* parent, const QString& folder,
+                                     const QString& proposedName) override;
+  std::optional<QString> AskFolder(QWidget* parent, const QString& folder) override;
   std::optional<QString> AskImagePath(QWidget* parent, const QString& proposedName) override;
+  bool AskYesNo(QWidget* parent, const QString& question) override;
   void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) override;
 };
+
+// The width a window needs for its title bar to show `caption` whole: the
+// caption in a bold title font, with room for the frame's icon and buttons.
+// The message boxes are at least this wide.
+int TitleBarWidth(const QString& caption);
 
 }  // namespace korvan::app

@@ -1,5 +1,7 @@
 #include "app/list_box.hpp"
 
+#include <QKeyEvent>
+
 namespace korvan::app {
 
 namespace {
@@ -31,6 +33,21 @@ void TListBox::SetHorizontalExtent(int pixels) {
 void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   QListWidget::mouseDoubleClickEvent(event);
   emit DoubleClicked();
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (!enter || modifiers != Qt::NoModifier) {
+    QListWidget::keyPressEvent(event);
+    return;
+  }
+  // Handled here rather than through the view's activation, which some styles
+  // also give a single click.
+  event->accept();
+  const int row = currentRow();
+  if (row >= 0 && !item(row)->isSelected()) setCurrentRow(row);
+  emit EnterPressed();
 }
 
 }  // namespace korvan::app

@@ -1,5 +1,6 @@
 // The record list: one summary line per record, a horizontal scroll extent in
-// pixels set from the longest line, and a double-click wherever it lands.
+// pixels set from the longest line, a double-click wherever it lands, and Enter
+// on the current line.
 #pragma once
 
 #include <QListWidget>
@@ -33,9 +34,12 @@ class TListBox final : public QListWidget {
  signals:
   // A double-click anywhere on the list, on a line or below the last one.
   void DoubleClicked();
+  // Enter or Return, the current line selected first if it was only current.
+  void EnterPressed();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   ExtentDelegate delegate_{this};

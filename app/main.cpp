@@ -1,5 +1,6 @@
 // The window: korvan-file-converter [RECORDING.esd]
 #include <QApplication>
+#include <QByteArray>
 #include <QCommandLineParser>
 #include <QTimer>
 
@@ -8,6 +9,12 @@
 #include "app/start_up.hpp"
 
 int main(int argc, char** argv) {
+  // The help and the version are printed before any window exists, so they
+  // need no display: the application object gets none, on Qt's offscreen
+  // platform, unless -platform names another.
+  if (korvan::app::AsksForHelpOrVersion(argc, argv)) {
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  }
   QApplication application(argc, argv);
   korvan::app::ConfigureApplication(application);
 

@@ -4,14 +4,18 @@
 #include <memory>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QClipboard>
-#include <QFileInfo>
+#include <QFile>
 #include <QKeySequence>
 #include <QLocale>
 #include <QMenuBar>
 
+#include "app/message_text.hpp"
 #include "chart/range_statistics.hpp"
 #include "export/export_message.hpp"
+#include "recording/file_io.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan::app {
@@ -256,12 +260,27 @@ void PreviewWindow::UpdateStatistics() {
 void PreviewWindow::SaveImage() {
   const std::optional<QString> path = dialogs_.AskImagePath(this, imageName_);
   if (!path) return;
-  const QImage picture = view_->Picture();
-  if (!picture.save(*path, "PNG")) {
-    dialogs_.ShowMessage(
-        this,
-        QFileInfo(*path).fileName() + QStringLiteral(": ") + FromUtf8(messages::kErrorFileWrite),
-        MessageIcon::Error);
+  // Encoded first, then written through the file layer, which tells why a
+  // write failed.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  view_->Picture().save(&buffer, "PNG");
+  std::error_code error;
+  const std::filesystem::path name(QFile::encodeName(*path).toStdString());
+  std::unique_ptr<OutputFile> file = LocalFileSystem().Create(name, error);
+  if (file != nullptr) {
+    // Closed whatever the write did; the first failure's reason is kept.
+    const bool written =
+        file->Write(std::span<const char>(png.constData(), static_cast<std::size_t>(png.size())));
+    if (!written) error = file->LastError();
+    const bool closed = file->Close();
+    if (written && !closed) error = file->LastError();
+    if ((!written || !closed) && !error) error = std::make_error_code(std::errc::io_error);
+  }
+  if (file == nullptr || error) {
+    dialogs_.ShowMessage(this, FailureText(messages::kErrorFileWrite, *path, error),
+                         MessageIcon::Error);
     return;
   }
   imageName_ = *path;  // the next picture starts beside it

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -17,8 +18,10 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "app/cascade.hpp"
 #include "app/icons.hpp"
 #include "app/long_operation.hpp"
+#include "app/message_text.hpp"
 #include "app/preview_window.hpp"
 #include "export/export_message.hpp"
 #include "export/exporter.hpp"
@@ -36,27 +39,46 @@ namespace {
 constexpr int kPixelsPerCharacter = 7;
 // Save All names at most this many records that did not come out whole.
 constexpr qsizetype kMostProblemsShown = 10;
-
-QString FromCore(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+// A recent file's entry is cut in its middle beyond this width.
+constexpr int kRecentFileWidth = 480;
 
 std::filesystem::path ToPath(const QString& path) {
   return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// The system's reason for a failure, in the language of the user's locale.
-QString ReasonText(const std::error_code& reason) {
-  return QString::fromLocal8Bit(reason.message());
+// The window manager's frame around a window's client area, as far as it is known.
+QMargins FrameMargins(const QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  const QRect client = window.geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
 }
 
-// A failure of the file layer as the message box shows it: the message, then
-// on a second line the file it concerns and, where the file layer could tell,
-// why.
-QString FailureText(std::string_view message, const QString& file, const std::error_code& reason) {
-  QString text = FromCore(message) + QLatin1Char('\n') + QDir::toNativeSeparators(file);
-  if (reason) text += QStringLiteral(": ") + ReasonText(reason);
-  return text;
+QString Caption() {
+  return TSDIAppForm::tr("KORVAN FILE CONVERTER");
+}
+
+// "3 of the 14 files to be saved already exist in FOLDER. Replace them? …"
+QString ReplaceQuestion(std::size_t existing, std::size_t total, const QString& folder) {
+  const QString where = QDir::toNativeSeparators(folder);
+  if (existing == 1) {
+    const QString question =
+        total == 1 ? TSDIAppForm::tr("The file to be saved already exists in %1.").arg(where)
+                   : TSDIAppForm::tr("1 of the %1 files to be saved already exists in %2.")
+                         .arg(total)
+                         .arg(where);
+    return question + QLatin1Char('\n') +
+           TSDIAppForm::tr("Replace it? (The old file is kept as its .BAK.)");
+  }
+  const QString question =
+      existing == total
+          ? TSDIAppForm::tr("All %1 files to be saved already exist in %2.").arg(total).arg(where)
+          : TSDIAppForm::tr("%1 of the %2 files to be saved already exist in %3.")
+                .arg(existing)
+                .arg(total)
+                .arg(where);
+  return question + QLatin1Char('\n') +
+         TSDIAppForm::tr("Replace them? (Each old file is kept as its .BAK.)");
 }
 
 // A hint "short|long": the short part is the tooltip, the long part the status tip.
@@ -116,6 +138,7 @@ TSDIAppForm::TSDIAppForm(Dialogs& dialogs, QWidget* parent)
   setCentralWidget(&client_);
   connect(&client_, &ClientArea::Clicked, this, &TSDIAppForm::FormClick);
   connect(&ListBox1, &TListBox::DoubleClicked, this, &TSDIAppForm::FileSave1Execute);
+  connect(&ListBox1, &TListBox::EnterPressed, this, &TSDIAppForm::FileSave1Execute);
 
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("StatusBar"));
@@ -123,25 +146,40 @@ TSDIAppForm::TSDIAppForm(Dialogs& dialogs, QWidget* parent)
   bar->setSizeGripEnabled(false);
 
   FitToWorkArea();
+  connect(screen(), &QScreen::availableGeometryChanged, this, &TSDIAppForm::FitToWorkArea);
   EnterNoFileState();
 }
 
 TSDIAppForm::~TSDIAppForm() = default;
 
 void TSDIAppForm::FitToWorkArea() {
-  // The frame as well as the client area inside the desktop's work area; the
-  // frame's width is known once the window is shown.
+  // The frame, title bar included, fills the desktop's work area: the client
+  // area is the work area less the frame, and the frame's corner is the area's.
   const QRect area = screen()->availableGeometry();
-  const QMargins frame(
-      geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-      frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-  setFixedSize(area.size().shrunkBy(frame));
+  fittedFrame_ = FrameMargins(*this);
+  setFixedSize(area.size().shrunkBy(fittedFrame_));
   move(area.topLeft());
 }
 
 void TSDIAppForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!event->spontaneous()) FitToWorkArea();
+}
+
+bool TSDIAppForm::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  // An X11 window manager tells the frame's size only once it has framed the
+  // mapped window, and the move or resize it then makes is the first news of
+  // it: fitted again whenever the frame is not the one fitted to.
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Move || type == QEvent::Resize) && isVisible() &&
+      FrameMargins(*this) != fittedFrame_) {
+    FitToWorkArea();
+  }
+  // Disabled for a long operation, the window lost its keyboard focus; the
+  // list gets it back for the next line to choose.
+  if (type == QEvent::EnabledChange && isEnabled() && ListBox1.isVisible()) ListBox1.setFocus();
+  return handled;
 }
 
 void TSDIAppForm::CreateCommands() {
@@ -208,6 +246,18 @@ void TSDIAppForm::CreateMenusAndToolBar() {
   file->setObjectName(QStringLiteral("File1"));
   file->menuAction()->setStatusTip(tr("File related commands"));
   file->addAction(&FileOpen1);
+  RecentFiles1 = file->addMenu(tr("&Recent files"));
+  RecentFiles1->setObjectName(QStringLiteral("RecentFiles1"));
+  RecentFiles1->menuAction()->setStatusTip(tr("Open one of the recordings opened last"));
+  ClearRecentFiles1.setObjectName(QStringLiteral("ClearRecentFiles1"));
+  ClearRecentFiles1.setText(tr("&Clear"));
+  ClearRecentFiles1.setStatusTip(tr("Forget the recordings opened last"));
+  connect(&ClearRecentFiles1, &QAction::triggered, this, [this] {
+    places_.ClearRecentFiles();
+    UpdateRecentFiles();
+  });
+  // Another window of the program may have changed the list meanwhile.
+  connect(RecentFiles1, &QMenu::aboutToShow, this, &TSDIAppForm::UpdateRecentFiles);
   file->addAction(&FileSave1);
   file->addAction(&FileSaveAll1);
   file->addAction(&FilePreview1);
@@ -238,6 +288,43 @@ void TSDIAppForm::CreateMenusAndToolBar() {
   setContextMenuPolicy(Qt::NoContextMenu);
 }
 
+void TSDIAppForm::UpdateRecentFiles() {
+  const QStringList files = places_.RecentFiles();
+  // The old entries go later: this may run inside one of their own triggers.
+  for (QAction* old : RecentFiles1->actions()) {
+    RecentFiles1->removeAction(old);
+    if (old != &ClearRecentFiles1) old->deleteLater();
+  }
+  const QFontMetrics metrics(RecentFiles1->font());
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    const QString shown = QDir::toNativeSeparators(files[i]);
+    QString text = metrics.elidedText(shown, Qt::ElideMiddle, kRecentFileWidth);
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* entry = RecentFiles1->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(text));
+    entry->setStatusTip(shown);
+    entry->setData(files[i]);
+    connect(entry, &QAction::triggered, this, [this, path = files[i]] { OpenRecentFile(path); });
+  }
+  RecentFiles1->addSeparator();
+  RecentFiles1->addAction(&ClearRecentFiles1);
+  // Open's companion: live only where Open is, and while there is a file to offer.
+  RecentFiles1->menuAction()->setEnabled(FileOpen1.isEnabled() && !files.isEmpty());
+}
+
+void TSDIAppForm::OpenRecentFile(const QString& path) {
+  if (!FileOpen1.isEnabled()) return;
+  if (!QFileInfo::exists(path)) {
+    places_.RemoveRecentFile(path);
+    UpdateRecentFiles();
+    ShowMessage(FailureText(messages::kErrorFileRead, path,
+                            std::make_error_code(std::errc::no_such_file_or_directory)) +
+                    QLatin1Char('\n') + tr("It is no longer in the recent files."),
+                MessageIcon::None);
+    return;
+  }
+  OpenRecording(path);
+}
+
 void TSDIAppForm::EnterNoFileState() {
   FileOpen1.setEnabled(true);
   FileSave1.setEnabled(false);
@@ -246,6 +333,8 @@ void TSDIAppForm::EnterNoFileState() {
   FileClose1.setEnabled(false);
   ListBox1.hide();
   ListBox1.clear();
+  setWindowTitle(Caption());
+  UpdateRecentFiles();
 }
 
 void TSDIAppForm::EnterFileListedState() {
@@ -269,11 +358,20 @@ void TSDIAppForm::EnterFileListedState() {
   ListBox1.setCurrentRow(-1);
   ListBox1.SetHorizontalExtent(kPixelsPerCharacter * list.MaxLineLength);
   ListBox1.show();
+  // "[*]" is the title's placeholder for a modified mark; doubled it is shown as it is.
+  QString name = QFileInfo(RecordingPath).fileName();
+  name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  setWindowTitle(Caption() + QStringLiteral(" - ") + name);
+  UpdateRecentFiles();
+  // Ready for the keyboard: the list focused, its first line current, none selected.
+  ListBox1.setFocus();
+  ListBox1.setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
 
 void TSDIAppForm::FileOpen1Execute() {
-  const std::optional<QString> path = dialogs_.AskOpenPath(this);
+  const std::optional<QString> path = dialogs_.AskOpenPath(this, places_.Folder(Place::Open));
   if (!path) return;
+  places_.SetFolder(Place::Open, QFileInfo(*path).absolutePath());
   OpenRecording(*path);
 }
 
@@ -293,6 +391,8 @@ void TSDIAppForm::OpenRecording(const QString& path) {
     case OpenOutcome::Listed:
       Recording = std::move(opened);
       RecordingPath = path;
+      places_.AddRecentFile(path);
+      places_.SetFolder(Place::Open, QFileInfo(path).absolutePath());
       EnterFileListedState();
       return;
     case OpenOutcome::CannotOpen:
@@ -306,11 +406,11 @@ void TSDIAppForm::OpenRecording(const QString& path) {
       EnterNoFileState();
       return;
     case OpenOutcome::TooLarge:
-      ShowMessage(FromCore(message), MessageIcon::Error);
+      ShowMessage(FailureText(message, path), MessageIcon::Error);
       EnterNoFileState();
       return;
     case OpenOutcome::NoRecord:
-      ShowMessage(FromCore(message), MessageIcon::Error);
+      ShowMessage(FailureText(message, path), MessageIcon::Error);
       close();  // ends the application
       return;
   }
@@ -335,9 +435,11 @@ void TSDIAppForm::FileSave1Execute() {
   if (const auto name = ProposedName(*Recording.file, record.offset)) {
     SaveFileName = FromCore(*name);
   }
-  const std::optional<QString> chosen = dialogs_.AskSavePath(this, SaveFileName);
+  const std::optional<QString> chosen =
+      dialogs_.AskSavePath(this, places_.Folder(Place::Save), SaveFileName);
   if (!chosen) return;
   SaveFileName = *chosen;
+  places_.SetFolder(Place::Save, QFileInfo(*chosen).absolutePath());
 
   ExportResult result;
   {
@@ -351,7 +453,7 @@ void TSDIAppForm::FileSave1Execute() {
     case ExportStatus::Stopped:
       return;
     case ExportStatus::CutShort:
-      ShowMessage(FromCore(message), MessageIcon::Warning);
+      ShowMessage(FailureText(message, *chosen), MessageIcon::Warning);
       return;
     case ExportStatus::ReadError:
     case ExportStatus::WriteError: {
@@ -365,8 +467,10 @@ void TSDIAppForm::FileSave1Execute() {
 
 void TSDIAppForm::FileSaveAll1Execute() {
   if (Recording.file == nullptr) return;
-  const std::optional<QString> folder = dialogs_.AskFolder(this);
+  const std::optional<QString> folder = dialogs_.AskFolder(this, places_.Folder(Place::SaveAll));
   if (!folder) return;
+  places_.SetFolder(Place::SaveAll, *folder);
+  if (!ReplaceAllowed(*folder)) return;
 
   SaveAllResult run;
   {
@@ -380,9 +484,17 @@ void TSDIAppForm::FileSaveAll1Execute() {
   for (const SavedRecord& saved : run.records) {
     const std::string message = ExportMessage(saved.result);
     if (message.empty()) continue;
-    problems.append(QStringLiteral("%1: %2").arg(
-        QFile::decodeName(saved.path.filename().string().c_str()),
-        QString::fromLocal8Bit(WithReason(message, saved.result.error))));
+    QString problem = QStringLiteral("%1: %2").arg(
+        QFile::decodeName(saved.path.filename().string().c_str()), FromCore(message));
+    if (saved.result.status == ExportStatus::ReadError) {
+      // The recording could not be read, not the CSV file.
+      problem += QStringLiteral(" (%1)").arg(
+          QDir::toNativeSeparators(RecordingPath) +
+          (saved.result.error ? QStringLiteral(": ") + ReasonText(saved.result.error) : QString()));
+    } else if (saved.result.error) {
+      problem += QStringLiteral(" (%1)").arg(ReasonText(saved.result.error));
+    }
+    problems.append(problem);
   }
   if (problems.size() > kMostProblemsShown) {
     const auto more = problems.size() - kMostProblemsShown;
@@ -390,6 +502,7 @@ void TSDIAppForm::FileSaveAll1Execute() {
     problems.append(tr("and %1 more").arg(more));
   }
   if (!problems.isEmpty()) {
+    problems.prepend(tr("In %1:").arg(QDir::toNativeSeparators(*folder)));
     const bool failed =
         run.status == ExportStatus::ReadError || run.status == ExportStatus::WriteError;
     ShowMessage(problems.join(QLatin1Char('\n')),
@@ -419,9 +532,44 @@ void TSDIAppForm::FilePreview1Execute() {
   // What could be read is shown; its own window owns it and goes when closed.
   auto* preview =
       std::make_unique<PreviewWindow>(series, record.listNumber, dialogs_, this).release();
+  PlacePreview(*preview);
   preview->show();
   preview->raise();
   preview->activateWindow();
+}
+
+bool TSDIAppForm::ReplaceAllowed(const QString& folder) {
+  // The names Save All gives the records' files.
+  const std::filesystem::path base = ToPath(folder);
+  std::size_t existing = 0;
+  for (std::size_t i = 0; i < Recording.count(); ++i) {
+    const ListedRecord record = Recording.ListedAt(i);
+    const std::string name =
+        AllRecordsFileName(record.listNumber, ProposedName(*Recording.file, record.offset));
+    if (LocalFileSystem().Exists(base / name)) ++existing;
+  }
+  return existing == 0 ||
+         dialogs_.AskYesNo(this, ReplaceQuestion(existing, Recording.count(), folder));
+}
+
+void TSDIAppForm::PlacePreview(PreviewWindow& preview) {
+  // Offset from the newest preview still shown, or the first of a new cascade.
+  const PreviewWindow* previous = nullptr;
+  for (const PreviewWindow* shown : findChildren<PreviewWindow*>(Qt::FindDirectChildrenOnly)) {
+    if (shown != &preview && shown->isVisible()) previous = shown;
+  }
+  // The frame a preview gets is the previous one's, once the window manager
+  // has told it; before that the main window's, which may lack the handles a
+  // resizable window's frame has.
+  QMargins frame = FrameMargins(*this);
+  if (previous != nullptr && !FrameMargins(*previous).isNull()) frame = FrameMargins(*previous);
+  const Cascade cascade{screen()->availableGeometry(), frame};
+  // Never below what its layout needs, which it would grow to once shown.
+  preview.resize(cascade.FittedSize(QSize(PreviewWindow::kWidth, PreviewWindow::kHeight))
+                     .expandedTo(preview.minimumSizeHint()));
+  preview.move(cascade.NextFramePosition(
+      preview.size(),
+      previous != nullptr ? std::optional(previous->frameGeometry().topLeft()) : std::nullopt));
 }
 
 void TSDIAppForm::FileClose1Click() {

@@ -1,6 +1,7 @@
 // The main window: commands, menu, toolbar, status bar and record list, its
 // no-file and file-listed states, and the Open, Save, Save All and Preview
-// commands around the core.
+// commands around the core. It fills the desktop's work area, frame included,
+// and its dialogs start where they were last used.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMainWindow>
+#include <QMargins>
+#include <QMenu>
 #include <QString>
 #include <QVBoxLayout>
 
@@ -17,9 +20,12 @@
 #include "app/dialogs.hpp"
 #include "app/list_box.hpp"
 #include "app/progress_forms.hpp"
+#include "app/remembered_places.hpp"
 #include "recording/opened_recording.hpp"
 
 namespace korvan::app {
+
+class PreviewWindow;
 
 // The main window's own client area, where the list does not cover it.
 class ClientArea final : public QWidget {
@@ -65,6 +71,7 @@ class TSDIAppForm final : public QMainWindow {
   void FormClick();
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -74,6 +81,12 @@ class TSDIAppForm final : public QMainWindow {
   void FitToWorkArea();
   void CreateCommands();
   void CreateMenusAndToolBar();
+  void UpdateRecentFiles();
+  void OpenRecentFile(const QString& path);
+  // Whether Save All may go on into folder: yes where none of its files exist
+  // there yet, else the user's answer.
+  bool ReplaceAllowed(const QString& folder);
+  void PlacePreview(PreviewWindow& preview);
   void FormClose();
   void EnterNoFileState();
   void EnterFileListedState();
@@ -92,11 +105,16 @@ class TSDIAppForm final : public QMainWindow {
   QAction FileExit1{&ActionList1};
   QAction HelpAbout1{&ActionList1};
   QAction FileClose1{this};
+  QMenu* RecentFiles1;  // a child of the window
+  QAction ClearRecentFiles1{this};
 
   ClientArea client_{this};
   QVBoxLayout clientLayout_{&client_};
   TListBox ListBox1{&client_};
   TAboutBox AboutBox{this};
+  RememberedPlaces places_;
+  // The frame the window was last fitted to the work area with.
+  QMargins fittedFrame_;
 
   // The open recording (its file and record list, whose RecordOffsets entry i
   // is the file offset of the record of list line i), from a successful scan

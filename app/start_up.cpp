@@ -1,12 +1,27 @@
 #include "app/start_up.hpp"
 
 #include <clocale>
+#include <string_view>
 
 #include <QApplication>
 
 #include "app/icons.hpp"
 
 namespace korvan::app {
+
+bool AsksForHelpOrVersion(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") return false;
+    if (argument == "--help" || argument == "--help-all" || argument == "--version") return true;
+    // Short options may be run together ("-hv").
+    if (argument.size() > 1 && argument[0] == '-' && argument[1] != '-' &&
+        argument.find_first_not_of("hv", 1) == std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
 
 void ConfigureApplication(QApplication& application) {
   // Nothing the core writes depends on the locale; this keeps any printf-style

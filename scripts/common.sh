@@ -11,23 +11,38 @@ PACKAGES=(
   xvfb xauth locales-all fonts-dejavu-core
   time
 )
+# Installed without their recommendations; a script adds what it needs.
+PACKAGES_ALONE=()
 
-ensure_packages() {
-  local missing=()
-  for p in "${PACKAGES[@]}"; do
+# missing_packages NAME...: those of the named packages not installed.
+missing_packages() {
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$p")
+      echo "$p"
     fi
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
+}
+
+# Installs PACKAGES, and PACKAGES_ALONE without recommendations, where missing.
+ensure_packages() {
+  local missing alone
+  mapfile -t missing < <(missing_packages "${PACKAGES[@]}")
+  mapfile -t alone < <(missing_packages "${PACKAGES_ALONE[@]}")
+  [ ${#missing[@]} -eq 0 ] && [ ${#alone[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
     echo "Missing Debian packages. Install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    [ ${#missing[@]} -eq 0 ] || echo "  sudo apt-get install -y ${missing[*]}" >&2
+    [ ${#alone[@]} -eq 0 ] || echo "  sudo apt-get install -y --no-install-recommends ${alone[*]}" >&2
     exit 1
   fi
-  echo "Installing: ${missing[*]}"
+  echo "Installing: ${missing[*]} ${alone[*]}"
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  if [ ${#missing[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+  if [ ${#alone[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${alone[@]}" >/dev/null
+  fi
 }
 
 # build DIR [cmake options...]

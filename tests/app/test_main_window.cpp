@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,14 +18,18 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QObject>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -35,6 +40,7 @@
 #include <QUrl>
 
 #include "app/about.hpp"
+#include "app/dialogs.hpp"
 #include "app/list_box.hpp"
 #include "app/progress_forms.hpp"
 #include "app/sdi_main.hpp"
@@ -57,8 +63,10 @@ using korvan::app::TProgressForm;
 using korvan::app::TSDIAppForm;
 using korvan::app::test::EveryPass;
 using korvan::app::test::ExpectedCsv;
+using korvan::app::test::ForgetRememberedPlaces;
 using korvan::app::test::ReadFile;
 using korvan::app::test::ScriptedDialogs;
+using korvan::app::test::SettingsFolder;
 using korvan::app::test::ShownMessage;
 using korvan::app::test::WriteFile;
 using Bytes = std::vector<std::uint8_t>;
@@ -175,6 +183,14 @@ class MainWindowTest final : public QObject {
   void closingTheMainWindowStopsTheScan();
   void aStopSurvivesTheProgressWindowsActivation();
 
+  void openFocusesTheListAndNamesTheFile_data();
+  void openFocusesTheListAndNamesTheFile();
+  void enterSavesTheCurrentLine();
+  void dialogsStartWhereTheyWereLastUsed();
+  void recentFilesReopenRecordings();
+  void recentFilesForgetMissingOnesAndKeepEight();
+  void messageBoxesShowTheirCaptionWhole();
+
   void cleanupTestCase();
 
  private:
@@ -182,6 +198,27 @@ class MainWindowTest final : public QObject {
     return window_->findChild<QAction*>(QLatin1String(name));
   }
   TListBox* List() const { return window_->findChild<TListBox*>(QStringLiteral("ListBox1")); }
+  QMenu* RecentFiles() const { return window_->findChild<QMenu*>(QStringLiteral("RecentFiles1")); }
+  // The recent files' entries: the paths they open, in the menu's order.
+  QStringList RecentPaths() const {
+    QStringList paths;
+    for (const QAction* entry : RecentFiles()->actions()) {
+      if (!entry->data().isNull()) paths.append(entry->data().toString());
+    }
+    return paths;
+  }
+  QAction* RecentEntry(const QString& path) const {
+    for (QAction* entry : RecentFiles()->actions()) {
+      if (entry->data().toString() == path) return entry;
+    }
+    return nullptr;
+  }
+  // A window as the next run of the program has it.
+  void Restart() {
+    window_.reset();
+    window_ = std::make_unique<TSDIAppForm>(*dialogs_);
+    window_->show();
+  }
   QStringList ListLines() const {
     QStringList lines;
     for (int i = 0; i < List()->count(); ++i) lines.append(List()->item(i)->text());
@@ -299,6 +336,7 @@ void MainWindowTest::cleanupTestCase() {
 }
 
 void MainWindowTest::init() {
+  ForgetRememberedPlaces();
   dir_ = std::make_unique<QTemporaryDir>();
   QVERIFY(dir_->isValid());
   dialogs_ = std::make_unique<ScriptedDialogs>();
@@ -323,10 +361,15 @@ void MainWindowTest::startsInTheNoFileState() {
   EXPECT_NO_FILE_STATE();
   EXPECT_IDLE();
 
-  // The desktop's work area, not resizable, no minimise or maximise button.
+  // The desktop's work area, frame included, not resizable, no minimise or
+  // maximise button; the status bar inside it.
   const QRect area = window_->screen()->availableGeometry();
   QCOMPARE(window_->frameGeometry(), area);
+  QVERIFY(window_->frameGeometry() != window_->geometry());  // the platform gives a frame
   QCOMPARE(window_->minimumSize(), window_->maximumSize());
+  const QStatusBar* status = window_->statusBar();
+  QVERIFY(status->isVisible());
+  QVERIFY(area.contains(QRect(status->mapToGlobal(QPoint(0, 0)), status->size())));
   QVERIFY(!window_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(!window_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   QVERIFY(window_->windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -347,14 +390,18 @@ void MainWindowTest::startsInTheNoFileState() {
   QCOMPARE(help->title(), QStringLiteral("&Help"));
   QCOMPARE(help->menuAction()->statusTip(), QStringLiteral("Help topics"));
   const QList<QAction*> fileItems = file->actions();
-  QCOMPARE(fileItems.size(), 7);
+  QCOMPARE(fileItems.size(), 8);
   QCOMPARE(fileItems[0], Action("FileOpen1"));
-  QCOMPARE(fileItems[1], Action("FileSave1"));
-  QCOMPARE(fileItems[2], Action("FileSaveAll1"));
-  QCOMPARE(fileItems[3], Action("FilePreview1"));
-  QCOMPARE(fileItems[4], Action("FileClose1"));
-  QVERIFY(fileItems[5]->isSeparator());
-  QCOMPARE(fileItems[6], Action("FileExit1"));
+  QCOMPARE(fileItems[1], RecentFiles()->menuAction());
+  QCOMPARE(fileItems[2], Action("FileSave1"));
+  QCOMPARE(fileItems[3], Action("FileSaveAll1"));
+  QCOMPARE(fileItems[4], Action("FilePreview1"));
+  QCOMPARE(fileItems[5], Action("FileClose1"));
+  QVERIFY(fileItems[6]->isSeparator());
+  QCOMPARE(fileItems[7], Action("FileExit1"));
+  // Nothing opened yet: nothing to offer.
+  QCOMPARE(RecentFiles()->title(), QStringLiteral("&Recent files"));
+  QVERIFY(!RecentFiles()->menuAction()->isEnabled());
   QCOMPARE(help->actions(), QList<QAction*>{Action("HelpAbout1")});
 
   const auto* tools = window_->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
@@ -512,8 +559,8 @@ void MainWindowTest::unreadableRecordingLeavesTheNoFileState_data() {
   // The first block read holds a single byte.
   // A read that comes up short has no reason to give; the file is named.
   QTest::newRow("513 bytes") << qint64{513} << "Disk read error!\n%1" << true;
-  QTest::newRow("2 GiB") << qint64{0x80000000} << QString::fromLatin1(korvan::messages::kTooLarge)
-                         << false;
+  QTest::newRow("2 GiB") << qint64{0x80000000}
+                         << QString::fromLatin1(korvan::messages::kTooLarge) + "\n%1" << false;
 }
 
 void MainWindowTest::unreadableRecordingLeavesTheNoFileState() {
@@ -623,7 +670,7 @@ void MainWindowTest::exportProblemsAreReported_data() {
   QTest::newRow("folder missing") << "missing/out.csv" << false
                                   << "Error File Write\n%1: No such file or directory"
                                   << static_cast<int>(MessageIcon::Error);
-  QTest::newRow("record cut short") << "out.csv" << true << "Record cut short: 2 of 10 events"
+  QTest::newRow("record cut short") << "out.csv" << true << "Record cut short: 2 of 10 events\n%1"
                                     << static_cast<int>(MessageIcon::Warning);
 }
 
@@ -810,9 +857,9 @@ void MainWindowTest::noRecordEndsTheApplication() {
   const ExecGuard guard;
   QTimer::singleShot(0, window_.get(), [this, path] { Open(path); });
   QCOMPARE(QApplication::exec(), 0);
-  QCOMPARE(
-      dialogs_->messages,
-      (std::vector<ShownMessage>{{QStringLiteral("Not valid data found"), MessageIcon::Error}}));
+  QCOMPARE(dialogs_->messages,
+           (std::vector<ShownMessage>{
+               {QStringLiteral("Not valid data found\n%1").arg(path), MessageIcon::Error}}));
   QVERIFY(!window_->isVisible());
   EXPECT_IDLE();
 }
@@ -870,6 +917,288 @@ void MainWindowTest::aStopSurvivesTheProgressWindowsActivation() {
   const auto eventLines = csv.count('\n') - 2;
   QVERIFY2(eventLines < kEvents / 2, "the export ran on after the stop");
   EXPECT_IDLE();
+}
+
+void MainWindowTest::openFocusesTheListAndNamesTheFile_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("Open") << "dialog"
+                        << "demo.esd";
+  // "[*]" would be the title's placeholder for a modified mark.
+  QTest::newRow("command line") << "command line"
+                                << "run [*] 3.esd";
+  QTest::newRow("dropped") << "drop"
+                           << "K&R demo.esd";
+}
+
+void MainWindowTest::openFocusesTheListAndNamesTheFile() {
+  QFETCH(QString, how);
+  QFETCH(QString, name);
+  const QString path = WriteFile(dir_->filePath(name), demo_);
+  if (how == QLatin1String("dialog")) Open(path);
+  if (how == QLatin1String("command line")) window_->OpenRecording(path);
+  if (how == QLatin1String("drop")) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = window_->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &dropped);
+    QVERIFY(dropped.isAccepted());
+    QTRY_VERIFY(List()->isVisible());
+  }
+  EXPECT_LISTED_STATE(ExpectedLines(demo_));
+  EXPECT_IDLE();
+  QCOMPARE(window_->windowHandle()->title(), QStringLiteral("KORVAN FILE CONVERTER - ") + name);
+  // The keyboard is in the list, on its first line, and no line is chosen yet.
+  QTRY_COMPARE(QApplication::focusWidget(), List());
+  QCOMPARE(List()->currentRow(), 0);
+  QVERIFY(List()->selectedItems().isEmpty());
+
+  Press(QKeySequence(Qt::CTRL | Qt::Key_C));
+  EXPECT_NO_FILE_STATE();
+  QCOMPARE(window_->windowTitle(), QStringLiteral("KORVAN FILE CONVERTER"));
+}
+
+void MainWindowTest::enterSavesTheCurrentLine() {
+  Open(Demo());
+  QTRY_COMPARE(QApplication::focusWidget(), List());
+  const korvan::RecordList scanned = Scan(demo_);
+  korvan::MemoryInput input(demo_);
+  const auto nameOf = [&](int row) {
+    return QString::fromLatin1(
+        korvan::ProposedName(input, scanned.RecordOffsets[static_cast<std::size_t>(row)])->data());
+  };
+
+  // Keys go where the focus is, as a user's do.
+  const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(focused != nullptr, "nothing has the focus");
+    QTest::keyClick(focused, k, modifiers);
+  };
+
+  // Enter on the first line, current but not selected: it is selected and saved.
+  const QString first = dir_->filePath(QStringLiteral("first.csv"));
+  dialogs_->saveAnswers.push_back(first);
+  key(Qt::Key_Return);
+  QCOMPARE(dialogs_->proposedNames, QStringList{nameOf(0)});
+  QCOMPARE(ReadFile(first), ExpectedCsv(demo_, 0));
+  QCOMPARE(List()->selectedItems(), QList<QListWidgetItem*>{List()->item(0)});
+  EXPECT_IDLE();
+  // The list has the keyboard again once the save is done.
+  QTRY_COMPARE(QApplication::focusWidget(), List());
+
+  // Down two lines, then the keypad's Enter.
+  const QString third = dir_->filePath(QStringLiteral("third.csv"));
+  dialogs_->saveAnswers.push_back(third);
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);
+  key(Qt::Key_Enter, Qt::KeypadModifier);
+  QCOMPARE(dialogs_->proposedNames.size(), 2);
+  QCOMPARE(dialogs_->proposedNames[1], nameOf(2));
+  QCOMPARE(ReadFile(third), ExpectedCsv(demo_, 2));
+  QVERIFY(dialogs_->messages.empty());
+
+  // Enter with a modifier is not a save.
+  QTRY_COMPARE(QApplication::focusWidget(), List());
+  key(Qt::Key_Return, Qt::AltModifier);
+  QCOMPARE(dialogs_->proposedNames.size(), 2);
+  EXPECT_IDLE();
+}
+
+void MainWindowTest::dialogsStartWhereTheyWereLastUsed() {
+  // Kept in the test's own settings, never the user's.
+  QVERIFY(!SettingsFolder().isEmpty());
+  const QString input = dir_->filePath(QStringLiteral("input"));
+  const QString data = dir_->filePath(QStringLiteral("data"));
+  const QString all = dir_->filePath(QStringLiteral("all"));
+  for (const QString& folder : {input, data, all}) QVERIFY(QDir().mkpath(folder));
+  const QString recording = WriteFile(QDir(input).filePath(QStringLiteral("demo.esd")), demo_);
+
+  // Before their first use the dialogs start in their default folders.
+  Open(recording);
+  List()->setCurrentRow(0);
+  dialogs_->saveAnswers.push_back(QDir(data).filePath(QStringLiteral("first.csv")));
+  Action("FileSave1")->trigger();
+  dialogs_->folderAnswers.push_back(all);
+  Action("FileSaveAll1")->trigger();
+  QCOMPARE(dialogs_->openFolders, QStringList{QString()});
+  QCOMPARE(dialogs_->saveFolders, QStringList{QString()});
+  QCOMPARE(dialogs_->folderFolders, QStringList{QString()});
+  QVERIFY(QFileInfo::exists(QDir(all).filePath(QStringLiteral("00001_RF.csv"))));
+
+  // The next run starts each where it was used; Save proposes the mode's name there.
+  Restart();
+  dialogs_->openAnswers.push_back(recording);
+  Action("FileOpen1")->trigger();
+  List()->setCurrentRow(1);
+  Action("FileSave1")->trigger();     // cancelled
+  Action("FileSaveAll1")->trigger();  // cancelled
+  QCOMPARE(dialogs_->openFolders.last(), input);
+  QCOMPARE(dialogs_->saveFolders.last(), data);
+  QCOMPARE(dialogs_->proposedNames.last(), QStringLiteral("RF"));
+  QCOMPARE(dialogs_->folderFolders.last(), all);
+
+  // A recording opened from the command line moves Open's folder too.
+  const QString elsewhere = dir_->filePath(QStringLiteral("elsewhere"));
+  QVERIFY(QDir().mkpath(elsewhere));
+  Action("FileClose1")->trigger();
+  window_->OpenRecording(WriteFile(QDir(elsewhere).filePath(QStringLiteral("b.esd")), demo_));
+  Action("FileClose1")->trigger();
+  Action("FileOpen1")->trigger();  // cancelled
+  QCOMPARE(dialogs_->openFolders.last(), elsewhere);
+
+  // The settings file is the test's.
+  const QSettings settings(QSettings::defaultFormat(), QSettings::UserScope,
+                           QStringLiteral("korvan"), QStringLiteral("korvan-file-converter"));
+  QVERIFY2(settings.fileName().startsWith(SettingsFolder()), qPrintable(settings.fileName()));
+  QVERIFY(QFileInfo::exists(settings.fileName()));
+}
+
+void MainWindowTest::recentFilesReopenRecordings() {
+  const QString a = WriteFile(dir_->filePath(QStringLiteral("a.esd")), demo_);
+  const QString b = WriteFile(dir_->filePath(QStringLiteral("b.esd")), demo_);
+  Open(a);
+  // Disabled while a file is open, as Open is.
+  QVERIFY(!RecentFiles()->menuAction()->isEnabled());
+  Action("FileClose1")->trigger();
+  QVERIFY(RecentFiles()->menuAction()->isEnabled());
+  // By another name of the same file: listed once.
+  Open(dir_->path() + QStringLiteral("/./b.esd"));
+  Action("FileClose1")->trigger();
+  Open(b);
+  Action("FileClose1")->trigger();
+  QCOMPARE(RecentPaths(), (QStringList{b, a}));
+
+  // Numbered entries, the path in the status bar, then Clear after a line.
+  const QList<QAction*> items = RecentFiles()->actions();
+  QCOMPARE(items.size(), 4);
+  QCOMPARE(items[0]->text(), QStringLiteral("&1 ") + QDir::toNativeSeparators(b));
+  QCOMPARE(items[0]->statusTip(), QDir::toNativeSeparators(b));
+  QCOMPARE(items[1]->text().left(3), QStringLiteral("&2 "));
+  QVERIFY(items[2]->isSeparator());
+  QCOMPARE(items[3], window_->findChild<QAction*>(QStringLiteral("ClearRecentFiles1")));
+
+  // An entry opens its recording and comes first; the list lasts to the next run.
+  RecentEntry(a)->trigger();
+  EXPECT_LISTED_STATE(ExpectedLines(demo_));
+  QCOMPARE(window_->windowTitle(), QStringLiteral("KORVAN FILE CONVERTER - a.esd"));
+  QTRY_COMPARE(QApplication::focusWidget(), List());
+  QCOMPARE(dialogs_->openQuestions, 3);
+  Restart();
+  QCOMPARE(RecentPaths(), (QStringList{a, b}));
+
+  // A name with an ampersand shows it rather than making it a mnemonic.
+  const QString amp = WriteFile(dir_->filePath(QStringLiteral("R&D.esd")), demo_);
+  window_->OpenRecording(amp);
+  Action("FileClose1")->trigger();
+  QVERIFY(RecentFiles()->actions()[0]->text().endsWith(QStringLiteral("R&&D.esd")));
+
+  // Clear forgets them all.
+  window_->findChild<QAction*>(QStringLiteral("ClearRecentFiles1"))->trigger();
+  QVERIFY(RecentPaths().isEmpty());
+  QVERIFY(!RecentFiles()->menuAction()->isEnabled());
+  Restart();
+  QVERIFY(RecentPaths().isEmpty());
+  QVERIFY(dialogs_->messages.empty());
+}
+
+void MainWindowTest::recentFilesForgetMissingOnesAndKeepEight() {
+  QStringList opened;
+  for (int i = 0; i < 10; ++i) {
+    opened.prepend(WriteFile(dir_->filePath(QStringLiteral("r%1.esd").arg(i)), demo_));
+    window_->OpenRecording(opened.first());
+    Action("FileClose1")->trigger();
+  }
+  QCOMPARE(RecentPaths(), opened.mid(0, 8));
+
+  // A recording that is gone: its message names it, and its entry goes.
+  const QString gone = opened[3];
+  QVERIFY(QFile::remove(gone));
+  RecentEntry(gone)->trigger();
+  QCOMPARE(
+      dialogs_->messages,
+      (std::vector<ShownMessage>{{QStringLiteral("Error File Read\n%1: No such file or directory\n"
+                                                 "It is no longer in the recent files.")
+                                      .arg(gone),
+                                  MessageIcon::None}}));
+  EXPECT_NO_FILE_STATE();
+  QVERIFY(!RecentPaths().contains(gone));
+  QCOMPARE(RecentPaths().size(), 7);
+  QVERIFY(progressLog_.shown.size() == 10);  // the ten opens, no scan of the missing one
+
+  // One that cannot be read stays listed: it is there, only refused.
+  const QString fifo = opened[4];
+  QVERIFY(QFile::remove(fifo));
+  QVERIFY(korvan::testing::MakeFifo(QFile::encodeName(fifo).toStdString()));
+  RecentEntry(fifo)->trigger();
+  QCOMPARE(dialogs_->messages.back().text,
+           QStringLiteral("Error File Read\n%1: Not a regular file").arg(fifo));
+  QVERIFY(RecentPaths().contains(fifo));
+  EXPECT_IDLE();
+}
+
+// The real message box and question: the caption whole in a title bar, No the
+// question's default.
+void MainWindowTest::messageBoxesShowTheirCaptionWhole() {
+  korvan::app::QtDialogs dialogs;
+  const QString caption = QStringLiteral("KORVAN FILE CONVERTER");
+  QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  title.setBold(true);
+  // The caption, an icon and three buttons at least as wide as a line of text is high.
+  const QFontMetrics metrics(title);
+  QVERIFY(korvan::app::TitleBarWidth(caption) >=
+          metrics.horizontalAdvance(caption) + 4 * metrics.height());
+
+  struct Seen {
+    QString title;
+    int width = 0;
+    bool shown = false;
+  };
+  // Answers the box once it is up, by the key given (Enter takes the default button).
+  const auto answer = [](Seen& seen, std::optional<QMessageBox::StandardButton> click) {
+    return [&seen, click] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return false;
+      seen = {box->windowTitle(), box->width(), true};
+      if (click) {
+        QTest::mouseClick(box->button(*click), Qt::LeftButton);
+      } else {
+        QTest::keyClick(box, Qt::Key_Return);
+      }
+      return true;
+    };
+  };
+
+  Seen message;
+  {
+    const EveryPass closer(answer(message, std::nullopt));
+    dialogs.ShowMessage(window_.get(), QStringLiteral("Choose the record to save"),
+                        MessageIcon::Warning);
+  }
+  QVERIFY(message.shown);
+  QCOMPARE(message.title, caption);
+  QVERIFY2(message.width >= korvan::app::TitleBarWidth(caption),
+           qPrintable(QString::number(message.width)));
+
+  Seen question;
+  bool byDefault = true;
+  {
+    const EveryPass closer(answer(question, std::nullopt));
+    byDefault = dialogs.AskYesNo(window_.get(), QStringLiteral("Replace it?"));
+  }
+  QVERIFY(question.shown);
+  QVERIFY(!byDefault);
+  QVERIFY(question.width >= korvan::app::TitleBarWidth(caption));
+  Seen yes;
+  bool answeredYes = false;
+  {
+    const EveryPass closer(answer(yes, QMessageBox::Yes));
+    answeredYes = dialogs.AskYesNo(window_.get(), QStringLiteral("Replace it?"));
+  }
+  QVERIFY(answeredYes);
 }
 
 KORVAN_GUI_TEST_MAIN(MainWindowTest)

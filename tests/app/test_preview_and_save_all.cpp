@@ -1,7 +1,8 @@
 // Preview and Save All driven from the main window with scripted dialogs: the
-// preview shows the selected record's chart, read under the recording window;
-// Save All writes what korvan-convert export --all writes, under one recording
-// window, and a stop keeps what was finished.
+// preview shows the selected record's chart, read under the recording window,
+// and previews cascade inside the work area; Save All writes what
+// korvan-convert export --all writes, under one recording window, asks once
+// before it replaces any file, and a stop keeps what was finished.
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -15,10 +16,12 @@
 #include <QLineSeries>
 #include <QObject>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "app/cascade.hpp"
 #include "app/list_box.hpp"
 #include "app/preview_window.hpp"
 #include "app/progress_forms.hpp"
@@ -33,6 +36,7 @@
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
 
+using korvan::app::Cascade;
 using korvan::app::MessageIcon;
 using korvan::app::PreviewWindow;
 using korvan::app::TListBox;
@@ -40,6 +44,7 @@ using korvan::app::TProgressForm;
 using korvan::app::TSDIAppForm;
 using korvan::app::test::EveryPass;
 using korvan::app::test::ExpectedCsv;
+using korvan::app::test::ForgetRememberedPlaces;
 using korvan::app::test::ReadFile;
 using korvan::app::test::ScriptedDialogs;
 using korvan::app::test::ShownMessage;
@@ -100,8 +105,12 @@ class PreviewAndSaveAllTest final : public QObject {
   void previewShowsTheSelectedRecordsChart();
   void previewOfAWideRecordIsReduced();
   void closingTheRecordingWindowStopsThePreview();
+  void previewsCascadeInsideTheWorkArea();
+  void cascadeFitsEveryScreen_data();
+  void cascadeFitsEveryScreen();
   void saveAllWritesWhatExportAllWrites();
   void saveAllCancelledWritesNothing();
+  void saveAllAsksOnceBeforeReplacing();
   void saveAllReportsRecordsCutShort();
   void closingTheRecordingWindowStopsSaveAll();
 
@@ -129,6 +138,7 @@ class PreviewAndSaveAllTest final : public QObject {
 };
 
 void PreviewAndSaveAllTest::init() {
+  ForgetRememberedPlaces();
   dir_ = std::make_unique<QTemporaryDir>();
   QVERIFY(dir_->isValid());
   dialogs_ = std::make_unique<ScriptedDialogs>();
@@ -236,6 +246,81 @@ void PreviewAndSaveAllTest::closingTheRecordingWindowStopsThePreview() {
   ExpectIdle();
 }
 
+void PreviewAndSaveAllTest::previewsCascadeInsideTheWorkArea() {
+  OpenDemo();
+  const QRect area = window_->screen()->availableGeometry();
+  const auto openPreview = [this](int row) -> PreviewWindow* {
+    List()->setCurrentRow(row);
+    const qsizetype before = Previews().size();
+    Action("FilePreview1")->trigger();
+    const auto previews = Previews();
+    return previews.size() == before + 1 ? previews.last() : nullptr;
+  };
+
+  // Each a step right of and below the one before, back at the first where the
+  // next would leave the work area; every frame inside it.
+  QList<QPoint> corners;
+  for (int i = 0; i < 6; ++i) {
+    PreviewWindow* preview = openPreview(i);
+    QVERIFY(preview != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    const QRect frame = preview->frameGeometry();
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("preview %1").arg(i)));
+    corners.append(frame.topLeft());
+  }
+  const QPoint step = corners[1] - corners[0];
+  QVERIFY(step.x() > 0 && step.x() == step.y());
+  int wraps = 0;
+  for (qsizetype i = 1; i < corners.size(); ++i) {
+    if (corners[i] == corners[0]) {
+      ++wraps;
+    } else {
+      QCOMPARE(corners[i] - corners[i - 1], step);
+    }
+  }
+  QVERIFY2(wraps > 0, "six previews never reached the area's edge");
+
+  // The next follows the newest one left open; with none open the cascade begins again.
+  Previews().last()->close();
+  QTRY_COMPARE(Previews().size(), 5);
+  QCOMPARE(openPreview(0)->frameGeometry().topLeft(), corners[4] + step);
+  for (PreviewWindow* preview : Previews()) preview->close();
+  QTRY_VERIFY(Previews().isEmpty());
+  QCOMPARE(openPreview(0)->frameGeometry().topLeft(), corners[0]);
+}
+
+void PreviewAndSaveAllTest::cascadeFitsEveryScreen_data() {
+  QTest::addColumn<QRect>("area");
+  QTest::newRow("1024x600") << QRect(0, 0, 1024, 600);
+  QTest::newRow("1600x1000 below a panel") << QRect(0, 32, 1600, 968);
+  QTest::newRow("2560x1440 right of another screen") << QRect(1920, 0, 2560, 1440);
+}
+
+void PreviewAndSaveAllTest::cascadeFitsEveryScreen() {
+  QFETCH(QRect, area);
+  const Cascade cascade{area, QMargins(1, 20, 1, 1)};
+  const QSize preferred(PreviewWindow::kWidth, PreviewWindow::kHeight);
+  const QSize size = cascade.FittedSize(preferred);
+  QVERIFY(size.width() <= preferred.width() && size.height() <= preferred.height());
+  // A screen with room keeps the preferred size.
+  if (area.width() >= 1600) QCOMPARE(size, preferred);
+
+  std::optional<QPoint> previous;
+  QList<QPoint> corners;
+  for (int i = 0; i < 40; ++i) {
+    const QPoint at = cascade.NextFramePosition(size, previous);
+    QVERIFY2(area.contains(QRect(at, size.grownBy(cascade.frame))), qPrintable(QString::number(i)));
+    corners.append(at);
+    previous = at;
+  }
+  // Room for a few windows before the cascade begins again.
+  const qsizetype again = corners.indexOf(corners[0], 1);
+  QVERIFY2(again >= 4, qPrintable(QString::number(again)));
+  QCOMPARE(corners[1] - corners[0], QPoint(cascade.step, cascade.step));
+  // A window moved out of the area is followed by the cascade's first place.
+  QCOMPARE(cascade.NextFramePosition(size, area.bottomRight()), corners[0]);
+}
+
 void PreviewAndSaveAllTest::saveAllWritesWhatExportAllWrites() {
   const QString recording = WriteFile(dir_->filePath(QStringLiteral("demo.esd")), demo_);
   // In both folders an earlier file of one of the names, to become its backup.
@@ -248,9 +333,11 @@ void PreviewAndSaveAllTest::saveAllWritesWhatExportAllWrites() {
 
   Open(recording);
   dialogs_->folderAnswers.push_back(window);
+  dialogs_->yesNoAnswers.push_back(true);  // replace 00003_RF.csv
   ProgressWindowCount progress;
   Action("FileSaveAll1")->trigger();
   QCOMPARE(dialogs_->folderQuestions, 1);
+  QCOMPARE(dialogs_->questions.size(), 1);
   QVERIFY(dialogs_->messages.empty());
   // One recording window for the whole run.
   QCOMPARE(progress.captions, QStringList{QStringLiteral("File Recording in progress")});
@@ -282,6 +369,73 @@ void PreviewAndSaveAllTest::saveAllCancelledWritesNothing() {
   QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("demo.esd")});
 }
 
+void PreviewAndSaveAllTest::saveAllAsksOnceBeforeReplacing() {
+  OpenDemo();
+  const QString folder = dir_->filePath(QStringLiteral("out"));
+  QVERIFY(QDir().mkpath(folder));
+  // Three of the names Save All gives the demo's 14 records, one of them a
+  // broken link, and a file of another name.
+  for (const char* name : {"00001_RF.csv", "00014_ESD_CDM.csv", "notes.csv"}) {
+    WriteFile(QDir(folder).filePath(QLatin1String(name)), Bytes{'o', 'l', 'd'});
+  }
+  QVERIFY(QFile::link(QStringLiteral("gone"),
+                      QDir(folder).filePath(QStringLiteral("00007_EMI_EF.csv"))));
+  const auto before = Contents(folder);
+  const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System);
+
+  // No: nothing is touched, no progress window shown.
+  ProgressWindowCount progress;
+  dialogs_->folderAnswers.push_back(folder);
+  dialogs_->yesNoAnswers.push_back(false);
+  Action("FileSaveAll1")->trigger();
+  QCOMPARE(dialogs_->questions,
+           QStringList{QStringLiteral("3 of the 14 files to be saved already exist in %1.\n"
+                                      "Replace them? (Each old file is kept as its .BAK.)")
+                           .arg(folder)});
+  QVERIFY(progress.captions.isEmpty());
+  QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System), names);
+  QVERIFY(Contents(folder) == before);
+
+  // Yes: written, each replaced file kept as its backup.
+  dialogs_->folderAnswers.push_back(folder);
+  dialogs_->yesNoAnswers.push_back(true);
+  Action("FileSaveAll1")->trigger();
+  QCOMPARE(dialogs_->questions.size(), 2);
+  QCOMPARE(progress.captions.size(), 1);
+  const auto saved = Contents(folder);
+  QCOMPARE(saved.value(QStringLiteral("00001_RF.BAK")), QByteArray("old"));
+  QCOMPARE(saved.value(QStringLiteral("00014_ESD_CDM.BAK")), QByteArray("old"));
+  QCOMPARE(saved.value(QStringLiteral("notes.csv")), QByteArray("old"));
+  QCOMPARE(saved.value(QStringLiteral("00002_RF.csv")), ExpectedCsv(demo_, 1));
+  QVERIFY(dialogs_->messages.empty());
+
+  // Now all of them are there; an empty folder is not asked about.
+  dialogs_->folderAnswers.push_back(folder);
+  Action("FileSaveAll1")->trigger();  // no answer left: No
+  QCOMPARE(dialogs_->questions.last(),
+           QStringLiteral("All 14 files to be saved already exist in %1.\n"
+                          "Replace them? (Each old file is kept as its .BAK.)")
+               .arg(folder));
+  QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("00014_ESD_CDM.BAK"))));
+  for (const QString& name : QDir(folder).entryList({QStringLiteral("0*.csv")}, QDir::Files)) {
+    if (name != QLatin1String("00005_EMI_PD.csv"))
+      QVERIFY(QFile::remove(QDir(folder).filePath(name)));
+  }
+  dialogs_->folderAnswers.push_back(folder);
+  Action("FileSaveAll1")->trigger();
+  QCOMPARE(dialogs_->questions.last(),
+           QStringLiteral("1 of the 14 files to be saved already exists in %1.\n"
+                          "Replace it? (The old file is kept as its .BAK.)")
+               .arg(folder));
+  const QString empty = dir_->filePath(QStringLiteral("empty"));
+  QVERIFY(QDir().mkpath(empty));
+  dialogs_->folderAnswers.push_back(empty);
+  Action("FileSaveAll1")->trigger();
+  QCOMPARE(dialogs_->questions.size(), 4);
+  QCOMPARE(QDir(empty).entryList(QDir::Files).size(), 14);
+  ExpectIdle();
+}
+
 void PreviewAndSaveAllTest::saveAllReportsRecordsCutShort() {
   // List line 1 is the last record in the file: 2 of its 10 events are there.
   korvan::build::Recording file;
@@ -292,9 +446,11 @@ void PreviewAndSaveAllTest::saveAllReportsRecordsCutShort() {
   QVERIFY(QDir().mkpath(folder));
   dialogs_->folderAnswers.push_back(folder);
   Action("FileSaveAll1")->trigger();
+  // The folder, then each file that did not come out whole.
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{
-               {QStringLiteral("00001_ESD_HBM.csv: Record cut short: 2 of 10 events"),
+               {QStringLiteral("In %1:\n00001_ESD_HBM.csv: Record cut short: 2 of 10 events")
+                    .arg(folder),
                 MessageIcon::Warning}}));
   QCOMPARE(QDir(folder).entryList(QDir::Files),
            (QStringList{QStringLiteral("00001_ESD_HBM.csv"), QStringLiteral("00002_ESD_HBM.csv")}));
@@ -305,8 +461,11 @@ void PreviewAndSaveAllTest::saveAllReportsRecordsCutShort() {
   Action("FileSaveAll1")->trigger();
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{
-               {QStringLiteral("00001_ESD_HBM.csv: Error File Write (No such file or directory)"),
+               {QStringLiteral("In %1:\n00001_ESD_HBM.csv: Error File Write (No such file or "
+                               "directory)")
+                    .arg(dir_->filePath(QStringLiteral("missing"))),
                 MessageIcon::Error}}));
+  QVERIFY(dialogs_->questions.isEmpty());
   ExpectIdle();
 }
 

@@ -144,11 +144,13 @@ void PreviewWindowTest::savesTheChartAsPng() {
   QCOMPARE(dialogs_->proposedImageNames.last(), path);
   QVERIFY(!QFileInfo::exists(path));
 
-  // A folder that is not there: the file's name and the write error.
+  // A folder that is not there: the write error, then the file and the reason.
   Action(preview, "PreviewSaveImage")->trigger();
-  QCOMPARE(dialogs_->messages,
-           (std::vector<ShownMessage>{
-               {QStringLiteral("chart.png: Error File Write"), MessageIcon::Error}}));
+  QCOMPARE(
+      dialogs_->messages,
+      (std::vector<ShownMessage>{{QStringLiteral("Error File Write\n%1: No such file or directory")
+                                      .arg(dir_->filePath(QStringLiteral("missing/chart.png"))),
+                                  MessageIcon::Error}}));
 }
 
 void PreviewWindowTest::copiesTheChartToTheClipboard() {

@@ -1,0 +1,63 @@
+#include "app/remembered_places.hpp"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace korvan::app {
+
+namespace {
+
+constexpr const char* kFolderKeys[] = {"folders/open", "folders/save", "folders/saveAll"};
+constexpr const char* kRecentFilesKey = "recentFiles";
+
+// The settings file of the user (on Linux ~/.config/korvan/korvan-file-converter.conf),
+// in the default format, so that a test can move it with QSettings::setPath.
+QSettings Store() {
+  return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("korvan"),
+                   QStringLiteral("korvan-file-converter"));
+}
+
+// One spelling per file, so that a file opened by two names is listed once.
+QString Normalised(const QString& path) {
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
+
+QString RememberedPlaces::Folder(Place place) const {
+  return Store().value(QLatin1String(kFolderKeys[static_cast<int>(place)])).toString();
+}
+
+void RememberedPlaces::SetFolder(Place place, const QString& folder) {
+  Store().setValue(QLatin1String(kFolderKeys[static_cast<int>(place)]), Normalised(folder));
+}
+
+QStringList RememberedPlaces::RecentFiles() const {
+  QStringList files = Store().value(QLatin1String(kRecentFilesKey)).toStringList();
+  files.removeAll(QString());
+  files.removeDuplicates();
+  if (files.size() > kMostRecentFiles) files.resize(kMostRecentFiles);
+  return files;
+}
+
+void RememberedPlaces::AddRecentFile(const QString& path) {
+  const QString file = Normalised(path);
+  QStringList files = RecentFiles();
+  files.removeAll(file);
+  files.prepend(file);
+  if (files.size() > kMostRecentFiles) files.resize(kMostRecentFiles);
+  Store().setValue(QLatin1String(kRecentFilesKey), files);
+}
+
+void RememberedPlaces::RemoveRecentFile(const QString& path) {
+  QStringList files = RecentFiles();
+  files.removeAll(Normalised(path));
+  Store().setValue(QLatin1String(kRecentFilesKey), files);
+}
+
+void RememberedPlaces::ClearRecentFiles() {
+  Store().remove(QLatin1String(kRecentFilesKey));
+}
+
+}  // namespace korvan::app

@@ -1,0 +1,31 @@
+// What the window remembers between runs: the folder each of its dialogs was
+// last used in, and the recordings opened last.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace korvan::app {
+
+// The dialogs that start where they were last used.
+enum class Place { Open, Save, SaveAll };
+
+class RememberedPlaces {
+ public:
+  // The length of the recent-files list.
+  static constexpr qsizetype kMostRecentFiles = 8;
+
+  // The folder the dialog was last used in; empty before its first use.
+  QString Folder(Place place) const;
+  void SetFolder(Place place, const QString& folder);
+
+  // Newest first, each path once, at most kMostRecentFiles.
+  QStringList RecentFiles() const;
+  // Puts path first, dropping an older entry of the same file and the oldest
+  // beyond the list's length.
+  void AddRecentFile(const QString& path);
+  void RemoveRecentFile(const QString& path);
+  void ClearRecentFiles();
+};
+
+}  // namespace korvan::app
