@@ -53,21 +53,32 @@ struct Column {
   bool any = false;
   bool gap = false;
   SeriesPoint low, high, empty;
+  double lowRank = 0, highRank = 0;
   ValueTally tally;
 
-  static double Rank(const ColumnValue& v) {
-    return v.state == ColumnValue::State::Overflow ? 1e308 : v.value;
-  }
-  void Add(const SeriesPoint& p) {
-    tally.Add(p.value);
-    if (p.value.state == ColumnValue::State::None) {
+  void Add(double seconds, std::uint32_t event, const ColumnValue& v) {
+    tally.Add(v);
+    if (v.state == ColumnValue::State::None) {
       gap = true;
-      empty = p;
+      empty = {seconds, event, v};
       return;
     }
-    if (!any || Rank(p.value) < Rank(low.value)) low = p;
-    if (!any || Rank(p.value) > Rank(high.value)) high = p;
-    any = true;
+    const double rank = v.state == ColumnValue::State::Overflow ? 1e308 : v.value;
+    if (!any) {
+      any = true;
+      low = high = {seconds, event, v};
+      lowRank = highRank = rank;
+      return;
+    }
+    // The first of equal values is kept.
+    if (rank < lowRank) {
+      low = {seconds, event, v};
+      lowRank = rank;
+    }
+    if (rank > highRank) {
+      high = {seconds, event, v};
+      highRank = rank;
+    }
   }
   // The kept points in the order of their events, so that a gap splits the
   // column's line where it happened: the lowest and the highest in event
@@ -166,7 +177,7 @@ class SeriesReader {
     span_.lastSeconds = seconds;
     span_.lastEvent = i + 1;
     open_ = true;
-    for (std::size_t s = 0; s < out_.count; ++s) column_[s].Add({seconds, i + 1, e.Value(s)});
+    for (std::size_t s = 0; s < out_.count; ++s) column_[s].Add(seconds, i + 1, e.Value(s));
     return true;
   }
 
