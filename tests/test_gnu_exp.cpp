@@ -71,13 +71,6 @@ void ForRandomArguments(int n, const std::function<void(double)>& check) {
   }
 }
 
-void ExpectLibraryExp(double x) {
-  const double library = std::exp(x);
-  const double ours = numeric::GnuExpHardwareFma(x);
-  if (SameBits(ours, library)) return;
-  FAIL() << std::hexfloat << "exp(" << x << "): library " << library << ", GnuExp " << ours;
-}
-
 void ExpectHardwarePath(double x) {
   const double hardware = numeric::GnuExpHardwareFma(x);
   const double software = numeric::GnuExpSoftwareFma(x);
@@ -92,6 +85,15 @@ class GnuExp : public testing::Test {
     if (!numeric::HasFmaInstruction()) GTEST_SKIP() << "no FMA instruction";
   }
 };
+
+#ifndef _WIN32
+void ExpectLibraryExp(double x) {
+  const double library = std::exp(x);
+  const double ours = numeric::GnuExpHardwareFma(x);
+  if (SameBits(ours, library)) return;
+  FAIL() << std::hexfloat << "exp(" << x << "): library " << library << ", GnuExp " << ours;
+}
+#endif
 
 TEST_F(GnuExp, FmaPathIsTheLibrarysExp) {
 #ifdef _WIN32
