@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "recording/gnu_exp_fma.hpp"
+
 namespace korvan::numeric {
 
 namespace {
@@ -36,15 +38,17 @@ constexpr std::uint32_t Top12(double x) {
   return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(x) >> 52);
 }
 
-// Floating-point operations that the two paths carry out fused or not.
-// Everything below is inlined into the two entry points, so that the fused
-// one is compiled for the FMA instructions.
-struct Plain {
-  [[gnu::always_inline]] static double MulAdd(double a, double b, double c) { return a * b + c; }
-};
-struct Fused {
+// The multiply-adds of the method, each rounded once: by the processor's
+// instruction, or by FusedMultiplyAdd where there is none. Everything below is
+// inlined into the two entry points, so that the first is compiled for FMA.
+struct HardwareFma {
   [[gnu::always_inline]] static double MulAdd(double a, double b, double c) {
     return __builtin_fma(a, b, c);
+  }
+};
+struct SoftwareFma {
+  [[gnu::always_inline]] static double MulAdd(double a, double b, double c) {
+    return FusedMultiplyAdd(a, b, c);
   }
 };
 
@@ -107,23 +111,23 @@ template <typename Ops>
 
 }  // namespace
 
-double GnuExpPlain(double x) {
-  return Exp<Plain>(x);
+__attribute__((target("fma"))) double GnuExpHardwareFma(double x) {
+  return Exp<HardwareFma>(x);
 }
 
-__attribute__((target("fma"))) double GnuExpFused(double x) {
-  return Exp<Fused>(x);
+double GnuExpSoftwareFma(double x) {
+  return Exp<SoftwareFma>(x);
 }
 
-bool GnuExpUsesFused() {
-  // The library's own test: FMA and AVX2 usable, the operating system's
-  // support for the wide registers included.
-  static const bool fused = __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
-  return fused;
+bool HasFmaInstruction() {
+  // Set only where the operating system also saves the wide registers, which
+  // the instruction's encoding needs.
+  static const bool fma = __builtin_cpu_supports("fma");
+  return fma;
 }
 
 double GnuExp(double x) {
-  return GnuExpUsesFused() ? GnuExpFused(x) : GnuExpPlain(x);
+  return HasFmaInstruction() ? GnuExpHardwareFma(x) : GnuExpSoftwareFma(x);
 }
 
 }  // namespace korvan::numeric

@@ -1,7 +1,5 @@
 #include "recording/numeric.hpp"
 
-#include <cmath>
-
 #include "recording/gnu_exp.hpp"
 
 namespace korvan::numeric {
@@ -13,14 +11,9 @@ std::int32_t Truncate(Extended x) {
 }
 
 double PowerOfTen(Extended y) {
-  const double x = Double(y * static_cast<Extended>(kLn10));
-#ifdef _WIN32
-  // The C runtime's exp rounds some results to the other neighbour: the
-  // Windows build computes exactly what the Linux build gets from its library.
-  return GnuExp(x);
-#else
-  return std::exp(x);
-#endif
+  // Not the C library's exp: its last bit may depend on the processor and
+  // the platform, and the CSV must not.
+  return GnuExp(Double(y * static_cast<Extended>(kLn10)));
 }
 
 }  // namespace korvan::numeric

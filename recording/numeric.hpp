@@ -36,7 +36,8 @@ inline std::int16_t TruncateLow16(Extended x) {
 }
 
 // 10 to the power y, computed as exp(y × ln 10) with the product rounded to
-// double as the argument of exp.
+// double as the argument of exp, GnuExp's (gnu_exp.hpp): the same double on
+// every x86-64 processor, on Linux and on Windows.
 double PowerOfTen(Extended y);
 
 }  // namespace korvan::numeric
