@@ -42,9 +42,14 @@ class LongOperation final : public korvan::Progress {
   void SetProgress(std::int64_t value) override {
     if (started_) slot_->CGauge1.SetProgress(value);
   }
-  void Breathe() override { QCoreApplication::processEvents(); }
-  bool StopRequested() override { return started_ && slot_->CancelFlag == 1; }
-  bool Shown() override { return !started_ || slot_->isVisible(); }
+  // The window's messages are processed at every poll, right before the flag
+  // is looked at: that is when a close of the progress window is seen.
+  bool StopRequested() override {
+    QCoreApplication::processEvents();
+    return started_ && slot_->CancelFlag == 1;
+  }
+  // A progress window no longer shown gives the operation up.
+  bool Abandoned() override { return started_ && !slot_->isVisible(); }
 
   // The end phase; nothing when the operation never started.
   void End() {

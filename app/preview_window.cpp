@@ -14,7 +14,7 @@
 
 #include "app/message_text.hpp"
 #include "chart/range_statistics.hpp"
-#include "export/exporter.hpp"
+#include "export/export_message.hpp"
 #include "recording/file_io.hpp"
 #include "recording/messages.hpp"
 
@@ -29,18 +29,16 @@ QString FromUtf8(std::string_view text) {
 }
 
 QString NoteOf(const RecordSeries& series) {
-  QString note = series.entries == 1 ? PreviewWindow::tr("1 event")
-                                     : PreviewWindow::tr("%1 events").arg(series.entries);
+  const std::uint32_t entries = series.entries();
+  QString note =
+      entries == 1 ? PreviewWindow::tr("1 event") : PreviewWindow::tr("%1 events").arg(entries);
   const std::size_t points = series.series[0].size();
-  if (points < series.entries && series.count > 0) {
+  if (points < entries && series.count > 0) {
     note += PreviewWindow::tr(", each pixel column drawn as its lowest and highest value");
   }
-  if (series.status == ExportStatus::CutShort || series.status == ExportStatus::ReadError) {
-    ExportResult result;
-    result.status = series.status;
-    result.EventCount = series.EventCount;
-    result.entriesPresent = series.entries;
-    note += QStringLiteral("; ") + FromUtf8(ExportMessage(result));
+  // A stop shows no preview; what else did not come out whole says so.
+  if (const std::string message = ExportMessage(series.result); !message.empty()) {
+    note += QStringLiteral("; ") + FromUtf8(message);
   }
   return note;
 }

@@ -23,12 +23,12 @@
 #include "app/long_operation.hpp"
 #include "app/message_text.hpp"
 #include "app/preview_window.hpp"
+#include "export/export_message.hpp"
 #include "export/exporter.hpp"
 #include "export/record_series.hpp"
 #include "export/save_all.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
-#include "recording/record_scanner.hpp"
 
 namespace korvan::app {
 
@@ -337,7 +337,8 @@ void TSDIAppForm::EnterNoFileState() {
   UpdateRecentFiles();
 }
 
-void TSDIAppForm::EnterFileListedState(const RecordList& list) {
+void TSDIAppForm::EnterFileListedState() {
+  const RecordList& list = Recording.list;
   // Filled while hidden, shown once.
   QStringList lines;
   lines.reserve(static_cast<qsizetype>(list.lines.size()));
@@ -375,43 +376,41 @@ void TSDIAppForm::FileOpen1Execute() {
 }
 
 void TSDIAppForm::OpenRecording(const QString& path) {
-  if (FileHandle != nullptr || !FileOpen1.isEnabled()) return;
-  std::error_code error;
-  std::unique_ptr<InputFile> file = LocalFileSystem().OpenRead(ToPath(path), error);
-  if (file == nullptr) {
-    ShowMessage(FailureText(messages::kErrorFileRead, path, error), MessageIcon::None);
-    return;
-  }
-
-  RecordList list;
+  if (Recording.file != nullptr || !FileOpen1.isEnabled()) return;
+  OpenedRecording opened;
   {
+    // The progress window appears once the scan starts: not for a file that
+    // cannot be opened.
     LongOperation<TFormAnalysis> operation(*this, FormAnalysis);
-    list = ScanRecording(*file, operation);
+    opened = korvan::OpenRecording(LocalFileSystem(), ToPath(path), operation);
     operation.End();
   }
 
-  switch (list.outcome) {
-    case ScanOutcome::Listed:
-      FileHandle = std::move(file);
+  const std::string_view message = OpenMessage(opened.outcome);
+  switch (opened.outcome) {
+    case OpenOutcome::Listed:
+      Recording = std::move(opened);
       RecordingPath = path;
-      RecordOffsets = std::move(list.RecordOffsets);
       places_.AddRecentFile(path);
       places_.SetFolder(Place::Open, QFileInfo(path).absolutePath());
-      EnterFileListedState(list);
+      EnterFileListedState();
       return;
-    case ScanOutcome::ReadError:
-      ShowMessage(FailureText(messages::kDiskReadError, path, list.error), MessageIcon::Error);
+    case OpenOutcome::CannotOpen:
+      ShowMessage(FailureText(message, path, opened.error), MessageIcon::None);
+      return;
+    case OpenOutcome::ReadError:
+      ShowMessage(FailureText(message, path, opened.error), MessageIcon::Error);
       EnterNoFileState();
       return;
-    case ScanOutcome::Abandoned:
+    case OpenOutcome::Abandoned:
       EnterNoFileState();
       return;
-    case ScanOutcome::TooLarge:
-      ShowMessage(FailureText(messages::kTooLarge, path), MessageIcon::Error);
+    case OpenOutcome::TooLarge:
+      ShowMessage(FailureText(message, path), MessageIcon::Error);
       EnterNoFileState();
       return;
-    case ScanOutcome::NoRecord:
-      ShowMessage(FailureText(messages::kNotValidData, path), MessageIcon::Error);
+    case OpenOutcome::NoRecord:
+      ShowMessage(FailureText(message, path), MessageIcon::Error);
       close();  // ends the application
       return;
   }
@@ -427,14 +426,15 @@ int TSDIAppForm::SelectedRow(const QString& message) {
 }
 
 void TSDIAppForm::FileSave1Execute() {
-  if (FileHandle == nullptr) return;
+  if (Recording.file == nullptr) return;
   const int row = SelectedRow(FromCore(messages::kChooseRecord));
   if (row < 0) return;
-  const ListedRecord record{RecordOffsets.at(static_cast<std::size_t>(row)), row + 1,
-                            static_cast<std::int32_t>(RecordOffsets.size())};
+  const ListedRecord record = Recording.ListedAt(static_cast<std::size_t>(row));
 
   // An unknown mode proposes nothing: the dialog keeps the name it had.
-  if (const auto name = ProposedName(*FileHandle, record.offset)) SaveFileName = FromCore(*name);
+  if (const auto name = ProposedName(*Recording.file, record.offset)) {
+    SaveFileName = FromCore(*name);
+  }
   const std::optional<QString> chosen =
       dialogs_.AskSavePath(this, places_.Folder(Place::Save), SaveFileName);
   if (!chosen) return;
@@ -444,7 +444,7 @@ void TSDIAppForm::FileSave1Execute() {
   ExportResult result;
   {
     LongOperation<TFormRecording> operation(*this, FormRecording);
-    result = SaveRecord(LocalFileSystem(), *FileHandle, record, ToPath(*chosen), operation);
+    result = SaveRecord(LocalFileSystem(), *Recording.file, record, ToPath(*chosen), operation);
     operation.End();
   }
   const std::string message = ExportMessage(result);
@@ -456,16 +456,17 @@ void TSDIAppForm::FileSave1Execute() {
       ShowMessage(FailureText(message, *chosen), MessageIcon::Warning);
       return;
     case ExportStatus::ReadError:
-      ShowMessage(FailureText(message, RecordingPath, result.error), MessageIcon::Error);
+    case ExportStatus::WriteError: {
+      const bool recording = SubjectOf(result.status) == MessageSubject::Recording;
+      ShowMessage(FailureText(message, recording ? RecordingPath : *chosen, result.error),
+                  MessageIcon::Error);
       return;
-    case ExportStatus::WriteError:
-      ShowMessage(FailureText(message, *chosen, result.error), MessageIcon::Error);
-      return;
+    }
   }
 }
 
 void TSDIAppForm::FileSaveAll1Execute() {
-  if (FileHandle == nullptr) return;
+  if (Recording.file == nullptr) return;
   const std::optional<QString> folder = dialogs_.AskFolder(this, places_.Folder(Place::SaveAll));
   if (!folder) return;
   places_.SetFolder(Place::SaveAll, *folder);
@@ -474,7 +475,8 @@ void TSDIAppForm::FileSaveAll1Execute() {
   SaveAllResult run;
   {
     LongOperation<TFormRecording> operation(*this, FormRecording);
-    run = SaveAllRecords(LocalFileSystem(), *FileHandle, RecordOffsets, ToPath(*folder), operation);
+    run = SaveAllRecords(LocalFileSystem(), *Recording.file, Recording.list.RecordOffsets,
+                         ToPath(*folder), operation);
     operation.End();
   }
   // Every record that did not come out whole, by its file; a stop says nothing.
@@ -509,23 +511,22 @@ void TSDIAppForm::FileSaveAll1Execute() {
 }
 
 void TSDIAppForm::FilePreview1Execute() {
-  if (FileHandle == nullptr) return;
+  if (Recording.file == nullptr) return;
   const int row = SelectedRow(tr("Choose the record to preview"));
   if (row < 0) return;
-  const ListedRecord record{RecordOffsets.at(static_cast<std::size_t>(row)), row + 1,
-                            static_cast<std::int32_t>(RecordOffsets.size())};
+  const ListedRecord record = Recording.ListedAt(static_cast<std::size_t>(row));
 
   RecordSeries series;
   {
     // One column of the chart per pixel of its window, at the screen's density.
     const auto columns = static_cast<std::size_t>(PreviewWindow::kWidth * devicePixelRatioF());
     LongOperation<TFormRecording> operation(*this, FormRecording);
-    series = ReadRecordSeries(*FileHandle, record, columns, operation);
+    series = ReadRecordSeries(*Recording.file, record, columns, operation);
     operation.End();
   }
-  if (series.status == ExportStatus::Stopped) return;
-  if (series.status == ExportStatus::ReadError) {
-    ShowMessage(FailureText(messages::kDiskReadError, RecordingPath, series.error),
+  if (series.result.status == ExportStatus::Stopped) return;
+  if (series.result.status == ExportStatus::ReadError) {
+    ShowMessage(FailureText(ExportMessage(series.result), RecordingPath, series.result.error),
                 MessageIcon::Error);
   }
   // What could be read is shown; its own window owns it and goes when closed.
@@ -541,14 +542,14 @@ bool TSDIAppForm::ReplaceAllowed(const QString& folder) {
   // The names Save All gives the records' files.
   const std::filesystem::path base = ToPath(folder);
   std::size_t existing = 0;
-  for (std::size_t i = 0; i < RecordOffsets.size(); ++i) {
-    const ListedRecord record = ListedAt(RecordOffsets, i);
+  for (std::size_t i = 0; i < Recording.count(); ++i) {
+    const ListedRecord record = Recording.ListedAt(i);
     const std::string name =
-        AllRecordsFileName(record.listNumber, ProposedName(*FileHandle, record.offset));
+        AllRecordsFileName(record.listNumber, ProposedName(*Recording.file, record.offset));
     if (LocalFileSystem().Exists(base / name)) ++existing;
   }
   return existing == 0 ||
-         dialogs_.AskYesNo(this, ReplaceQuestion(existing, RecordOffsets.size(), folder));
+         dialogs_.AskYesNo(this, ReplaceQuestion(existing, Recording.count(), folder));
 }
 
 void TSDIAppForm::PlacePreview(PreviewWindow& preview) {
@@ -572,9 +573,8 @@ void TSDIAppForm::PlacePreview(PreviewWindow& preview) {
 }
 
 void TSDIAppForm::FileClose1Click() {
-  FileHandle.reset();
+  Recording = {};
   RecordingPath.clear();
-  RecordOffsets.clear();
   EnterNoFileState();
 }
 

@@ -21,11 +21,7 @@
 #include "app/list_box.hpp"
 #include "app/progress_forms.hpp"
 #include "app/remembered_places.hpp"
-#include "recording/file_io.hpp"
-
-namespace korvan {
-struct RecordList;
-}
+#include "recording/opened_recording.hpp"
 
 namespace korvan::app {
 
@@ -93,7 +89,7 @@ class TSDIAppForm final : public QMainWindow {
   void PlacePreview(PreviewWindow& preview);
   void FormClose();
   void EnterNoFileState();
-  void EnterFileListedState(const RecordList& list);
+  void EnterFileListedState();
   void CancelOperations();
   void ShowMessage(const QString& text, MessageIcon icon);
   // The list line selected, or -1 after warning with `message`.
@@ -120,12 +116,11 @@ class TSDIAppForm final : public QMainWindow {
   // The frame the window was last fitted to the work area with.
   QMargins fittedFrame_;
 
-  // The open recording, from a successful scan until Close, and the name it
-  // was opened by (for messages).
-  std::unique_ptr<InputFile> FileHandle;
+  // The open recording (its file and record list, whose RecordOffsets entry i
+  // is the file offset of the record of list line i), from a successful scan
+  // until Close, and the name it was opened by (for messages).
+  OpenedRecording Recording;
   QString RecordingPath;
-  // Entry i: the file offset of the record of list line i.
-  std::vector<std::int32_t> RecordOffsets;
   // The save dialog's file name: a mode's name, or the full name chosen last.
   QString SaveFileName;
 

@@ -22,7 +22,6 @@ namespace korvan::bench {
 class QuietProgress final : public Progress {
  public:
   void SetProgress(std::int64_t) override {}
-  void Breathe() override {}
   bool StopRequested() override { return false; }
 };
 

@@ -113,7 +113,8 @@ korvan::RecordSeries ReadSeries() {
   }
   QuietProgress progress;
   auto series = korvan::ReadRecordSeries(*file, {kRecordOffset, 1, 1}, config.columns, progress);
-  if (series.status != korvan::ExportStatus::Complete || series.entries != config.entries) {
+  if (series.result.status != korvan::ExportStatus::Complete ||
+      series.entries() != config.entries) {
     throw std::runtime_error("the series read came up short");
   }
   return series;

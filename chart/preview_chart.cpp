@@ -50,13 +50,13 @@ const QColor kInfiniteColour(0x80, 0x20, 0xA0);
 const QColor kThresholdColour(0x10, 0x80, 0x30);
 
 bool IsInfinite(const ColumnValue& v) {
-  return v.state == ColumnValue::State::Number && std::isinf(v.value);
+  return v.state == ColumnValue::State::Infinite;
 }
 
 bool AnyValue(const RecordSeries& series) {
   for (std::size_t c = 0; c < series.count; ++c) {
     for (const SeriesPoint& p : series.series[c]) {
-      if (p.value.state != ColumnValue::State::Empty) return true;
+      if (p.value.state != ColumnValue::State::None) return true;
     }
   }
   return false;
@@ -117,8 +117,8 @@ PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
   if (series.count == 0) {
     title += tr("  (an unknown sensor mode: no values)");
   } else if (!AnyValue(series)) {
-    title += series.entries == 0 ? tr("  (no events)")
-                                 : tr("  (no values: the record's level scale has no slope)");
+    title += series.entries() == 0 ? tr("  (no events)")
+                                   : tr("  (no values: the record's level scale has no slope)");
   }
   title_ = title;
   setTitle(title);
@@ -234,7 +234,7 @@ void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
 void PreviewChart::AddLegendKey(std::size_t column) {
   const auto& points = record_.series[column];
   const bool drawn = std::any_of(points.begin(), points.end(), [](const SeriesPoint& p) {
-    return p.value.state != ColumnValue::State::Empty;
+    return p.value.state != ColumnValue::State::None;
   });
   if (!drawn) return;
   auto key = std::make_unique<QLineSeries>();
@@ -267,7 +267,7 @@ void PreviewChart::AddColumn(std::size_t column) {
     run.clear();
   };
   for (const SeriesPoint& p : record_.series[column]) {
-    if (p.value.state == ColumnValue::State::Empty) {
+    if (p.value.state == ColumnValue::State::None) {
       flush();
       continue;
     }
@@ -500,11 +500,12 @@ QString PreviewChart::ToolTip(const ChartHit& hit) const {
       value = tr("Overflow (above %1 %2)").arg(p.event.value.value).arg(unit_);
       break;
     case ColumnValue::State::Number:
-      value = std::isinf(p.event.value.value)
-                  ? tr("inf %1 (beyond a float)").arg(unit_)
-                  : QStringLiteral("%1 %2").arg(p.event.value.value, 0, 'g', 7).arg(unit_);
+      value = QStringLiteral("%1 %2").arg(p.event.value.value, 0, 'g', 7).arg(unit_);
       break;
-    case ColumnValue::State::Empty:
+    case ColumnValue::State::Infinite:
+      value = tr("inf %1 (beyond a float)").arg(unit_);
+      break;
+    case ColumnValue::State::None:
       value = tr("no value");
       break;
   }

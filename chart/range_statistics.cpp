@@ -102,7 +102,7 @@ EventCount EventsAbove(const RecordSeries& record, std::size_t series, double th
   const bool overflowAbove = !(record.limit && threshold >= *record.limit);
   const auto countOne = [&](const ColumnValue& v, std::uint64_t n) {
     switch (v.state) {
-      case State::Empty:
+      case State::None:
         return;
       case State::Overflow:
         if (overflowAbove) out.least += n;
@@ -113,6 +113,11 @@ EventCount EventsAbove(const RecordSeries& record, std::size_t series, double th
           out.least += n;
           out.most += n;
         }
+        return;
+      case State::Infinite:
+        // Beyond a float: above any threshold (drawn at the top).
+        out.least += n;
+        out.most += n;
         return;
     }
   };

@@ -22,7 +22,10 @@ ValueSpan SpanOf(const RecordSeries& series) {
   span.lowestPositive = std::numeric_limits<double>::infinity();
   for (std::size_t c = 0; c < series.count; ++c) {
     for (const SeriesPoint& p : series.series[c]) {
-      if (p.value.state == ColumnValue::State::Empty || !std::isfinite(p.value.value)) continue;
+      if (p.value.state == ColumnValue::State::None ||
+          p.value.state == ColumnValue::State::Infinite) {
+        continue;
+      }
       const double v = p.value.value;
       span.lowest = std::min(span.lowest, v);
       span.highest = std::max(span.highest, v);
@@ -70,7 +73,7 @@ Range LogRange(const ValueSpan& span) {
 }
 
 double DrawnAt(const ColumnValue& v, Range whole, bool log) {
-  if (v.state == ColumnValue::State::Number && std::isinf(v.value)) return whole.high;
+  if (v.state == ColumnValue::State::Infinite) return whole.high;
   if (log && !(v.value > 0)) return whole.low;
   return v.value;
 }

@@ -14,4 +14,38 @@ std::string ExitStatusHelp() {
   return text;
 }
 
+ExitStatus ExitStatusOf(OpenOutcome outcome) {
+  switch (outcome) {
+    case OpenOutcome::Listed:
+      return ExitStatus::Ok;
+    case OpenOutcome::CannotOpen:
+      return ExitStatus::CannotOpen;
+    case OpenOutcome::ReadError:
+      return ExitStatus::ReadError;
+    case OpenOutcome::Abandoned:
+      return ExitStatus::Interrupted;
+    case OpenOutcome::NoRecord:
+      return ExitStatus::NoRecord;
+    case OpenOutcome::TooLarge:
+      return ExitStatus::TooLarge;
+  }
+  return ExitStatus::ReadError;
+}
+
+ExitStatus ExitStatusOf(ExportStatus status) {
+  switch (status) {
+    case ExportStatus::Complete:
+      return ExitStatus::Ok;
+    case ExportStatus::Stopped:
+      return ExitStatus::Interrupted;
+    case ExportStatus::ReadError:
+      return ExitStatus::ReadError;
+    case ExportStatus::CutShort:
+      return ExitStatus::CutShort;
+    case ExportStatus::WriteError:
+      return ExitStatus::WriteError;
+  }
+  return ExitStatus::WriteError;
+}
+
 }  // namespace korvan::cli

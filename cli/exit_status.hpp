@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "export/export_result.hpp"
+#include "recording/opened_recording.hpp"
+
 namespace korvan::cli {
 
 enum class ExitStatus : int {
@@ -43,5 +46,10 @@ constexpr int Code(ExitStatus s) {
 
 // The table as the --help footer shows it.
 std::string ExitStatusHelp();
+
+// The status of an opening (a scan given up cannot happen here: the progress
+// never gives up on its own) and of a finished export.
+ExitStatus ExitStatusOf(OpenOutcome outcome);
+ExitStatus ExitStatusOf(ExportStatus status);
 
 }  // namespace korvan::cli

@@ -1,6 +1,5 @@
 // korvan-convert export: one record, or every record, as CSV through the same
 // save flow as the window (an existing file is kept as its .BAK).
-#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,10 +12,12 @@
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
+#include "export/export_message.hpp"
 #include "export/exporter.hpp"
 #include "export/save_all.hpp"
 #include "recording/messages.hpp"
 #include "recording/path_text.hpp"
+#include "recording/sensor_family.hpp"
 
 namespace korvan::cli {
 
@@ -25,23 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kStandardOutputArgument = "-";
-
-// What a finished export means for the exit status, and which file its message names.
-enum class Subject { None, Recording, Output };
-
-struct StatusInfo {
-  ExportStatus export_status;
-  ExitStatus status;
-  Subject subject;
-};
-
-constexpr std::array<StatusInfo, 5> kStatuses{{
-    {ExportStatus::Complete, ExitStatus::Ok, Subject::None},
-    {ExportStatus::Stopped, ExitStatus::Interrupted, Subject::Output},
-    {ExportStatus::ReadError, ExitStatus::ReadError, Subject::Recording},
-    {ExportStatus::CutShort, ExitStatus::CutShort, Subject::Recording},
-    {ExportStatus::WriteError, ExitStatus::WriteError, Subject::Output},
-}};
 
 std::string ProposedStem(InputFile& recording, std::int32_t offset) {
   return std::string(ProposedName(recording, offset).value_or(kUnknownModeName));
@@ -55,22 +39,23 @@ bool IsDirectory(const fs::path& path) {
 // Reports a finished export and gives its exit status.
 ExitStatus Judge(const ExportResult& result, const std::string& recording, std::int32_t listNumber,
                  const std::string& output) {
-  for (const auto& info : kStatuses) {
-    if (info.export_status != result.status) continue;
-    if (info.subject == Subject::None) return info.status;
-    std::string message = ExportMessage(result);
-    if (result.status == ExportStatus::Stopped) {
-      message = "stopped after " + std::to_string(result.linesWritten) + " of " +
-                std::to_string(result.EventCount) + " event lines";
-    }
-    if (info.subject == Subject::Output) {
+  const ExitStatus status = ExitStatusOf(result.status);
+  // A stop says nothing in the window; here it says what was kept.
+  const std::string message = result.status == ExportStatus::Stopped
+                                  ? "stopped after " + std::to_string(result.entriesDone) + " of " +
+                                        std::to_string(result.EventCount) + " event lines"
+                                  : ExportMessage(result);
+  switch (SubjectOf(result.status)) {
+    case MessageSubject::None:
+      break;
+    case MessageSubject::Output:
       Report(output, message, result.error);
-    } else {
+      break;
+    case MessageSubject::Recording:
       Report(recording + ": record " + std::to_string(listNumber), message, result.error);
-    }
-    return info.status;
+      break;
   }
-  return ExitStatus::WriteError;
+  return status;
 }
 
 ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened, bool showProgress) {
@@ -152,8 +137,8 @@ ExitStatus ExportAll(const ExportOptions& options, OpenedRecording& opened, bool
       SaveAllRecords(LocalFileSystem(), *opened.file, opened.list.RecordOffsets, folder, report);
   if (run.status == ExportStatus::Stopped && run.records.size() == run.saved) {
     // Stopped between two records: the next one was never begun.
-    Report(Utf8Text(folder), "stopped after " + std::to_string(run.saved) + " of " +
-                                 RecordCount(opened.list.lines.size()));
+    Report(Utf8Text(folder),
+           "stopped after " + std::to_string(run.saved) + " of " + RecordCount(opened.count()));
     return ExitStatus::Interrupted;
   }
   return report.status;
@@ -175,10 +160,10 @@ ExitStatus RunExport(const ExportOptions& options) {
     }
   }
   const bool showProgress = !options.quiet && StandardErrorIsTerminal();
-  OpenedRecording opened = OpenRecording(options.file, showProgress);
+  OpenedForCommand opened = OpenNamedRecording(options.file, showProgress);
   if (opened.status != ExitStatus::Ok) return opened.status;
-  return options.all ? ExportAll(options, opened, showProgress)
-                     : ExportOne(options, opened, showProgress);
+  return options.all ? ExportAll(options, opened.recording, showProgress)
+                     : ExportOne(options, opened.recording, showProgress);
 }
 
 }  // namespace korvan::cli

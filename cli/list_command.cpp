@@ -16,12 +16,12 @@
 namespace korvan::cli {
 
 ExitStatus RunList(const ListOptions& options) {
-  const OpenedRecording opened =
-      OpenRecording(options.file, !options.quiet && StandardErrorIsTerminal());
+  const OpenedForCommand opened =
+      OpenNamedRecording(options.file, !options.quiet && StandardErrorIsTerminal());
   if (opened.status != ExitStatus::Ok) return opened.status;
 
   std::string text;
-  for (const std::string& line : opened.list.lines) {
+  for (const std::string& line : opened.recording.list.lines) {
     if (options.raw) {
       text += line;
     } else {

@@ -1,27 +1,23 @@
-// Opening and scanning the recording named on the command line, with the
-// system's messages for every way that can fail.
+// Opening and scanning the recording named on the command line, reporting
+// every way that can fail.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/exit_status.hpp"
-#include "export/exporter.hpp"
-#include "recording/file_io.hpp"
-#include "recording/record_scanner.hpp"
+#include "recording/opened_recording.hpp"
 
 namespace korvan::cli {
 
-struct OpenedRecording {
+struct OpenedForCommand {
   ExitStatus status = ExitStatus::Ok;  // anything else: reported, nothing listed
-  std::unique_ptr<InputFile> file;
-  RecordList list;
+  OpenedRecording recording;
 };
 
 // showProgress: draw a bar on standard error while the scan runs.
-OpenedRecording OpenRecording(const std::string& path, bool showProgress);
+OpenedForCommand OpenNamedRecording(const std::string& path, bool showProgress);
 
 // "1 record", "14 records".
 std::string RecordCount(std::size_t count);

@@ -16,6 +16,7 @@
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
+#include "export/export_message.hpp"
 #include "export/record_series.hpp"
 #include "recording/file_io.hpp"
 #include "recording/messages.hpp"
@@ -72,8 +73,9 @@ bool WritePng(const QImage& image, const std::string& output, InputFile& recordi
 
 ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
   const bool showProgress = !options.quiet && StandardErrorIsTerminal();
-  OpenedRecording opened = OpenRecording(options.file, showProgress);
-  if (opened.status != ExitStatus::Ok) return opened.status;
+  OpenedForCommand command = OpenNamedRecording(options.file, showProgress);
+  if (command.status != ExitStatus::Ok) return command.status;
+  const OpenedRecording& opened = command.recording;
   const std::optional<ListedRecord> record =
       ListedRecordNumber(options.file, opened, options.record);
   if (!record) return ExitStatus::Usage;
@@ -86,7 +88,7 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
         ReadRecordSeries(*opened.file, *record, static_cast<std::size_t>(options.width), progress);
   }
   const std::string recordName = options.file + ": record " + std::to_string(record->listNumber);
-  if (series.status == ExportStatus::Stopped) {
+  if (series.result.status == ExportStatus::Stopped) {
     Report(recordName, "stopped; no chart written");
     return ExitStatus::Interrupted;
   }
@@ -107,21 +109,9 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
   }
 
   // The chart shows what could be read; the status says what could not.
-  switch (series.status) {
-    case ExportStatus::ReadError:
-      Report(recordName, messages::kDiskReadError, series.error);
-      return ExitStatus::ReadError;
-    case ExportStatus::CutShort: {
-      ExportResult result;
-      result.status = series.status;
-      result.EventCount = series.EventCount;
-      result.entriesPresent = series.entries;
-      Report(recordName, ExportMessage(result));
-      return ExitStatus::CutShort;
-    }
-    default:
-      return ExitStatus::Ok;
-  }
+  const std::string message = ExportMessage(series.result);
+  if (!message.empty()) Report(recordName, message, series.result.error);
+  return ExitStatusOf(series.result.status);
 }
 
 }  // namespace korvan::cli

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "export/export_message.hpp"
+
 namespace korvan::cli {
 
 void Report(std::string_view subject, std::string_view message, const std::error_code& reason) {
@@ -10,12 +12,7 @@ void Report(std::string_view subject, std::string_view message, const std::error
   line += ": ";
   line += subject;
   line += ": ";
-  line += message;
-  if (reason) {
-    line += " (";
-    line += reason.message();
-    line += ')';
-  }
+  line += WithReason(message, reason);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

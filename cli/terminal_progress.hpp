@@ -18,8 +18,11 @@ class TerminalProgress final : public Progress {
   TerminalProgress& operator=(const TerminalProgress&) = delete;
 
   void Start(std::int64_t maximum) override;
-  void SetProgress(std::int64_t value) override { value_ = value; }
-  void Breathe() override { Draw(); }
+  // Draws the bar: the core sets the progress only now and then.
+  void SetProgress(std::int64_t value) override {
+    value_ = value;
+    Draw();
+  }
   bool StopRequested() override;
 
   // Removes the bar, so that a message or the shell prompt starts on a clean line.

@@ -4,14 +4,10 @@
 
 namespace korvan {
 
-ColumnValue Limited(double value, std::optional<double> limit) {
-  if (limit && value > *limit) return {ColumnValue::State::Overflow, *limit};
-  return {ColumnValue::State::Number, value};
-}
-
 void AppendColumn(TextBuffer& out, const ColumnValue& column, Notation notation) {
   switch (column.state) {
     case ColumnValue::State::Number:
+    case ColumnValue::State::Infinite:
       switch (notation) {
         case Notation::Integer:
           out.Int(numeric::Truncate(column.value), 3);
@@ -27,21 +23,18 @@ void AppendColumn(TextBuffer& out, const ColumnValue& column, Notation notation)
     case ColumnValue::State::Overflow:
       out.Append(kOverflowText);
       break;
-    case ColumnValue::State::Empty:
+    case ColumnValue::State::None:
       break;
   }
   out.Append(",");
 }
 
-void AppendColumns(TextBuffer& out, const EntryValues& values, Notation notation) {
-  for (std::size_t i = 0; i < values.count; ++i) AppendColumn(out, values.columns[i], notation);
+void AppendColumns(TextBuffer& out, const ValueColumns& columns,
+                   std::span<const std::uint8_t, kEntrySize> entry) {
+  for (std::size_t c = 0; c < columns.count(); ++c) {
+    AppendColumn(out, columns.Value(ReadingOf(c, entry)), columns.notation);
+  }
   out.CrLf();
-}
-
-EntryValues EmptyValues(std::size_t count) {
-  EntryValues values;
-  values.count = count;
-  return values;
 }
 
 }  // namespace korvan

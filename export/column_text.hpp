@@ -1,33 +1,24 @@
-// How a value column is printed: the number in the mode's notation, "Overflow",
-// or nothing, then a comma.
+// How the CSV prints a value column: the number in the mode's notation,
+// "Overflow", or nothing, then a comma.
 #pragma once
 
-#include <optional>
+#include <span>
+#include <string_view>
 
-#include "export/value_columns.hpp"
+#include "recording/layout.hpp"
+#include "recording/sensor_family.hpp"
 #include "recording/text_buffer.hpp"
 
 namespace korvan {
 
-enum class Notation {
-  Integer,   // "%3d"
-  Fixed,     // "%4.3f"
-  Exponent,  // "%4.3e"
-};
-
 inline constexpr std::string_view kOverflowText = "Overflow";
 
-// The four-way choice's test: a value strictly above the limit overflows (and
-// then carries the limit); a value equal to it is written as a number.
-ColumnValue Limited(double value, std::optional<double> limit);
-
-// One column and its comma.
+// One column and its comma. An infinite value is printed as the number path
+// prints it (" inf" in "%4.3f").
 void AppendColumn(TextBuffer& out, const ColumnValue& column, Notation notation);
 
-// The entry's columns, each with its comma, then CR LF.
-void AppendColumns(TextBuffer& out, const EntryValues& values, Notation notation);
-
-// Every column Empty: a record whose decibel scale has no slope.
-EntryValues EmptyValues(std::size_t count);
+// The entry's value columns, each with its comma, then CR LF.
+void AppendColumns(TextBuffer& out, const ValueColumns& columns,
+                   std::span<const std::uint8_t, kEntrySize> entry);
 
 }  // namespace korvan

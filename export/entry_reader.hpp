@@ -6,14 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
+#include "export/record_values.hpp"
 #include "recording/file_io.hpp"
 #include "recording/layout.hpp"
 
 namespace korvan {
-
-using Entry = std::array<std::uint8_t, kEntrySize>;
 
 // The header at offset; bytes past the end of the file read as zero. False when
 // the read failed.
@@ -44,6 +44,37 @@ class EntryReader {
       return Read::Ok;
     }
     return NextSlow(index, entry);
+  }
+
+  // How reading a run of entries ended, and how many of them were read: the
+  // entry of a failed value read is not among them, that of a failed time
+  // stamp read is (with a zero time).
+  struct Run {
+    std::uint32_t count = 0;
+    Read read = Read::Ok;
+  };
+
+  // Reads the entries from `first` on into `out`, one large read straight into
+  // it; where that read fails or comes up short, each entry with the reads of
+  // its own that Next makes then, up to the first that fails.
+  Run ReadRun(std::uint32_t first, std::span<Entry> out) {
+    const std::int64_t from = EntryOffset(first);
+    const std::size_t bytes = out.size() * kEntrySize;
+    const auto wanted = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(file_.size() - from, 0, static_cast<std::int64_t>(bytes)));
+    auto* const raw = reinterpret_cast<std::uint8_t*>(out.data());
+    if (file_.ReadAt(from, std::span(raw, wanted)) == static_cast<std::int64_t>(wanted)) {
+      // The last entry of the file may lie partly beyond its end: what is missing reads as zero.
+      std::fill(raw + wanted, raw + bytes, std::uint8_t{0});
+      return {static_cast<std::uint32_t>(out.size()), Read::Ok};
+    }
+    for (std::uint32_t k = 0; k < out.size(); ++k) {
+      out[k].fill(0);
+      const Read read = ReadSingle(first + k, out[k]);
+      if (read == Read::ValueFailed) return {k, read};
+      if (read == Read::TimeFailed) return {k + 1, read};
+    }
+    return {static_cast<std::uint32_t>(out.size()), Read::Ok};
   }
 
  private:
@@ -86,13 +117,16 @@ class EntryReader {
       entry.fill(0);
       return Read::ValueFailed;
     }
-    std::array<std::uint8_t, 3> time{};
-    if (file_.ReadAt(at + 2, time) != static_cast<std::int64_t>(time.size())) {
+    // The time stamp: seconds, minutes, hours.
+    std::array<std::uint8_t, entry::kHours + 1 - entry::kSeconds> time{};
+    const auto stamp = entry.begin() + entry::kSeconds;
+    if (file_.ReadAt(at + static_cast<std::int64_t>(entry::kSeconds), time) !=
+        static_cast<std::int64_t>(time.size())) {
       time.fill(0);  // never the bytes of another entry
-      std::copy(time.begin(), time.end(), entry.begin() + 2);
+      std::copy(time.begin(), time.end(), stamp);
       return Read::TimeFailed;
     }
-    std::copy(time.begin(), time.end(), entry.begin() + 2);
+    std::copy(time.begin(), time.end(), stamp);
     return Read::Ok;
   }
 

@@ -1,28 +1,17 @@
 // The text of one event line, "%09d,%d:%d%d:%d%d" with its suffix and the value
-// columns, put together from pieces made once: the line number counts in text,
-// each time byte's digits come from a table, and each value column's text is
-// remembered by its 16-bit reading (a column's value depends on its own reading
-// and the record's settings alone). A record of millions of entries therefore
-// formats each distinct reading once instead of once per entry.
+// columns, put together from pieces made once: the line number from a table of
+// digit pairs, each time byte's digits from a table, and each value column's
+// text from the record's values, which make it once per distinct reading.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "export/entry_reader.hpp"
-#include "export/peak_average.hpp"
-#include "export/value_columns.hpp"
+#include "export/record_values.hpp"
 
 namespace korvan {
-
-// Texts are copied in whole words of this size; every buffer they are copied
-// from or into has that much room past its end.
-inline constexpr std::size_t kCopyWord = 16;
 
 // A short text held in a fixed eight-byte cell, so that it is copied as one
 // word; its length says how much of the copy counts.
@@ -79,48 +68,6 @@ inline char* WriteLineNumber(char* out, std::uint32_t index) {
   return out + 10;
 }
 
-// The value columns' text (each column with its comma) by reading.
-class ColumnTextCache {
- public:
-  // Remembers the texts when `remember`: worth it for a long record, while a
-  // short one would spend more on setting up the cache than on its lines.
-  ColumnTextCache(const ValueColumns& columns, bool remember);
-
-  // Column c's text for the entry. Valid until the next call for column c.
-  std::string_view Text(std::size_t c, const Entry& entry) {
-    if (slots_[c].empty()) return Fresh(c, entry);
-    const Slot slot = slots_[c][Reading(c, entry)];
-    if (slot.size == kUnknown) return Fill(c, entry);
-    return {arena_.data() + slot.offset, slot.size};
-  }
-  std::size_t count() const { return count_; }
-
- private:
-  static constexpr std::size_t kReadings = std::size_t{1} << 16;
-  static constexpr std::size_t kLongestCached = 32;
-  static constexpr std::uint32_t kUnknown = 0xFFFF'FFFF;
-  struct Slot {
-    std::uint32_t offset = 0;
-    std::uint32_t size = kUnknown;
-  };
-
-  // Column 0 reads what PeakReading reads: an ESD entry's reading too.
-  static std::uint16_t Reading(std::size_t c, const Entry& entry) {
-    return static_cast<std::uint16_t>(c == 0 ? PeakReading(entry) : AverageReading(entry));
-  }
-  std::string_view Fill(std::size_t c, const Entry& entry);
-  std::string_view Fresh(std::size_t c, const Entry& entry);
-  // Keeps column c's text, with its copy room, where it stays until the next
-  // text of that column.
-  std::string_view Keep(std::size_t c, std::string_view text);
-
-  const ValueColumns& columns_;
-  std::size_t count_;
-  std::array<std::vector<Slot>, 2> slots_;  // per column, indexed by the reading's 16 bits
-  std::string arena_;                       // the cached texts, one after the other
-  std::array<std::string, 2> long_;         // texts too long to cache, with their copy room
-};
-
 // Copies a piece as whole words: the room asked for covers the excess.
 inline char* CopyWords(char* out, std::string_view text) {
   for (std::size_t at = 0; at < text.size(); at += kCopyWord) {
@@ -138,27 +85,24 @@ inline char* CopyCell(char* out, const ShortText& t) {
 // writable bytes, sink.Commit(end) keeps what was written up to end.
 class EventLineWriter {
  public:
-  // `entries`: how many lines the writer is to write.
-  EventLineWriter(const ValueColumns& columns, std::uint32_t entries)
-      : values_(columns, entries >= kRememberFrom) {}
-
-  // Writes the line of entry `index`. Lines must be written in order of index, from 0.
+  // The line of entry `index`, its value columns' texts from `values`.
   template <class Sink>
-  void Write(Sink& sink, std::uint32_t index, const Entry& entry) {
-    std::array<std::string_view, 2> values{};
+  void Write(Sink& sink, std::uint32_t index, const Entry& entry, RecordValues& values) const {
+    std::array<std::string_view, 2> texts{};
     std::size_t room = kFixedRoom;
-    for (std::size_t c = 0; c < values_.count(); ++c) {
-      values[c] = values_.Text(c, entry);
-      room += values[c].size() + kCopyWord;
+    for (std::size_t c = 0; c < values.count(); ++c) {
+      texts[c] = values.Text(c, entry);
+      room += texts[c].size() + kCopyWord;
     }
+    const TimeTexts& time = time_;
     char* out = sink.Room(room);
     out = WriteLineNumber(out, index);
-    const std::uint8_t hours = entry[4];
-    out = CopyCell(out, time_.Hour(hours));
-    out = CopyCell(out, time_.DigitsColon(entry[3]));
-    out = CopyCell(out, time_.Digits(entry[2]));
-    out = CopyCell(out, time_.Suffix(hours));
-    for (std::size_t c = 0; c < values_.count(); ++c) out = CopyWords(out, values[c]);
+    const std::uint8_t hours = entry[entry::kHours];
+    out = CopyCell(out, time.Hour(hours));
+    out = CopyCell(out, time.DigitsColon(entry[entry::kMinutes]));
+    out = CopyCell(out, time.Digits(entry[entry::kSeconds]));
+    out = CopyCell(out, time.Suffix(hours));
+    for (std::size_t c = 0; c < values.count(); ++c) out = CopyWords(out, texts[c]);
     std::memcpy(out, "\r\n", 2);
     sink.Commit(out + 2);
   }
@@ -167,11 +111,8 @@ class EventLineWriter {
   // The line number (up to 11 characters and a comma), four time pieces of at
   // most eight bytes, CR LF, each rounded up to its copy.
   static constexpr std::size_t kFixedRoom = kCopyWord + 4 * 8 + 8;
-  // From how many lines on the value texts are remembered.
-  static constexpr std::uint32_t kRememberFrom = 2048;
 
   const TimeTexts& time_ = TimeTexts::Get();
-  ColumnTextCache values_;
 };
 
 }  // namespace korvan

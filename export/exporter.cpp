@@ -2,93 +2,106 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
+#include <span>
+#include <string>
+#include <thread>
 
+#include "export/block_walk.hpp"
 #include "export/entry_reader.hpp"
 #include "export/event_line.hpp"
 #include "export/line_sink.hpp"
-#include "export/value_columns.hpp"
+#include "export/record_walk.hpp"
+#include "export/save_flow.hpp"
 #include "recording/bytes.hpp"
-#include "recording/header_decoder.hpp"
 #include "recording/layout.hpp"
-#include "recording/messages.hpp"
-#include "recording/path_text.hpp"
+#include "recording/sensor_family.hpp"
 #include "recording/text_buffer.hpp"
 
 namespace korvan {
 
-ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
-                          Progress& progress) {
-  ExportResult result;
-  std::array<std::uint8_t, kHeaderSize> header{};
-  if (!ReadRecordHeader(recording, record.offset, header)) {
-    result.status = ExportStatus::ReadError;
-    result.error = recording.LastError();
-    return result;
-  }
-  const DecodedHeader decoded = DecodeHeader(header, record.listedCount);
-  const RecordSettings& settings = decoded.settings;
-  result.EventCount = settings.EventCount;
+namespace {
 
-  LineSink sink(out);
-  TextBuffer text;
-  text.Append("Record \xB9 ").Int(record.listNumber, 5, true).Append(".");
-  text.Append(std::string_view(decoded.line).substr(std::min<std::size_t>(9, decoded.line.size())));
+// The summary line's first nine characters are its list number field ("%05d."
+// and three blanks); the CSV copies it from its tenth character on.
+constexpr std::size_t kListNumberField = 9;
 
-  const auto columns = MakeValueColumns(settings);
-  const auto fail = [&result, &out] {
-    result.status = ExportStatus::WriteError;
-    result.error = out.LastError();
-    return result;
-  };
-  progress.Start(settings.EventCount);
-  if (columns == nullptr) {
-    // An unknown mode: the title and the summary, without a line end.
-    sink.Append(text.str());
-    return sink.Flush() ? result : fail();
-  }
-  text.Append(columns->layout() == ColumnLayout::Esd
-                  ? ",,,\r\n   Number,   Time, Value(V),\r\n"
-                  : ",,,\r\n   Number,   Time,   Peak,   Average,\r\n");
-  sink.Append(text.str());
-  if (!sink.Flush()) return fail();
+// ",,," and CR LF end the first line; the column titles and CR LF the second.
+std::string_view ColumnTitles(ColumnLayout layout) {
+  return layout == ColumnLayout::Esd ? ",,,\r\n   Number,   Time, Value(V),\r\n"
+                                     : ",,,\r\n   Number,   Time,   Peak,   Average,\r\n";
+}
 
-  const std::int64_t bodyStart = record.offset + kEntryOffset;
-  result.entriesPresent =
-      EntriesPresent(recording.size(), bodyStart, columns->bytesRead(), settings.EventCount);
-  const std::size_t valueBytes = columns->layout() == ColumnLayout::Esd ? 2 : kEntrySize;
-  EntryReader reader(recording, bodyStart, valueBytes);
-  EventLineWriter lines(*columns, result.entriesPresent);
-  Entry entry{};
-  for (std::uint32_t i = 0; i < result.entriesPresent; ++i) {
-    if (progress.Due()) {
-      progress.SetProgress(i);
-      progress.Breathe();
-      if (progress.StopRequested()) {
-        result.status = ExportStatus::Stopped;
-        return sink.Flush() ? result : fail();
+// The fixed CSV as the walk's consumer, and as the block walk's.
+class CsvWriter {
+ public:
+  explicit CsvWriter(OutputFile& out) : out_(out), sink_(out) {}
+
+  // The event lines of a block of entries, made on a worker thread.
+  class Worker {
+   public:
+    explicit Worker(const ValueColumns& columns) : values_(columns, true) {}
+    void Take(const EntryBlock& block) {
+      text_.Clear();
+      for (std::uint32_t k = 0; k < block.count; ++k) {
+        lines_.Write(text_, block.first + k, block.entries[k], values_);
       }
     }
-    const auto read = reader.Next(i, entry);
-    if (read == EntryReader::Read::ValueFailed) {
-      result.status = ExportStatus::ReadError;
-      result.error = recording.LastError();
-      return sink.Flush() ? result : fail();
-    }
-    lines.Write(sink, i, entry);
-    ++result.linesWritten;
-    if (read == EntryReader::Read::TimeFailed) {
-      // The entry's line is still written; the export ends before the next one.
-      result.status = ExportStatus::ReadError;
-      result.error = recording.LastError();
-      return sink.Flush() ? result : fail();
-    }
-    if (!sink.FlushIfFull()) return fail();
+    std::span<const char> text() const { return text_.text(); }
+
+   private:
+    RecordValues values_;
+    LineBuffer text_;
+    EventLineWriter lines_;
+  };
+
+  bool Begin(const WalkedRecord& record) {
+    TextBuffer text;
+    text.Append("Record \xB9 ").Int(record.listed.listNumber, 5, true).Append(".");
+    const std::string& line = record.decoded.line;
+    text.Append(std::string_view(line).substr(std::min(kListNumberField, line.size())));
+    // An unknown mode: the title and the summary, without a line end.
+    if (record.columns) text.Append(ColumnTitles(record.columns->layout));
+    sink_.Append(text.str());
+    return sink_.Flush();
   }
-  if (!sink.Flush()) return fail();
-  progress.SetProgress(result.entriesPresent);
-  if (result.entriesPresent < settings.EventCount) result.status = ExportStatus::CutShort;
-  return result;
+
+  bool Take(const WalkEntry& entry) {
+    lines_.Write(sink_, entry.index(), entry.bytes(), entry.values());
+    return sink_.FlushIfFull();
+  }
+
+  bool End() { return sink_.Flush(); }
+  std::error_code OutputError() const { return out_.LastError(); }
+
+  Worker MakeWorker(const WalkedRecord& record) const { return Worker(*record.columns); }
+  bool Write(const Worker& worker) { return out_.Write(worker.text()); }
+
+ private:
+  OutputFile& out_;
+  LineSink sink_;
+  EventLineWriter lines_;
+};
+
+unsigned DefaultWorkers() {
+  // The text of a long record is made on a few threads while it is written;
+  // more would only wait for their turn to write.
+  constexpr unsigned kMostWorkers = 4;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores < 3 ? 1 : std::min(kMostWorkers, cores - 1);
+}
+
+}  // namespace
+
+ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
+                          Progress& progress) {
+  static const BlockWalkOptions options{DefaultWorkers()};
+  return ExportRecord(recording, record, out, progress, options);
+}
+
+ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
+                          Progress& progress, const BlockWalkOptions& options) {
+  CsvWriter csv(out);
+  return WalkRecordInBlocks(recording, record, progress, csv, options);
 }
 
 std::optional<std::string_view> ProposedName(InputFile& recording, std::int32_t recordOffset) {
@@ -97,56 +110,11 @@ std::optional<std::string_view> ProposedName(InputFile& recording, std::int32_t 
   return SensorModeName(bytes::I8(header, header::kSensorMode));
 }
 
-std::filesystem::path BackupPath(const std::filesystem::path& chosen) {
-  // Not path::stem(): a name like ".csv" has the extension ".csv" and an empty stem here.
-  const std::string name = Utf8Text(chosen.filename());
-  const auto dot = name.rfind('.');
-  return chosen.parent_path() / PathFromUtf8(name.substr(0, dot) + ".BAK");
-}
-
 ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord& record,
                         const std::filesystem::path& chosen, Progress& progress) {
-  ExportResult failed;
-  failed.status = ExportStatus::WriteError;
-  // The recording itself as the output, by its name or a link: refused before
-  // anything is renamed or emptied, so the recording is never lost.
-  if (recording.IsSameFile(chosen)) {
-    failed.error = FileError::IsTheRecording;
-    return failed;
-  }
-  // Only a regular file is kept as a backup. Renaming a device, FIFO or
-  // terminal would move it away and leave a plain file in its place; a link is
-  // written through, as any program writing to it would.
-  if (fs.IsRegularFile(chosen)) {
-    const auto backup = BackupPath(chosen);
-    // An existing backup stays as it is and the chosen file is overwritten. A
-    // backup that cannot be made stops the export: the file is never lost.
-    if (!fs.Exists(backup) && !fs.Rename(chosen, backup, failed.error)) return failed;
-  }
-  const auto out = fs.Create(chosen, failed.error);
-  if (out == nullptr) return failed;
-  ExportResult result = ExportRecord(recording, record, *out, progress);
-  if (!out->Close() && result.status != ExportStatus::WriteError) {
-    result.status = ExportStatus::WriteError;
-    result.error = out->LastError();
-  }
-  return result;
-}
-
-std::string ExportMessage(const ExportResult& result) {
-  switch (result.status) {
-    case ExportStatus::Complete:
-    case ExportStatus::Stopped:
-      return {};
-    case ExportStatus::ReadError:
-      return std::string(messages::kDiskReadError);
-    case ExportStatus::WriteError:
-      return std::string(messages::kErrorFileWrite);
-    case ExportStatus::CutShort:
-      return std::string(messages::kCutShort) + std::to_string(result.entriesPresent) + " of " +
-             std::to_string(result.EventCount) + " events";
-  }
-  return {};
+  return SaveOutput(fs, recording, chosen, [&](OutputFile& out) {
+    return ExportRecord(recording, record, out, progress);
+  });
 }
 
 }  // namespace korvan

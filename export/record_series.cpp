@@ -6,18 +6,14 @@
 #include <optional>
 #include <utility>
 
-#include "export/entry_reader.hpp"
-#include "export/value_cache.hpp"
-#include "recording/header_decoder.hpp"
-#include "recording/record_date.hpp"
+#include "export/record_walk.hpp"
+#include "recording/layout.hpp"
 
 namespace korvan {
 
 namespace {
 
-constexpr double kDay = 86400;
-// Records from this many entries on remember their values by reading.
-constexpr std::uint32_t kCacheFrom = 1 << 14;
+constexpr std::int64_t kDay = 86400;
 
 // The seconds each byte of a time stamp stands for, read digit by digit as the
 // CSV prints them, so that reading a time stamp costs three look-ups.
@@ -47,27 +43,42 @@ constexpr TimeTables MakeTimeTables() {
 
 constexpr TimeTables kTimeTables = MakeTimeTables();
 
+std::int32_t Seconds(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours) {
+  return kTimeTables.hours[hours] + kTimeTables.minutes[minutes] + kTimeTables.seconds[seconds];
+}
+
 // One pixel column of entries: its lowest and highest value, its last empty
 // one, if any, and the tally of its values. Overflows rank above every number.
 struct Column {
   bool any = false;
   bool gap = false;
   SeriesPoint low, high, empty;
+  double lowRank = 0, highRank = 0;
   ValueTally tally;
 
-  static double Rank(const ColumnValue& v) {
-    return v.state == ColumnValue::State::Overflow ? 1e308 : v.value;
-  }
-  void Add(const SeriesPoint& p) {
-    tally.Add(p.value);
-    if (p.value.state == ColumnValue::State::Empty) {
+  void Add(double seconds, std::uint32_t event, const ColumnValue& v) {
+    tally.Add(v);
+    if (v.state == ColumnValue::State::None) {
       gap = true;
-      empty = p;
+      empty = {seconds, event, v};
       return;
     }
-    if (!any || Rank(p.value) < Rank(low.value)) low = p;
-    if (!any || Rank(p.value) > Rank(high.value)) high = p;
-    any = true;
+    const double rank = v.state == ColumnValue::State::Overflow ? 1e308 : v.value;
+    if (!any) {
+      any = true;
+      low = high = {seconds, event, v};
+      lowRank = highRank = rank;
+      return;
+    }
+    // The first of equal values is kept.
+    if (rank < lowRank) {
+      low = {seconds, event, v};
+      lowRank = rank;
+    }
+    if (rank > highRank) {
+      high = {seconds, event, v};
+      highRank = rank;
+    }
   }
   // The kept points in the order of their events, so that a gap splits the
   // column's line where it happened: the lowest and the highest in event
@@ -96,127 +107,130 @@ struct Column {
 }  // namespace
 
 void ValueTally::AddOther(const ColumnValue& v) {
-  if (v.state == ColumnValue::State::Empty) {
-    ++empty;
-  } else if (v.state == ColumnValue::State::Overflow) {
-    ++overflows;
-  } else {
-    ++infinite;
+  switch (v.state) {
+    case ColumnValue::State::Number:
+      break;
+    case ColumnValue::State::Overflow:
+      ++overflows;
+      break;
+    case ColumnValue::State::Infinite:
+      ++infinite;
+      break;
+    case ColumnValue::State::None:
+      ++empty;
+      break;
   }
 }
 
 double SecondsOfDay(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours) {
-  return kTimeTables.hours[hours] + kTimeTables.minutes[minutes] + kTimeTables.seconds[seconds];
+  return Seconds(seconds, minutes, hours);
 }
+
+namespace {
+
+// The walk's consumer: every entry a point, or each pixel column's kept points
+// and tally.
+class SeriesReader {
+ public:
+  SeriesReader(RecordSeries& out, std::size_t columns) : out_(out), columns_(columns) {}
+
+  bool Begin(const WalkedRecord& record) {
+    out_.date = record.date;
+    out_.modeName = std::string(record.modeName());
+    if (!record.columns) return true;
+    values_ = &*record.columns;
+    out_.unit = std::string(values_->unit);
+    out_.limit = values_->limit;
+    out_.count = values_->count();
+    present_ = record.entriesPresent;
+    reduce_ = columns_ > 0 && present_ > columns_;
+    if (reduce_) {
+      readings_.emplace(out_.count);
+      nextColumnAt_ = ColumnStart(1);
+    }
+    return true;
+  }
+
+  bool Take(const WalkEntry& e) {
+    const std::uint32_t i = e.index();
+    // Whole seconds, counted exactly: an earlier time than the last is the next day.
+    std::int64_t time = Seconds(e.seconds(), e.minutes(), e.hours()) + day_;
+    if (time < previous_) {
+      day_ += kDay;
+      time += kDay;
+    }
+    previous_ = time;
+    const auto seconds = static_cast<double>(time);
+    if (!reduce_) {
+      for (std::size_t s = 0; s < out_.count; ++s) {
+        out_.series[s].push_back({seconds, i + 1, e.Value(s)});
+      }
+      return true;
+    }
+    readings_->Add(e.bytes());
+    if (i >= nextColumnAt_) {
+      Flush();
+      // Columns without an entry of their own (never, with more entries than columns).
+      while (i >= nextColumnAt_) nextColumnAt_ = ColumnStart(++currentColumn_ + 1);
+    }
+    if (!open_) span_ = {seconds, seconds, i + 1, i + 1, {}};
+    span_.lastSeconds = seconds;
+    span_.lastEvent = i + 1;
+    open_ = true;
+    for (std::size_t s = 0; s < out_.count; ++s) column_[s].Add(seconds, i + 1, e.Value(s));
+    return true;
+  }
+
+  bool End() {
+    if (reduce_) {
+      Flush();
+      out_.distribution = readings_->Distribution(*values_);
+    }
+    return true;
+  }
+
+  std::error_code OutputError() const { return {}; }
+
+ private:
+  // The first entry of pixel column c: i × columns / present grows past the
+  // column before it there.
+  std::uint64_t ColumnStart(std::uint64_t c) const {
+    return (c * present_ + columns_ - 1) / columns_;
+  }
+
+  void Flush() {
+    if (!open_) return;
+    for (std::size_t s = 0; s < out_.count; ++s) {
+      column_[s].EmitTo(out_.series[s]);
+      span_.tally[s] = column_[s].tally;
+    }
+    out_.columns.push_back(span_);
+    column_ = {};
+    open_ = false;
+  }
+
+  RecordSeries& out_;
+  std::size_t columns_;
+  const ValueColumns* values_ = nullptr;
+  std::uint32_t present_ = 0;
+  bool reduce_ = false;
+  std::optional<ReadingCounts> readings_;
+  std::array<Column, 2> column_{};
+  SeriesColumn span_;  // of the pixel column being filled, once it holds an entry
+  bool open_ = false;
+  std::uint64_t currentColumn_ = 0;
+  std::uint64_t nextColumnAt_ = 0;
+  std::int64_t day_ = 0;
+  std::int64_t previous_ = -1;  // none yet: every time of day is at least 0
+};
+
+}  // namespace
 
 RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, std::size_t columns,
                               Progress& progress) {
   RecordSeries out;
-  std::array<std::uint8_t, kHeaderSize> header{};
-  if (!ReadRecordHeader(recording, record.offset, header)) {
-    out.status = ExportStatus::ReadError;
-    out.error = recording.LastError();
-    return out;
-  }
-  const RecordSettings settings = DecodeHeader(header, record.listedCount).settings;
-  out.date = RecordDate(header);
-  out.modeName = std::string(SensorModeName(settings.SensorMode).value_or(kUnknownModeName));
-  out.EventCount = settings.EventCount;
-  const auto values = MakeValueColumns(settings);
-  if (values == nullptr) return out;
-  out.unit = std::string(values->unit());
-  out.limit = values->limit();
-  out.count = values->layout() == ColumnLayout::Esd ? 1 : 2;
-
-  const std::int64_t bodyStart = record.offset + kEntryOffset;
-  const std::uint32_t present =
-      EntriesPresent(recording.size(), bodyStart, values->bytesRead(), settings.EventCount);
-  const std::size_t valueBytes = values->layout() == ColumnLayout::Esd ? 2 : kEntrySize;
-  EntryReader reader(recording, bodyStart, valueBytes);
-  const bool reduce = columns > 0 && present > columns;
-  // Filling the cache costs about as much as computing this many entries.
-  std::optional<ValueCache> cache;
-  if (present >= kCacheFrom) cache.emplace(*values);
-  std::optional<ReadingCounts> readings;
-  if (reduce) readings.emplace(out.count);
-
-  std::array<Column, 2> column{};
-  SeriesColumn span;  // of the pixel column being filled, once it holds an entry
-  bool open = false;
-  const auto flush = [&] {
-    if (!open) return;
-    for (std::size_t s = 0; s < out.count; ++s) {
-      column[s].EmitTo(out.series[s]);
-      span.tally[s] = column[s].tally;
-    }
-    out.columns.push_back(span);
-    column = {};
-    open = false;
-  };
-  // The first entry of the next pixel column: i × columns / present grows past
-  // the current column there.
-  std::uint64_t currentColumn = 0;
-  const auto columnStart = [&](std::uint64_t c) { return (c * present + columns - 1) / columns; };
-  std::uint64_t nextColumnAt = reduce ? columnStart(1) : 0;
-  double day = 0;
-  double previous = -1;
-  progress.Start(present);
-  Entry entry{};
-  for (std::uint32_t i = 0; i < present; ++i) {
-    if (progress.Due()) {
-      progress.SetProgress(i);
-      progress.Breathe();
-      if (progress.StopRequested()) {
-        out.status = ExportStatus::Stopped;
-        break;
-      }
-    }
-    const auto read = reader.Next(i, entry);
-    if (read == EntryReader::Read::ValueFailed) {
-      out.status = ExportStatus::ReadError;
-      out.error = recording.LastError();
-      break;
-    }
-    double seconds = SecondsOfDay(entry[2], entry[3], entry[4]);
-    if (previous >= 0 && seconds + day < previous) day += kDay;  // earlier than the last: next day
-    seconds += day;
-    previous = seconds;
-    const EntryValues v = cache ? cache->Values(entry) : values->Values(entry);
-    if (readings) readings->Add(entry);
-    if (reduce && i >= nextColumnAt) {
-      flush();
-      // Columns without an entry of their own (never, with more entries than columns).
-      while (i >= nextColumnAt) nextColumnAt = columnStart(++currentColumn + 1);
-    }
-    if (reduce) {
-      if (!open) span = {seconds, seconds, i + 1, i + 1, {}};
-      span.lastSeconds = seconds;
-      span.lastEvent = i + 1;
-      open = true;
-    }
-    for (std::size_t s = 0; s < out.count; ++s) {
-      const SeriesPoint p{seconds, i + 1, v.columns[s]};
-      if (reduce) {
-        column[s].Add(p);
-      } else {
-        out.series[s].push_back(p);
-      }
-    }
-    ++out.entries;
-    if (read == EntryReader::Read::TimeFailed) {
-      out.status = ExportStatus::ReadError;
-      out.error = recording.LastError();
-      break;
-    }
-  }
-  if (reduce) {
-    flush();
-    out.distribution = readings->Distribution(*values);
-  }
-  if (out.status == ExportStatus::Complete) {
-    progress.SetProgress(present);
-    if (present < settings.EventCount) out.status = ExportStatus::CutShort;
-  }
+  SeriesReader reader(out, columns);
+  out.result = WalkRecord(recording, record, progress, reader);
   return out;
 }
 

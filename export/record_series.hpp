@@ -1,6 +1,6 @@
-// A record's values as chart series: time of day against value, computed by
-// the same value columns as the CSV, reduced to a minimum and a maximum per
-// pixel column for records wider than the chart.
+// A record's values as chart series: time of day against value, the same
+// values the CSV prints, reduced to a minimum and a maximum per pixel column
+// for records wider than the chart. A consumer of the record walk.
 #pragma once
 
 #include <algorithm>
@@ -11,19 +11,21 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "export/exporter.hpp"
-#include "export/value_columns.hpp"
+#include "export/export_result.hpp"
 #include "export/value_distribution.hpp"
+#include "recording/file_io.hpp"
+#include "recording/opened_recording.hpp"
+#include "recording/progress.hpp"
+#include "recording/sensor_family.hpp"
 
 namespace korvan {
 
 struct SeriesPoint {
   double seconds = 0;             // from midnight before the first event; the next day adds 86400
   std::uint32_t eventNumber = 0;  // 1-based, as the CSV numbers it
-  ColumnValue value;              // Empty marks a gap
+  ColumnValue value;              // None marks a gap
 };
 
 // The values of a stretch of entries by kind, for the statistics that the two
@@ -31,14 +33,14 @@ struct SeriesPoint {
 struct ValueTally {
   std::uint32_t numbers = 0;  // finite numbers
   std::uint32_t overflows = 0;
-  std::uint32_t infinite = 0;  // numbers beyond a float
+  std::uint32_t infinite = 0;  // numbers beyond a float or a double
   std::uint32_t empty = 0;
   double sum = 0;                                           // of the finite numbers
   double lowest = std::numeric_limits<double>::infinity();  // of the finite numbers
   double highest = -std::numeric_limits<double>::infinity();
 
   void Add(const ColumnValue& v) {
-    if (v.state == ColumnValue::State::Number && std::isfinite(v.value)) {
+    if (v.state == ColumnValue::State::Number) {
       ++numbers;
       sum += v.value;
       lowest = std::min(lowest, v.value);
@@ -67,16 +69,16 @@ struct RecordSeries {
   std::optional<double> limit;
   std::size_t count = 0;  // series: 1 in the ESD modes, 2 (peak, average) in the others
   std::array<std::vector<SeriesPoint>, 2> series;
-  std::uint32_t EventCount = 0;  // what the header says
-  std::uint32_t entries = 0;     // entries read
-  ExportStatus status = ExportStatus::Complete;
-  std::error_code error;  // ReadError: why, when the file layer could tell
+  // How the read ended; its entriesDone are the entries read.
+  ExportResult result;
   // The day the record started, when its header holds a calendar date.
   std::optional<std::chrono::year_month_day> date;
   // A reduced record's pixel columns in order, and each series' values over
   // all entries read; both empty when every entry is its own point.
   std::vector<SeriesColumn> columns;
   std::array<std::vector<ValueCount>, 2> distribution;
+
+  std::uint32_t entries() const { return result.entriesDone; }
 };
 
 // The seconds of a time stamp's three bytes (seconds, minutes, hours), read as

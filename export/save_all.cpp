@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <array>
 
-#include "export/entry_reader.hpp"
-#include "recording/bytes.hpp"
-#include "recording/layout.hpp"
+#include "export/exporter.hpp"
+#include "export/record_walk.hpp"
+#include "recording/sensor_family.hpp"
 
 namespace korvan {
 
 namespace {
 
 constexpr int kListNumberDigits = 5;
-// The fewest bytes of an entry any mode reads (the ESD modes' reading and time).
-constexpr std::size_t kFewestEntryBytes = 5;
 
 class OverallObserver final : public SaveAllObserver {
  public:
@@ -21,9 +19,6 @@ class OverallObserver final : public SaveAllObserver {
   Progress& RecordProgress(const ListedRecord& record, std::size_t,
                            const std::filesystem::path&) override {
     progress_.BeginRecord(static_cast<std::size_t>(record.listNumber - 1));
-    // A record without entries never polls: let the interface breathe between
-    // records too, so that a stop is seen before the next one begins.
-    if (progress_.Due()) progress_.Breathe();
     return progress_;
   }
   bool RecordSaved(const SavedRecord&) override { return true; }
@@ -41,14 +36,6 @@ std::string AllRecordsFileName(std::int32_t listNumber, std::optional<std::strin
   name += modeName.value_or(kUnknownModeName);
   name += ".csv";
   return name;
-}
-
-ListedRecord ListedAt(std::span<const std::int32_t> RecordOffsets, std::size_t index) {
-  ListedRecord record;
-  record.offset = RecordOffsets[index];
-  record.listNumber = static_cast<std::int32_t>(index + 1);
-  record.listedCount = static_cast<std::int32_t>(RecordOffsets.size());
-  return record;
 }
 
 SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
@@ -94,7 +81,7 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
 }
 
 OverallProgress::OverallProgress(Progress& whole, const std::vector<std::int64_t>& shares)
-    : whole_(whole) {
+    : Progress(whole.polling()), whole_(whole) {
   starts_.reserve(shares.size() + 1);
   starts_.push_back(0);
   for (const auto share : shares) starts_.push_back(starts_.back() + share);
@@ -116,14 +103,12 @@ std::vector<std::int64_t> RecordShares(InputFile& recording,
                                        std::span<const std::int32_t> RecordOffsets) {
   std::vector<std::int64_t> shares;
   shares.reserve(RecordOffsets.size());
-  std::array<std::uint8_t, kHeaderSize> header{};
-  for (const std::int64_t offset : RecordOffsets) {
-    std::uint32_t present = 0;
-    if (ReadRecordHeader(recording, offset, header)) {
-      present = EntriesPresent(recording.size(), offset + kEntryOffset, kFewestEntryBytes,
-                               bytes::U32(header, header::kEventCount));
-    }
-    shares.push_back(std::int64_t{present} + 1);
+  for (std::size_t i = 0; i < RecordOffsets.size(); ++i) {
+    WalkedRecord record;
+    ExportResult result;
+    // A header that cannot be read has no entries to take.
+    StartWalk(recording, ListedAt(RecordOffsets, i), record, result);
+    shares.push_back(std::int64_t{record.entriesPresent} + 1);
   }
   return shares;
 }

@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "export/exporter.hpp"
+#include "export/export_result.hpp"
 #include "recording/file_io.hpp"
+#include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
 
 namespace korvan {
@@ -20,10 +21,6 @@ namespace korvan {
 // "NNNNN_<mode>.csv": the list number with at least five digits, then the
 // sensor mode's name, or RECORD for an unknown mode.
 std::string AllRecordsFileName(std::int32_t listNumber, std::optional<std::string_view> modeName);
-
-// List line `index` (0-based) as the export takes it, from the record offset
-// table (entry i: the offset of list line i).
-ListedRecord ListedAt(std::span<const std::int32_t> RecordOffsets, std::size_t index);
 
 struct SavedRecord {
   ListedRecord record;
@@ -36,7 +33,7 @@ class SaveAllObserver {
  public:
   virtual ~SaveAllObserver() = default;
   // Before each record: the progress its export reports to. A stop requested
-  // there ends the run before the record is begun.
+  // there (asked once before each record) ends the run before the record is begun.
   virtual Progress& RecordProgress(const ListedRecord& record, std::size_t count,
                                    const std::filesystem::path& path) = 0;
   // After each record; false ends the run there.
@@ -70,6 +67,7 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
 // plus its own share.
 class OverallProgress final : public Progress {
  public:
+  // Polls as often as the whole progress does.
   OverallProgress(Progress& whole, const std::vector<std::int64_t>& shares);
   // The whole range, as given to the whole progress's Start.
   std::int64_t maximum() const { return starts_.back(); }
@@ -79,10 +77,7 @@ class OverallProgress final : public Progress {
   // A record's own maximum changes nothing: its share is fixed.
   void Start(std::int64_t) override {}
   void SetProgress(std::int64_t value) override;
-  void Breathe() override { whole_.Breathe(); }
   bool StopRequested() override { return whole_.StopRequested(); }
-  bool Shown() override { return whole_.Shown(); }
-  bool Due() override { return whole_.Due(); }
 
  private:
   Progress& whole_;
@@ -91,8 +86,9 @@ class OverallProgress final : public Progress {
   std::int64_t share_ = 0;
 };
 
-// Each record's share of a whole run: its entries present, plus one, so that a
-// record without entries still moves the gauge.
+// Each record's share of a whole run: the entries its walk takes when nothing
+// fails (its entries present, by its own mode's entry size), plus one, so that
+// a record without entries still moves the gauge.
 std::vector<std::int64_t> RecordShares(InputFile& recording,
                                        std::span<const std::int32_t> RecordOffsets);
 

@@ -9,19 +9,6 @@ namespace {
 
 constexpr std::size_t kReadings = 1 << 16;
 
-// An entry whose every series reads `reading`: what PeakReading and
-// AverageReading take it from (an ESD entry's reading is the peak's).
-std::array<std::uint8_t, kEntrySize> EntryReading(std::uint16_t reading) {
-  std::array<std::uint8_t, kEntrySize> entry{};
-  const auto low = static_cast<std::uint8_t>(reading & 0xFF);
-  const auto high = static_cast<std::uint8_t>(reading >> 8);
-  entry[0] = low;
-  entry[1] = high;
-  entry[5] = low;
-  entry[7] = high;
-  return entry;
-}
-
 bool Before(const ValueCount& a, const ValueCount& b) {
   return std::tuple(a.value.state, a.value.value) < std::tuple(b.value.state, b.value.value);
 }
@@ -38,8 +25,7 @@ std::array<std::vector<ValueCount>, 2> ReadingCounts::Distribution(
   for (std::size_t s = 0; s < series_; ++s) {
     for (std::size_t r = 0; r < kReadings; ++r) {
       if (counts_[s][r] == 0) continue;
-      const auto entry = EntryReading(static_cast<std::uint16_t>(r));
-      out[s].push_back({columns.Values(entry).columns[s], counts_[s][r]});
+      out[s].push_back({columns.Value(static_cast<std::int16_t>(r)), counts_[s][r]});
     }
     // Different readings can give the same value: one count each.
     std::sort(out[s].begin(), out[s].end(), Before);

@@ -9,9 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "export/peak_average.hpp"
-#include "export/value_columns.hpp"
 #include "recording/layout.hpp"
+#include "recording/sensor_family.hpp"
 
 namespace korvan {
 
@@ -26,12 +25,12 @@ class ReadingCounts {
   explicit ReadingCounts(std::size_t series);
 
   void Add(std::span<const std::uint8_t, kEntrySize> entry) {
-    if (series_ > 0) ++counts_[0][static_cast<std::uint16_t>(PeakReading(entry))];
-    if (series_ > 1) ++counts_[1][static_cast<std::uint16_t>(AverageReading(entry))];
+    for (std::size_t s = 0; s < series_; ++s)
+      ++counts_[s][static_cast<std::uint16_t>(ReadingOf(s, entry))];
   }
 
-  // The values met, each once with its count: numbers in increasing order, the
-  // infinite ones among them, then overflows and empty values.
+  // The values met, each once with its count: numbers in increasing order, then
+  // overflows, infinite and empty values.
   std::array<std::vector<ValueCount>, 2> Distribution(const ValueColumns& columns) const;
 
  private:

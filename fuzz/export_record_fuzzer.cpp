@@ -11,12 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "export/export_message.hpp"
 #include "export/exporter.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/layout.hpp"
 #include "recording/messages.hpp"
 #include "recording/record_scanner.hpp"
+#include "recording/sensor_family.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/reference_export.hpp"
 
@@ -126,7 +128,7 @@ void CheckSpoiltRead(std::span<const std::uint8_t> file, const Expected& e, cons
   if (spoilt.out.text.empty()) return;  // the header read failed: nothing written
   const auto lines = EventLines(spoilt.out.text, e);
   const auto full = EventLines(plain.out.text, e);
-  KORVAN_FUZZ_CHECK(lines.size() == spoilt.result.linesWritten);
+  KORVAN_FUZZ_CHECK(lines.size() == spoilt.result.entriesDone);
   KORVAN_FUZZ_CHECK(lines.size() <= full.size());
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) KORVAN_FUZZ_CHECK(lines[i] == full[i]);
   if (lines.empty() || lines.back() == full[lines.size() - 1]) return;
@@ -157,8 +159,8 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
   const auto lines = EventLines(plain.out.text, e);
   KORVAN_FUZZ_CHECK(r.EventCount == e.EventCount);
   KORVAN_FUZZ_CHECK(r.entriesPresent == e.present);
-  KORVAN_FUZZ_CHECK(r.linesWritten == lines.size());
-  KORVAN_FUZZ_CHECK(r.linesWritten == e.present);
+  KORVAN_FUZZ_CHECK(r.entriesDone == lines.size());
+  KORVAN_FUZZ_CHECK(r.entriesDone == e.present);
   // An unknown mode writes the frame alone and is complete.
   KORVAN_FUZZ_CHECK(r.status == (e.known && e.present < e.EventCount ? ExportStatus::CutShort
                                                                      : ExportStatus::Complete));
@@ -179,8 +181,8 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
     const auto result = ExportRecord(memory, record, out, stop);
     if (static_cast<std::uint32_t>(stopAfter) < e.present) {
       KORVAN_FUZZ_CHECK(result.status == ExportStatus::Stopped);
-      KORVAN_FUZZ_CHECK(result.linesWritten == static_cast<std::uint32_t>(stopAfter));
-      KORVAN_FUZZ_CHECK(EventLines(out.text, e).size() == result.linesWritten);
+      KORVAN_FUZZ_CHECK(result.entriesDone == static_cast<std::uint32_t>(stopAfter));
+      KORVAN_FUZZ_CHECK(EventLines(out.text, e).size() == result.entriesDone);
       KORVAN_FUZZ_CHECK(plain.out.text.starts_with(out.text));
       KORVAN_FUZZ_CHECK(ExportMessage(result).empty());
     } else {
@@ -217,7 +219,7 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
     spoilt.result = ExportRecord(in, record, spoilt.out, steps);
     KORVAN_FUZZ_CHECK(spoilt.result.status == ExportStatus::ReadError);
     const auto entry = static_cast<std::uint32_t>(piece - 1) * kEntriesPerRead;
-    KORVAN_FUZZ_CHECK(spoilt.result.linesWritten == entry + (timeRead ? 1 : 0));
+    KORVAN_FUZZ_CHECK(spoilt.result.entriesDone == entry + (timeRead ? 1 : 0));
     CheckSpoiltRead(file, e, plain, spoilt);
   }
 

@@ -14,6 +14,7 @@
 #include "recording/bytes.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/layout.hpp"
+#include "recording/sensor_family.hpp"
 
 namespace korvan::fuzz {
 namespace {

@@ -1,11 +1,8 @@
-// The framing of a recording file and its record header.
+// The framing of a recording file, its record header and its event entries.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 namespace korvan {
 
@@ -48,6 +45,33 @@ inline constexpr std::uint8_t kTwelveHourBit = 0x40;
 inline constexpr std::uint8_t kPmBit = 0x20;
 inline constexpr std::uint8_t kTwelveHourMask = 0x1F;
 
+// Byte offsets within an event entry.
+namespace entry {
+inline constexpr std::size_t kReading = 0;  // 2 bytes: the ESD reading, or the peak reading
+inline constexpr std::size_t kSeconds = 2;
+inline constexpr std::size_t kMinutes = 3;
+inline constexpr std::size_t kHours = 4;
+inline constexpr std::size_t kAverageLow = 5;   // the average reading's low byte
+inline constexpr std::size_t kAverageHigh = 7;  // and its high byte; byte 6 lies between
+}  // namespace entry
+
+// Which bytes of an entry a mode reads, and so its CSV column titles.
+enum class ColumnLayout {
+  Esd,          // one value: the reading, then the time stamp (bytes 0 to 4)
+  PeakAverage,  // a peak and an average: all eight bytes
+};
+
+// How many leading bytes of an entry the layout reads: an entry is present when
+// they lie inside the file.
+constexpr std::size_t EntryBytesRead(ColumnLayout layout) {
+  return layout == ColumnLayout::Esd ? entry::kHours + 1 : kEntrySize;
+}
+
+// The bytes a single entry's value read takes, before its time stamp read.
+constexpr std::size_t ValueBytesRead(ColumnLayout layout) {
+  return layout == ColumnLayout::Esd ? entry::kSeconds : kEntrySize;
+}
+
 // Sensor mode codes, as the signed header byte 6.
 enum class SensorMode : std::int8_t {
   ESD_CDM = 0,
@@ -61,31 +85,5 @@ enum class SensorMode : std::int8_t {
   ESD_20kV_CDM = -128,
   ESD_20kV_RAW = -125,
 };
-
-struct SensorModeInfo {
-  SensorMode mode;
-  std::string_view name;
-};
-
-inline constexpr std::array<SensorModeInfo, 10> kSensorModes{{
-    {SensorMode::ESD_CDM, "ESD_CDM"},
-    {SensorMode::ESD_MM, "ESD_MM"},
-    {SensorMode::ESD_HBM, "ESD_HBM"},
-    {SensorMode::ESD_RAW, "ESD_RAW"},
-    {SensorMode::EMI_EF, "EMI_EF"},
-    {SensorMode::EMI_PD, "EMI_PD"},
-    {SensorMode::EMI_EIRP, "EMI_EIRP"},
-    {SensorMode::RF, "RF"},
-    {SensorMode::ESD_20kV_CDM, "ESD_20kV_CDM"},
-    {SensorMode::ESD_20kV_RAW, "ESD_20kV_RAW"},
-}};
-
-// The mode's name, or nothing for a code outside the ten known modes.
-constexpr std::optional<std::string_view> SensorModeName(std::int16_t code) {
-  for (const auto& info : kSensorModes) {
-    if (static_cast<std::int16_t>(info.mode) == code) return info.name;
-  }
-  return std::nullopt;
-}
 
 }  // namespace korvan

@@ -1,5 +1,7 @@
-// How the core reports a long operation to its front end: set the progress,
-// let the interface breathe, ask whether to stop. Never Qt.
+// How the core reports a long operation to its front end: it sets the
+// progress and asks whether to stop, from time to time. The front end does
+// what it must at those moments (draw a bar, keep its interface answering).
+// Never Qt.
 #pragma once
 
 #include <chrono>
@@ -9,35 +11,61 @@ namespace korvan {
 
 class Progress {
  public:
+  // How often Due() is true.
+  enum class Polling {
+    ByClock,    // every 20 ms or so, so that reporting costs nothing measurable
+    EveryStep,  // at every step (tests)
+    Never,      // never: the operation runs to its end unwatched
+  };
+
+  explicit Progress(Polling polling = Polling::ByClock) : polling_(polling) {}
   virtual ~Progress() = default;
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
 
   // The operation begins: its progress runs from 0 to maximum (the file size
   // for a scan, the record's EventCount for an export).
   virtual void Start(std::int64_t maximum) { (void)maximum; }
   virtual void SetProgress(std::int64_t value) = 0;
-  // Lets the front end process what is pending (window messages, a terminal bar).
-  virtual void Breathe() = 0;
+  // Asked right after SetProgress at every poll: whether to stop, keeping what
+  // is done.
   virtual bool StopRequested() = 0;
-  // Whether the operation's progress window is still shown; a scan whose window
-  // has gone away discards its list.
-  virtual bool Shown() { return true; }
+  // Whether the front end has given the operation up: a scan then discards
+  // what it found instead of listing it.
+  virtual bool Abandoned() { return false; }
 
-  // Whether it is time to report and poll. The default is every 20 ms or so, so
-  // that reporting costs nothing measurable; tests make it true every step.
-  virtual bool Due();
+  // Whether it is time to report and poll. Called at every step of a long loop,
+  // so it only counts steps, and looks at the clock every 64th.
+  Polling polling() const { return polling_; }
+  bool Due() {
+    if (polling_ != Polling::ByClock) return polling_ == Polling::EveryStep;
+    if ((steps_++ & 63U) != 0) return false;
+    return ClockDue();
+  }
+  // The same for `steps` steps taken at once (a block of entries): one poll at
+  // most, as for a step.
+  bool Due(std::uint32_t steps) {
+    if (polling_ != Polling::ByClock) return polling_ == Polling::EveryStep;
+    const std::uint32_t offset = steps_ & 63U;  // steps since the last look at the clock
+    steps_ += steps;
+    if (offset != 0 && offset + steps <= 64) return false;
+    return ClockDue();
+  }
 
  private:
-  std::uint32_t calls_ = 0;
+  bool ClockDue();
+
+  Polling polling_;
+  std::uint32_t steps_ = 0;
   std::chrono::steady_clock::time_point last_{};
 };
 
 // Reports nothing and never stops.
 class NoProgress final : public Progress {
  public:
+  NoProgress() : Progress(Polling::Never) {}
   void SetProgress(std::int64_t) override {}
-  void Breathe() override {}
   bool StopRequested() override { return false; }
-  bool Due() override { return false; }
 };
 
 }  // namespace korvan

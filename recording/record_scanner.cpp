@@ -50,7 +50,6 @@ class Scanner {
       const std::int64_t q = p - kBlockSize;
       if (progress_.Due()) {
         progress_.SetProgress(size_ - q);
-        progress_.Breathe();
         if (progress_.StopRequested()) return kStartReached;
       }
       if (q < 0) return kStartReached;
@@ -142,7 +141,7 @@ RecordList ScanRecording(InputFile& file, Progress& progress) {
   std::int64_t position = file.size();
   bool abandoned = false;
   do {
-    if (!progress.Shown()) {
+    if (progress.Abandoned()) {
       abandoned = true;
       position = kReadFailed;
       break;

@@ -15,7 +15,7 @@ namespace korvan {
 enum class ScanOutcome {
   Listed,     // at least one record listed
   ReadError,  // "Disk read error!": nothing listed
-  Abandoned,  // the progress window went away: nothing listed, no message
+  Abandoned,  // the front end gave the scan up: nothing listed, no message
   NoRecord,   // "Not valid data found"
   TooLarge,   // 2 GiB or more: refused before scanning
 };

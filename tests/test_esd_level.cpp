@@ -3,7 +3,7 @@
 #include <limits>
 #include <optional>
 
-#include "export/esd_level.hpp"
+#include "recording/esd_level.hpp"
 #include "recording/header_decoder.hpp"
 #include "tools/recording_builder.hpp"
 

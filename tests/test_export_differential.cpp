@@ -1,11 +1,12 @@
 // The export against the plain one of tests/support, byte for byte, on random
-// records of every mode.
+// records of every mode, on one thread and in blocks on worker threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "export/block_walk.hpp"
 #include "export/exporter.hpp"
 #include "tests/support/random_records.hpp"
 #include "tests/support/reference_export.hpp"
@@ -55,6 +56,16 @@ void ExpectSameExport(build::Record r, int entries, RandomRecords& random, int r
   ASSERT_EQ(out.text(), expected) << "round " << round << "\n"
                                   << Hex(out.text()) << "\n"
                                   << Hex(expected);
+
+  // The lines made on worker threads, in blocks of a size the round picks (in
+  // every 8th round: the threads are made afresh for each export).
+  if (round % 8 != 0) return;
+  const BlockWalkOptions blocks{2 + static_cast<unsigned>(round % 3),
+                                1 + static_cast<std::uint32_t>(round % 23), 0};
+  MemoryOutput inBlocks;
+  ExportRecord(in, record, inBlocks, quiet, blocks);
+  ASSERT_EQ(inBlocks.text(), expected)
+      << "round " << round << " in blocks of " << blocks.blockEntries;
 }
 
 TEST(ExportDifferential, MatchesThePlainExportOnRandomRecords) {
@@ -69,7 +80,7 @@ TEST(ExportDifferential, MatchesThePlainExportOnRandomRecords) {
 }
 
 // Long records whose readings repeat: most values come from what was made for
-// an earlier entry with the same reading, the peak's and the average's apart.
+// an earlier entry with the same reading, the peak's or the average's.
 TEST(ExportDifferential, MatchesThePlainExportWhereReadingsRepeat) {
   RandomRecords random(1224);
   for (int round = 0; round < 300; ++round) {

@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "export/export_message.hpp"
 #include "export/exporter.hpp"
 #include "recording/messages.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/fakes.hpp"
-#include "tests/support/unprivileged.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan {
@@ -101,7 +96,7 @@ TEST(Exporter, FrameOfAnEsdRecord) {
   EXPECT_EQ(lines[0].back(), ',');
   EXPECT_EQ(lines[1], "   Number,   Time, Value(V),");
   EXPECT_EQ(e.result.status, ExportStatus::Complete);
-  EXPECT_EQ(e.result.linesWritten, 1U);
+  EXPECT_EQ(e.result.entriesDone, 1U);
   EXPECT_EQ(e.text.substr(e.text.size() - 2), "\r\n");
 }
 
@@ -151,7 +146,7 @@ TEST(Exporter, StopKeepsTheCompleteLines) {
     StepProgress stop(k);
     const auto e = Export(file.bytes(), {512, 1, 1}, &stop);
     EXPECT_EQ(e.result.status, ExportStatus::Stopped);
-    EXPECT_EQ(e.result.linesWritten, static_cast<std::uint32_t>(k));
+    EXPECT_EQ(e.result.entriesDone, static_cast<std::uint32_t>(k));
     EXPECT_EQ(CsvLines(e.text).size(), 2U + static_cast<std::size_t>(k));
     EXPECT_EQ(e.text.substr(e.text.size() - 2), "\r\n");
   }
@@ -184,7 +179,7 @@ TEST(Exporter, RecordCutShortByTheEndOfTheFile) {
     const auto e = Export(file.bytes(), {512, 1, 1});
     EXPECT_EQ(e.result.status, ExportStatus::CutShort);
     EXPECT_EQ(e.result.entriesPresent, c.present);
-    EXPECT_EQ(e.result.linesWritten, c.present);
+    EXPECT_EQ(e.result.entriesDone, c.present);
     EXPECT_EQ(CsvLines(e.text).size(), 2U + c.present);
     EXPECT_EQ(ExportMessage(e.result),
               "Record cut short: " + std::to_string(c.present) + " of 10 events");
@@ -261,134 +256,6 @@ TEST(Exporter, FailedEntryReads) {
     EXPECT_EQ(ExportRecord(in, {512, 1, 1}, out, steps).status, ExportStatus::ReadError);
     EXPECT_EQ(CsvLines(out.text()).size(), 4U);
   }
-}
-
-TEST(Exporter, BackupPath) {
-  EXPECT_EQ(BackupPath("/data/ESD_CDM.csv"), "/data/ESD_CDM.BAK");
-  EXPECT_EQ(BackupPath("/data/run.old.csv"), "/data/run.old.BAK");
-  EXPECT_EQ(BackupPath("/data/plain"), "/data/plain.BAK");
-  EXPECT_EQ(BackupPath("/data/.csv"), "/data/.BAK");
-  EXPECT_EQ(BackupPath("x.csv"), "x.BAK");
-}
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-class SaveRecordTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("korvan-save-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    Record r = EsdRecord();
-    r.AddEntry({1200, 0, 0, 0});
-    Recording file;
-    file.Add(r);
-    recording_ = std::make_unique<MemoryInput>(file.bytes());
-  }
-  void TearDown() override {
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(dir_);
-  }
-  ExportResult Save(const std::filesystem::path& chosen, FileSystem& fs = LocalFileSystem()) {
-    StepProgress steps;
-    return SaveRecord(fs, *recording_, {512, 1, 1}, chosen, steps);
-  }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<MemoryInput> recording_;
-};
-
-TEST_F(SaveRecordTest, ExistingFileBecomesItsBackup) {
-  Write(dir_ / "x.csv", "old");
-  EXPECT_EQ(Save(dir_ / "x.csv").status, ExportStatus::Complete);
-  EXPECT_EQ(Slurp(dir_ / "x.BAK"), "old");
-  EXPECT_EQ(Slurp(dir_ / "x.csv").substr(0, 7), "Record ");
-}
-
-TEST_F(SaveRecordTest, ExistingBackupStaysAndTheFileIsOverwritten) {
-  Write(dir_ / "x.csv", "old");
-  Write(dir_ / "x.BAK", "older");
-  EXPECT_EQ(Save(dir_ / "x.csv").status, ExportStatus::Complete);
-  EXPECT_EQ(Slurp(dir_ / "x.BAK"), "older");
-  EXPECT_EQ(Slurp(dir_ / "x.csv").substr(0, 7), "Record ");
-}
-
-TEST_F(SaveRecordTest, UncreatableOutputIsAWriteError) {
-  const auto result = Save(dir_ / "missing-folder" / "x.csv");
-  EXPECT_EQ(result.status, ExportStatus::WriteError);
-  EXPECT_EQ(result.linesWritten, 0U);
-}
-
-// Folder permissions do not stop root (CI runs as root): the save then runs
-// in a child that has become nobody.
-TEST_F(SaveRecordTest, ReadOnlyFolderLeavesBothFilesUntouched) {
-  for (const bool existing : {true, false}) {
-    std::filesystem::remove(dir_ / "x.csv");
-    if (existing) Write(dir_ / "x.csv", "old");
-    const auto readAndEnter =
-        std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-        std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-        std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
-    std::filesystem::permissions(dir_, readAndEnter);
-    const auto child = testing::RunUnprivileged([&] {
-      // The folder must really refuse this process a new file.
-      if (std::ofstream(dir_ / "probe")) return false;
-      const auto result = Save(dir_ / "x.csv");
-      return result.status == ExportStatus::WriteError &&
-             ExportMessage(result) == messages::kErrorFileWrite;
-    });
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    EXPECT_EQ(child, testing::ChildResult::Passed) << (existing ? "existing file" : "no file");
-    EXPECT_EQ(std::filesystem::exists(dir_ / "x.csv"), existing);
-    if (existing) {
-      EXPECT_EQ(Slurp(dir_ / "x.csv"), "old");
-    }
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "x.BAK"));
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "probe"));
-  }
-}
-
-// The real file system, except that renames fail.
-class NoRenameFileSystem final : public FileSystem {
- public:
-  std::unique_ptr<InputFile> OpenRead(const std::filesystem::path& p,
-                                      std::error_code& error) override {
-    return LocalFileSystem().OpenRead(p, error);
-  }
-  std::unique_ptr<OutputFile> Create(const std::filesystem::path& p,
-                                     std::error_code& error) override {
-    ++creates;
-    return LocalFileSystem().Create(p, error);
-  }
-  bool Exists(const std::filesystem::path& p) override { return LocalFileSystem().Exists(p); }
-  bool IsRegularFile(const std::filesystem::path& p) override {
-    return LocalFileSystem().IsRegularFile(p);
-  }
-  bool Rename(const std::filesystem::path&, const std::filesystem::path&,
-              std::error_code& error) override {
-    error = std::make_error_code(std::errc::permission_denied);
-    return false;
-  }
-  int creates = 0;
-};
-
-TEST_F(SaveRecordTest, FailedBackupKeepsTheExistingFile) {
-  Write(dir_ / "x.csv", "old");
-  NoRenameFileSystem fs;
-  EXPECT_EQ(Save(dir_ / "x.csv", fs).status, ExportStatus::WriteError);
-  EXPECT_EQ(fs.creates, 0);
-  EXPECT_EQ(Slurp(dir_ / "x.csv"), "old");
 }
 
 TEST(Exporter, ProposedNames) {

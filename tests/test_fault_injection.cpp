@@ -1,27 +1,22 @@
 // Faults injected through the file layer: each read of a scan and of an export
-// failing or coming up short, each write of an export failing, and the save
-// flow's rename, create and close failing.
+// failing or coming up short, and each write of an export failing. The save
+// flow's rename, create and close failing: test_save_flow.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "export/export_message.hpp"
 #include "export/exporter.hpp"
 #include "recording/layout.hpp"
 #include "recording/messages.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/fakes.hpp"
-#include "tests/support/faulty_file_system.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan {
@@ -30,7 +25,6 @@ namespace {
 using build::Record;
 using build::Recording;
 using testing::CsvLines;
-using testing::FaultyFileSystem;
 using testing::FaultyInput;
 using testing::StepProgress;
 using Bytes = std::vector<std::uint8_t>;
@@ -308,7 +302,7 @@ TEST(ExportFaults, AFailedEntryReadEndsTheExportAtItsEntry) {
         // stamp read still writes it, then the export ends.
         const std::size_t kept = 2 + entry + (timeRead ? 1 : 0);
         ASSERT_EQ(lines.size(), kept) << what;
-        EXPECT_EQ(e.result.linesWritten, kept - 2) << what;
+        EXPECT_EQ(e.result.entriesDone, kept - 2) << what;
         EXPECT_EQ(e.text.substr(e.text.size() - 2), "\r\n") << what;
         for (std::size_t i = 0; i < 2 + entry; ++i) EXPECT_EQ(lines[i], full[i]) << what;
         if (timeRead) {
@@ -414,82 +408,6 @@ TEST(ExportFaults, AFailedWriteAnywhereIsReportedAndNothingIsWrittenAfterIt) {
           << c.what << ", write " << k;
     }
   }
-}
-
-// ---------------------------------------------------------------------------
-// The save flow
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class SaveFaults : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("korvan-faults-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    recording_ = std::make_unique<MemoryInput>(InAFile(Distinct(0, 4)));
-    std::ofstream(dir_ / "x.csv", std::ios::binary) << "old";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  ExportResult Save(FileSystem& fs) {
-    StepProgress steps;
-    return SaveRecord(fs, *recording_, {static_cast<std::int32_t>(kRecordAt), 1, 1}, dir_ / "x.csv",
-                      steps);
-  }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<MemoryInput> recording_;
-};
-
-TEST_F(SaveFaults, FailedBackupRenameLeavesTheFileAndCreatesNothing) {
-  const auto before = std::filesystem::last_write_time(dir_ / "x.csv");
-  FaultyFileSystem fs;
-  fs.failRename = true;
-  const auto result = Save(fs);
-  EXPECT_EQ(result.status, ExportStatus::WriteError);
-  EXPECT_EQ(ExportMessage(result), messages::kErrorFileWrite);
-  EXPECT_EQ(result.error, std::errc::read_only_file_system);
-  EXPECT_EQ(fs.renames, 1);
-  EXPECT_EQ(fs.creates, 0);
-  EXPECT_EQ(Slurp(dir_ / "x.csv"), "old");
-  EXPECT_EQ(std::filesystem::last_write_time(dir_ / "x.csv"), before);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "x.BAK"));
-}
-
-TEST_F(SaveFaults, FailedCreateIsAWriteErrorAfterTheBackup) {
-  FaultyFileSystem fs;
-  fs.failCreate = true;
-  const auto result = Save(fs);
-  EXPECT_EQ(result.status, ExportStatus::WriteError);
-  EXPECT_EQ(ExportMessage(result), messages::kErrorFileWrite);
-  EXPECT_EQ(result.error, std::errc::permission_denied);
-  EXPECT_EQ(result.linesWritten, 0U);
-  EXPECT_EQ(Slurp(dir_ / "x.BAK"), "old");
-}
-
-TEST_F(SaveFaults, FailedWriteKeepsItsReason) {
-  FaultyFileSystem fs;
-  fs.failWriteFrom = 0;
-  const auto result = Save(fs);
-  EXPECT_EQ(result.status, ExportStatus::WriteError);
-  EXPECT_EQ(result.error, std::errc::no_space_on_device) << "not replaced by the close's";
-}
-
-TEST_F(SaveFaults, FailedCloseIsAWriteError) {
-  FaultyFileSystem fs;
-  fs.failClose = true;
-  const auto result = Save(fs);
-  EXPECT_EQ(result.status, ExportStatus::WriteError);
-  EXPECT_EQ(ExportMessage(result), messages::kErrorFileWrite);
-  EXPECT_EQ(result.error, std::errc::io_error);
-  EXPECT_EQ(Slurp(dir_ / "x.BAK"), "old");
 }
 
 }  // namespace

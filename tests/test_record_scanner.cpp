@@ -118,10 +118,10 @@ TEST(RecordScanner, StopBeforeAnyRecordFindsNothing) {
   EXPECT_EQ(Scan(Blocks(4096, {512}), &stop).outcome, ScanOutcome::NoRecord);
 }
 
-TEST(RecordScanner, HiddenWindowDiscardsTheList) {
-  StepProgress hidden;
-  hidden.shown = false;
-  const auto list = Scan(Blocks(4096, {512, 1024}), &hidden);
+TEST(RecordScanner, AScanGivenUpDiscardsTheList) {
+  StepProgress givenUp;
+  givenUp.abandoned = true;
+  const auto list = Scan(Blocks(4096, {512, 1024}), &givenUp);
   EXPECT_EQ(list.outcome, ScanOutcome::Abandoned);
   EXPECT_TRUE(list.lines.empty());
 }

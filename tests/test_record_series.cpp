@@ -60,7 +60,7 @@ void ExpectMatchesCsv(const Both& b, const std::string& what) {
   SCOPED_TRACE(what);
   ASSERT_FALSE(b.csv.empty());
   ASSERT_EQ(b.series.count, b.csv.front().fields.size());
-  EXPECT_EQ(b.series.entries, b.csv.size());
+  EXPECT_EQ(b.series.entries(), b.csv.size());
   for (std::size_t s = 0; s < b.series.count; ++s) {
     const auto& points = b.series.series[s];
     ASSERT_EQ(points.size(), b.csv.size());
@@ -79,7 +79,7 @@ void ExpectMatchesCsv(const Both& b, const std::string& what) {
       if (p.value.state == State::Overflow) {
         ASSERT_TRUE(b.series.limit.has_value());
         EXPECT_EQ(p.value.value, *b.series.limit);
-      } else if (p.value.state == State::Number) {
+      } else if (p.value.state == State::Number || p.value.state == State::Infinite) {
         EXPECT_TRUE(PrintsAs(p.value.value, e.fields[s])) << p.value.value;
       }
     }
@@ -92,7 +92,7 @@ TEST(RecordSeries, EveryModeMatchesTheCsvOfTheSameRecord) {
   for (const auto& c : ModeCases()) {
     const Both b = ReadBoth(c.record);
     ExpectMatchesCsv(b, c.what);
-    EXPECT_EQ(b.series.status, ExportStatus::Complete) << c.what;
+    EXPECT_EQ(b.series.result.status, ExportStatus::Complete) << c.what;
   }
 }
 
@@ -127,8 +127,8 @@ TEST(RecordSeries, CasesHoldOverflowInfinityAndEmptyValues) {
     for (const auto& e : ReadBoth(c.record).csv) {
       for (const auto& f : e.fields) {
         if (f.state == State::Overflow) ++seen["overflow"];
-        if (f.state == State::Empty) ++seen["empty"];
-        if (f.state == State::Number && std::isinf(f.value)) ++seen["inf"];
+        if (f.state == State::None) ++seen["empty"];
+        if (f.state == State::Infinite) ++seen["inf"];
         if (e.time.ends_with(" AM")) ++seen["am"];
         if (e.time.ends_with(" PM")) ++seen["pm"];
       }
@@ -166,7 +166,7 @@ TEST(RecordSeries, UnknownModeHasNoSeries) {
   const auto s = ReadRecordSeries(input, {512, 1, 1}, 100, steps);
   EXPECT_EQ(s.modeName, "RECORD");
   EXPECT_EQ(s.count, 0U);
-  EXPECT_EQ(s.status, ExportStatus::Complete);
+  EXPECT_EQ(s.result.status, ExportStatus::Complete);
 }
 
 // ------------------------------------------------------------ time of day
@@ -239,7 +239,7 @@ TEST(RecordSeries, WideRecordKeepsTheLowestAndHighestOfEachColumn) {
     const Both reduced = ReadBoth(WideRecord(kEntries), columns);
     const Both full = ReadBoth(WideRecord(kEntries), 0);
     ExpectMatchesCsv(full, "unreduced");
-    EXPECT_EQ(reduced.series.entries, kEntries);
+    EXPECT_EQ(reduced.series.entries(), kEntries);
     for (std::size_t s = 0; s < 2; ++s) {
       const auto& points = reduced.series.series[s];
       EXPECT_LE(points.size(), 2 * columns);
@@ -317,19 +317,19 @@ TEST(RecordSeries, WideRecordTalliesEachColumnAndCountsEveryValue) {
                     column.lastEvent - column.firstEvent + 1);
         }
       }
-      EXPECT_EQ(next, reduced.series.entries + 1);
+      EXPECT_EQ(next, reduced.series.entries() + 1);
 
       // The distribution: each value the full series holds, with its count.
       for (std::size_t s = 0; s < full.series.count; ++s) {
         std::map<std::pair<State, double>, std::uint32_t> expected;
         for (const SeriesPoint& p : full.series.series[s]) {
-          ++expected[{p.value.state, p.value.state == State::Empty ? 0 : p.value.value}];
+          ++expected[{p.value.state, p.value.state == State::None ? 0 : p.value.value}];
         }
         std::map<std::pair<State, double>, std::uint32_t> counted;
         const auto& distribution = reduced.series.distribution[s];
         for (const ValueCount& v : distribution) {
           EXPECT_EQ(counted.count({v.value.state, v.value.value}), 0U);  // each value once
-          counted[{v.value.state, v.value.state == State::Empty ? 0 : v.value.value}] += v.count;
+          counted[{v.value.state, v.value.state == State::None ? 0 : v.value.value}] += v.count;
         }
         EXPECT_EQ(counted, expected);
         EXPECT_TRUE(std::is_sorted(distribution.begin(), distribution.end(),
@@ -353,7 +353,7 @@ TEST(RecordSeries, ReductionStartsAboveTheColumnCount) {
   ExpectMatchesCsv(exact, "as many entries as columns: every entry");
   const Both one = ReadBoth(WideRecord(51), 50);
   EXPECT_LT(one.series.series[0].size(), 51U * 2);
-  EXPECT_EQ(one.series.entries, 51U);
+  EXPECT_EQ(one.series.entries(), 51U);
 }
 
 TEST(RecordSeries, WideRecordWithoutSlopeKeepsAGapInEveryColumn) {
@@ -365,7 +365,7 @@ TEST(RecordSeries, WideRecordWithoutSlopeKeepsAGapInEveryColumn) {
     const auto& points = b.series.series[s];
     ASSERT_EQ(points.size(), 20U);
     for (std::size_t i = 0; i < points.size(); ++i) {
-      EXPECT_EQ(points[i].value.state, State::Empty);
+      EXPECT_EQ(points[i].value.state, State::None);
       EXPECT_EQ((points[i].eventNumber - 1) * 20 / 500, i);
     }
   }
@@ -381,7 +381,7 @@ TEST(RecordSeries, ProgressRunsToTheEntriesRead) {
   const auto s = ReadRecordSeries(input, {512, 1, 1}, 10, steps);
   EXPECT_EQ(steps.maximum, 300);
   EXPECT_EQ(steps.last, 300);
-  EXPECT_EQ(s.status, ExportStatus::Complete);
+  EXPECT_EQ(s.result.status, ExportStatus::Complete);
 }
 
 TEST(RecordSeries, StopKeepsWhatWasRead) {
@@ -390,8 +390,8 @@ TEST(RecordSeries, StopKeepsWhatWasRead) {
   MemoryInput input(file.bytes());
   StepProgress steps(120);
   const auto s = ReadRecordSeries(input, {512, 1, 1}, 0, steps);
-  EXPECT_EQ(s.status, ExportStatus::Stopped);
-  EXPECT_EQ(s.entries, 120U);
+  EXPECT_EQ(s.result.status, ExportStatus::Stopped);
+  EXPECT_EQ(s.entries(), 120U);
   EXPECT_EQ(s.series[0].size(), 120U);
 }
 
@@ -403,9 +403,9 @@ TEST(RecordSeries, RecordCutShortByTheEndOfTheFile) {
   MemoryInput input(bytes);
   StepProgress steps;
   const auto s = ReadRecordSeries(input, {512, 1, 1}, 0, steps);
-  EXPECT_EQ(s.status, ExportStatus::CutShort);
-  EXPECT_EQ(s.entries, 6U);  // a peak and average entry needs all eight bytes
-  EXPECT_EQ(s.EventCount, 10U);
+  EXPECT_EQ(s.result.status, ExportStatus::CutShort);
+  EXPECT_EQ(s.entries(), 6U);  // a peak and average entry needs all eight bytes
+  EXPECT_EQ(s.result.EventCount, 10U);
 }
 
 }  // namespace

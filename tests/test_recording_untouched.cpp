@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "export/export_message.hpp"
 #include "export/exporter.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/fakes.hpp"

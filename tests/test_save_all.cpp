@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "export/exporter.hpp"
 #include "export/save_all.hpp"
 #include "recording/record_scanner.hpp"
+#include "tests/support/fake_file_system.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/test_folder.hpp"
 #include "tools/recording_builder.hpp"
@@ -38,12 +40,7 @@ TEST(AllRecordsFileName, ListNumberAndMode) {
   for (const auto& c : cases) EXPECT_EQ(AllRecordsFileName(c.number, c.mode), c.name);
 }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::Slurp;
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
@@ -55,15 +52,17 @@ std::vector<std::string> Names(const fs::path& folder) {
 // Every value the whole run's progress is given.
 class WholeProgress final : public Progress {
  public:
-  explicit WholeProgress(long stopAfter = -1) : stopAfter_(stopAfter) {}
+  explicit WholeProgress(long stopAfter = -1)
+      : Progress(Polling::EveryStep), stopAfter_(stopAfter) {}
   void Start(std::int64_t total) override {
     maximum = total;
     ++starts;
   }
   void SetProgress(std::int64_t value) override { values.push_back(value); }
-  void Breathe() override { ++polls; }
-  bool StopRequested() override { return stopAfter_ >= 0 && polls > stopAfter_; }
-  bool Due() override { return true; }
+  bool StopRequested() override {
+    ++polls;
+    return stopAfter_ >= 0 && polls > stopAfter_;
+  }
   std::int64_t maximum = -1;
   int starts = 0;
   long polls = 0;
@@ -71,30 +70,6 @@ class WholeProgress final : public Progress {
 
  private:
   long stopAfter_;
-};
-
-// The real file system, but the file of one name cannot be created.
-class RefusingFileSystem final : public FileSystem {
- public:
-  explicit RefusingFileSystem(std::string refused) : refused_(std::move(refused)) {}
-  std::unique_ptr<InputFile> OpenRead(const fs::path& p, std::error_code& error) override {
-    return LocalFileSystem().OpenRead(p, error);
-  }
-  std::unique_ptr<OutputFile> Create(const fs::path& p, std::error_code& error) override {
-    if (p.filename() == refused_) {
-      error = std::make_error_code(std::errc::permission_denied);
-      return nullptr;
-    }
-    return LocalFileSystem().Create(p, error);
-  }
-  bool Exists(const fs::path& p) override { return LocalFileSystem().Exists(p); }
-  bool IsRegularFile(const fs::path& p) override { return LocalFileSystem().IsRegularFile(p); }
-  bool Rename(const fs::path& from, const fs::path& to, std::error_code& error) override {
-    return LocalFileSystem().Rename(from, to, error);
-  }
-
- private:
-  std::string refused_;
 };
 
 class SaveAllTest : public ::testing::Test {
@@ -230,13 +205,33 @@ TEST_F(SaveAllTest, CutShortRecordIsKeptAndTheNextOneFollows) {
 
 TEST_F(SaveAllTest, WriteErrorEndsTheRun) {
   Use(ThreeLongRecords());
-  RefusingFileSystem refusing("00002_ESD_HBM.csv");
+  testing::FakeFileSystem refusing;
+  refusing.refusedName = "00002_ESD_HBM.csv";
   WholeProgress progress;
   const auto run = SaveAll(progress, refusing);
   EXPECT_EQ(run.status, ExportStatus::WriteError);
   EXPECT_EQ(run.saved, 1U);
   EXPECT_EQ(run.records.back().path, dir_ / "00002_ESD_HBM.csv");
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"00001_ESD_HBM.csv"}));
+}
+
+// Each record's share is the entries its own walk takes, plus one: an ESD
+// entry needs its first five bytes, the others all eight, and a record of an
+// unknown mode has none to take.
+TEST(RecordShares, EachRecordByItsOwnEntrySize) {
+  Recording file;
+  const auto unknown = file.Add(Record(5).AddEntry({1, 0, 0, 0}).AddEntry({1, 0, 0, 0}));
+  const auto esd = file.Add(Record(0).Levels(3000, 2000).AddEntry({1200, 0, 0, 0}));
+  Record cut(7);
+  cut.Levels(1500, 1000).AddEntry({1131, 0, 0, 0x10, 931}).AddEntry({1131, 0, 0, 0x10, 931});
+  const auto emi = file.Add(cut);
+  auto bytes = file.bytes();
+  bytes.resize(bytes.size() - 1);  // the EMI record's second entry lacks its last byte
+  MemoryInput in(bytes);
+  const std::vector<std::int32_t> offsets{static_cast<std::int32_t>(emi),
+                                          static_cast<std::int32_t>(esd),
+                                          static_cast<std::int32_t>(unknown)};
+  EXPECT_EQ(RecordShares(in, offsets), (std::vector<std::int64_t>{1 + 1, 1 + 1, 0 + 1}));
 }
 
 TEST(OverallProgress, EachRecordMovesWithinItsShare) {

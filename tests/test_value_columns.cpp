@@ -6,8 +6,8 @@
 #include <string>
 
 #include "export/column_text.hpp"
-#include "export/value_columns.hpp"
 #include "recording/header_decoder.hpp"
+#include "recording/sensor_family.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan {
@@ -38,10 +38,20 @@ Entry EntryOf(int first, int second = 0, std::uint8_t byte6 = 0) {
 }
 
 std::string Line(const RecordSettings& s, const Entry& entry) {
-  const auto columns = MakeValueColumns(s);
+  const auto columns = ValueColumnsOf(s);
   TextBuffer out;
-  columns->Append(entry, out);
+  AppendColumns(out, *columns, entry);
   return out.str();
+}
+
+// The entry's values as numbers, one per column.
+std::vector<ColumnValue> Values(const RecordSettings& s, const Entry& entry) {
+  const auto columns = ValueColumnsOf(s);
+  std::vector<ColumnValue> values;
+  for (std::size_t c = 0; c < columns->count(); ++c) {
+    values.push_back(columns->Value(ReadingOf(c, entry)));
+  }
+  return values;
 }
 
 std::string Line(const RecordSettings& s, int first, int second = 0) {
@@ -60,36 +70,56 @@ RecordSettings Direct(std::int16_t mode, float countsPerDb, std::uint16_t zero =
   return s;
 }
 
+// The family table: each code's name, layout, notation, unit and limit (at
+// scale code 0 and without attenuation).
 TEST(ValueColumns, ModeTable) {
   struct Case {
     int code;
+    std::string_view name;
     ColumnLayout layout;
     std::size_t bytesRead;
+    Notation notation;
     std::string_view unit;
     std::optional<double> limit;
   };
   const Case cases[] = {
-      {0, ColumnLayout::Esd, 5, "V", {}},
-      {1, ColumnLayout::Esd, 5, "V", {}},
-      {2, ColumnLayout::Esd, 5, "V", {}},
-      {3, ColumnLayout::Esd, 5, "V", {}},
-      {-128, ColumnLayout::Esd, 5, "V", {}},
-      {-125, ColumnLayout::Esd, 5, "V", {}},
-      {7, ColumnLayout::PeakAverage, 8, "V/m", 20.0},
-      {8, ColumnLayout::PeakAverage, 8, "W/m\xC2\xB2", 1.07},
-      {9, ColumnLayout::PeakAverage, 8, "W", 5600.0},
-      {10, ColumnLayout::PeakAverage, 8, "mV", 224.0},
+      {0, "ESD_CDM", ColumnLayout::Esd, 5, Notation::Integer, "V", {}},
+      {1, "ESD_MM", ColumnLayout::Esd, 5, Notation::Integer, "V", {}},
+      {2, "ESD_HBM", ColumnLayout::Esd, 5, Notation::Integer, "V", {}},
+      {3, "ESD_RAW", ColumnLayout::Esd, 5, Notation::Fixed, "V", {}},
+      {-128, "ESD_20kV_CDM", ColumnLayout::Esd, 5, Notation::Integer, "V", {}},
+      {-125, "ESD_20kV_RAW", ColumnLayout::Esd, 5, Notation::Fixed, "V", {}},
+      {7, "EMI_EF", ColumnLayout::PeakAverage, 8, Notation::Fixed, "V/m", 20.0},
+      {8, "EMI_PD", ColumnLayout::PeakAverage, 8, Notation::Exponent, "W/m\xC2\xB2", 1.07},
+      {9, "EMI_EIRP", ColumnLayout::PeakAverage, 8, Notation::Fixed, "W", 5600.0},
+      {10, "RF", ColumnLayout::PeakAverage, 8, Notation::Fixed, "mV", 224.0},
   };
+  std::size_t modes = 0;
+  for (const SensorFamily* family : SensorFamilies()) modes += family->modes.size();
+  EXPECT_EQ(modes, std::size(cases));
   for (const auto& c : cases) {
-    const auto columns = MakeValueColumns(Direct(static_cast<std::int16_t>(c.code), 10.0F));
-    ASSERT_NE(columns, nullptr) << c.code;
-    EXPECT_EQ(columns->layout(), c.layout) << c.code;
-    EXPECT_EQ(columns->bytesRead(), c.bytesRead) << c.code;
-    EXPECT_EQ(columns->unit(), c.unit) << c.code;
-    EXPECT_EQ(columns->limit(), c.limit) << c.code;
+    SCOPED_TRACE(c.name);
+    const auto code = static_cast<std::int16_t>(c.code);
+    EXPECT_EQ(SensorModeName(code), c.name);
+    const auto columns = ValueColumnsOf(Direct(code, 10.0F));
+    ASSERT_TRUE(columns.has_value());
+    EXPECT_EQ(columns->layout, c.layout);
+    EXPECT_EQ(EntryBytesRead(columns->layout), c.bytesRead);
+    EXPECT_EQ(columns->notation, c.notation);
+    EXPECT_EQ(columns->unit, c.unit);
+    EXPECT_EQ(columns->limit, c.limit);
+    if (c.layout == ColumnLayout::Esd) {
+      EXPECT_EQ(columns->count(), 1U);
+      EXPECT_EQ(columns->name(0), "Value");
+    } else {
+      EXPECT_EQ(columns->count(), 2U);
+      EXPECT_EQ(columns->name(0), "Peak");
+      EXPECT_EQ(columns->name(1), "Average");
+    }
   }
   for (const int code : {4, 5, 6, 11, 127, -1, -126, -127}) {
-    EXPECT_EQ(MakeValueColumns(Direct(static_cast<std::int16_t>(code), 10.0F)), nullptr) << code;
+    EXPECT_FALSE(ValueColumnsOf(Direct(static_cast<std::int16_t>(code), 10.0F))) << code;
+    EXPECT_EQ(SensorModeName(static_cast<std::int16_t>(code)), std::nullopt) << code;
   }
 }
 
@@ -103,6 +133,10 @@ TEST(ValueColumns, OverflowIsStrictlyAboveTheLimit) {
   EXPECT_EQ(Limited(std::numeric_limits<double>::infinity(), 0.0).state, State::Overflow);
   EXPECT_EQ(Limited(std::nextafter(0.0, -1.0), 0.0).state, State::Number);
   EXPECT_EQ(Limited(1e300, std::nullopt).state, State::Number);
+  // Beyond a double, where no limit takes it: infinite, and so printed.
+  const auto infinite = Limited(std::numeric_limits<double>::infinity(), std::nullopt);
+  EXPECT_EQ(infinite.state, State::Infinite);
+  EXPECT_TRUE(std::isinf(infinite.value));
 }
 
 // ---------------------------------------------------------------- ESD family
@@ -124,10 +158,10 @@ TEST(EsdColumns, LevelModesPrintWholeVolts) {
   // Only bytes 0 and 1 are read: the rest of the entry changes nothing.
   EXPECT_EQ(Line(local, EntryOf(1000, 12345, 0xFF)), "454,\r\n");
 
-  const auto values = MakeValueColumns(local)->Values(EntryOf(3000));
-  ASSERT_EQ(values.count, 1U);
-  EXPECT_EQ(values.columns[0].state, State::Number);
-  EXPECT_EQ(values.columns[0].value, 20000.0);
+  const auto values = Values(local, EntryOf(3000));
+  ASSERT_EQ(values.size(), 1U);
+  EXPECT_EQ(values[0].state, State::Number);
+  EXPECT_EQ(values[0].value, 20000.0);
 }
 
 TEST(EsdColumns, RawModesTable) {
@@ -164,8 +198,7 @@ TEST(EsdColumns, RawModesTable) {
     EXPECT_EQ(Line(twentyKv, 1000 + c.d), std::string(c.twentyKv) + ",\r\n") << c.d;
   }
   // The cap is 99.99 as a float.
-  EXPECT_EQ(MakeValueColumns(twentyKv)->Values(EntryOf(7000)).columns[0].value,
-            static_cast<double>(99.99F));
+  EXPECT_EQ(Values(twentyKv, EntryOf(7000))[0].value, static_cast<double>(99.99F));
 }
 
 TEST(EsdColumns, RawValuesBeyondSinglePrecision) {
@@ -178,28 +211,27 @@ TEST(EsdColumns, RawValuesBeyondSinglePrecision) {
   EXPECT_EQ(Line(twentyKv, 770), "99.990,\r\n");
   EXPECT_EQ(Line(twentyKv, 771), "99.990,\r\n");
   EXPECT_EQ(Line(twentyKv, 32767), "99.990,\r\n");
-  const auto values = MakeValueColumns(raw)->Values(EntryOf(771));
-  EXPECT_EQ(values.columns[0].state, State::Number);
-  EXPECT_TRUE(std::isinf(values.columns[0].value));
+  const auto values = Values(raw, EntryOf(771));
+  EXPECT_EQ(values[0].state, State::Infinite);
+  EXPECT_TRUE(std::isinf(values[0].value));
 }
 
 // ------------------------------------------------------------ no slope at all
 
 TEST(ValueColumns, NoDecibelSlopeWritesEmptyFields) {
   // Equal upper and lower level counts: CountsPerDb 0 in every mode.
-  for (const auto& info : kSensorModes) {
-    const auto mode = static_cast<std::int8_t>(info.mode);
-    const auto s = Decode(Record(mode).Levels(2000, 2000).Calibration(kCounts).Options(1));
-    ASSERT_EQ(s.CountsPerDb, 0.0F) << info.name;
-    const auto columns = MakeValueColumns(s);
-    const bool esd = columns->layout() == ColumnLayout::Esd;
-    for (const int reading : {0, 1, 2000, 32767, -32768}) {
-      const auto entry = EntryOf(reading, reading);
-      EXPECT_EQ(Line(s, entry), esd ? ",\r\n" : ",,\r\n") << info.name << " " << reading;
-      const auto values = columns->Values(entry);
-      EXPECT_EQ(values.count, esd ? 1U : 2U);
-      for (std::size_t i = 0; i < values.count; ++i) {
-        EXPECT_EQ(values.columns[i].state, State::Empty) << info.name;
+  for (const SensorFamily* family : SensorFamilies()) {
+    for (const SensorModeRow& info : family->modes) {
+      const auto mode = static_cast<std::int8_t>(info.code);
+      const auto s = Decode(Record(mode).Levels(2000, 2000).Calibration(kCounts).Options(1));
+      ASSERT_EQ(s.CountsPerDb, 0.0F) << info.name;
+      const bool esd = ValueColumnsOf(s)->layout == ColumnLayout::Esd;
+      for (const int reading : {0, 1, 2000, 32767, -32768}) {
+        const auto entry = EntryOf(reading, reading);
+        EXPECT_EQ(Line(s, entry), esd ? ",\r\n" : ",,\r\n") << info.name << " " << reading;
+        const auto values = Values(s, entry);
+        EXPECT_EQ(values.size(), esd ? 1U : 2U);
+        for (const ColumnValue& v : values) EXPECT_EQ(v.state, State::None) << info.name;
       }
     }
   }
@@ -220,8 +252,8 @@ TEST(EmiColumns, FieldStrengthExample) {
   // Any non-zero scale code is dBµV/m.
   for (const std::uint8_t options : std::initializer_list<std::uint8_t>{1, 2, 255}) {
     EXPECT_EQ(Line(Emi(7, options), 1131, 931), "120.000,100.000,\r\n") << int{options};
-    EXPECT_EQ(MakeValueColumns(Emi(7, options))->limit(), 147.0);
-    EXPECT_EQ(MakeValueColumns(Emi(7, options))->unit(), "dB\xC2\xB5V/m");
+    EXPECT_EQ(ValueColumnsOf(Emi(7, options))->limit, 147.0);
+    EXPECT_EQ(ValueColumnsOf(Emi(7, options))->unit, "dB\xC2\xB5V/m");
   }
 }
 
@@ -250,12 +282,12 @@ TEST(EmiColumns, FieldStrengthLines) {
   };
   for (const auto& c : cases) EXPECT_EQ(Line(c.settings, c.entry), c.line);
 
-  const auto values = MakeValueColumns(Emi(7))->Values(EntryOf(1131, 2000));
-  ASSERT_EQ(values.count, 2U);
-  EXPECT_EQ(values.columns[0].state, State::Number);
-  EXPECT_EQ(values.columns[0].value, 1.0);
-  EXPECT_EQ(values.columns[1].state, State::Overflow);
-  EXPECT_EQ(values.columns[1].value, 20.0);
+  const auto values = Values(Emi(7), EntryOf(1131, 2000));
+  ASSERT_EQ(values.size(), 2U);
+  EXPECT_EQ(values[0].state, State::Number);
+  EXPECT_EQ(values[0].value, 1.0);
+  EXPECT_EQ(values[1].state, State::Overflow);
+  EXPECT_EQ(values[1].value, 20.0);
 }
 
 TEST(EmiColumns, PowerDensity) {
@@ -277,9 +309,9 @@ TEST(EmiColumns, PowerDensity) {
   };
   for (const auto& c : cases) EXPECT_EQ(Line(c.settings, c.entry), c.line);
 
-  const auto values = MakeValueColumns(near20_1)->Values(EntryOf(164, 0));
-  EXPECT_EQ(values.columns[0].state, State::Overflow);
-  EXPECT_EQ(values.columns[0].value, 1.07);
+  const auto values = Values(near20_1, EntryOf(164, 0));
+  EXPECT_EQ(values[0].state, State::Overflow);
+  EXPECT_EQ(values[0].value, 1.07);
 }
 
 TEST(EmiColumns, Eirp) {
@@ -340,9 +372,9 @@ TEST(RfColumns, ScalesAndLimits) {
     EXPECT_EQ(Line(Rf(c.scale, c.attenuation), c.peak, c.average), c.line)
         << int{c.scale} << " " << int{c.attenuation};
   }
-  EXPECT_EQ(MakeValueColumns(Rf(3))->limit(), std::nullopt);
-  EXPECT_EQ(MakeValueColumns(Rf(2, 20))->limit(), 20.0);
-  EXPECT_EQ(MakeValueColumns(Rf(1))->unit(), "dB\xC2\xB5V");
+  EXPECT_EQ(ValueColumnsOf(Rf(3))->limit, std::nullopt);
+  EXPECT_EQ(ValueColumnsOf(Rf(2, 20))->limit, 20.0);
+  EXPECT_EQ(ValueColumnsOf(Rf(1))->unit, "dB\xC2\xB5V");
   // LevelCorrection plays no part in RF.
   EXPECT_EQ(Line(Rf(1, 0, 40), 1300, 1301), "106.900,107.000,\r\n");
   // (106.9 + L) + Attenuation is one extended expression, stored once: with L =

@@ -41,8 +41,7 @@ inline QByteArray ExpectedCsv(const std::vector<std::uint8_t>& bytes, int row) {
   NoProgress none;
   const RecordList list = ScanRecording(input, none);
   MemoryOutput out;
-  const ListedRecord record{list.RecordOffsets.at(static_cast<std::size_t>(row)), row + 1,
-                            static_cast<std::int32_t>(list.RecordOffsets.size())};
+  const ListedRecord record = ListedAt(list.RecordOffsets, static_cast<std::size_t>(row));
   ExportRecord(input, record, out, none);
   return QByteArray::fromStdString(out.text());
 }

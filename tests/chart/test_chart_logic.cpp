@@ -233,9 +233,9 @@ void ChartLogicTest::logarithmicAxisWhereValuesSpanDecades() {
   RecordSeries s;
   s.count = 2;
   s.series[0] = {{1, 1, {State::Number, 0}},
-                 {2, 2, {State::Number, INFINITY}},
+                 {2, 2, {State::Infinite, INFINITY}},
                  {3, 3, {State::Overflow, 50}},
-                 {4, 4, {State::Empty, 0}}};
+                 {4, 4, {State::None, 0}}};
   s.series[1] = {{1, 1, {State::Number, 0.25}}, {2, 2, {State::Number, -3}}};
   const korvan::chart::ValueSpan span = korvan::chart::SpanOf(s);
   QVERIFY(span.any);
@@ -275,7 +275,7 @@ void ChartLogicTest::valuesOnALogarithmicAxis() {
   QCOMPARE(korvan::chart::DrawnAt({State::Number, -2}, whole, true), 1e-3);
   QCOMPARE(korvan::chart::DrawnAt({State::Number, 0}, whole, false), 0.0);
   QCOMPARE(korvan::chart::DrawnAt({State::Number, 0.5}, whole, true), 0.5);
-  QCOMPARE(korvan::chart::DrawnAt({State::Number, INFINITY}, whole, true), 1e3);
+  QCOMPARE(korvan::chart::DrawnAt({State::Infinite, INFINITY}, whole, true), 1e3);
   QCOMPARE(korvan::chart::DrawnAt({State::Overflow, 147}, whole, true), 147.0);
 }
 

@@ -42,7 +42,7 @@ RecordSeries HandMade(const std::vector<ColumnValue>& values, const char* unit =
     s.series[0].push_back(
         {36000.0 + 10.0 * static_cast<double>(i), static_cast<std::uint32_t>(i + 1), values[i]});
   }
-  s.entries = static_cast<std::uint32_t>(values.size());
+  s.result.entriesDone = static_cast<std::uint32_t>(values.size());
   return s;
 }
 

@@ -76,7 +76,7 @@ RecordSeries HandMade(const std::vector<ColumnValue>& values, std::optional<doub
     s.series[0].push_back(
         {3600.0 + 10.0 * static_cast<double>(i), static_cast<std::uint32_t>(i + 1), values[i]});
   }
-  s.entries = static_cast<std::uint32_t>(values.size());
+  s.result.entriesDone = static_cast<std::uint32_t>(values.size());
   return s;
 }
 
@@ -98,7 +98,7 @@ QStringList VisibleLegend(const RecordSeries& series) {
 ColumnValue Number(double v) {
   return {State::Number, v};
 }
-const ColumnValue kEmpty{State::Empty, 0};
+const ColumnValue kEmpty{State::None, 0};
 
 }  // namespace
 
@@ -152,7 +152,7 @@ void PreviewChartTest::linesHoldTheCsvValuesOfEveryMode() {
       double previous = 0;
       for (const CsvEvent& e : r.csv) {
         const korvan::testing::CsvField& f = e.fields[col];
-        if (f.state == State::Empty) {
+        if (f.state == State::None) {
           inRun = false;
           continue;
         }
@@ -195,7 +195,7 @@ void PreviewChartTest::linesHoldTheCsvValuesOfEveryMode() {
     for (const CsvEvent& e : r.csv) {
       for (std::size_t col = 0; col < count; ++col) {
         if (e.fields[col].state == State::Overflow) overflowEvents.emplace_back(e.number, col);
-        if (e.fields[col].state == State::Number && std::isinf(e.fields[col].value)) {
+        if (e.fields[col].state == State::Infinite) {
           infiniteEvents.emplace_back(e.number, col);
         }
       }

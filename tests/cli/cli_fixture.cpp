@@ -61,10 +61,8 @@ std::string CliTest::ExpectedCsv(const std::vector<std::uint8_t>& recording, int
   MemoryInput file(recording);
   NoProgress quiet;
   const RecordList list = ScanRecording(file, quiet);
-  ListedRecord record;
-  record.offset = list.RecordOffsets.at(static_cast<std::size_t>(listNumber - 1));
-  record.listNumber = listNumber;
-  record.listedCount = static_cast<std::int32_t>(list.lines.size());
+  const ListedRecord record =
+      ListedAt(list.RecordOffsets, static_cast<std::size_t>(listNumber - 1));
   MemoryOutput out;
   ExportRecord(file, record, out, quiet);
   return out.text();

@@ -13,6 +13,7 @@
 
 #include "cli_fixture.hpp"
 #include "export/exporter.hpp"
+#include "export/save_flow.hpp"
 #include "tests/support/fifos.hpp"
 #include "tools/recording_builder.hpp"
 

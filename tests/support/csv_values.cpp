@@ -39,11 +39,12 @@ CsvField Field(const std::string& text) {
     f.state = ColumnValue::State::Overflow;
     return f;
   }
-  f.state = ColumnValue::State::Number;
   if (text.find("inf") != std::string::npos) {
+    f.state = ColumnValue::State::Infinite;
     f.value = std::numeric_limits<double>::infinity();
     return f;
   }
+  f.state = ColumnValue::State::Number;
   char* end = nullptr;
   f.value = std::strtod(text.c_str(), &end);
   if (*end != '\0') throw std::runtime_error("not a number: " + text);

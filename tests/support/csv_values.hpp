@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "export/value_columns.hpp"
+#include "recording/sensor_family.hpp"
 
 namespace korvan::testing {
 
 struct CsvField {
-  ColumnValue::State state = ColumnValue::State::Empty;
-  double value = 0;  // the printed number (+inf for " inf")
+  ColumnValue::State state = ColumnValue::State::None;
+  double value = 0;  // the printed number (+inf for " inf", which is Infinite)
   std::string text;  // as printed, blanks included
 };
 

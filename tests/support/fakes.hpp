@@ -14,20 +14,22 @@
 namespace korvan::testing {
 
 // Polls at every step, as a window that pumps its messages each time; asks to
-// stop once more than `stopAfter` polls have passed (never when negative).
+// stop at the poll after the first `stopAfter` (never when negative).
 class StepProgress final : public Progress {
  public:
-  explicit StepProgress(long stopAfter = -1) : stopAfter_(stopAfter) {}
+  explicit StepProgress(long stopAfter = -1)
+      : Progress(Polling::EveryStep), stopAfter_(stopAfter) {}
   void Start(std::int64_t total) override { maximum = total; }
   void SetProgress(std::int64_t value) override { last = value; }
-  void Breathe() override { ++polls; }
-  bool StopRequested() override { return stopAfter_ >= 0 && polls > stopAfter_; }
-  bool Shown() override { return shown; }
-  bool Due() override { return true; }
+  bool StopRequested() override {
+    ++polls;
+    return stopAfter_ >= 0 && polls > stopAfter_;
+  }
+  bool Abandoned() override { return abandoned; }
   long polls = 0;
   std::int64_t maximum = -1;
   std::int64_t last = -1;
-  bool shown = true;
+  bool abandoned = false;
 
  private:
   long stopAfter_;

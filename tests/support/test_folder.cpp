@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace korvan::testing {
@@ -15,6 +17,17 @@ std::filesystem::path FreshTestFolder(std::string_view prefix) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
 }
 
 }  // namespace korvan::testing

@@ -1,4 +1,4 @@
-#include "export/esd_level.hpp"
+#include "recording/esd_level.hpp"
 
 #include <array>
 

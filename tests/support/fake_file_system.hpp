@@ -1,10 +1,12 @@
-// The real file system with its rename, create, writes or close made to fail,
-// each with a reason of its own.
+// The real file system with chosen steps of the save flow made to fail, each
+// with a reason of its own: the rename to the backup, the create (of every
+// file, or of one name), the writes from one on, and the close.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <system_error>
 
 #include "recording/file_io.hpp"
@@ -41,7 +43,7 @@ class FaultyFileOutput final : public OutputFile {
   std::error_code error_;
 };
 
-class FaultyFileSystem final : public FileSystem {
+class FakeFileSystem final : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenRead(const std::filesystem::path& p,
                                       std::error_code& error) override {
@@ -50,7 +52,7 @@ class FaultyFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> Create(const std::filesystem::path& p,
                                      std::error_code& error) override {
     ++creates;
-    if (failCreate) {
+    if (failCreate || (!refusedName.empty() && p.filename() == refusedName)) {
       error = std::make_error_code(std::errc::permission_denied);
       return nullptr;
     }
@@ -72,10 +74,11 @@ class FaultyFileSystem final : public FileSystem {
     return LocalFileSystem().Rename(from, to, error);
   }
 
-  bool failRename = false;
-  bool failCreate = false;
-  bool failClose = false;
-  int failWriteFrom = -1;
+  bool failRename = false;  // EROFS
+  bool failCreate = false;  // EACCES, for every file
+  std::string refusedName;  // EACCES, for the file of this name only
+  int failWriteFrom = -1;   // ENOSPC from this write on (counted from 0)
+  bool failClose = false;   // EIO, once the data went out
   int creates = 0;
   int renames = 0;
 };

@@ -1,0 +1,200 @@
+// The record walk for an output whose text for each entry depends on that
+// entry alone: the calling thread reads the entries a block at a time (one
+// large read straight into the block, or where that fails each entry's own
+// reads, as the walk makes them), reports the progress and polls for a stop
+// between blocks; worker threads each turn a block into text of their own and
+// write it, block after block in order. The output is the text the one-thread
+// walk writes up to the same point, and the result is the walk's: a stop keeps
+// every entry before the block it comes at, a failed read the entries before
+// it (and a failed time stamp read's own). Only the writes are cut at other
+// places, and the entries of a failed write are counted as not done.
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "export/record_walk.hpp"
+
+namespace korvan {
+
+// Entries read in a row, handed to a worker as one.
+struct EntryBlock {
+  std::uint32_t first = 0;  // the index of entries[0]
+  std::uint32_t count = 0;
+  std::vector<Entry> entries;
+};
+
+// What the block walk asks of its consumer besides a WalkConsumer's Begin, End
+// and OutputError. MakeWorker is called on the calling thread before the
+// workers start; Take runs on the worker's own thread and may use nothing but
+// its worker; Write runs on the worker's thread too, one block at a time and
+// in the blocks' order, and returns false when the output failed.
+template <class C>
+concept BlockConsumer = WalkConsumer<C> &&
+    requires(C& c, const WalkedRecord& record, typename C::Worker& worker,
+             const EntryBlock& block) {
+  { c.MakeWorker(record) } -> std::same_as<typename C::Worker>;
+  { worker.Take(block) } -> std::same_as<void>;
+  { c.Write(worker) } -> std::same_as<bool>;
+};
+
+struct BlockWalkOptions {
+  unsigned workers = 4;  // threads that make and write the text; fewer than 2: one thread
+  // Large enough that handing a block from thread to thread costs little, small
+  // enough that its text stays in a core's cache until it is written.
+  std::uint32_t blockEntries = 32768;
+  // Records with fewer entries present are walked on the calling thread alone.
+  std::uint32_t from = std::uint32_t{1} << 16;
+};
+
+namespace walk {
+
+template <BlockConsumer Consumer>
+ExportResult TakeBlocks(InputFile& recording, const WalkedRecord& record, Progress& progress,
+                        Consumer& consumer, ExportResult& result, const BlockWalkOptions& options) {
+  struct Lane {
+    typename Consumer::Worker worker;
+    EntryBlock block;
+    std::uint64_t sequence = 0;
+    bool filled = false;
+  };
+  std::vector<Lane> lanes;
+  lanes.reserve(options.workers);
+  for (unsigned k = 0; k < options.workers; ++k) {
+    lanes.push_back({consumer.MakeWorker(record), {}, 0, false});
+    lanes.back().block.entries.resize(options.blockEntries);
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint64_t written = 0;  // blocks handled: the sequence whose turn it is to write
+  bool finished = false;      // no more blocks come
+  bool failed = false;        // a write failed: nothing more is written
+  std::error_code failure;
+  std::uint32_t entriesWritten = 0;
+
+  const auto work = [&](Lane& lane) {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return lane.filled || finished; });
+      if (!lane.filled) return;
+      lock.unlock();
+      lane.worker.Take(lane.block);
+      lock.lock();
+      changed.wait(lock, [&] { return written == lane.sequence; });
+      if (!failed) {
+        // Its turn: the other workers wait for `written` to move on.
+        lock.unlock();
+        const bool ok = consumer.Write(lane.worker);
+        const std::error_code error = ok ? std::error_code{} : consumer.OutputError();
+        lock.lock();
+        if (ok) {
+          entriesWritten += lane.block.count;
+        } else {
+          failed = true;
+          failure = error;
+        }
+      }
+      ++written;
+      lane.filled = false;
+      changed.notify_all();
+    }
+  };
+  const auto finish = [&] {
+    std::lock_guard guard(mutex);
+    finished = true;
+    changed.notify_all();
+  };
+  // Told to finish before they are joined, however this function is left.
+  struct Finishing {
+    decltype(finish)& call;
+    ~Finishing() { call(); }
+  };
+  std::vector<std::jthread> threads;
+  threads.reserve(lanes.size());
+  const Finishing finishing{finish};
+  for (Lane& lane : lanes) threads.emplace_back([&work, &lane] { work(lane); });
+
+  std::uint64_t sequence = 0;
+  Lane* lane = &lanes[0];
+  const auto submit = [&] {
+    std::lock_guard guard(mutex);
+    lane->sequence = sequence++;
+    lane->filled = true;
+    changed.notify_all();
+  };
+  // The next lane once it is free; false once a write has failed.
+  const auto next = [&] {
+    lane = &lanes[sequence % lanes.size()];
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return !lane->filled; });
+    lane->block.count = 0;
+    return !failed;
+  };
+
+  EntryReader reader(recording, record.listed.offset + kEntryOffset,
+                     ValueBytesRead(record.columns->layout));
+  bool writing = true;
+  for (std::uint32_t i = 0; i < record.entriesPresent;) {
+    const std::uint32_t wanted = std::min(options.blockEntries, record.entriesPresent - i);
+    if (progress.Due(wanted)) {
+      progress.SetProgress(i);
+      if (progress.StopRequested()) {
+        result.status = ExportStatus::Stopped;
+        break;
+      }
+    }
+    EntryBlock& block = lane->block;
+    block.first = i;
+    const EntryReader::Run run = reader.ReadRun(i, std::span(block.entries.data(), wanted));
+    block.count = run.count;
+    i += run.count;
+    if (run.read != EntryReader::Read::Ok) {
+      // The entries before a failed read are still written; a failed time
+      // stamp read's entry too.
+      result.status = ExportStatus::ReadError;
+      result.error = recording.LastError();
+      break;
+    }
+    submit();
+    if (!next()) {
+      writing = false;
+      break;
+    }
+  }
+  if (writing && lane->block.count > 0) submit();
+  finish();
+  threads.clear();  // joins them
+
+  result.entriesDone = entriesWritten;
+  if (failed) return Failed(result, failure);
+  return Finish(record, progress, consumer, result);
+}
+
+}  // namespace walk
+
+// Walks the record as WalkRecord does, its long records in blocks on worker
+// threads.
+template <BlockConsumer Consumer>
+ExportResult WalkRecordInBlocks(InputFile& recording, const ListedRecord& listed,
+                                Progress& progress, Consumer& consumer,
+                                const BlockWalkOptions& options = {}) {
+  ExportResult result;
+  WalkedRecord record;
+  if (!StartWalk(recording, listed, record, result)) return result;
+  progress.Start(record.EventCount);
+  if (!consumer.Begin(record)) return walk::Failed(result, consumer.OutputError());
+  if (!record.columns) return walk::Finish(record, progress, consumer, result);
+  if (options.workers < 2 || options.blockEntries == 0 || record.entriesPresent < options.from) {
+    return walk::TakeEntries(recording, record, progress, consumer, result);
+  }
+  return walk::TakeBlocks(recording, record, progress, consumer, result, options);
+}
+
+}  // namespace korvan

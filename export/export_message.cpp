@@ -1,0 +1,64 @@
+#include "export/export_message.hpp"
+
+#include "recording/messages.hpp"
+
+namespace korvan {
+
+std::string ExportMessage(const ExportResult& result) {
+  switch (result.status) {
+    case ExportStatus::Complete:
+    case ExportStatus::Stopped:
+      return {};
+    case ExportStatus::ReadError:
+      return std::string(messages::kDiskReadError);
+    case ExportStatus::WriteError:
+      return std::string(messages::kErrorFileWrite);
+    case ExportStatus::CutShort:
+      return std::string(messages::kCutShort) + std::to_string(result.entriesPresent) + " of " +
+             std::to_string(result.EventCount) + " events";
+  }
+  return {};
+}
+
+std::string_view OpenMessage(OpenOutcome outcome) {
+  switch (outcome) {
+    case OpenOutcome::Listed:
+    case OpenOutcome::Abandoned:
+      return {};
+    case OpenOutcome::CannotOpen:
+      return messages::kErrorFileRead;
+    case OpenOutcome::ReadError:
+      return messages::kDiskReadError;
+    case OpenOutcome::NoRecord:
+      return messages::kNotValidData;
+    case OpenOutcome::TooLarge:
+      return messages::kTooLarge;
+  }
+  return {};
+}
+
+MessageSubject SubjectOf(ExportStatus status) {
+  switch (status) {
+    case ExportStatus::Complete:
+      return MessageSubject::None;
+    case ExportStatus::ReadError:
+    case ExportStatus::CutShort:
+      return MessageSubject::Recording;
+    case ExportStatus::Stopped:
+    case ExportStatus::WriteError:
+      return MessageSubject::Output;
+  }
+  return MessageSubject::None;
+}
+
+std::string WithReason(std::string_view message, const std::error_code& reason) {
+  std::string text(message);
+  if (reason) {
+    text += " (";
+    text += reason.message();
+    text += ')';
+  }
+  return text;
+}
+
+}  // namespace korvan

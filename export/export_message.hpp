@@ -1,0 +1,32 @@
+// The system's words for every way an export or an opening can end, in one
+// place: each front end chooses only where the words go.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "export/export_result.hpp"
+#include "recording/opened_recording.hpp"
+
+namespace korvan {
+
+// The message for a result: "Disk read error!", "Error File Write", "Record
+// cut short: N of M events"; empty for success or a stop, which a front end
+// reports its own way, if at all. The reason is not part of it: see WithReason.
+std::string ExportMessage(const ExportResult& result);
+
+// The message of an opening that did not list the file: "Error File Read",
+// "Disk read error!", "Not valid data found", or the refusal of a file of 2 GiB
+// or more; empty for a listed file and for a scan given up.
+std::string_view OpenMessage(OpenOutcome outcome);
+
+// Which file a message is about: the recording read, or the output written.
+enum class MessageSubject { None, Recording, Output };
+MessageSubject SubjectOf(ExportStatus status);
+
+// The message followed by the system's reason in parentheses, where there is
+// one: "Error File Write (No space left on device)".
+std::string WithReason(std::string_view message, const std::error_code& reason);
+
+}  // namespace korvan

@@ -1,0 +1,28 @@
+// How a walk over a record's entries ended: the one result of an export, a
+// chart series read, each record of a Save All, and every other output.
+#pragma once
+
+#include <cstdint>
+#include <system_error>
+
+namespace korvan {
+
+enum class ExportStatus {
+  Complete,    // every entry taken (or the frame alone for an unknown mode)
+  Stopped,     // a stop request: everything before it is kept
+  ReadError,   // "Disk read error!": the entries up to the failing one are kept
+  CutShort,    // entries beyond the end of the recording: the present ones taken
+  WriteError,  // "Error File Write": the output could not be created or written
+};
+
+struct ExportResult {
+  ExportStatus status = ExportStatus::Complete;
+  std::uint32_t EventCount = 0;      // what the header says
+  std::uint32_t entriesDone = 0;     // entries taken: the CSV's event lines written
+  std::uint32_t entriesPresent = 0;  // entries whose bytes lie inside the file
+  // ReadError, WriteError: why the file layer failed (the system's error code,
+  // or a FileError); empty where it cannot tell, as for a short read.
+  std::error_code error;
+};
+
+}  // namespace korvan

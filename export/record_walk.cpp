@@ -1,0 +1,31 @@
+#include "export/record_walk.hpp"
+
+#include "recording/record_date.hpp"
+
+namespace korvan {
+
+bool StartWalk(InputFile& recording, const ListedRecord& listed, WalkedRecord& record,
+               ExportResult& result) {
+  record.listed = listed;
+  if (!ReadRecordHeader(recording, listed.offset, record.header)) {
+    result.status = ExportStatus::ReadError;
+    result.error = recording.LastError();
+    return false;
+  }
+  record.decoded = DecodeHeader(record.header, listed.listedCount);
+  const RecordSettings& settings = record.decoded.settings;
+  record.EventCount = settings.EventCount;
+  record.mode = FindSensorMode(settings.SensorMode);
+  if (record.mode != nullptr) {
+    record.columns = record.mode->columns(settings);
+    record.entriesPresent =
+        EntriesPresent(recording.size(), listed.offset + kEntryOffset,
+                       EntryBytesRead(record.columns->layout), settings.EventCount);
+  }
+  record.date = RecordDate(record.header);
+  result.EventCount = record.EventCount;
+  result.entriesPresent = record.entriesPresent;
+  return true;
+}
+
+}  // namespace korvan

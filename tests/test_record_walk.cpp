@@ -1,0 +1,362 @@
+// The one walk over a record's entries as each of its consumers sees it: the
+// fixed CSV, the chart series and Save All take the same entries, end with the
+// same result and keep what came before a stop, a failed read or the end of
+// the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "export/block_walk.hpp"
+#include "export/exporter.hpp"
+#include "export/record_series.hpp"
+#include "export/save_all.hpp"
+#include "tests/support/csv_values.hpp"
+#include "tests/support/fakes.hpp"
+#include "tests/support/test_folder.hpp"
+#include "tools/recording_builder.hpp"
+
+namespace korvan {
+namespace {
+
+namespace fs = std::filesystem;
+using build::Record;
+using build::Recording;
+using testing::CsvLines;
+using testing::FaultyInput;
+using testing::StepProgress;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t kAt = 512;
+constexpr std::int64_t kBody = kAt + kEntryOffset;
+
+// What a consumer made of a walk: its result, how many entries it holds (the
+// CSV's event lines, the series' points, the lines of Save All's file), and
+// the progress the walk reported.
+struct Walked {
+  ExportResult result;
+  std::size_t taken = 0;
+  bool begun = true;  // Save All: false when it stopped before the record
+};
+
+std::size_t EventLines(const std::string& csv) {
+  const auto lines = CsvLines(csv).size();
+  return lines > 2 ? lines - 2 : 0;
+}
+
+struct Consumer {
+  const char* name;
+  // Polls that come before the walk's first one (Save All asks once before
+  // each record).
+  long pollsBefore;
+  std::function<Walked(InputFile&, Progress&, const fs::path& folder)> walk;
+};
+
+const Consumer kConsumers[] = {
+    {"CSV", 0,
+     [](InputFile& in, Progress& progress, const fs::path&) {
+       MemoryOutput out;
+       Walked w;
+       w.result = ExportRecord(in, {kAt, 1, 1}, out, progress);
+       w.taken = EventLines(out.text());
+       return w;
+     }},
+    {"series", 0,
+     [](InputFile& in, Progress& progress, const fs::path&) {
+       const RecordSeries series = ReadRecordSeries(in, {kAt, 1, 1}, 0, progress);
+       return Walked{series.result, series.series[0].size()};
+     }},
+    {"Save All", 1,
+     [](InputFile& in, Progress& progress, const fs::path& folder) {
+       const std::vector<std::int32_t> offsets{kAt};
+       const SaveAllResult run = SaveAllRecords(LocalFileSystem(), in, offsets, folder, progress);
+       Walked w;
+       if (run.records.empty()) {
+         w.result.status = run.status;
+         w.begun = false;
+         return w;
+       }
+       w.result = run.records[0].result;
+       EXPECT_EQ(run.status, w.result.status);
+       w.taken = EventLines(testing::Slurp(run.records[0].path));
+       return w;
+     }},
+};
+
+// Entries with readings and time stamps of their own.
+Bytes RecordFile(std::int8_t mode, int entries, std::uint32_t eventCount = 0, std::size_t cut = 0) {
+  Record r(mode);
+  r.Levels(3000, 2000).Calibration({1100, 1250, 1400, 1600, 1760, 1850, 1910, 2110, 2200, 2260});
+  for (int i = 0; i < entries; ++i) {
+    r.AddEntry({static_cast<std::int16_t>(1200 + 37 * i), static_cast<std::uint8_t>(i), 0x10, 0x08,
+                static_cast<std::int16_t>(1100 + 11 * i)});
+  }
+  if (eventCount != 0) r.EventCount(eventCount);
+  Recording file;
+  file.Add(r, kAt);
+  Bytes bytes = file.bytes();
+  bytes.resize(bytes.size() - cut);
+  return bytes;
+}
+
+// Which read fails (every large read of the body fails with it, so that each
+// entry is read with reads of its own).
+enum class Failing { None, Header, Value, Time };
+
+struct WalkCase {
+  std::string what;
+  Bytes bytes;
+  ExportStatus status;
+  std::uint32_t done;
+  std::uint32_t present;
+  std::uint32_t eventCount;
+  long stopAfter = -1;
+  Failing failing = Failing::None;
+  std::uint32_t failingEntry = 0;
+  bool unknownMode = false;  // no entries to walk: no progress is set
+};
+
+std::vector<WalkCase> WalkCases() {
+  std::vector<WalkCase> cases;
+  for (const std::int8_t mode : {std::int8_t{0}, std::int8_t{7}}) {
+    const std::string family = mode == 0 ? "ESD: " : "peak and average: ";
+    const Bytes six = RecordFile(mode, 6);
+    cases.push_back({family + "complete", six, ExportStatus::Complete, 6, 6, 6});
+    cases.push_back({family + "stopped at the first poll", six, ExportStatus::Stopped, 0, 6, 6, 0});
+    cases.push_back({family + "stopped after 4 polls", six, ExportStatus::Stopped, 4, 6, 6, 4});
+    cases.push_back({family + "the header read fails", six, ExportStatus::ReadError, 0, 0, 0, -1,
+                     Failing::Header});
+    cases.push_back({family + "entry 3's value read fails", six, ExportStatus::ReadError, 3, 6, 6,
+                     -1, Failing::Value, 3});
+    cases.push_back({family + "entry 3's time read fails", six, ExportStatus::ReadError, 4, 6, 6,
+                     -1, Failing::Time, 3});
+    // The ESD modes read entry bytes 0 to 4, the others all eight: the fourth
+    // entry's last three bytes cut off leave it in an ESD record only.
+    const std::uint32_t present = mode == 0 ? 4 : 3;
+    cases.push_back({family + "cut short", RecordFile(mode, 4, 10, 3), ExportStatus::CutShort,
+                     present, present, 10});
+    // The header read's 101 bytes hold entry 0's first five: an ESD entry.
+    const std::uint32_t first = mode == 0 ? 1 : 0;
+    cases.push_back({family + "a huge count in a file of its header alone",
+                     RecordFile(mode, 0, 0xFFFFFFFF, 0), ExportStatus::CutShort, first, first,
+                     0xFFFFFFFF});
+  }
+  cases.push_back({"an unknown mode", RecordFile(5, 3), ExportStatus::Complete, 0, 0, 3, -1,
+                   Failing::None, 0, true});
+  return cases;
+}
+
+class RecordWalk : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testing::FreshTestFolder("korvan-walk"); }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+};
+
+TEST_F(RecordWalk, EveryConsumerTakesTheSameEntriesAndEndsTheSameWay) {
+  for (const WalkCase& c : WalkCases()) {
+    const bool esd = c.bytes.size() > 6 && c.bytes[kAt + 6] == 0;
+    const std::size_t valueBytes = esd ? 2 : kEntrySize;
+    const std::int64_t failingAt = kBody + 8 * std::int64_t{c.failingEntry};
+    for (const Consumer& consumer : kConsumers) {
+      SCOPED_TRACE(c.what + ", " + consumer.name);
+      fs::remove_all(dir_);
+      fs::create_directories(dir_);
+      FaultyInput in(c.bytes);
+      in.failRead = [&](int, std::int64_t at, std::size_t n) {
+        switch (c.failing) {
+          case Failing::None:
+            return false;
+          case Failing::Header:
+            return at == kAt && n == kHeaderSize;
+          case Failing::Value:
+            return (at >= kBody && n > kEntrySize) || (at == failingAt && n == valueBytes);
+          case Failing::Time:
+            return (at >= kBody && n > kEntrySize) || (at == failingAt + 2 && n == 3);
+        }
+        return false;
+      };
+      // Save All stops before the record where the stop comes with its own poll.
+      const long stopAfter = c.stopAfter < 0 ? -1 : c.stopAfter + consumer.pollsBefore;
+      StepProgress steps(stopAfter);
+      const Walked w = consumer.walk(in, steps, dir_);
+      const ExportResult& r = w.result;
+      EXPECT_EQ(r.status, c.status);
+      ASSERT_TRUE(w.begun);
+      EXPECT_EQ(r.entriesDone, c.done);
+      EXPECT_EQ(w.taken, c.done);
+      EXPECT_EQ(r.entriesPresent, c.present);
+      EXPECT_EQ(r.EventCount, c.eventCount);
+      EXPECT_EQ(r.error, c.failing == Failing::None ? std::error_code{}
+                                                    : std::make_error_code(std::errc::io_error));
+      if (consumer.pollsBefore == 0 && c.failing != Failing::Header) {
+        // The progress runs to EventCount and ends at the entries present.
+        EXPECT_EQ(steps.maximum, c.eventCount);
+        if (c.status == ExportStatus::Complete || c.status == ExportStatus::CutShort) {
+          EXPECT_EQ(steps.last, c.unknownMode ? -1 : std::int64_t{c.present});
+        }
+      }
+    }
+  }
+}
+
+// Save All's stop that comes with its poll before a record: the record is
+// never begun, and nothing is written for it.
+TEST_F(RecordWalk, SaveAllStoppedBeforeTheRecordBeginsNothing) {
+  MemoryInput in(RecordFile(7, 6));
+  StepProgress steps(0);
+  const std::vector<std::int32_t> offsets{kAt};
+  const SaveAllResult run = SaveAllRecords(LocalFileSystem(), in, offsets, dir_, steps);
+  EXPECT_EQ(run.status, ExportStatus::Stopped);
+  EXPECT_TRUE(run.records.empty());
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// ------------------------------------------------------------ the block walk
+
+struct Exported {
+  ExportResult result;
+  std::string text;
+};
+
+Exported Export(InputFile& in, const BlockWalkOptions& options) {
+  MemoryOutput out;
+  NoProgress quiet;
+  Exported e;
+  e.result = ExportRecord(in, {kAt, 1, 1}, out, quiet, options);
+  e.text = out.text();
+  return e;
+}
+
+// One thread, or none of the workers.
+constexpr BlockWalkOptions kOneThread{1};
+
+// The same text and the same result as the one-thread walk: complete, cut
+// short (the ESD and the peak and average sizes of an entry), an unknown mode,
+// and every large read failing with one entry's value or time stamp read.
+TEST(BlockWalk, WritesWhatTheOneThreadWalkWrites) {
+  struct Case {
+    std::string what;
+    Bytes bytes;
+    Failing failing = Failing::None;
+    std::uint32_t entry = 0;
+  };
+  const Bytes esd = RecordFile(0, 100);
+  const Bytes peakAverage = RecordFile(7, 100);
+  std::vector<Case> cases = {
+      {"ESD", esd},
+      {"peak and average", peakAverage},
+      {"RF, cut short", RecordFile(10, 90, 100, 5)},
+      {"ESD, cut short", RecordFile(3, 90, 100, 3)},
+      {"an unknown mode", RecordFile(5, 20)},
+  };
+  for (const std::uint32_t entry : {0U, 2U, 3U, 57U, 99U}) {
+    for (const Failing failing : {Failing::Value, Failing::Time}) {
+      const std::string read = failing == Failing::Value ? " value" : " time";
+      cases.push_back({"ESD, entry " + std::to_string(entry) + read, esd, failing, entry});
+      cases.push_back(
+          {"peak and average, entry " + std::to_string(entry) + read, peakAverage, failing, entry});
+    }
+  }
+  for (const Case& c : cases) {
+    const bool isEsd = static_cast<std::int8_t>(c.bytes[kAt + 6]) < 7;
+    const std::int64_t failingAt = kBody + 8 * std::int64_t{c.entry};
+    const auto spoil = [&](FaultyInput& in) {
+      in.failRead = [&](int, std::int64_t at, std::size_t n) {
+        if (c.failing == Failing::None) return false;
+        if (at >= kBody && n > kEntrySize) return true;  // every large read
+        return c.failing == Failing::Value ? at == failingAt && n == (isEsd ? 2U : kEntrySize)
+                                           : at == failingAt + 2 && n == 3;
+      };
+    };
+    FaultyInput plain(c.bytes);
+    spoil(plain);
+    const Exported expected = Export(plain, kOneThread);
+    for (const unsigned workers : {2U, 3U, 5U}) {
+      for (const std::uint32_t block : {2U, 7U, 100U, 1000U}) {
+        SCOPED_TRACE(c.what + ", " + std::to_string(workers) + " workers, blocks of " +
+                     std::to_string(block));
+        FaultyInput in(c.bytes);
+        spoil(in);
+        const Exported e = Export(in, {workers, block, 0});
+        EXPECT_EQ(e.text, expected.text);
+        EXPECT_EQ(e.result.status, expected.result.status);
+        EXPECT_EQ(e.result.entriesDone, expected.result.entriesDone);
+        EXPECT_EQ(e.result.entriesPresent, expected.result.entriesPresent);
+        EXPECT_EQ(e.result.EventCount, expected.result.EventCount);
+        EXPECT_EQ(e.result.error, expected.result.error);
+      }
+    }
+  }
+}
+
+// A stop between two blocks keeps every block before it, whole.
+TEST(BlockWalk, AStopKeepsTheBlocksBeforeIt) {
+  const Bytes bytes = RecordFile(7, 20);
+  MemoryInput plain(bytes);
+  const std::string whole = Export(plain, kOneThread).text;
+  for (long polls = 0; polls <= 7; ++polls) {
+    SCOPED_TRACE(std::to_string(polls) + " polls");
+    MemoryInput in(bytes);
+    MemoryOutput out;
+    StepProgress stop(polls);
+    const ExportResult result = ExportRecord(in, {kAt, 1, 1}, out, stop, {3, 3, 0});
+    // Blocks of 3 entries: a poll before each, seven in all.
+    const auto kept = static_cast<std::uint32_t>(std::min(3 * polls, 20L));
+    EXPECT_EQ(result.status, polls < 7 ? ExportStatus::Stopped : ExportStatus::Complete);
+    EXPECT_EQ(result.entriesDone, kept);
+    EXPECT_EQ(EventLines(out.text()), kept);
+    EXPECT_EQ(out.text(), whole.substr(0, out.text().size()));
+    EXPECT_TRUE(out.text().ends_with("\r\n"));
+  }
+}
+
+// Keeps what is written; fails write number failAt and every write after it.
+class CountingOutput final : public OutputFile {
+ public:
+  explicit CountingOutput(int failAt = -1) : failAt_(failAt) {}
+  bool Write(std::span<const char> data) override {
+    ++writes;
+    if (failAt_ >= 0 && writes > failAt_) return false;
+    text.append(data.data(), data.size());
+    return true;
+  }
+  bool Close() override { return true; }
+  std::error_code LastError() const override {
+    return std::make_error_code(std::errc::no_space_on_device);
+  }
+  std::string text;
+  int writes = 0;
+
+ private:
+  int failAt_;
+};
+
+TEST(BlockWalk, AFailedWriteIsTheLastWrite) {
+  const Bytes bytes = RecordFile(0, 50);
+  CountingOutput clean;
+  MemoryInput in(bytes);
+  NoProgress quiet;
+  ASSERT_EQ(ExportRecord(in, {kAt, 1, 1}, clean, quiet, {4, 5, 0}).status, ExportStatus::Complete);
+  ASSERT_EQ(clean.writes, 1 + 10);  // the frame, then a write per block
+  for (int k = 0; k < clean.writes; ++k) {
+    SCOPED_TRACE("write " + std::to_string(k) + " fails");
+    CountingOutput out(k);
+    const ExportResult result = ExportRecord(in, {kAt, 1, 1}, out, quiet, {4, 5, 0});
+    EXPECT_EQ(result.status, ExportStatus::WriteError);
+    EXPECT_EQ(result.error, std::errc::no_space_on_device);
+    EXPECT_EQ(out.writes, k + 1) << "nothing written after it";
+    EXPECT_EQ(result.entriesDone, k == 0 ? 0U : 5U * static_cast<std::uint32_t>(k - 1));
+    EXPECT_EQ(out.text, clean.text.substr(0, out.text.size()));
+    EXPECT_EQ(EventLines(out.text), result.entriesDone);
+  }
+}
+
+}  // namespace
+}  // namespace korvan
