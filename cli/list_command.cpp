@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "cli/commands.hpp"
-#include "cli/display_text.hpp"
+#include "recording/display_text.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
