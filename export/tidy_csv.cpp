@@ -33,6 +33,22 @@ void AppendTwoDigits(char*& out, std::int64_t v) {
   out += 2;
 }
 
+// A text with kCopyWord bytes of room after it.
+class PaddedText {
+ public:
+  void Set(std::string text) {
+    size_ = text.size();
+    text_ = std::move(text);
+    text_.append(kCopyWord, '\0');
+  }
+  operator std::string_view() const { return {text_.data(), size_}; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::string text_ = std::string(kCopyWord, '\0');
+  std::size_t size_ = 0;
+};
+
 // What follows a value's quantity in its row, the same for every value of
 // one reading: "value,unit,state" and CR LF.
 class Tails {
@@ -46,11 +62,13 @@ class Tails {
     }
   }
 
-  std::string_view Of(std::int16_t reading, const ColumnValue& value) {
-    if (slots_ == nullptr) return Make(value, fresh_);
-    Slot& slot = slots_[static_cast<std::uint16_t>(reading)];
+  // The tail of column c's value of the entry; its value is looked up only
+  // when the tail is not known yet.
+  std::string_view Of(const WalkEntry& e, std::size_t column) {
+    if (slots_ == nullptr) return Make(e.Value(column), fresh_[column]);
+    Slot& slot = slots_[static_cast<std::uint16_t>(ReadingOf(column, e.bytes()))];
     if (slot.size == 0) {
-      const std::string_view text = Make(value, fresh_);
+      const std::string_view text = Make(e.Value(column), fresh_[column]);
       if (text.size() > sizeof(slot.text)) return text;
       std::memcpy(slot.text, text.data(), text.size());
       slot.size = static_cast<std::uint8_t>(text.size());
@@ -81,12 +99,14 @@ class Tails {
     text += ',';
     text += StateWord(value.state);
     text += "\r\n";
-    return text;
+    const std::size_t size = text.size();
+    text.append(kCopyWord, '\0');  // room for its copy in whole words
+    return {text.data(), size};
   }
 
   std::string unit_;
   std::unique_ptr<Slot[], Free> slots_;
-  std::string fresh_;
+  std::array<std::string, 2> fresh_;  // per column: both tails of an entry stay valid
 };
 
 // One record's rows, as a consumer of the record walk.
@@ -97,14 +117,18 @@ class TidyRecord {
   bool Begin(const WalkedRecord& record) {
     if (!record.columns) return true;
     const ValueColumns& columns = *record.columns;
-    AppendCsvField(prefix_, std::to_string(record.listed.listNumber));
-    prefix_ += ',';
-    AppendCsvField(prefix_, record.modeName());
-    prefix_ += ',';
+    std::string prefix;
+    AppendCsvField(prefix, std::to_string(record.listed.listNumber));
+    prefix += ',';
+    AppendCsvField(prefix, record.modeName());
+    prefix += ',';
+    prefix_.Set(std::move(prefix));
     count_ = columns.count();
     for (std::size_t c = 0; c < count_; ++c) {
-      AppendCsvField(quantities_[c], Quantity(columns, c));
-      quantities_[c] += ',';
+      std::string quantity;
+      AppendCsvField(quantity, Quantity(columns, c));
+      quantity += ',';
+      quantities_[c].Set(std::move(quantity));
     }
     tails_.emplace(columns.unit, record.entriesPresent >= kRememberValuesFrom);
     clock_.emplace(record.header);
@@ -114,19 +138,27 @@ class TidyRecord {
 
   bool Take(const WalkEntry& e) {
     // The event number and time, the same in each of the event's rows.
-    std::array<char, 64> head{};
+    std::array<char, 64 + kCopyWord> head{};
     char* at = std::to_chars(head.data(), head.data() + 16, e.index() + std::uint64_t{1}).ptr;
     *at++ = ',';
     at = WriteTime(at, clock_->Next(e.seconds(), e.minutes(), e.hours()));
     *at++ = ',';
     const std::string_view event(head.data(), static_cast<std::size_t>(at - head.data()));
+    std::array<std::string_view, 2> tails{};
+    std::size_t room = 0;
     for (std::size_t c = 0; c < count_; ++c) {
-      const std::string_view tail = tails_->Of(ReadingOf(c, e.bytes()), e.Value(c));
-      sink_.Append(prefix_);
-      sink_.Append(event);
-      sink_.Append(quantities_[c]);
-      sink_.Append(tail);
+      tails[c] = tails_->Of(e, c);
+      room += prefix_.size() + event.size() + quantities_[c].size() + tails[c].size();
     }
+    // Each piece is copied in whole words: every one has the room for it.
+    char* out = sink_.Room(room + 4 * count_ * kCopyWord);
+    for (std::size_t c = 0; c < count_; ++c) {
+      out = CopyWords(out, prefix_);
+      out = CopyWords(out, event);
+      out = CopyWords(out, quantities_[c]);
+      out = CopyWords(out, tails[c]);
+    }
+    sink_.Commit(out);
     return sink_.FlushIfFull();
   }
 
@@ -181,9 +213,11 @@ class TidyRecord {
 
   LineSink& sink_;
   OutputFile& out_;
-  std::string prefix_;  // "record,mode,"
+  // Texts followed by kCopyWord bytes of room, so that each is copied in
+  // whole words.
+  PaddedText prefix_;  // "record,mode,"
   std::size_t count_ = 0;
-  std::array<std::string, 2> quantities_;
+  std::array<PaddedText, 2> quantities_;
   std::optional<Tails> tails_;
   std::optional<EventClock> clock_;
   std::optional<std::chrono::year_month_day> date_;
