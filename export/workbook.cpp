@@ -136,8 +136,8 @@ struct Workbook::Book {
     lxw.constant_memory = LXW_TRUE;
     tmpdir = scratch.string();
     lxw.tmpdir = tmpdir.data();
-    // A sheet of a million rows of long texts could pass the 4 GB of a plain
-    // zip entry; ZIP64 keeps even that readable.
+    // The workbook of a whole recording of hundreds of millions of events
+    // passes the 4 GB of a plain zip file; ZIP64 keeps it readable.
     lxw.use_zip64 = LXW_TRUE;
     workbook = workbook_new_opt(file.c_str(), &lxw);
     if (workbook == nullptr) {
