@@ -75,8 +75,9 @@ std::string ExpectedTime(const std::optional<chr::year_month_day>& date, long lo
            TwoDigits(static_cast<unsigned>(d.month())) + "-" +
            TwoDigits(static_cast<unsigned>(d.day())) + "T";
   }
-  text += (hours < 10 ? "0" : "") + std::to_string(hours) + ":" +
-          TwoDigits(secondsOfDay / 60 % 60) + ":" + TwoDigits(secondsOfDay % 60);
+  if (hours < 10) text += '0';
+  text += std::to_string(hours) + ":" + TwoDigits(secondsOfDay / 60 % 60) + ":" +
+          TwoDigits(secondsOfDay % 60);
   return text;
 }
 

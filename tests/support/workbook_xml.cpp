@@ -62,7 +62,8 @@ std::string Unescaped(std::string_view text) {
 
 // The value of attribute `name` in the tag text, or nothing.
 std::optional<std::string> Attribute(std::string_view tag, std::string_view name) {
-  const std::string key = " " + std::string(name) + "=\"";
+  std::string key = " ";
+  key.append(name).append("=\"");
   const auto at = tag.find(key);
   if (at == std::string_view::npos) return std::nullopt;
   const auto from = at + key.size();
@@ -72,8 +73,8 @@ std::optional<std::string> Attribute(std::string_view tag, std::string_view name
 // Each element <name ...>...</name> or <name .../> of the text, whole.
 std::vector<std::string_view> Elements(std::string_view xml, std::string_view name) {
   std::vector<std::string_view> found;
-  const std::string open = "<" + std::string(name);
-  const std::string close = "</" + std::string(name) + ">";
+  const std::string open = std::string("<").append(name);
+  const std::string close = std::string("</").append(name).append(">");
   for (std::size_t at = xml.find(open); at != std::string_view::npos; at = xml.find(open, at)) {
     const char next = xml[at + open.size()];
     if (next != ' ' && next != '>' && next != '/') {
