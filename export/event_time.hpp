@@ -10,8 +10,7 @@
 //   no time: the event is written without one, and the days go on counting
 //   from the last time that was one.
 // - The day is a calendar date where the record's header holds one
-//   (RecordDate); otherwise only the time of day and the days past the first
-//   midnight are known, and the outputs count the hours on past 24.
+//   (RecordDate); otherwise the outputs give the time of day alone.
 #pragma once
 
 #include <array>

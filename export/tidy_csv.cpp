@@ -166,12 +166,11 @@ class TidyRecord {
   std::error_code OutputError() const { return out_.LastError(); }
 
  private:
-  // "YYYY-MM-DDTHH:MM:SS", or the hours counting on past 24 without a
-  // calendar date ("25:00:10"); nothing for no time.
+  // "YYYY-MM-DDTHH:MM:SS", or the time of day alone without a calendar date;
+  // nothing for no time.
   char* WriteTime(char* out, const EventTime& time) {
     if (!time.valid) return out;
     const std::int64_t days = time.seconds / kSecondsPerDay;
-    std::int64_t hours = time.seconds % kSecondsPerDay / 3600;
     if (date_) {
       if (days != day_) {
         day_ = days;
@@ -179,14 +178,8 @@ class TidyRecord {
       }
       if (dayText_.empty()) return out;  // beyond the last day a date can have
       out = std::copy(dayText_.begin(), dayText_.end(), out);
-    } else {
-      hours += 24 * days;
     }
-    if (hours < 100) {
-      AppendTwoDigits(out, hours);
-    } else {
-      out = std::to_chars(out, out + 20, hours).ptr;
-    }
+    AppendTwoDigits(out, time.seconds % kSecondsPerDay / 3600);
     *out++ = ':';
     AppendTwoDigits(out, time.seconds / 60 % 60);
     *out++ = ':';

@@ -7,12 +7,10 @@
 //
 // UTF-8, RFC 4180 (CR LF line ends; a field is quoted only where it holds a
 // comma, a quote or a line end). `time` is ISO 8601 where the record has a
-// calendar date, else the time of day with the hours counting on past 24 for
-// the later days (25:00:10), and empty for a time stamp that is no time of
-// day. `value` is the shortest text that reads back as the same double; an
-// overflow carries the limit; empty for an infinite number and for none.
-// `state` is ok, overflow, infinite or none. A record of an unknown mode has
-// no rows.
+// calendar date, else the time of day alone (the day is not known), and empty for a time stamp that
+// is no time of day. `value` is the shortest text that reads back as the same double; an overflow
+// carries the limit; empty for an infinite number and for none. `state` is ok, overflow, infinite
+// or none. A record of an unknown mode has no rows.
 #pragma once
 
 #include <string>

@@ -31,7 +31,7 @@ constexpr std::string_view kIndexName = "Records";
 // Column widths in characters.
 constexpr double kEventWidth = 11;
 constexpr double kDateTimeWidth = 20;
-constexpr double kElapsedWidth = 12;
+constexpr double kTimeOfDayWidth = 10;
 constexpr double kValueWidth = 16;
 constexpr double kStateWidth = 13;
 constexpr double kSummaryWidth = 120;
@@ -114,7 +114,7 @@ struct Workbook::Book {
   lxw_format* title = nullptr;
   lxw_format* event = nullptr;
   lxw_format* dateTime = nullptr;
-  lxw_format* elapsed = nullptr;  // a time without a calendar date
+  lxw_format* timeOfDay = nullptr;  // a time without a calendar date
   std::array<lxw_format*, 3> value{};
   std::array<lxw_format*, 3> overflowValue{};
   lxw_format* overflowState = nullptr;
@@ -166,7 +166,7 @@ struct Workbook::Book {
     format_set_bold(title);
     event = Format("0");
     dateTime = Format("yyyy-mm-dd hh:mm:ss");
-    elapsed = Format("[h]:mm:ss");
+    timeOfDay = Format("hh:mm:ss");
     for (std::size_t n = 0; n < kValueFormats.size(); ++n) {
       value[n] = Format(kValueFormats[n]);
       overflowValue[n] = Format(kValueFormats[n], true);
@@ -251,7 +251,7 @@ class RecordSheets {
         lastDay_ = (kLastDay - std::chrono::sys_days(*record.date)).count();
         timeFormat_ = book_.dateTime;
       } else {
-        timeFormat_ = book_.elapsed;
+        timeFormat_ = book_.timeOfDay;
       }
     }
     return OpenSheet();
@@ -323,21 +323,23 @@ class RecordSheets {
       worksheet_set_column(sheet_, col + 1, col + 1, kStateWidth, nullptr);
     }
     worksheet_set_column(sheet_, 0, 0, kEventWidth, nullptr);
-    worksheet_set_column(sheet_, 1, 1, firstDay_ ? kDateTimeWidth : kElapsedWidth, nullptr);
+    worksheet_set_column(sheet_, 1, 1, firstDay_ ? kDateTimeWidth : kTimeOfDayWidth, nullptr);
     worksheet_freeze_panes(sheet_, kTitleRows, 0);
     row_ = kTitleRows;
     return !book_.error;
   }
 
-  // A date-time, or a time counting on past midnight without a calendar date;
+  // A date-time, or the time of day alone without a calendar date;
   // for a time stamp that is no time of day, the CSV's text of it.
   lxw_error WriteTime(lxw_row_t row, const WalkEntry& e) {
     const EventTime time = clock_->Next(e.seconds(), e.minutes(), e.hours());
     const std::int64_t days = time.seconds / kSecondsPerDay;
     const std::int64_t secondsOfDay = time.seconds % kSecondsPerDay;
     if (time.valid && (!firstDay_ || days <= lastDay_)) {
-      return worksheet_write_number(
-          sheet_, row, 1, SpreadsheetDays(firstDay_.value_or(0) + days, secondsOfDay), timeFormat_);
+      return worksheet_write_number(sheet_, row, 1,
+                                    firstDay_ ? SpreadsheetDays(*firstDay_ + days, secondsOfDay)
+                                              : SpreadsheetDays(0, secondsOfDay),
+                                    timeFormat_);
     }
     const TimeTexts& texts = TimeTexts::Get();
     std::string text;
@@ -365,7 +367,7 @@ class RecordSheets {
     const std::string title = modeName_ + " (" + std::string(columns_->unit) + ")";
     chart_title_set_name(chart, title.c_str());
     chart_axis_set_name(chart->x_axis, "Time");
-    chart_axis_set_num_format(chart->x_axis, firstDay_ ? "yyyy-mm-dd hh:mm" : "[h]:mm");
+    chart_axis_set_num_format(chart->x_axis, firstDay_ ? "yyyy-mm-dd hh:mm" : "hh:mm");
     chart_axis_set_name(chart->y_axis, std::string(columns_->unit).c_str());
     chart_axis_set_num_format(chart->y_axis,
                               kValueFormats[static_cast<std::size_t>(columns_->notation)]);

@@ -6,8 +6,8 @@
 //   "Value (V)", "Value state", or "Peak (UNIT)", "Peak state", "Average
 //   (UNIT)", "Average state"), both frozen; then one row per event;
 // - the event number as a number; the time as a date-time shown
-//   yyyy-mm-dd hh:mm:ss, or without a calendar date as a time shown [h]:mm:ss
-//   (the hours count on past midnight); a time stamp that is no time of day
+//   yyyy-mm-dd hh:mm:ss, or without a calendar date as the time of day
+//   alone shown hh:mm:ss; a time stamp that is no time of day
 //   as the CSV's text of it;
 // - each value as the number the CSV prints, shown with the CSV's decimals
 //   (0, 0.000 or 0.000E+00); an overflow as the limit, highlighted; no number

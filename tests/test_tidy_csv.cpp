@@ -64,10 +64,11 @@ std::string TwoDigits(long long v) {
   return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
 }
 
-// The time field expected for a time of day on day `day` after the start.
+// The time field expected for a time of day on day `day` after the start:
+// without a calendar date the time of day alone.
 std::string ExpectedTime(const std::optional<chr::year_month_day>& date, long long day,
                          long long secondsOfDay) {
-  const long long hours = secondsOfDay / 3600 + (date ? 0 : 24 * day);
+  const long long hours = secondsOfDay / 3600;
   std::string text;
   if (date) {
     const chr::year_month_day d(chr::sys_days(*date) + chr::days(day));
@@ -75,8 +76,7 @@ std::string ExpectedTime(const std::optional<chr::year_month_day>& date, long lo
            TwoDigits(static_cast<unsigned>(d.month())) + "-" +
            TwoDigits(static_cast<unsigned>(d.day())) + "T";
   }
-  if (hours < 10) text += '0';
-  text += std::to_string(hours) + ":" + TwoDigits(secondsOfDay / 60 % 60) + ":" +
+  text += TwoDigits(hours) + ":" + TwoDigits(secondsOfDay / 60 % 60) + ":" +
           TwoDigits(secondsOfDay % 60);
   return text;
 }
@@ -177,10 +177,10 @@ TEST(TidyCsv, TimesOnTheirDaysOrWithoutThem) {
        {0x28, 0x02, 0x44},
        {{0x00, 0x00, 0x23}, {0x00, 0x00, 0x01}, {0x00, 0x00, 0x00}},
        {"2024-02-28T23:00:00", "2024-02-29T01:00:00", "2024-03-01T00:00:00"}},
-      {"no calendar date: the hours count on",
+      {"no calendar date: times of day alone, also past midnight",
        {0x31, 0x02, 0x45},
        {{0x09, 0x08, 0x07}, {0x00, 0x00, 0x01}, {0x10, 0x00, 0x00}, {0x59, 0x59, 0x23}},
-       {"07:08:09", "25:00:00", "48:00:10", "71:59:59"}},
+       {"07:08:09", "01:00:00", "00:00:10", "23:59:59"}},
       {"a stamp that is no time of day has no time",
        {0x01, 0x01, 0x20},
        {{0x00, 0x00, 0x10}, {0x00, 0x0A, 0x09}, {0x00, 0x00, 0x09}},

@@ -80,7 +80,8 @@ double ExpectedDays(const std::optional<chr::year_month_day>& date, long long da
                     double secondsOfDay) {
   const long long first =
       date ? (chr::sys_days(*date) - chr::sys_days(chr::year(1899) / 12 / 30)).count() : 0;
-  return static_cast<double>(first + day) + secondsOfDay / 86400;
+  // Without a calendar date the time of day alone.
+  return static_cast<double>(date ? first + day : 0) + secondsOfDay / 86400;
 }
 
 // A value as the workbook stores it: 16 significant digits.
@@ -157,7 +158,7 @@ TEST_F(WorkbookTest, EveryEventIsARowOfNumbersAndDateTimes) {
       ASSERT_NE(time, nullptr);
       EXPECT_EQ(time->type, "");
       EXPECT_NEAR(time->number(), ExpectedDays(date, day, events[i].timeOfDay), 1e-9);
-      EXPECT_EQ(book->StyleOf(*time).numberFormat, date ? "yyyy-mm-dd hh:mm:ss" : "[h]:mm:ss");
+      EXPECT_EQ(book->StyleOf(*time).numberFormat, date ? "yyyy-mm-dd hh:mm:ss" : "hh:mm:ss");
       for (std::size_t s = 0; s < series.count; ++s) {
         const ColumnValue& v = series.series[s][i].value;
         const std::string column(1, static_cast<char>('C' + 2 * s));

@@ -170,7 +170,7 @@ TEST_F(FormatsTest, ARecordWithoutACalendarDateIsReported) {
   const auto path = Write("undated.esd", file.bytes()).string();
   const std::string notice = "korvan-convert: " + path +
                              ": record 2: its date is no calendar date: the times are times of "
-                             "day, the hours counting on past 24 after midnight\n";
+                             "day alone\n";
   const auto tidy = Run({"export", path, "-r", "2", "--format", "tidy"});
   EXPECT_EQ(tidy.status, 0);
   EXPECT_EQ(tidy.err, notice);
