@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,9 +27,9 @@
 
 #include "bench_support.hpp"
 #include "export/exporter.hpp"
+#include "family_recordings.hpp"
 #include "recording/file_io.hpp"
 #include "recording/layout.hpp"
-#include "tools/recording_builder.hpp"
 
 #ifndef KORVAN_BENCH_DIR
 #define KORVAN_BENCH_DIR "."
@@ -39,22 +38,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using korvan::bench::Family;
+using korvan::bench::kFamilies;
 using korvan::bench::QuietProgress;
 using korvan::bench::StatusBytes;
-using korvan::bench::WriteAll;
-
-struct Family {
-  std::string_view name;
-  std::int8_t mode;
-  std::uint16_t upper, lower;  // level counts: the decibel scale
-};
-
-// One mode per family of value columns: ESD level, ESD raw, EMI field strength,
-// EMI power density, RF.
-constexpr Family kFamilies[] = {
-    {"ESD_CDM", 0, 3000, 2000}, {"ESD_RAW", 3, 12000, 10000}, {"EMI_EF", 7, 1500, 1000},
-    {"EMI_PD", 8, 1500, 1000},  {"RF", 10, 2000, 1900},
-};
+using korvan::bench::UnsyncedOutput;
 
 struct Config {
   std::uint32_t entries = 20'000'000;
@@ -75,81 +63,14 @@ Config config;
 
 constexpr korvan::ListedRecord kRecord{korvan::kBlockSize, 1, 1};
 
-// Block 0, then one record at 512 with `entries` events: readings spread over
-// the scale's range and beyond, the clock running one second per event.
-void MakeRecording(const Family& f) {
-  const std::uint32_t entries = config.entries;
-  const auto size = static_cast<std::uintmax_t>(korvan::kBlockSize + korvan::kEntryOffset) +
-                    std::uintmax_t{entries} * korvan::kEntrySize;
-  korvan::bench::WriteOnce(config.Recording(f), size, [&](int fd) {
-    WriteAll(fd, std::vector<std::uint8_t>(korvan::kBlockSize, 0));
-    korvan::build::Record r(f.mode);
-    r.Levels(f.upper, f.lower).Distance(30.0F).Options(0).EventCount(entries);
-    r.Calibration({1100, 1250, 1400, 1600, 1760, 1850, 1910, 2110, 2200, 2260});
-    auto header = r.Bytes();
-    header.resize(korvan::kEntryOffset);
-    WriteAll(fd, header);
-
-    std::mt19937 rng(static_cast<std::uint32_t>(f.mode + 1000));
-    std::uniform_int_distribution<int> reading(f.lower - 500, f.upper + 500);
-    const auto bcd = [](std::uint32_t v) {
-      return static_cast<std::uint8_t>((v / 10) * 16 + v % 10);
-    };
-    std::vector<std::uint8_t> chunk;
-    for (std::uint32_t i = 0; i < entries;) {
-      chunk.clear();
-      for (std::uint32_t n = 0; n < 65536 && i < entries; ++n, ++i) {
-        const auto peak = static_cast<std::uint16_t>(reading(rng));
-        const auto average = static_cast<std::uint16_t>(peak - 100);
-        const std::uint32_t t = i % 86400;
-        chunk.insert(
-            chunk.end(),
-            {static_cast<std::uint8_t>(peak), static_cast<std::uint8_t>(peak >> 8), bcd(t % 60),
-             bcd(t / 60 % 60), bcd(t / 3600), static_cast<std::uint8_t>(average), 0,
-             static_cast<std::uint8_t>(average >> 8)});
-      }
-      WriteAll(fd, chunk);
-    }
-  });
-}
-
-// A file written and closed without waiting for the disk, as cp leaves its copy.
-class UnsyncedOutput final : public korvan::OutputFile {
- public:
-  explicit UnsyncedOutput(const fs::path& path)
-      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
-    if (fd_ < 0) throw std::runtime_error("cannot create " + path.string());
-  }
-  ~UnsyncedOutput() override { Close(); }
-  bool Write(std::span<const char> data) override {
-    WriteAll(fd_, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
-    return true;
-  }
-  bool Close() override {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    return true;
-  }
-
- private:
-  int fd_;
-};
-
 void Check(const korvan::ExportResult& result) {
   if (result.status != korvan::ExportStatus::Complete) throw std::runtime_error("export failed");
 }
 
 // The family's recording, written when not there yet and read into the page cache.
 std::unique_ptr<korvan::InputFile> OpenRecording(const Family& f) {
-  MakeRecording(f);
-  korvan::bench::SequentialRead(config.Recording(f));
-  std::error_code error;
-  auto in = korvan::LocalFileSystem().OpenRead(config.Recording(f), error);
-  if (in == nullptr) {
-    throw std::runtime_error("cannot open " + config.Recording(f).string() + ": " +
-                             error.message());
-  }
-  return in;
+  korvan::bench::MakeFamilyRecording(config.Recording(f), f, config.entries);
+  return korvan::bench::OpenCached(config.Recording(f));
 }
 
 // The family's CSV written and closed without waiting for the disk.

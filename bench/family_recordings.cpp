@@ -1,0 +1,78 @@
+#include "family_recordings.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "bench_support.hpp"
+#include "recording/layout.hpp"
+#include "tools/recording_builder.hpp"
+
+namespace korvan::bench {
+
+void MakeFamilyRecording(const std::filesystem::path& path, const Family& f,
+                         std::uint32_t entries) {
+  const auto size =
+      static_cast<std::uintmax_t>(kBlockSize + kEntryOffset) + std::uintmax_t{entries} * kEntrySize;
+  WriteOnce(path, size, [&](int fd) {
+    WriteAll(fd, std::vector<std::uint8_t>(kBlockSize, 0));
+    build::Record r(f.mode);
+    r.Levels(f.upper, f.lower).Distance(30.0F).Options(0).EventCount(entries);
+    r.Date(0x14, 0x03, 0x45);
+    r.Calibration({1100, 1250, 1400, 1600, 1760, 1850, 1910, 2110, 2200, 2260});
+    auto header = r.Bytes();
+    header.resize(kEntryOffset);
+    WriteAll(fd, header);
+
+    std::mt19937 rng(static_cast<std::uint32_t>(f.mode + 1000));
+    std::uniform_int_distribution<int> reading(f.lower - 500, f.upper + 500);
+    const auto bcd = [](std::uint32_t v) {
+      return static_cast<std::uint8_t>((v / 10) * 16 + v % 10);
+    };
+    std::vector<std::uint8_t> chunk;
+    for (std::uint32_t i = 0; i < entries;) {
+      chunk.clear();
+      for (std::uint32_t n = 0; n < 65536 && i < entries; ++n, ++i) {
+        const auto peak = static_cast<std::uint16_t>(reading(rng));
+        const auto average = static_cast<std::uint16_t>(peak - 100);
+        const std::uint32_t t = i % 86400;
+        chunk.insert(
+            chunk.end(),
+            {static_cast<std::uint8_t>(peak), static_cast<std::uint8_t>(peak >> 8), bcd(t % 60),
+             bcd(t / 60 % 60), bcd(t / 3600), static_cast<std::uint8_t>(average), 0,
+             static_cast<std::uint8_t>(average >> 8)});
+      }
+      WriteAll(fd, chunk);
+    }
+  });
+}
+
+std::unique_ptr<InputFile> OpenCached(const std::filesystem::path& path) {
+  SequentialRead(path);
+  std::error_code error;
+  auto in = LocalFileSystem().OpenRead(path, error);
+  if (in == nullptr)
+    throw std::runtime_error("cannot open " + path.string() + ": " + error.message());
+  return in;
+}
+
+UnsyncedOutput::UnsyncedOutput(const std::filesystem::path& path)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+  if (fd_ < 0) throw std::runtime_error("cannot create " + path.string());
+}
+
+bool UnsyncedOutput::Write(std::span<const char> data) {
+  WriteAll(fd_, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+  return true;
+}
+
+bool UnsyncedOutput::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  return true;
+}
+
+}  // namespace korvan::bench
