@@ -24,6 +24,7 @@ using korvan::app::PreviewWindow;
 using korvan::app::TListBox;
 using korvan::app::TSDIAppForm;
 using korvan::app::test::ScriptedDialogs;
+using korvan::app::test::WaitForOperationEnd;
 using korvan::app::test::WriteFile;
 
 namespace {
@@ -81,6 +82,7 @@ void WindowFrameTest::previewsCascadeInsideTheWorkArea() {
   QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kFramedWithin);
   window.OpenRecording(
       WriteFile(dir.filePath(QStringLiteral("demo.esd")), korvan::build::DemoRecording()));
+  QVERIFY(WaitForOperationEnd(window));
   auto* list = window.findChild<TListBox*>(QStringLiteral("ListBox1"));
   QVERIFY(list != nullptr && list->count() > 5);
   const QRect area = window.screen()->availableGeometry();
@@ -89,6 +91,7 @@ void WindowFrameTest::previewsCascadeInsideTheWorkArea() {
   for (int i = 0; i < 5; ++i) {
     list->setCurrentRow(i);
     window.findChild<QAction*>(QStringLiteral("FilePreview1"))->trigger();
+    QVERIFY(WaitForOperationEnd(window));
     const auto shown = window.findChildren<PreviewWindow*>();
     QCOMPARE(shown.size(), i + 1);
     PreviewWindow* preview = shown.last();
