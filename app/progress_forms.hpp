@@ -2,6 +2,8 @@
 // window of the export. Closing one asks its operation to stop.
 #pragma once
 
+#include <QMargins>
+#include <QPointer>
 #include <QWidget>
 
 #include "app/gauge.hpp"
@@ -14,7 +16,7 @@ class TProgressForm : public QWidget {
  public:
   TCGauge CGauge1{this};
 
-  // Shows the window centred over owner and paints it at once.
+  // Shows the window centred over owner, frames included, and paints it at once.
   void ShowCentredOver(QWidget& owner);
 
  signals:
@@ -31,7 +33,16 @@ class TProgressForm : public QWidget {
  protected:
   TProgressForm(const QString& caption, const QColor& barColor);
 
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Places the window's frame, taken to be `frame` around its client area,
+  // centred over the owner's.
+  void CentreOverOwner(const QMargins& frame);
+
+  QPointer<QWidget> owner_;
+  QMargins centredFrame_;  // the frame it was last centred with
 };
 
 class TFormAnalysis final : public TProgressForm {

@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include "app/cascade.hpp"
+#include "app/frame_margins.hpp"
 #include "app/icons.hpp"
 #include "app/message_text.hpp"
 #include "app/notices.hpp"
@@ -48,14 +49,6 @@ constexpr int kRecentFileWidth = 480;
 
 std::filesystem::path ToPath(const QString& path) {
   return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// The window manager's frame around a window's client area, as far as it is known.
-QMargins FrameMargins(const QWidget& window) {
-  const QRect frame = window.frameGeometry();
-  const QRect client = window.geometry();
-  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-          frame.bottom() - client.bottom()};
 }
 
 QString Caption() {
