@@ -18,7 +18,8 @@ struct ExportOptions {
   std::string file;
   std::int64_t record = 1;  // 1-based list line
   std::string output;       // empty: the proposed name; "-": standard output
-  bool all = false;         // every record into the folder named by output
+  bool all = false;         // every record: into the folder named by output, or one file
+  std::string format;       // "csv", "xlsx", "tidy"; empty: by the output's name
   bool quiet = false;
 };
 

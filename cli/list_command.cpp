@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "cli/commands.hpp"
-#include "cli/display_text.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
+#include "recording/display_text.hpp"
 #include "recording/file_io.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"

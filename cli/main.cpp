@@ -24,7 +24,8 @@ using korvan::cli::Code;
 using korvan::cli::ExitStatus;
 
 constexpr const char* kDescription =
-    "Lists the records of a KORVAN event monitor recording (.esd) and exports them as CSV.";
+    "Lists the records of a KORVAN event monitor recording (.esd) and exports them as CSV or\n"
+    "as an .xlsx workbook.";
 
 constexpr const char* kListFooter =
     "Each line is converted to UTF-8 (each byte read as Latin-1, so 0xB5 shows as µ) and ends\n"
@@ -33,13 +34,18 @@ constexpr const char* kListFooter =
     "gives them, NUL bytes included, each followed by a newline.\n";
 
 constexpr const char* kExportFooter =
-    "Without -o the file is named after the record's sensor mode (ESD_CDM.csv, RF.csv, ...;\n"
-    "RECORD.csv for an unknown mode) in the current folder; -o DIR puts it in DIR. With --all\n"
-    "every record goes into DIR (default: the current folder) as NNNNN_<mode>.csv, NNNNN being\n"
-    "its list number. An existing regular file of the same name is first renamed to its .BAK\n"
-    "(an existing .BAK is kept and the file overwritten); a device, FIFO or link is written as\n"
-    "it is. -o - writes the CSV to standard output. N is the list number in decimal digits,\n"
-    "leading zeros allowed (00010 is 10).\n";
+    "Formats: csv, the fixed CSV (the default); xlsx, a workbook of numbers and date-times, a\n"
+    "sheet per record; tidy, a CSV for data tools (UTF-8, one row per value). An -o name ending\n"
+    "in .xlsx picks xlsx; a .csv or .xlsx name that contradicts --format is a usage error.\n"
+    "Without -o the file is named after the record's sensor mode (ESD_CDM.csv, ESD_CDM.xlsx,\n"
+    "ESD_CDM_tidy.csv, ...; RECORD for an unknown mode) in the current folder; -o DIR puts it\n"
+    "in DIR. With --all as csv every record goes into DIR (default: the current folder) as\n"
+    "NNNNN_<mode>.csv, NNNNN being its list number; as xlsx or tidy all go into one file, -o\n"
+    "FILE, named after the recording (demo.xlsx, demo_tidy.csv) without it or with -o DIR. An\n"
+    "existing regular file of the same name is first renamed to its .BAK (an existing .BAK is\n"
+    "kept and the file overwritten); a device, FIFO or link is written as it is. -o - writes to\n"
+    "standard output. N is the list number in decimal digits, leading zeros allowed (00010 is\n"
+    "10). A stopped workbook is still made, of the rows written so far.\n";
 
 #ifdef KORVAN_HAVE_PLOT
 constexpr const char* kPlotFooter =
@@ -102,6 +108,11 @@ int main(int argc, char** argv) {
   all->excludes(record);
   exportCommand->add_option("-o,--output", exported.output,
                             "Output file, folder, or - for standard output");
+  exportCommand
+      ->add_option("-f,--format", exported.format,
+                   "csv (the fixed CSV), xlsx (a workbook) or tidy (a CSV for data tools)")
+      ->check(CLI::IsMember({"csv", "xlsx", "tidy"}))
+      ->type_name("FORMAT");
   exportCommand->add_flag("-q,--quiet", exported.quiet, "No progress bar");
   exportCommand->footer(std::string(kExportFooter) + "\n" + statuses);
 

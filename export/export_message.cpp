@@ -20,6 +20,24 @@ std::string ExportMessage(const ExportResult& result) {
   return {};
 }
 
+std::string StoppedMessage(const ExportResult& result, SaveFormat format) {
+  std::string text = "stopped after " + std::to_string(result.entriesDone) + " of " +
+                     std::to_string(result.EventCount);
+  switch (format) {
+    case SaveFormat::Csv:
+      return text + " event lines";
+    case SaveFormat::Tidy:
+      return text + " events; their rows are kept";
+    case SaveFormat::Workbook:
+      return text + " events; the workbook holds their rows";
+  }
+  return text;
+}
+
+std::string_view NoCalendarDateMessage() {
+  return messages::kNoCalendarDate;
+}
+
 std::string_view OpenMessage(OpenOutcome outcome) {
   switch (outcome) {
     case OpenOutcome::Listed:

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <memory>
 
 #include "export/exporter.hpp"
 #include "export/record_walk.hpp"
+#include "export/save_flow.hpp"
+#include "export/tidy_csv.hpp"
 #include "recording/sensor_family.hpp"
+#ifdef KORVAN_HAVE_WORKBOOK
+#include "export/workbook.hpp"
+#endif
 
 namespace korvan {
 
@@ -27,6 +34,117 @@ class OverallObserver final : public SaveAllObserver {
   OverallProgress& progress_;
 };
 
+using PathOf = std::function<std::filesystem::path(const ListedRecord&)>;
+using SaveOne =
+    std::function<ExportResult(const ListedRecord&, const std::filesystem::path&, Progress&)>;
+
+// List line after list line: a record cut short is kept and the next one
+// follows; a stop, a read error or a write error ends the run.
+void SaveEach(std::span<const std::int32_t> RecordOffsets, SaveAllObserver& observer,
+              const PathOf& pathOf, const SaveOne& save, SaveAllResult& run) {
+  const std::size_t count = RecordOffsets.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const ListedRecord record = ListedAt(RecordOffsets, i);
+    const auto path = pathOf(record);
+    Progress& progress = observer.RecordProgress(record, count, path);
+    if (progress.StopRequested()) {
+      run.status = ExportStatus::Stopped;
+      return;
+    }
+    SavedRecord saved{record, path, save(record, path, progress)};
+    const ExportStatus status = saved.result.status;
+    run.records.push_back(std::move(saved));
+    const bool finished = status == ExportStatus::Complete || status == ExportStatus::CutShort;
+    if (finished) ++run.saved;
+    if (status == ExportStatus::CutShort) run.status = status;
+    const bool goOn = observer.RecordSaved(run.records.back());
+    if (!finished) {
+      run.status = status;
+      return;
+    }
+    if (!goOn) return;
+  }
+}
+
+// The one file of every record, in a workbook or tidy format.
+class OneFile {
+ public:
+  virtual ~OneFile() = default;
+  virtual ExportResult Add(InputFile& recording, const ListedRecord& record,
+                           Progress& progress) = 0;
+  // Writes the rest of the file into out; false with the reason.
+  virtual bool Finish(OutputFile& out, std::error_code& error) = 0;
+};
+
+class TidyFile final : public OneFile {
+ public:
+  explicit TidyFile(OutputFile& out) : tidy_(out) {}
+  ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
+    return tidy_.Add(recording, record, progress);
+  }
+  bool Finish(OutputFile& out, std::error_code& error) override {
+    if (tidy_.Flush()) return true;
+    error = out.LastError();
+    return false;
+  }
+
+ private:
+  TidyCsv tidy_;
+};
+
+#ifdef KORVAN_HAVE_WORKBOOK
+class WorkbookFile final : public OneFile {
+ public:
+  ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
+    return book_.Add(recording, record, progress);
+  }
+  bool Finish(OutputFile& out, std::error_code& error) override { return book_.Finish(out, error); }
+
+ private:
+  Workbook book_{true};
+};
+#endif
+
+std::unique_ptr<OneFile> MakeOneFile(SaveFormat format, OutputFile& out) {
+  if (format == SaveFormat::Tidy) return std::make_unique<TidyFile>(out);
+#ifdef KORVAN_HAVE_WORKBOOK
+  if (format == SaveFormat::Workbook) return std::make_unique<WorkbookFile>();
+#endif
+  return nullptr;
+}
+
+// Every record into out, and the end of the file; the file's own failure in
+// the run's outputError, and as the result.
+ExportResult WriteOneFile(InputFile& recording, std::span<const std::int32_t> RecordOffsets,
+                          OutputFile& out, SaveFormat format, const std::filesystem::path& path,
+                          SaveAllObserver& observer, SaveAllResult& run) {
+  ExportResult result;
+  const std::unique_ptr<OneFile> file = MakeOneFile(format, out);
+  if (file == nullptr) {
+    result.status = ExportStatus::WriteError;
+    result.error = FileError::NoWorkbooks;
+  } else {
+    SaveEach(
+        RecordOffsets, observer, [&](const ListedRecord&) { return path; },
+        [&](const ListedRecord& record, const std::filesystem::path&, Progress& progress) {
+          return file->Add(recording, record, progress);
+        },
+        run);
+    if (!file->Finish(out, result.error)) result.status = ExportStatus::WriteError;
+  }
+  return result;
+}
+
+void NoteOutput(const ExportResult& output, SaveAllResult& run) {
+  if (output.status != ExportStatus::WriteError) return;
+  run.outputFailed = true;
+  run.outputError = output.error;
+  if (run.status == ExportStatus::Complete || run.status == ExportStatus::CutShort) {
+    run.status = ExportStatus::WriteError;
+  }
+  run.saved = 0;  // nothing of the file can be counted on
+}
+
 }  // namespace
 
 std::string AllRecordsFileName(std::int32_t listNumber, std::optional<std::string_view> modeName) {
@@ -42,41 +160,56 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
                              std::span<const std::int32_t> RecordOffsets,
                              const std::filesystem::path& folder, SaveAllObserver& observer) {
   SaveAllResult run;
-  const std::size_t count = RecordOffsets.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const ListedRecord record = ListedAt(RecordOffsets, i);
-    const auto path =
-        folder / AllRecordsFileName(record.listNumber, ProposedName(recording, record.offset));
-    Progress& progress = observer.RecordProgress(record, count, path);
-    if (progress.StopRequested()) {
-      run.status = ExportStatus::Stopped;
-      return run;
-    }
-    SavedRecord saved{record, path, SaveRecord(fs, recording, record, path, progress)};
-    const ExportStatus status = saved.result.status;
-    run.records.push_back(std::move(saved));
-    const bool finished = status == ExportStatus::Complete || status == ExportStatus::CutShort;
-    if (finished) ++run.saved;
-    if (status == ExportStatus::CutShort) run.status = status;
-    const bool goOn = observer.RecordSaved(run.records.back());
-    if (!finished) {
-      run.status = status;
-      return run;
-    }
-    if (!goOn) return run;
-  }
+  SaveEach(
+      RecordOffsets, observer,
+      [&](const ListedRecord& record) {
+        return folder /
+               AllRecordsFileName(record.listNumber, ProposedName(recording, record.offset));
+      },
+      [&](const ListedRecord& record, const std::filesystem::path& path, Progress& progress) {
+        return SaveRecord(fs, recording, record, path, progress);
+      },
+      run);
   return run;
 }
 
 SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
                              std::span<const std::int32_t> RecordOffsets,
                              const std::filesystem::path& folder, Progress& progress) {
+  return SaveAllRecords(fs, recording, RecordOffsets, folder, SaveFormat::Csv, progress);
+}
+
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
+                             std::span<const std::int32_t> RecordOffsets,
+                             const std::filesystem::path& target, SaveFormat format,
+                             SaveAllObserver& observer) {
+  if (format == SaveFormat::Csv)
+    return SaveAllRecords(fs, recording, RecordOffsets, target, observer);
+  SaveAllResult run;
+  const ExportResult output = SaveOutput(fs, recording, target, [&](OutputFile& out) {
+    return WriteOneFile(recording, RecordOffsets, out, format, target, observer, run);
+  });
+  NoteOutput(output, run);
+  return run;
+}
+
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
+                             std::span<const std::int32_t> RecordOffsets,
+                             const std::filesystem::path& target, SaveFormat format,
+                             Progress& progress) {
   OverallProgress overall(progress, RecordShares(recording, RecordOffsets));
   OverallObserver observer(overall);
-  SaveAllResult run = SaveAllRecords(fs, recording, RecordOffsets, folder, observer);
+  SaveAllResult run = SaveAllRecords(fs, recording, RecordOffsets, target, format, observer);
   if (run.status == ExportStatus::Complete || run.status == ExportStatus::CutShort) {
     progress.SetProgress(overall.maximum());
   }
+  return run;
+}
+
+SaveAllResult WriteAllRecords(InputFile& recording, std::span<const std::int32_t> RecordOffsets,
+                              OutputFile& out, SaveFormat format, SaveAllObserver& observer) {
+  SaveAllResult run;
+  NoteOutput(WriteOneFile(recording, RecordOffsets, out, format, {}, observer, run), run);
   return run;
 }
 

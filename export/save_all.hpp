@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/export_result.hpp"
+#include "export/save_format.hpp"
 #include "recording/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
@@ -46,6 +47,11 @@ struct SaveAllResult {
   ExportStatus status = ExportStatus::Complete;
   std::size_t saved = 0;             // records whose file is finished (complete or cut short)
   std::vector<SavedRecord> records;  // every record begun, in list order
+  // The one workbook or tidy file of a run in those formats: true where it
+  // could not be begun, made, written or closed, with the reason; the records'
+  // own endings are in records.
+  bool outputFailed = false;
+  std::error_code outputError;
 };
 
 // Saves list line after list line into the folder (which must exist). A record
@@ -61,6 +67,26 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
 SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
                              std::span<const std::int32_t> RecordOffsets,
                              const std::filesystem::path& folder, Progress& progress);
+
+// Every record in the format: as CSV, a file each in the folder `target` (as
+// above); as a workbook or a tidy CSV, all in the one file `target`, through
+// the save flow once (an existing file becomes its backup). The workbook's
+// first sheet lists the records, each linked to its sheet. The run goes on and
+// ends as above; the one file keeps the records before the end and the rows of
+// the current one (a workbook is made of them).
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
+                             std::span<const std::int32_t> RecordOffsets,
+                             const std::filesystem::path& target, SaveFormat format,
+                             SaveAllObserver& observer);
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
+                             std::span<const std::int32_t> RecordOffsets,
+                             const std::filesystem::path& target, SaveFormat format,
+                             Progress& progress);
+
+// The one workbook or tidy file of every record written to out (standard
+// output), which is not closed; each record's path is empty.
+SaveAllResult WriteAllRecords(InputFile& recording, std::span<const std::int32_t> RecordOffsets,
+                              OutputFile& out, SaveFormat format, SaveAllObserver& observer);
 
 // One progress range over several records: record i's progress (an entry
 // index) moves the whole from the sum of the shares before it to that sum

@@ -2,17 +2,22 @@
 // (block 0 is never a record); the record at 512 and the first records the
 // scan lists are exported plainly (and compared with the plain piece-by-piece
 // export of tests/support), with a stop request, with failed and short reads
-// and with a failed write, picked by the input.
+// and with a failed write, picked by the input; and as the tidy CSV, whose
+// rows must agree with the CSV's lines.
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "export/export_message.hpp"
 #include "export/exporter.hpp"
+#include "export/tidy_csv.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/layout.hpp"
@@ -138,6 +143,82 @@ void CheckSpoiltRead(std::span<const std::uint8_t> file, const Expected& e, cons
                     NumberAndTime(last, 0, 0, 0) + std::string(full[last].substr(time.size())));
 }
 
+// Fields split at every comma: a tidy row of the ten modes quotes none.
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (std::size_t at = 0;;) {
+    const auto comma = line.find(',', at);
+    fields.push_back(line.substr(at, comma - at));
+    if (comma == std::string_view::npos) return fields;
+    at = comma + 1;
+  }
+}
+
+// "MM:SS" of the time stamp's minutes and seconds, or nothing where the stamp
+// is no time of day: a nibble beyond 9, minutes or seconds beyond 59, an hour
+// beyond 23, or outside 1 to 12 in the 12-hour form.
+std::string MinutesAndSeconds(std::span<const std::uint8_t> file, const Expected& e,
+                              std::uint32_t i) {
+  const auto at = static_cast<std::size_t>(e.body) + kEntrySize * i;
+  const std::uint8_t s = file[at + 2], m = file[at + 3], h = file[at + 4];
+  const bool twelveHour = (h & kTwelveHourBit) != 0;
+  const int hours = twelveHour ? (h & kTwelveHourMask) : h;
+  const auto decimal = [](int b) { return (b >> 4) <= 9 && (b & 15) <= 9; };
+  const auto value = [](int b) { return 10 * (b >> 4) + (b & 15); };
+  if (!decimal(s) || !decimal(m) || !decimal(hours) || value(s) > 59 || value(m) > 59) return {};
+  if (twelveHour ? value(hours) < 1 || value(hours) > 12 : value(hours) > 23) return {};
+  std::array<char, 8> text{};
+  std::snprintf(text.data(), text.size(), "%02d:%02d", value(m), value(s));
+  return text.data();
+}
+
+// The tidy CSV of the record: a row per value of each CSV line, the same time
+// of day (none where the CSV's is none), the same number to its printed digits.
+void CheckTidy(std::span<const std::uint8_t> file, MemoryInput& memory, const ListedRecord& record,
+               const Expected& e, const Run& plain) {
+  CapturedOutput out;
+  StepProgress steps;
+  const ExportResult r = ExportTidyRecord(memory, record, out, steps);
+  KORVAN_FUZZ_CHECK(r.status == plain.result.status);
+  KORVAN_FUZZ_CHECK(r.entriesDone == plain.result.entriesDone);
+  KORVAN_FUZZ_CHECK(out.text.starts_with(kTidyHeader));
+  const SplitLines split = SplitAtCrLf(std::string_view(out.text).substr(kTidyHeader.size()));
+  KORVAN_FUZZ_CHECK(split.rest.empty());
+  const auto lines = EventLines(plain.out.text, e);
+  const std::size_t columns = e.known && e.frame.ends_with("Average,\r\n") ? 2 : 1;
+  KORVAN_FUZZ_CHECK(split.lines.size() == (e.known ? lines.size() * columns : 0));
+  for (std::size_t k = 0; k < split.lines.size(); ++k) {
+    const auto i = static_cast<std::uint32_t>(k / columns);
+    const auto f = Fields(split.lines[k]);
+    KORVAN_FUZZ_CHECK(f.size() == 8);
+    KORVAN_FUZZ_CHECK(f[2] == std::to_string(i + 1));
+    const std::string time = MinutesAndSeconds(file, e, i);
+    KORVAN_FUZZ_CHECK(time.empty() ? f[3].empty() : f[3].ends_with(":" + time));
+    const auto csv = Fields(lines[i]);
+    const std::string_view printed = csv[2 + k % columns];
+    const std::string_view value = f[5];
+    if (printed.empty() || printed.find("inf") != std::string_view::npos) {
+      KORVAN_FUZZ_CHECK(value.empty());
+      KORVAN_FUZZ_CHECK(f[7] == (printed.empty() ? "none" : "infinite"));
+      continue;
+    }
+    double v = 0;
+    KORVAN_FUZZ_CHECK(std::from_chars(value.data(), value.data() + value.size(), v).ptr ==
+                      value.data() + value.size());
+    if (printed == "Overflow") {
+      KORVAN_FUZZ_CHECK(f[7] == "overflow");
+      continue;
+    }
+    KORVAN_FUZZ_CHECK(f[7] == "ok");
+    const double shown = std::strtod(std::string(printed).c_str(), nullptr);
+    if (printed.find_first_of(".e") == std::string_view::npos) {
+      KORVAN_FUZZ_CHECK(std::trunc(v) == shown);  // "%3d" truncates
+    } else {
+      KORVAN_FUZZ_CHECK(std::abs(v - shown) <= 0.0006 + 1e-3 * std::abs(shown));
+    }
+  }
+}
+
 void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
                     const ListedRecord& record, std::uint64_t mix) {
   const Expected e = Expect(file, record);
@@ -172,6 +253,7 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
   KORVAN_FUZZ_CHECK(plain.out.text == korvan::testing::ReferenceExport(file, record.offset,
                                                                        record.listNumber,
                                                                        record.listedCount));
+  CheckTidy(file, memory, record, e, plain);
 
   // A stop request keeps exactly the lines before it.
   if (e.known) {

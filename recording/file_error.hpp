@@ -10,6 +10,7 @@ namespace korvan {
 enum class FileError {
   NotRegularFile = 1,  // a recording that is a FIFO, a device, a terminal or a socket
   IsTheRecording,      // an output that is the recording being read, by any name or link
+  NoWorkbooks,         // a workbook asked of a build without libxlsxwriter
 };
 
 inline const std::error_category& FileErrorCategory() {
@@ -22,6 +23,8 @@ inline const std::error_category& FileErrorCategory() {
           return "Not a regular file";
         case FileError::IsTheRecording:
           return "It is the recording being read";
+        case FileError::NoWorkbooks:
+          return "This build writes no .xlsx workbooks";
       }
       return "Unknown file error";
     }

@@ -13,6 +13,8 @@ inline constexpr std::string_view kChooseRecord = "Choose the record to save";
 inline constexpr std::string_view kErrorFileWrite = "Error File Write";
 inline constexpr std::string_view kTooLarge =
     "The file is 2 GiB or larger; recordings of that size are not supported";
+inline constexpr std::string_view kNoCalendarDate =
+    "its date is no calendar date: the times are times of day alone";
 // Followed by "N of M events".
 inline constexpr std::string_view kCutShort = "Record cut short: ";
 

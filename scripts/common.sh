@@ -8,11 +8,15 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
   qt6-svg-dev
+  libxlsxwriter-dev unzip
   xvfb xauth locales-all fonts-dejavu-core
   time
 )
 # Installed without their recommendations; a script adds what it needs.
 PACKAGES_ALONE=()
+# The programs the tests open the outputs with, as their users do (scripts/test
+# installs them without their recommendations: pandas would bring much of SciPy).
+CLIENT_PACKAGES=(libreoffice-calc-nogui python3-openpyxl python3-pandas)
 
 # missing_packages NAME...: those of the named packages not installed.
 missing_packages() {

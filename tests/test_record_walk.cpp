@@ -1,10 +1,11 @@
 // The one walk over a record's entries as each of its consumers sees it: the
-// fixed CSV, the chart series and Save All take the same entries, end with the
-// same result and keep what came before a stop, a failed read or the end of
-// the file.
+// fixed CSV, the chart series, the tidy CSV, the workbook and Save All take the
+// same entries, end with the same result and keep what came before a stop, a
+// failed read or the end of the file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,9 +17,14 @@
 #include "export/exporter.hpp"
 #include "export/record_series.hpp"
 #include "export/save_all.hpp"
+#include "export/tidy_csv.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/test_folder.hpp"
+#ifdef KORVAN_HAVE_WORKBOOK
+#include "export/workbook.hpp"
+#include "tests/support/workbook_xml.hpp"
+#endif
 #include "tools/recording_builder.hpp"
 
 namespace korvan {
@@ -49,6 +55,17 @@ std::size_t EventLines(const std::string& csv) {
   return lines > 2 ? lines - 2 : 0;
 }
 
+// The tidy file's rows, one per value: an ESD event has one, the others two.
+std::size_t TidyEvents(const std::string& tidy, bool esd) {
+  const auto lines = CsvLines(tidy).size();
+  return lines > 1 ? (lines - 1) / (esd ? 1 : 2) : 0;
+}
+
+bool IsEsdRecord(InputFile& in) {
+  std::array<std::uint8_t, 1> mode{};
+  return in.ReadAt(kAt + 6, mode) == 1 && static_cast<std::int8_t>(mode[0]) < 7;
+}
+
 struct Consumer {
   const char* name;
   // Polls that come before the walk's first one (Save All asks once before
@@ -71,6 +88,29 @@ const Consumer kConsumers[] = {
        const RecordSeries series = ReadRecordSeries(in, {kAt, 1, 1}, 0, progress);
        return Walked{series.result, series.series[0].size()};
      }},
+    {"tidy CSV", 0,
+     [](InputFile& in, Progress& progress, const fs::path&) {
+       MemoryOutput out;
+       Walked w;
+       w.result = ExportTidyRecord(in, {kAt, 1, 1}, out, progress);
+       w.taken = TidyEvents(out.text(), IsEsdRecord(in));
+       return w;
+     }},
+#ifdef KORVAN_HAVE_WORKBOOK
+    {"workbook", 0,
+     [](InputFile& in, Progress& progress, const fs::path& folder) {
+       MemoryOutput out;
+       Walked w;
+       w.result = ExportWorkbookRecord(in, {kAt, 1, 1}, out, progress);
+       testing::WriteText(folder / "record.xlsx", out.text());
+       // A workbook is made, whatever the walk's ending: every row written is in it.
+       if (const auto book = testing::ReadXlsx(folder / "record.xlsx")) {
+         const auto rows = book->sheets.at(0).rows.size();
+         w.taken = rows > 2 ? rows - 2 : 0;
+       }
+       return w;
+     }},
+#endif
     {"Save All", 1,
      [](InputFile& in, Progress& progress, const fs::path& folder) {
        const std::vector<std::int32_t> offsets{kAt};
@@ -84,6 +124,24 @@ const Consumer kConsumers[] = {
        w.result = run.records[0].result;
        EXPECT_EQ(run.status, w.result.status);
        w.taken = EventLines(testing::Slurp(run.records[0].path));
+       return w;
+     }},
+    {"Save All into one tidy file", 1,
+     [](InputFile& in, Progress& progress, const fs::path& folder) {
+       const std::vector<std::int32_t> offsets{kAt};
+       const fs::path file = folder / "all.csv";
+       const SaveAllResult run =
+           SaveAllRecords(LocalFileSystem(), in, offsets, file, SaveFormat::Tidy, progress);
+       Walked w;
+       if (run.records.empty()) {
+         w.result.status = run.status;
+         w.begun = false;
+         return w;
+       }
+       w.result = run.records[0].result;
+       EXPECT_EQ(run.status, w.result.status);
+       EXPECT_FALSE(run.outputFailed);
+       w.taken = TidyEvents(testing::Slurp(file), IsEsdRecord(in));
        return w;
      }},
 };

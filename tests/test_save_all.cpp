@@ -1,6 +1,8 @@
 // Saving every record of a recording into one folder: the names, the files
 // against the single export and the golden CSV of the demo recording, one
-// progress over the whole run, and where a stop or a failure leaves the folder.
+// progress over the whole run, and where a stop or a failure leaves the folder;
+// and every record into one tidy file (the workbook's own test reads its one
+// workbook).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,9 @@
 
 #include "export/exporter.hpp"
 #include "export/save_all.hpp"
+#include "export/tidy_csv.hpp"
 #include "recording/record_scanner.hpp"
+#include "tests/support/csv_values.hpp"
 #include "tests/support/fake_file_system.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/test_folder.hpp"
@@ -213,6 +217,116 @@ TEST_F(SaveAllTest, WriteErrorEndsTheRun) {
   EXPECT_EQ(run.saved, 1U);
   EXPECT_EQ(run.records.back().path, dir_ / "00002_ESD_HBM.csv");
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"00001_ESD_HBM.csv"}));
+}
+
+TEST(AllRecordsOutputName, TheRecordingsNameWithTheFormatsEnding) {
+  EXPECT_EQ(AllRecordsOutputName("/data/demo.esd", SaveFormat::Workbook), "demo.xlsx");
+  EXPECT_EQ(AllRecordsOutputName("run.2.ESD", SaveFormat::Tidy), "run.2_tidy.csv");
+  EXPECT_EQ(ProposedFileName(std::string_view("ESD_CDM"), SaveFormat::Tidy), "ESD_CDM_tidy.csv");
+  EXPECT_EQ(ProposedFileName(std::nullopt, SaveFormat::Workbook), "RECORD.xlsx");
+  EXPECT_EQ(ProposedFileName(std::string_view("RF"), SaveFormat::Csv), "RF.csv");
+}
+
+// The tidy rows of list line i (0-based) alone, without the header row.
+std::string TidyRows(InputFile& in, const RecordList& list, std::size_t i) {
+  MemoryOutput out;
+  NoProgress quiet;
+  ExportTidyRecord(in, ListedAt(list.RecordOffsets, i), out, quiet);
+  return out.text().substr(kTidyHeader.size());
+}
+
+class OneFileTest : public SaveAllTest {
+ protected:
+  void SetUp() override {
+    SaveAllTest::SetUp();
+    file_ = dir_ / "all.csv";
+  }
+  SaveAllResult SaveAllInOne(Progress& progress, FileSystem& fileSystem = LocalFileSystem()) {
+    return SaveAllRecords(fileSystem, *recording_, list_.RecordOffsets, file_, SaveFormat::Tidy,
+                          progress);
+  }
+  std::string Rows(std::size_t i) { return TidyRows(*recording_, list_, i); }
+  fs::path file_;
+};
+
+TEST_F(OneFileTest, EveryRecordAfterOneHeaderAndTheOldFileKept) {
+  Recording file;
+  file.Add(Record(1).Levels(3000, 2000).AddEntry({1100, 0, 0, 0x10}));
+  file.Add(Record(5).AddEntry({1, 0, 0, 0}));
+  Record cut(0);
+  cut.Levels(3000, 2000).AddEntry({1500, 0, 0x30, 0x10}).EventCount(10);
+  file.Add(cut);  // the last record in the file: list line 1, cut short
+  Use(file.bytes());
+  testing::WriteText(file_, "old");
+  WholeProgress progress;
+  const auto run = SaveAllInOne(progress);
+  EXPECT_EQ(run.status, ExportStatus::CutShort);
+  EXPECT_EQ(run.saved, 3U);
+  EXPECT_FALSE(run.outputFailed);
+  ASSERT_EQ(run.records.size(), 3U);
+  for (const auto& saved : run.records) EXPECT_EQ(saved.path, file_);
+  EXPECT_EQ(run.records[0].result.status, ExportStatus::CutShort);
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"all.BAK", "all.csv"}));
+  EXPECT_EQ(Slurp(dir_ / "all.BAK"), "old");
+  EXPECT_EQ(Slurp(file_), std::string(kTidyHeader) + Rows(0) + Rows(1) + Rows(2));
+  EXPECT_EQ(Rows(1), "") << "an unknown mode has no rows";
+  EXPECT_EQ(progress.values.back(), progress.maximum);
+}
+
+TEST_F(OneFileTest, AStopKeepsTheRecordsBeforeItAndTheWholeRowsOfTheCurrentOne) {
+  Use(ThreeLongRecords());
+  WholeProgress progress(400 + 1 + 150);
+  const auto run = SaveAllInOne(progress);
+  EXPECT_EQ(run.status, ExportStatus::Stopped);
+  EXPECT_EQ(run.saved, 1U);
+  ASSERT_EQ(run.records.size(), 2U);
+  const std::string written = Slurp(file_);
+  const std::string whole = std::string(kTidyHeader) + Rows(0) + Rows(1);
+  ASSERT_LT(written.size(), whole.size());
+  EXPECT_EQ(written, whole.substr(0, written.size()));
+  EXPECT_TRUE(written.ends_with("\r\n"));
+  EXPECT_EQ(testing::CsvLines(written).size(), 1 + 400 + run.records[1].result.entriesDone);
+}
+
+TEST_F(OneFileTest, AFileThatCannotBeMadeBeginsNoRecord) {
+  Use(ThreeLongRecords());
+  testing::FakeFileSystem refusing;
+  refusing.failCreate = true;
+  WholeProgress progress;
+  const auto run = SaveAllInOne(progress, refusing);
+  EXPECT_EQ(run.status, ExportStatus::WriteError);
+  EXPECT_TRUE(run.outputFailed);
+  EXPECT_EQ(run.outputError, std::errc::permission_denied);
+  EXPECT_TRUE(run.records.empty());
+  EXPECT_TRUE(fs::is_empty(dir_));
+
+  testing::FakeFileSystem closing;
+  closing.failClose = true;
+  const auto closed = SaveAllInOne(progress, closing);
+  EXPECT_EQ(closed.status, ExportStatus::WriteError);
+  EXPECT_TRUE(closed.outputFailed);
+  EXPECT_EQ(closed.outputError, std::errc::io_error);
+  EXPECT_EQ(closed.records.size(), 3U) << "every record was written before the close";
+}
+
+TEST_F(OneFileTest, StandardOutputTakesTheSameFile) {
+  Use(ThreeLongRecords());
+  class Quiet final : public SaveAllObserver {
+   public:
+    Progress& RecordProgress(const ListedRecord&, std::size_t, const fs::path& path) override {
+      EXPECT_TRUE(path.empty());
+      return quiet_;
+    }
+    bool RecordSaved(const SavedRecord&) override { return true; }
+
+   private:
+    NoProgress quiet_;
+  } observer;
+  MemoryOutput out;
+  const auto run =
+      WriteAllRecords(*recording_, list_.RecordOffsets, out, SaveFormat::Tidy, observer);
+  EXPECT_EQ(run.status, ExportStatus::Complete);
+  EXPECT_EQ(out.text(), std::string(kTidyHeader) + Rows(0) + Rows(1) + Rows(2));
 }
 
 // Each record's share is the entries its own walk takes, plus one: an ESD

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "export/exporter.hpp"
+#include "export/tidy_csv.hpp"
 #include "recording/file_io.hpp"
 #include "recording/record_scanner.hpp"
 
@@ -65,6 +66,21 @@ std::string CliTest::ExpectedCsv(const std::vector<std::uint8_t>& recording, int
       ListedAt(list.RecordOffsets, static_cast<std::size_t>(listNumber - 1));
   MemoryOutput out;
   ExportRecord(file, record, out, quiet);
+  return out.text();
+}
+
+std::string CliTest::ExpectedTidy(const std::vector<std::uint8_t>& recording, int listNumber) {
+  MemoryInput file(recording);
+  NoProgress quiet;
+  const RecordList list = ScanRecording(file, quiet);
+  MemoryOutput out;
+  TidyCsv tidy(out);
+  for (std::size_t i = 0; i < list.RecordOffsets.size(); ++i) {
+    if (listNumber == 0 || i + 1 == static_cast<std::size_t>(listNumber)) {
+      tidy.Add(file, ListedAt(list.RecordOffsets, i), quiet);
+    }
+  }
+  tidy.Flush();
   return out.text();
 }
 

@@ -54,6 +54,8 @@ class CliTest : public ::testing::Test {
 
   // The CSV of list line listNumber, made by the core from the same bytes.
   static std::string ExpectedCsv(const std::vector<std::uint8_t>& recording, int listNumber);
+  // The tidy CSV of list line listNumber, or of every record (listNumber 0).
+  static std::string ExpectedTidy(const std::vector<std::uint8_t>& recording, int listNumber);
   // The summary lines the core lists, NUL bytes kept.
   static std::vector<std::string> ExpectedLines(const std::vector<std::uint8_t>& recording);
   // An ESD CDM record that announces ten events and holds three: cut short

@@ -60,6 +60,11 @@ expect "out" korvan-convert plot o
 # -o takes any file or folder; with --all only a folder; numbers are not completed.
 expect "OLD.ESD bench run.esd chart.png demo.esd notes.csv out" korvan-convert export demo.esd -o ''
 expect "out" korvan-convert export demo.esd --all -o ''
+expect "OLD.ESD bench run.esd chart.png demo.esd notes.csv out" korvan-convert export demo.esd --all --format xlsx -o ''
+expect "out" korvan-convert export demo.esd -f csv --all -o ''
+# Formats by name.
+expect "csv tidy xlsx" korvan-convert export demo.esd --format ''
+expect "tidy" korvan-convert export demo.esd -f t
 expect "chart.png" korvan-convert plot demo.esd -o c
 expect "" korvan-convert export demo.esd -r ''
 expect "" korvan-convert plot demo.esd --width ''

@@ -87,7 +87,10 @@ bool PrintsAs(double value, const CsvField& field) {
     const int exponent = std::atoi(t.c_str() + e + 1);
     return std::abs(value - field.value) <= 0.0005 * std::pow(10.0, exponent) * (1 + 1e-9);
   }
-  if (t.find('.') != std::string::npos) return std::abs(value - field.value) <= 0.0005 + 1e-12;
+  // Half a last digit, and the rounding of a large printed number read back.
+  if (t.find('.') != std::string::npos) {
+    return std::abs(value - field.value) <= 0.0005 + 1e-12 + 1e-15 * std::abs(value);
+  }
   return std::trunc(value) == field.value;
 }
 

@@ -1,8 +1,8 @@
-#include "cli/display_text.hpp"
+#include "recording/display_text.hpp"
 
 #include <cstdint>
 
-namespace korvan::cli {
+namespace korvan {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::string DisplayUtf8(std::string_view latin1) {
   return out;
 }
 
-}  // namespace korvan::cli
+}  // namespace korvan

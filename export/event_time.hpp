@@ -1,0 +1,62 @@
+// When each event of a record happened, for the outputs that carry real dates
+// and times (the workbook, the tidy CSV): its time stamp as a time of day in
+// 24-hour form, on the record's start day or a later one.
+//
+// - 12-hour times are made 24-hour: 12 AM is 0 h, 12 PM is 12 h.
+// - A time earlier than the one before it is on the next day; the first
+//   event's is compared with the record's start time.
+// - A time stamp that is no time of day (a digit beyond 9, minutes or seconds
+//   beyond 59, an hour beyond 23, or outside 1 to 12 in the 12-hour form) has
+//   no time: the event is written without one, and the days go on counting
+//   from the last time that was one.
+// - The day is a calendar date where the record's header holds one
+//   (RecordDate); otherwise the outputs give the time of day alone.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "recording/layout.hpp"
+
+namespace korvan {
+
+inline constexpr std::int32_t kSecondsPerDay = 86400;
+
+// The seconds from midnight of a time stamp's bytes as the CSV prints them, or
+// -1 where they are no time of day.
+std::int32_t TimeOfDay(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours);
+
+struct EventTime {
+  bool valid = false;        // false: the time stamp is no time of day
+  std::int64_t seconds = 0;  // from midnight of the record's start day; later days add 86400
+};
+
+// The events' times in entry order.
+class EventClock {
+ public:
+  // Starts from the record's start time (header bytes 98 to 100), where that
+  // is a time of day, else from the first event's time.
+  explicit EventClock(std::span<const std::uint8_t, kHeaderSize> header);
+
+  EventTime Next(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours) {
+    const std::int32_t time = TimeOfDay(seconds, minutes, hours);
+    if (time < 0) return {};
+    if (time < previous_) midnight_ += kSecondsPerDay;
+    previous_ = time;
+    return {true, midnight_ + time};
+  }
+
+ private:
+  std::int64_t midnight_ = 0;   // of the current day, from the start day's
+  std::int32_t previous_ = -1;  // the last time of day, or the start time
+};
+
+// The calendar day `days` after the record's start date, or nothing beyond
+// 9999-12-31, the last day of four-digit years and of a spreadsheet's dates
+// (an absurd record of millions of midnights could count that far).
+std::optional<std::chrono::sys_days> DayAfter(std::chrono::year_month_day start, std::int64_t days);
+
+}  // namespace korvan

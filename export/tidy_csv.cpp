@@ -1,0 +1,251 @@
+#include "export/tidy_csv.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "export/event_line.hpp"
+#include "export/event_time.hpp"
+#include "export/record_walk.hpp"
+
+namespace korvan {
+
+namespace {
+
+// By ColumnValue::State: Number, Overflow, Infinite, None.
+constexpr std::array<std::string_view, 4> kStateWords{"ok", "overflow", "infinite", "none"};
+
+std::string_view StateWord(ColumnValue::State state) {
+  return kStateWords[static_cast<std::size_t>(state)];
+}
+
+std::string_view Quantity(const ValueColumns& columns, std::size_t column) {
+  if (columns.layout == ColumnLayout::Esd) return "value";
+  return column == 0 ? "peak" : "average";
+}
+
+void AppendTwoDigits(char*& out, std::int64_t v) {
+  std::memcpy(out, &kDigitPairs[2 * static_cast<std::size_t>(v)], 2);
+  out += 2;
+}
+
+// A text with kCopyWord bytes of room after it.
+class PaddedText {
+ public:
+  void Set(std::string text) {
+    size_ = text.size();
+    text_ = std::move(text);
+    text_.append(kCopyWord, '\0');
+  }
+  operator std::string_view() const { return {text_.data(), size_}; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::string text_ = std::string(kCopyWord, '\0');
+  std::size_t size_ = 0;
+};
+
+// What follows a value's quantity in its row, the same for every value of
+// one reading: "value,unit,state" and CR LF.
+class Tails {
+ public:
+  Tails(std::string_view unit, bool remember) {
+    AppendCsvField(unit_, unit);
+    if (remember) {
+      void* const table = std::calloc(kReadings, sizeof(Slot));
+      if (table == nullptr) throw std::bad_alloc();
+      slots_.reset(static_cast<Slot*>(table));
+    }
+  }
+
+  // The tail of column c's value of the entry; its value is looked up only
+  // when the tail is not known yet.
+  std::string_view Of(const WalkEntry& e, std::size_t column) {
+    if (slots_ == nullptr) return Make(e.Value(column), fresh_[column]);
+    Slot& slot = slots_[static_cast<std::uint16_t>(ReadingOf(column, e.bytes()))];
+    if (slot.size == 0) {
+      const std::string_view text = Make(e.Value(column), fresh_[column]);
+      if (text.size() > sizeof(slot.text)) return text;
+      std::memcpy(slot.text, text.data(), text.size());
+      slot.size = static_cast<std::uint8_t>(text.size());
+    }
+    return {slot.text, slot.size};
+  }
+
+ private:
+  static constexpr std::size_t kReadings = std::size_t{1} << 16;
+  struct Slot {
+    char text[63];
+    std::uint8_t size;  // 0: not made yet
+  };
+  struct Free {
+    void operator()(void* p) const { std::free(p); }
+  };
+
+  std::string_view Make(const ColumnValue& value, std::string& text) const {
+    text.clear();
+    if (value.state == ColumnValue::State::Number || value.state == ColumnValue::State::Overflow) {
+      // The shortest text that reads back as the same double; never the locale's.
+      std::array<char, 32> digits{};
+      const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value.value).ptr;
+      text.append(digits.data(), end);
+    }
+    text += ',';
+    text += unit_;
+    text += ',';
+    text += StateWord(value.state);
+    text += "\r\n";
+    const std::size_t size = text.size();
+    text.append(kCopyWord, '\0');  // room for its copy in whole words
+    return {text.data(), size};
+  }
+
+  std::string unit_;
+  std::unique_ptr<Slot[], Free> slots_;
+  std::array<std::string, 2> fresh_;  // per column: both tails of an entry stay valid
+};
+
+// One record's rows, as a consumer of the record walk.
+class TidyRecord {
+ public:
+  TidyRecord(LineSink& sink, OutputFile& out) : sink_(sink), out_(out) {}
+
+  bool Begin(const WalkedRecord& record) {
+    if (!record.columns) return true;
+    const ValueColumns& columns = *record.columns;
+    std::string prefix;
+    AppendCsvField(prefix, std::to_string(record.listed.listNumber));
+    prefix += ',';
+    AppendCsvField(prefix, record.modeName());
+    prefix += ',';
+    prefix_.Set(std::move(prefix));
+    count_ = columns.count();
+    for (std::size_t c = 0; c < count_; ++c) {
+      std::string quantity;
+      AppendCsvField(quantity, Quantity(columns, c));
+      quantity += ',';
+      quantities_[c].Set(std::move(quantity));
+    }
+    tails_.emplace(columns.unit, record.entriesPresent >= kRememberValuesFrom);
+    clock_.emplace(record.header);
+    date_ = record.date;
+    return true;
+  }
+
+  bool Take(const WalkEntry& e) {
+    // The event number and time, the same in each of the event's rows.
+    std::array<char, 64 + kCopyWord> head{};
+    char* at = std::to_chars(head.data(), head.data() + 16, e.index() + std::uint64_t{1}).ptr;
+    *at++ = ',';
+    at = WriteTime(at, clock_->Next(e.seconds(), e.minutes(), e.hours()));
+    *at++ = ',';
+    const std::string_view event(head.data(), static_cast<std::size_t>(at - head.data()));
+    std::array<std::string_view, 2> tails{};
+    std::size_t room = 0;
+    for (std::size_t c = 0; c < count_; ++c) {
+      tails[c] = tails_->Of(e, c);
+      room += prefix_.size() + event.size() + quantities_[c].size() + tails[c].size();
+    }
+    // Each piece is copied in whole words: every one has the room for it.
+    char* out = sink_.Room(room + 4 * count_ * kCopyWord);
+    for (std::size_t c = 0; c < count_; ++c) {
+      out = CopyWords(out, prefix_);
+      out = CopyWords(out, event);
+      out = CopyWords(out, quantities_[c]);
+      out = CopyWords(out, tails[c]);
+    }
+    sink_.Commit(out);
+    return sink_.FlushIfFull();
+  }
+
+  bool End() { return sink_.Flush(); }
+  std::error_code OutputError() const { return out_.LastError(); }
+
+ private:
+  // "YYYY-MM-DDTHH:MM:SS", or the time of day alone without a calendar date;
+  // nothing for no time.
+  char* WriteTime(char* out, const EventTime& time) {
+    if (!time.valid) return out;
+    const std::int64_t days = time.seconds / kSecondsPerDay;
+    if (date_) {
+      if (days != day_) {
+        day_ = days;
+        dayText_ = DayText(days);
+      }
+      if (dayText_.empty()) return out;  // beyond the last day a date can have
+      out = std::copy(dayText_.begin(), dayText_.end(), out);
+    }
+    AppendTwoDigits(out, time.seconds % kSecondsPerDay / 3600);
+    *out++ = ':';
+    AppendTwoDigits(out, time.seconds / 60 % 60);
+    *out++ = ':';
+    AppendTwoDigits(out, time.seconds % 60);
+    return out;
+  }
+
+  std::string DayText(std::int64_t days) const {
+    const auto day = DayAfter(*date_, days);
+    if (!day) return {};
+    const std::chrono::year_month_day ymd(*day);
+    std::array<char, 16> text{};
+    char* out = text.data();
+    const int year = static_cast<int>(ymd.year());
+    AppendTwoDigits(out, year / 100);
+    AppendTwoDigits(out, year % 100);
+    *out++ = '-';
+    AppendTwoDigits(out, static_cast<unsigned>(ymd.month()));
+    *out++ = '-';
+    AppendTwoDigits(out, static_cast<unsigned>(ymd.day()));
+    *out++ = 'T';
+    return {text.data(), out};
+  }
+
+  LineSink& sink_;
+  OutputFile& out_;
+  // Texts followed by kCopyWord bytes of room, so that each is copied in
+  // whole words.
+  PaddedText prefix_;  // "record,mode,"
+  std::size_t count_ = 0;
+  std::array<PaddedText, 2> quantities_;
+  std::optional<Tails> tails_;
+  std::optional<EventClock> clock_;
+  std::optional<std::chrono::year_month_day> date_;
+  std::int64_t day_ = -1;
+  std::string dayText_;
+};
+
+}  // namespace
+
+void AppendCsvField(std::string& out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+TidyCsv::TidyCsv(OutputFile& out) : out_(out), sink_(out) {
+  sink_.Append(kTidyHeader);
+}
+
+ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record, Progress& progress) {
+  TidyRecord rows(sink_, out_);
+  return WalkRecord(recording, record, progress, rows);
+}
+
+ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
+                              Progress& progress) {
+  TidyCsv tidy(out);
+  return tidy.Add(recording, record, progress);
+}
+
+}  // namespace korvan

@@ -1,0 +1,274 @@
+// korvan-convert export in its three formats as a shell user types it: the
+// format by the output's name or by --format, the names proposed for each, one
+// file of every record, standard output, backups, stops, and the notice for a
+// record without a calendar date. The Windows build has no workbooks: there
+// xlsx is a usage error and the rest is the same.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_fixture.hpp"
+#include "export/save_format.hpp"
+#include "tests/support/workbook_xml.hpp"
+#include "tools/recording_builder.hpp"
+
+namespace korvan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using build::Record;
+using build::Recording;
+
+constexpr std::string_view kZipMagic = "PK\x03\x04";
+constexpr std::string_view kNoWorkbooks =
+    "korvan-convert: xlsx workbooks are not available in this build; --format csv or tidy\n"
+    "Run with --help for more information.\n";
+
+class FormatsTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    demo_ = build::DemoRecording();
+    demoPath_ = Write("demo.esd", demo_).string();
+  }
+  bool IsWorkbook(const fs::path& file) { return Read(file).starts_with(kZipMagic); }
+
+  std::vector<std::uint8_t> demo_;
+  std::string demoPath_;
+};
+
+TEST_F(FormatsTest, TheFormatByTheNameOrByTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    SaveFormat format;
+  } cases[] = {
+      {{"-o", "a.xlsx"}, "a.xlsx", SaveFormat::Workbook},
+      {{"-o", "B.XLSX"}, "B.XLSX", SaveFormat::Workbook},
+      {{"-o", "c.Xlsx", "--format", "xlsx"}, "c.Xlsx", SaveFormat::Workbook},
+      {{"--format", "xlsx"}, "ESD_CDM.xlsx", SaveFormat::Workbook},
+      {{"-f", "xlsx", "-o", "book"}, "book", SaveFormat::Workbook},
+      {{"--format", "tidy", "-o", "t.csv"}, "t.csv", SaveFormat::Tidy},
+      {{"--format", "tidy"}, "ESD_CDM_tidy.csv", SaveFormat::Tidy},
+      {{"-f", "tidy", "-o", "t.txt"}, "t.txt", SaveFormat::Tidy},
+      {{"--format", "csv", "-o", "d.csv"}, "d.csv", SaveFormat::Csv},
+      {{"-o", "e.txt"}, "e.txt", SaveFormat::Csv},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"export", demoPath_, "-r", "14"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back());
+    const auto r = Run(args);
+    if (kUnderWine && c.format == SaveFormat::Workbook) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, kNoWorkbooks);
+      EXPECT_FALSE(fs::exists(work_ / c.file));
+      continue;
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    switch (c.format) {
+      case SaveFormat::Workbook:
+        EXPECT_TRUE(IsWorkbook(work_ / c.file));
+        break;
+      case SaveFormat::Tidy:
+        EXPECT_EQ(Read(work_ / c.file), ExpectedTidy(demo_, 14));
+        break;
+      case SaveFormat::Csv:
+        EXPECT_EQ(Read(work_ / c.file), ExpectedCsv(demo_, 14));
+        break;
+    }
+  }
+}
+
+TEST_F(FormatsTest, ANameAgainstTheFormatIsAUsageError) {
+  const std::vector<std::vector<std::string>> cases{
+      {"--format", "csv", "-o", "x.xlsx"},
+      {"--format", "tidy", "-o", "x.XLSX"},
+      {"--format", "xlsx", "-o", "x.csv"},
+      {"--format", "ods", "-o", "x.ods"},
+      {"--all", "--format", "xlsx", "-o", "all.csv"},
+  };
+  for (const auto& options : cases) {
+    std::vector<std::string> args{"export", demoPath_};
+    args.insert(args.end(), options.begin(), options.end());
+    SCOPED_TRACE(args.back());
+    const auto r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Run with --help"), std::string::npos) << r.err;
+    EXPECT_EQ(Names(work_), std::vector<std::string>{"demo.esd"});
+  }
+  const auto r = Run({"export", demoPath_, "--format", "csv", "-o", "x.xlsx"});
+  EXPECT_EQ(r.err,
+            "korvan-convert: x.xlsx: the name's extension does not go with --format csv (.xlsx is "
+            "a workbook, .csv a CSV)\nRun with --help for more information.\n");
+}
+
+TEST_F(FormatsTest, EveryRecordIntoOneTidyFile) {
+  const std::string all = ExpectedTidy(demo_, 0);
+  // The header and the demo's 98 values: 29 events of two, 40 of one.
+  ASSERT_EQ(std::count(all.begin(), all.end(), '\n'), 1 + 98);
+
+  EXPECT_EQ(Run({"export", demoPath_, "--all", "--format", "tidy", "-o", "all.csv"}).status, 0);
+  EXPECT_EQ(Read(work_ / "all.csv"), all);
+  // Again: the first becomes its backup.
+  EXPECT_EQ(Run({"export", demoPath_, "-a", "-f", "tidy", "-o", "all.csv"}).status, 0);
+  EXPECT_EQ(Read(work_ / "all.BAK"), all);
+  // Named after the recording, in the current folder or in a folder.
+  EXPECT_EQ(Run({"export", demoPath_, "--all", "--format", "tidy"}).status, 0);
+  EXPECT_EQ(Read(work_ / "demo_tidy.csv"), all);
+  fs::create_directory(work_ / "out");
+  EXPECT_EQ(Run({"export", demoPath_, "--all", "--format", "tidy", "-o", "out"}).status, 0);
+  EXPECT_EQ(Names(work_ / "out"), std::vector<std::string>{"demo_tidy.csv"});
+  // Standard output.
+  const auto piped = Run({"export", demoPath_, "--all", "--format", "tidy", "-o", "-"});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(piped.out, all);
+  const auto one = Run({"export", demoPath_, "-r", "3", "--format", "tidy", "-o", "-"});
+  EXPECT_EQ(one.out, ExpectedTidy(demo_, 3));
+}
+
+TEST_F(FormatsTest, EveryRecordIntoOneWorkbook) {
+  const auto r = Run({"export", demoPath_, "--all", "--format", "xlsx", "-o", "book.xlsx"});
+  if (kUnderWine) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, kNoWorkbooks);
+    GTEST_SKIP() << "no workbooks in the Windows build";
+  }
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const auto book = ReadXlsx(work_ / "book.xlsx");
+  ASSERT_TRUE(book);
+  std::vector<std::string> names;
+  for (const auto& sheet : book->sheets) names.push_back(sheet.name);
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Records", "00001 RF", "00002 RF", "00003 RF", "00004 EMI_EIRP",
+                       "00005 EMI_PD", "00006 EMI_EF", "00007 EMI_EF", "00008 ESD_20kV_RAW",
+                       "00009 ESD_20kV_CDM", "00010 ESD_20kV_CDM", "00011 ESD_RAW", "00012 ESD_HBM",
+                       "00013 ESD_MM", "00014 ESD_CDM"}));
+  // The -o name alone says the format; without -o the recording names it.
+  EXPECT_EQ(Run({"export", demoPath_, "--all", "-o", "again.xlsx"}).status, 0);
+  EXPECT_TRUE(IsWorkbook(work_ / "again.xlsx"));
+  EXPECT_EQ(Run({"export", demoPath_, "--all", "--format", "xlsx"}).status, 0);
+  EXPECT_TRUE(IsWorkbook(work_ / "demo.xlsx"));
+  // Standard output takes the workbook's bytes.
+  const auto piped = Run({"export", demoPath_, "-r", "1", "-o", "-", "--format", "xlsx"});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_TRUE(piped.out.starts_with(kZipMagic));
+}
+
+TEST_F(FormatsTest, ARecordWithoutACalendarDateIsReported) {
+  Recording file;
+  file.Add(Record(3).Levels(5000, 3000).Date(0x31, 0x02, 0x45).AddEntry({1500, 0, 0, 0x23}));
+  file.Add(Record(3).Levels(5000, 3000).Date(0x28, 0x02, 0x45).AddEntry({1500, 0, 0, 0x23}));
+  const auto path = Write("undated.esd", file.bytes()).string();
+  const std::string notice = "korvan-convert: " + path +
+                             ": record 2: its date is no calendar date: the times are times of "
+                             "day alone\n";
+  const auto tidy = Run({"export", path, "-r", "2", "--format", "tidy"});
+  EXPECT_EQ(tidy.status, 0);
+  EXPECT_EQ(tidy.err, notice);
+  EXPECT_NE(Read(work_ / "ESD_RAW_tidy.csv").find(",23:00:00,"), std::string::npos);
+  const auto dated = Run({"export", path, "-r", "1", "--format", "tidy", "-o", "-"});
+  EXPECT_EQ(dated.err, "");
+  EXPECT_NE(dated.out.find(",2025-02-28T23:00:00,"), std::string::npos);
+  const auto all = Run({"export", path, "--all", "--format", "tidy", "-o", "-"});
+  EXPECT_EQ(all.err, notice);
+  // The fixed CSV has no dates to tell about.
+  EXPECT_EQ(Run({"export", path, "-r", "2", "-o", "-"}).err, "");
+  if (!kUnderWine) {
+    EXPECT_EQ(Run({"export", path, "-r", "2", "-o", "undated.xlsx"}).err, notice);
+  }
+}
+
+TEST_F(FormatsTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
+  const auto r = Run({"export", demoPath_, "--all", "--format", "tidy", "-o", "no/such/all.csv"});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.err,
+            "korvan-convert: no/such/all.csv: Error File Write (" + Words(kNoSuchFolder) + ")\n");
+  RunOptions full;
+  full.stdoutTarget = "/dev/full";
+  const auto s = Run({"export", demoPath_, "--all", "--format", "tidy", "-o", "-"}, full);
+  EXPECT_EQ(s.status, 6);
+  EXPECT_EQ(s.err, "korvan-convert: standard output: Error File Write (" + Words(kNoSpace) + ")\n");
+  if (!kUnderWine) {
+    const auto w = Run({"export", demoPath_, "-r", "2", "-o", "no/such/x.xlsx"});
+    EXPECT_EQ(w.status, 6);
+    EXPECT_EQ(w.err,
+              "korvan-convert: no/such/x.xlsx: Error File Write (" + Words(kNoSuchFolder) + ")\n");
+  }
+}
+
+std::vector<std::uint8_t> LongRecord(std::uint32_t events) {
+  Recording file;
+  file.Add(Record(3).Levels(5000, 3000).Date(0x14, 0x03, 0x45).EventCount(events));
+  file.Resize(512 + 96 + 8 * std::size_t{events});
+  return file.bytes();
+}
+
+TEST_F(FormatsTest, AnInterruptKeepsTheWholeRows) {
+  constexpr std::uint32_t kEvents = 2'000'000;
+  const auto bytes = LongRecord(kEvents);
+  const auto path = Write("long.esd", bytes).string();
+  RunOptions options;
+  options.whileRunning = [](int out, pid_t child) {
+    std::string head(65536, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+      const ssize_t n = ::read(out, head.data() + got, head.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    head.resize(got);
+    ::kill(child, SIGINT);
+    return head;
+  };
+  const auto r = Run({"export", path, "--format", "tidy", "-o", "-"}, options);
+  EXPECT_EQ(r.status, 8);
+  const std::string full = ExpectedTidy(bytes, 1);
+  ASSERT_LT(r.out.size(), full.size());
+  EXPECT_TRUE(r.out == full.substr(0, r.out.size())) << "a prefix of the whole file";
+  EXPECT_TRUE(r.out.ends_with("\r\n")) << "whole rows only";
+  const auto rows = std::count(r.out.begin(), r.out.end(), '\n') - 1;
+  EXPECT_EQ(r.err, "korvan-convert: standard output: stopped after " + std::to_string(rows) +
+                       " of 2000000 events; their rows are kept\n");
+}
+
+TEST_F(FormatsTest, AnInterruptedWorkbookIsMadeOfItsRows) {
+  if (kUnderWine) GTEST_SKIP() << "no workbooks in the Windows build";
+  constexpr std::uint32_t kEvents = 2'000'000;
+  const auto path = Write("long.esd", LongRecord(kEvents)).string();
+  const fs::path book = work_ / "long.xlsx";
+  RunOptions options;
+  options.whileRunning = [&book](int, pid_t child) {
+    // Once the save has created the file, well before the last of its rows.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(book) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(child, SIGINT);
+    return std::string();
+  };
+  const auto r = Run({"export", path, "-o", "long.xlsx", "-q"}, options);
+  EXPECT_EQ(r.status, 8) << r.err;
+  const auto read = ReadXlsx(book);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->sheets.size(), 1U);
+  const auto& rows = read->sheets[0].rows;
+  ASSERT_GT(rows.size(), 2U);
+  const std::size_t events = rows.size() - 2;
+  EXPECT_LT(events, kEvents);
+  EXPECT_EQ(rows.back().At("A")->value, std::to_string(events)) << "every row up to the stop";
+  EXPECT_EQ(r.err, "korvan-convert: long.xlsx: stopped after " + std::to_string(events) +
+                       " of 2000000 events; the workbook holds their rows\n");
+}
+
+}  // namespace
+}  // namespace korvan::testing

@@ -1,0 +1,258 @@
+// The tidy CSV against the fixed CSV and the chart's series of the same
+// records: a row per value, each value the very double the CSV prints, each
+// time the CSV's time of day on its real day, RFC 4180 throughout.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "export/exporter.hpp"
+#include "export/record_series.hpp"
+#include "export/tidy_csv.hpp"
+#include "recording/record_date.hpp"
+#include "tests/support/csv_values.hpp"
+#include "tests/support/mode_records.hpp"
+#include "tools/recording_builder.hpp"
+
+namespace korvan {
+namespace {
+
+namespace chr = std::chrono;
+using build::Record;
+using build::Recording;
+using testing::CsvEvents;
+using testing::CsvLines;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr ListedRecord kListed{512, 1, 1};
+
+Bytes FileOf(const Record& r) {
+  Recording file;
+  file.Add(r, 512);
+  return file.bytes();
+}
+
+std::string Tidy(const Bytes& bytes, ExportResult* result = nullptr) {
+  MemoryInput in(bytes);
+  MemoryOutput out;
+  NoProgress quiet;
+  const ExportResult r = ExportTidyRecord(in, kListed, out, quiet);
+  if (result != nullptr) *result = r;
+  return out.text();
+}
+
+std::optional<chr::year_month_day> RecordDateOfHeader(const std::vector<std::uint8_t>& header) {
+  return RecordDate(std::span<const std::uint8_t, kHeaderSize>(header.data(), kHeaderSize));
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t from = 0;
+  for (auto at = line.find(','); at != std::string::npos; at = line.find(',', from)) {
+    fields.push_back(line.substr(from, at - from));
+    from = at + 1;
+  }
+  fields.push_back(line.substr(from));
+  return fields;
+}
+
+std::string TwoDigits(long long v) {
+  return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+}
+
+// The time field expected for a time of day on day `day` after the start:
+// without a calendar date the time of day alone.
+std::string ExpectedTime(const std::optional<chr::year_month_day>& date, long long day,
+                         long long secondsOfDay) {
+  const long long hours = secondsOfDay / 3600;
+  std::string text;
+  if (date) {
+    const chr::year_month_day d(chr::sys_days(*date) + chr::days(day));
+    text = std::to_string(static_cast<int>(d.year())) + "-" +
+           TwoDigits(static_cast<unsigned>(d.month())) + "-" +
+           TwoDigits(static_cast<unsigned>(d.day())) + "T";
+  }
+  text += TwoDigits(hours) + ":" + TwoDigits(secondsOfDay / 60 % 60) + ":" +
+          TwoDigits(secondsOfDay % 60);
+  return text;
+}
+
+// A record of every mode, undated (their date bytes are 0) and dated, and one
+// long enough that its rows' texts are remembered by reading.
+std::vector<testing::ModeCase> Cases() {
+  std::vector<testing::ModeCase> cases = testing::ModeCases();
+  const std::size_t undated = cases.size();
+  for (std::size_t i = 0; i < undated; ++i) {
+    testing::ModeCase dated = cases[i];
+    dated.what += ", dated 31/12/2024";
+    dated.record.Date(0x31, 0x12, 0x44);
+    cases.push_back(std::move(dated));
+  }
+  Record longRaw(3);
+  longRaw.Levels(5000, 3000).Date(0x28, 0x02, 0x44);
+  std::vector<int> readings;
+  for (int i = 0; i < 3000; ++i) readings.push_back(1000 + (i * 7919) % 13000);
+  cases.push_back({"ESD_RAW, 3000 events over leap day's midnights",
+                   testing::AddEntries(longRaw, 86000, 97, readings)});
+  return cases;
+}
+
+TEST(TidyCsv, EveryValueIsARowThatReadsBackAsTheDoubleTheCsvPrints) {
+  static constexpr const char* kStates[] = {"ok", "overflow", "infinite", "none"};
+  for (const auto& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    const Bytes bytes = FileOf(c.record);
+    MemoryInput in(bytes);
+    MemoryOutput csv;
+    NoProgress quiet;
+    ExportRecord(in, kListed, csv, quiet);
+    const auto events = CsvEvents(csv.text());
+    const RecordSeries series = ReadRecordSeries(in, kListed, 0, quiet);
+    const auto header = c.record.Bytes();
+    const auto date = RecordDateOfHeader(header);
+
+    ExportResult result;
+    const std::string tidy = Tidy(bytes, &result);
+    EXPECT_EQ(result.status, ExportStatus::Complete);
+    EXPECT_TRUE(tidy.ends_with("\r\n"));
+    EXPECT_EQ(tidy.find('\n'), tidy.find("\r\n") + 1) << "CR LF line ends";
+    const auto lines = CsvLines(tidy);
+    ASSERT_EQ(lines.size(), 1 + events.size() * series.count);
+    EXPECT_EQ(lines[0] + "\r\n", kTidyHeader);
+
+    long long day = 0;
+    double previous = -1;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (events[i].timeOfDay < previous) ++day;
+      previous = events[i].timeOfDay;
+      for (std::size_t s = 0; s < series.count; ++s) {
+        const std::string& line = lines[1 + i * series.count + s];
+        SCOPED_TRACE(line);
+        const auto f = Split(line);
+        ASSERT_EQ(f.size(), 8U);
+        EXPECT_EQ(f[0], "1");
+        EXPECT_EQ(f[1], series.modeName);
+        EXPECT_EQ(f[2], std::to_string(i + 1));
+        EXPECT_EQ(f[3], ExpectedTime(date, day, static_cast<long long>(events[i].timeOfDay)));
+        EXPECT_EQ(f[4], series.count == 1 ? "value" : s == 0 ? "peak" : "average");
+        EXPECT_EQ(f[6], series.unit);
+        const ColumnValue& v = series.series[s][i].value;
+        EXPECT_EQ(f[7], kStates[static_cast<std::size_t>(v.state)]);
+        const testing::CsvField& printed = events[i].fields[s];
+        EXPECT_EQ(v.state, printed.state);
+        if (v.state == ColumnValue::State::Number || v.state == ColumnValue::State::Overflow) {
+          double read = 0;
+          const auto parsed = std::from_chars(f[5].data(), f[5].data() + f[5].size(), read);
+          EXPECT_EQ(parsed.ptr, f[5].data() + f[5].size());
+          EXPECT_EQ(std::memcmp(&read, &v.value, sizeof read), 0) << "the same double";
+          if (v.state == ColumnValue::State::Number) {
+            EXPECT_TRUE(testing::PrintsAs(read, printed));
+          } else {
+            EXPECT_EQ(read, *series.limit);
+          }
+        } else {
+          EXPECT_EQ(f[5], "") << "no number";
+        }
+      }
+    }
+  }
+}
+
+TEST(TidyCsv, TimesOnTheirDaysOrWithoutThem) {
+  struct Case {
+    std::string what;
+    std::array<std::uint8_t, 3> date;                 // day, month, year bytes
+    std::vector<std::array<std::uint8_t, 3>> stamps;  // seconds, minutes, hours
+    std::vector<std::string> times;
+  } cases[] = {
+      {"12-hour times, dated, past midnight",
+       {0x14, 0x03, 0x45},
+       {{0x05, 0x59, 0x71}, {0x05, 0x00, 0x52}, {0x05, 0x00, 0x72}},
+       {"2025-03-14T23:59:05", "2025-03-15T00:00:05", "2025-03-15T12:00:05"}},
+      {"the end of a leap February",
+       {0x28, 0x02, 0x44},
+       {{0x00, 0x00, 0x23}, {0x00, 0x00, 0x01}, {0x00, 0x00, 0x00}},
+       {"2024-02-28T23:00:00", "2024-02-29T01:00:00", "2024-03-01T00:00:00"}},
+      {"no calendar date: times of day alone, also past midnight",
+       {0x31, 0x02, 0x45},
+       {{0x09, 0x08, 0x07}, {0x00, 0x00, 0x01}, {0x10, 0x00, 0x00}, {0x59, 0x59, 0x23}},
+       {"07:08:09", "01:00:00", "00:00:10", "23:59:59"}},
+      {"a stamp that is no time of day has no time",
+       {0x01, 0x01, 0x20},
+       {{0x00, 0x00, 0x10}, {0x00, 0x0A, 0x09}, {0x00, 0x00, 0x09}},
+       {"2000-01-01T10:00:00", "", "2000-01-02T09:00:00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record r(0);
+    r.Calibration(testing::kCalibrationCounts).Levels(3000, 2000);
+    r.Date(c.date[0], c.date[1], c.date[2]);
+    for (const auto& s : c.stamps) r.AddEntry({1700, s[0], s[1], s[2]});
+    const auto lines = CsvLines(Tidy(FileOf(r)));
+    ASSERT_EQ(lines.size(), 1 + c.times.size());
+    for (std::size_t i = 0; i < c.times.size(); ++i) {
+      EXPECT_EQ(Split(lines[1 + i])[3], c.times[i]) << lines[1 + i];
+    }
+  }
+}
+
+TEST(TidyCsv, AFieldIsQuotedOnlyWhereItMustBe) {
+  struct Case {
+    std::string_view field;
+    std::string_view written;
+  } cases[] = {
+      {"ESD_20kV_CDM", "ESD_20kV_CDM"},
+      {"dB\xC2\xB5V/m", "dB\xC2\xB5V/m"},
+      {"", ""},
+      {" padded ", " padded "},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\r\nlines", "\"two\r\nlines\""},
+      {"line\nfeed", "\"line\nfeed\""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendCsvField(out, c.field);
+    EXPECT_EQ(out, c.written);
+  }
+}
+
+TEST(TidyCsv, AnUnknownModeHasTheHeaderAlone) {
+  Record r(5);
+  r.AddEntry({1, 0, 0, 0x10});
+  ExportResult result;
+  EXPECT_EQ(Tidy(FileOf(r), &result), kTidyHeader);
+  EXPECT_EQ(result.status, ExportStatus::Complete);
+}
+
+// Several records in one file: one header, each record's rows by its own list
+// number and mode.
+TEST(TidyCsv, RecordsFollowOneHeader) {
+  Recording file;
+  const auto rf =
+      file.Add(Record(10).Levels(1100, 1000).Options(2).AddEntry({1000, 0, 0, 0x10, 990}));
+  const auto cdm = file.Add(Record(0)
+                                .Calibration(testing::kCalibrationCounts)
+                                .Levels(3000, 2000)
+                                .AddEntry({1700, 0, 0, 0x10}));
+  MemoryInput in(file.bytes());
+  MemoryOutput out;
+  NoProgress quiet;
+  TidyCsv tidy(out);
+  EXPECT_EQ(tidy.Add(in, {static_cast<std::int32_t>(cdm), 1, 2}, quiet).status,
+            ExportStatus::Complete);
+  EXPECT_EQ(tidy.Add(in, {static_cast<std::int32_t>(rf), 2, 2}, quiet).status,
+            ExportStatus::Complete);
+  const auto lines = CsvLines(out.text());
+  ASSERT_EQ(lines.size(), 4U);
+  EXPECT_TRUE(lines[1].starts_with("1,ESD_CDM,1,10:00:00,value,81,V,ok")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("2,RF,1,10:00:00,peak,")) << lines[2];
+  EXPECT_TRUE(lines[3].starts_with("2,RF,1,10:00:00,average,")) << lines[3];
+}
+
+}  // namespace
+}  // namespace korvan
