@@ -28,10 +28,13 @@
 #include "app/message_text.hpp"
 #include "app/notices.hpp"
 #include "app/preview_window.hpp"
+#include "app/save_formats.hpp"
 #include "export/export_message.hpp"
 #include "export/exporter.hpp"
 #include "export/record_series.hpp"
 #include "export/save_all.hpp"
+#include "export/save_format.hpp"
+#include "export/save_record.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
 
@@ -488,25 +491,39 @@ void TSDIAppForm::FileSave1Execute() {
   if (row < 0) return;
   const ListedRecord record = Recording.ListedAt(static_cast<std::size_t>(row));
 
-  // An unknown mode proposes nothing: the dialog keeps the name it had.
+  // The mode's name in the format chosen last; an unknown mode proposes
+  // nothing new: the dialog keeps the name it had.
   if (const auto name = ProposedName(*Recording.file, record.offset)) {
-    SaveFileName = FromCore(*name);
+    SaveFileName = FromCore(ProposedFileName(*name, saveFormat_));
+  } else if (!SaveFileName.isEmpty()) {
+    SaveFileName = NameInFormat(SaveFileName, saveFormat_);
   }
-  const std::optional<QString> chosen =
-      dialogs_.AskSavePath(this, places_.Folder(Place::Save), SaveFileName);
+  const std::vector<SaveFormat> formats = OfferedFormats();
+  const std::optional<SaveAnswer> chosen =
+      dialogs_.AskSavePath(this, places_.Folder(Place::Save), SaveFileName, formats, saveFormat_);
   if (!chosen) return;
-  SaveFileName = *chosen;
-  places_.SetFolder(Place::Save, QFileInfo(*chosen).absolutePath());
+  SaveFileName = chosen->path;
+  saveFormat_ = chosen->format;
+  places_.SetFolder(Place::Save, QFileInfo(chosen->path).absolutePath());
+  // A workbook or tidy CSV of a record without a calendar date has times of day alone.
+  const bool undated =
+      chosen->format != SaveFormat::Csv && LacksCalendarDate(*Recording.file, record.offset);
 
   RunOperation<ExportResult>(
       ProgressKind::Recording,
-      [&files = files_, recording = Recording.file.get(), record, path = ToPath(*chosen)](
-          Progress& progress) { return SaveRecord(files, *recording, record, path, progress); },
-      [this, chosen = *chosen](const ExportResult& result) { SaveEnded(chosen, result); });
+      [&files = files_, recording = Recording.file.get(), record, path = ToPath(chosen->path),
+       format = chosen->format](Progress& progress) {
+        return SaveRecord(files, *recording, record, path, format, progress);
+      },
+      [this, chosen = chosen->path,
+       undated = undated ? std::vector{record.listNumber} : std::vector<std::int32_t>{}](
+          const ExportResult& result) { SaveEnded(chosen, result, undated); });
 }
 
-void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result) {
-  ShowNotice(SaveNotice(result, QFileInfo(chosen).fileName()));
+void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
+                            std::span<const std::int32_t> undated) {
+  const QString notice = SaveNotice(result, QFileInfo(chosen).fileName());
+  ShowNotice(notice.isEmpty() ? notice : WithUndatedNote(notice, undated));
   const std::string message = ExportMessage(result);
   switch (result.status) {
     case ExportStatus::Complete:
@@ -527,39 +544,74 @@ void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result) {
 
 void TSDIAppForm::FileSaveAll1Execute() {
   if (state_ != WindowState::Listed) return;
-  const std::optional<QString> folder = dialogs_.AskFolder(this, places_.Folder(Place::SaveAll));
-  if (!folder) return;
-  places_.SetFolder(Place::SaveAll, *folder);
-  if (!ReplaceAllowed(*folder)) return;
+  const std::vector<SaveFormat> formats = OfferedFormats();
+  const std::optional<SaveFormat> format = dialogs_.AskSaveAllFormat(this, formats, saveAllFormat_);
+  if (!format) return;
+  saveAllFormat_ = *format;
+  QString target;
+  if (*format == SaveFormat::Csv) {
+    // A file per record in a folder.
+    const std::optional<QString> folder = dialogs_.AskFolder(this, places_.Folder(Place::SaveAll));
+    if (!folder) return;
+    places_.SetFolder(Place::SaveAll, *folder);
+    if (!ReplaceAllowed(*folder)) return;
+    target = *folder;
+  } else {
+    // One file of every record, named after the recording; its dialog asks
+    // before it replaces a file.
+    const std::optional<SaveAnswer> chosen =
+        dialogs_.AskSavePath(this, places_.Folder(Place::SaveAll),
+                             FromCore(AllRecordsOutputName(ToPath(RecordingPath), *format)),
+                             std::span(&*format, 1), *format);
+    if (!chosen) return;
+    places_.SetFolder(Place::SaveAll, QFileInfo(chosen->path).absolutePath());
+    target = chosen->path;
+  }
 
-  RunOperation<SaveAllResult>(
+  RunOperation<SaveAllRun>(
       ProgressKind::Recording,
       [&files = files_, recording = Recording.file.get(),
-       offsets = std::span<const std::int32_t>(Recording.list.RecordOffsets),
-       path = ToPath(*folder)](Progress& progress) {
-        return SaveAllRecords(files, *recording, offsets, path, progress);
+       offsets = std::span<const std::int32_t>(Recording.list.RecordOffsets), path = ToPath(target),
+       format = *format](Progress& progress) {
+        SaveAllRun done{SaveAllRecords(files, *recording, offsets, path, format, progress), {}};
+        if (format != SaveFormat::Csv) {
+          for (const SavedRecord& saved : done.run.records) {
+            if (LacksCalendarDate(*recording, saved.record.offset)) {
+              done.undated.push_back(saved.record.listNumber);
+            }
+          }
+        }
+        return done;
       },
-      [this, folder = *folder](const SaveAllResult& run) { SaveAllEnded(folder, run); });
+      [this, target, format = *format](const SaveAllRun& done) {
+        SaveAllEnded(target, format, done);
+      });
 }
 
-void TSDIAppForm::SaveAllEnded(const QString& folder, const SaveAllResult& run) {
-  ShowNotice(SaveAllNotice(run, Recording.count(), folder));
-  // Every record that did not come out whole, by its file; a stop names the
-  // files complete and the partial one.
+void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const SaveAllRun& done) {
+  const SaveAllResult& run = done.run;
+  const bool oneFile = format != SaveFormat::Csv;
+  ShowNotice(WithUndatedNote(SaveAllNotice(run, Recording.count(), target, format), done.undated));
+  // Every record that did not come out whole, by its file (by its number in
+  // the one file of a workbook or tidy CSV); a stop names the files complete
+  // and the partial one.
   QStringList problems;
+  bool writeErrorSaid = false;
   for (const SavedRecord& saved : run.records) {
     const std::string message = ExportMessage(saved.result);
     if (message.empty()) continue;
-    QString problem = QStringLiteral("%1: %2").arg(
-        QFile::decodeName(saved.path.filename().string().c_str()), FromCore(message));
+    const QString subject = oneFile ? tr("Record %1").arg(saved.record.listNumber)
+                                    : QFile::decodeName(saved.path.filename().string().c_str());
+    QString problem = QStringLiteral("%1: %2").arg(subject, FromCore(message));
     if (saved.result.status == ExportStatus::ReadError) {
-      // The recording could not be read, not the CSV file.
+      // The recording could not be read, not the file saved.
       problem += QStringLiteral(" (%1)").arg(
           QDir::toNativeSeparators(RecordingPath) +
           (saved.result.error ? QStringLiteral(": ") + ReasonText(saved.result.error) : QString()));
     } else if (saved.result.error) {
       problem += QStringLiteral(" (%1)").arg(ReasonText(saved.result.error));
     }
+    writeErrorSaid = writeErrorSaid || saved.result.status == ExportStatus::WriteError;
     problems.append(problem);
   }
   if (problems.size() > kMostProblemsShown) {
@@ -567,11 +619,15 @@ void TSDIAppForm::SaveAllEnded(const QString& folder, const SaveAllResult& run) 
     problems.resize(kMostProblemsShown);
     problems.append(tr("and %1 more").arg(more));
   }
+  // The one file itself could not be made or written.
+  if (run.outputFailed && !writeErrorSaid) {
+    problems.append(FailureText(messages::kErrorFileWrite, target, run.outputError));
+  }
   if (run.status == ExportStatus::Stopped) {
-    problems.prepend(SaveAllStoppedMessage(run, Recording.count(), folder));
+    problems.prepend(SaveAllStoppedMessage(run, Recording.count(), target, format));
     ShowMessage(problems.join(QLatin1Char('\n')), MessageIcon::Warning);
   } else if (!problems.isEmpty()) {
-    problems.prepend(tr("In %1:").arg(QDir::toNativeSeparators(folder)));
+    problems.prepend(tr("In %1:").arg(QDir::toNativeSeparators(target)));
     const bool failed =
         run.status == ExportStatus::ReadError || run.status == ExportStatus::WriteError;
     ShowMessage(problems.join(QLatin1Char('\n')),

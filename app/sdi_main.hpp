@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QAction>
@@ -26,6 +27,8 @@
 #include "app/progress_forms.hpp"
 #include "app/remembered_places.hpp"
 #include "app/window_state.hpp"
+#include "export/save_all.hpp"
+#include "export/save_format.hpp"
 #include "recording/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
@@ -33,7 +36,6 @@
 namespace korvan {
 struct ExportResult;
 struct RecordSeries;
-struct SaveAllResult;
 }  // namespace korvan
 
 namespace korvan::app {
@@ -129,8 +131,16 @@ class TSDIAppForm final : public QMainWindow {
   void RunOperation(ProgressKind kind, Work work, Outcome outcome);
   void EndOperation();
   void ScanEnded(const QString& path, OpenedRecording opened);
-  void SaveEnded(const QString& chosen, const ExportResult& result);
-  void SaveAllEnded(const QString& folder, const SaveAllResult& run);
+  // undated: the list numbers of the records saved without a calendar date.
+  void SaveEnded(const QString& chosen, const ExportResult& result,
+                 std::span<const std::int32_t> undated);
+  // What Save All's work gives back: the run, and the list numbers of the
+  // records it saved without a calendar date.
+  struct SaveAllRun {
+    SaveAllResult run;
+    std::vector<std::int32_t> undated;
+  };
+  void SaveAllEnded(const QString& target, SaveFormat format, const SaveAllRun& done);
   void PreviewEnded(std::int32_t listNumber, const RecordSeries& series);
 
   Dialogs& dialogs_;
@@ -164,6 +174,9 @@ class TSDIAppForm final : public QMainWindow {
   QString RecordingPath;
   // The save dialog's file name: a mode's name, or the full name chosen last.
   QString SaveFileName;
+  // The formats chosen last in Save and in Save All.
+  SaveFormat saveFormat_ = SaveFormat::Csv;
+  SaveFormat saveAllFormat_ = SaveFormat::Csv;
 
   // The running operation, from its start phase to its end phase; the state
   // the window returns to then, and what is done with the work's result.

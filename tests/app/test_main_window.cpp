@@ -566,7 +566,8 @@ void MainWindowTest::saveByDoubleClickWritesTheCoreCsv() {
   korvan::MemoryInput input(demo_);
   const auto proposed = korvan::ProposedName(input, Scan(demo_).RecordOffsets[kRow]);
   QVERIFY(proposed.has_value());
-  QCOMPARE(dialogs_->proposedNames, QStringList{QString::fromLatin1(proposed->data())});
+  // The mode's name, as a CSV file.
+  QCOMPARE(dialogs_->proposedNames, QStringList{QString::fromLatin1(proposed->data()) + ".csv"});
   const QByteArray csv = ReadFile(chosen);
   QCOMPARE(csv, ExpectedCsv(demo_, kRow));
   QVERIFY(dialogs_->messages.empty());
@@ -605,7 +606,7 @@ void MainWindowTest::unknownModeKeepsThePreviousFileName() {
   dialogs_->saveAnswers.push_back(second);
   Trigger("FileSave1");
 
-  QCOMPARE(dialogs_->proposedNames, (QStringList{QString(), QStringLiteral("ESD_CDM"), first}));
+  QCOMPARE(dialogs_->proposedNames, (QStringList{QString(), QStringLiteral("ESD_CDM.csv"), first}));
   QCOMPARE(ReadFile(first), ExpectedCsv(recording.bytes(), 1));
   QCOMPARE(ReadFile(second), ExpectedCsv(recording.bytes(), 0));
   QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("*.csv")}),
@@ -873,7 +874,9 @@ void MainWindowTest::enterSavesTheCurrentLine() {
   korvan::MemoryInput input(demo_);
   const auto nameOf = [&](int row) {
     return QString::fromLatin1(
-        korvan::ProposedName(input, scanned.RecordOffsets[static_cast<std::size_t>(row)])->data());
+               korvan::ProposedName(input, scanned.RecordOffsets[static_cast<std::size_t>(row)])
+                   ->data()) +
+           ".csv";
   };
 
   // Keys go where the focus is, as a user's do.
@@ -943,7 +946,7 @@ void MainWindowTest::dialogsStartWhereTheyWereLastUsed() {
   Trigger("FileSaveAll1");  // cancelled
   QCOMPARE(dialogs_->openFolders.last(), input);
   QCOMPARE(dialogs_->saveFolders.last(), data);
-  QCOMPARE(dialogs_->proposedNames.last(), QStringLiteral("RF"));
+  QCOMPARE(dialogs_->proposedNames.last(), QStringLiteral("RF.csv"));
   QCOMPARE(dialogs_->folderFolders.last(), all);
 
   // A recording opened from the command line moves Open's folder too.
