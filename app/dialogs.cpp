@@ -3,17 +3,23 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QVBoxLayout>
 
+#include "app/save_formats.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan::app {
@@ -76,19 +82,67 @@ std::optional<QString> QtDialogs::AskOpenPath(QWidget* parent, const QString& fo
   return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtDialogs::AskSavePath(QWidget* parent, const QString& folder,
-                                              const QString& proposedName) {
+std::optional<SaveAnswer> QtDialogs::AskSavePath(QWidget* parent, const QString& folder,
+                                                 const QString& proposedName,
+                                                 std::span<const SaveFormat> formats,
+                                                 SaveFormat format) {
   // A full name from the last export keeps its folder.
   const QFileInfo proposed(proposedName);
   const QString start = proposed.isAbsolute() ? StartFolder(proposed.absolutePath(), kDataFolder)
                                               : StartFolder(folder, kDataFolder);
-  QFileDialog dialog(parent, QString(), start, Tr("Comma Separate Files  (*.csv)"));
+  QStringList filters;
+  for (const SaveFormat offered : formats) filters.append(FormatFilter(offered));
+  QFileDialog dialog(parent, QString(), start);
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(FormatFilter(format));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  dialog.setDefaultSuffix(FormatSuffix(format));
   if (!proposedName.isEmpty()) dialog.selectFile(proposed.fileName());
+  const auto formatOf = [&](const QString& filter) {
+    const qsizetype i = filters.indexOf(filter);
+    return i < 0 ? format : formats[static_cast<std::size_t>(i)];
+  };
+  // Another file type: the name typed so far takes its ending.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+    const SaveFormat chosen = formatOf(filter);
+    dialog.setDefaultSuffix(FormatSuffix(chosen));
+    const QStringList typed = dialog.selectedFiles();
+    if (typed.isEmpty() || QFileInfo(typed.constFirst()).isDir()) return;
+    dialog.selectFile(NameInFormat(QFileInfo(typed.constFirst()).fileName(), chosen));
+  });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().constFirst();
+  return SaveAnswer{dialog.selectedFiles().constFirst(), formatOf(dialog.selectedNameFilter())};
+}
+
+std::optional<SaveFormat> QtDialogs::AskSaveAllFormat(QWidget* parent,
+                                                      std::span<const SaveFormat> formats,
+                                                      SaveFormat format) {
+  QDialog dialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  dialog.setObjectName(QStringLiteral("SaveAllFormat"));
+  dialog.setWindowTitle(Caption());
+  dialog.setWindowModality(Qt::ApplicationModal);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(Tr("Save every record as:"), &dialog));
+  auto* choices = new QButtonGroup(&dialog);
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    auto* choice = new QRadioButton(SaveAllChoice(formats[i]), &dialog);
+    choice->setChecked(formats[i] == format);
+    choices->addButton(choice, static_cast<int>(i));
+    layout->addWidget(choice);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  // Of the size it needs, its caption whole as in the message boxes.
+  const QMargins margins = layout->contentsMargins();
+  const int room = TitleBarWidth(dialog.windowTitle()) - margins.left() - margins.right();
+  layout->addItem(new QSpacerItem(std::max(room, 0), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  if (dialog.exec() != QDialog::Accepted || choices->checkedId() < 0) return std::nullopt;
+  return formats[static_cast<std::size_t>(choices->checkedId())];
 }
 
 std::optional<QString> QtDialogs::AskFolder(QWidget* parent, const QString& folder) {

@@ -1,18 +1,27 @@
 // The window's modal dialogs behind one interface: the open and save dialogs, the
-// folder dialog of Save All, the save dialog of a chart's picture, the
+// format question and the folder dialog of Save All, the save dialog of a chart's picture, the
 // question and the message box. The window uses the Qt ones; tests answer with
 // a script.
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include <QString>
+
+#include "export/save_format.hpp"
 
 class QWidget;
 
 namespace korvan::app {
 
 enum class MessageIcon { None, Warning, Error };
+
+// The file a save dialog was given and the format chosen in it.
+struct SaveAnswer {
+  QString path;
+  SaveFormat format = SaveFormat::Csv;
+};
 
 class Dialogs {
  public:
@@ -23,11 +32,20 @@ class Dialogs {
 
   // The recording to open; nothing when the user cancels.
   virtual std::optional<QString> AskOpenPath(QWidget* parent, const QString& folder) = 0;
-  // The CSV file to write. proposedName is a bare name (the sensor mode's),
-  // which starts in `folder`, or the full name chosen last time, which starts
-  // in its own folder; nothing when the user cancels.
-  virtual std::optional<QString> AskSavePath(QWidget* parent, const QString& folder,
-                                             const QString& proposedName) = 0;
+  // The file to write and its format, one of `formats` (the dialog's file
+  // types, in this order), `format` chosen at first. proposedName, in that
+  // format, is a bare name (the sensor mode's), which starts in `folder`, or
+  // the full name chosen last time, which starts in its own folder; its ending
+  // follows the format the user chooses. Nothing when the user cancels.
+  virtual std::optional<SaveAnswer> AskSavePath(QWidget* parent, const QString& folder,
+                                                const QString& proposedName,
+                                                std::span<const SaveFormat> formats,
+                                                SaveFormat format) = 0;
+  // The format Save All writes every record in, one of `formats`, `format`
+  // chosen at first; nothing when the user cancels.
+  virtual std::optional<SaveFormat> AskSaveAllFormat(QWidget* parent,
+                                                     std::span<const SaveFormat> formats,
+                                                     SaveFormat format) = 0;
   // The folder to save every record into; nothing when the user cancels.
   virtual std::optional<QString> AskFolder(QWidget* parent, const QString& folder) = 0;
   // The PNG file to save a chart's picture in. proposedName is a bare name or
@@ -44,8 +62,12 @@ class Dialogs {
 class QtDialogs final : public Dialogs {
  public:
   std::optional<QString> AskOpenPath(QWidget* parent, const QString& folder) override;
-  std::optional<QString> AskSavePath(QWidget* parent, const QString& folder,
-                                     const QString& proposedName) override;
+  std::optional<SaveAnswer> AskSavePath(QWidget* parent, const QString& folder,
+                                        const QString& proposedName,
+                                        std::span<const SaveFormat> formats,
+                                        SaveFormat format) override;
+  std::optional<SaveFormat> AskSaveAllFormat(QWidget* parent, std::span<const SaveFormat> formats,
+                                             SaveFormat format) override;
   std::optional<QString> AskFolder(QWidget* parent, const QString& folder) override;
   std::optional<QString> AskImagePath(QWidget* parent, const QString& proposedName) override;
   bool AskYesNo(QWidget* parent, const QString& question) override;

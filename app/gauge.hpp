@@ -22,6 +22,7 @@ class TCGauge final : public QProgressBar {
   // Shown as 0 below 0 and as the maximum above it.
   void SetProgress(std::int64_t value);
 
+  QColor ForeColor() const { return foreColor_; }
   std::int64_t MaxValue() const { return maximum_; }
   std::int64_t ProgressValue() const { return progress_; }
   // Whole percent done, truncated.

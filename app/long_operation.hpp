@@ -1,76 +1,85 @@
-// A scan or an export run from the window: its progress window, the hourglass,
-// the disabled main window, and the end phase that undoes them in every outcome.
+// A long operation run from the window (a scan, a save, Save All, a preview's
+// read): the core's work on a worker thread; on the window's thread its
+// progress window, gauge and hourglass; between the two a stop flag that the
+// window sets and the work polls, and the progress the work reports, passed
+// on coalesced (one pending update at most, however often the work reports).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
-#include <QApplication>
-#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
 #include <QWidget>
 
+#include "app/progress_forms.hpp"
 #include "recording/progress.hpp"
 
 namespace korvan::app {
 
-// Form is a progress window class (TFormAnalysis, TFormRecording); slot is the
-// main window's reference to the window of that kind, set while it exists.
-template <class Form>
-class LongOperation final : public korvan::Progress {
+enum class ProgressKind {
+  Analysis,   // the scan's window, TFormAnalysis
+  Recording,  // the recording window, TFormRecording: a save, Save All, a preview's read
+};
+
+class LongOperation final : public QObject {
+  Q_OBJECT
+
  public:
-  LongOperation(QWidget& mainWindow, std::unique_ptr<Form>& slot)
-      : mainWindow_(mainWindow), slot_(slot) {}
-  ~LongOperation() override { End(); }
+  // The progress window is centred over `owner` and stays above it.
+  LongOperation(QWidget& owner, ProgressKind kind);
+  // A work still running is given up and waited for; the progress window and
+  // the hourglass go with the operation.
+  ~LongOperation() override;
   LongOperation(const LongOperation&) = delete;
   LongOperation& operator=(const LongOperation&) = delete;
 
-  // The start phase, when the core begins the operation.
-  void Start(std::int64_t maximum) override {
-    if (started_) {
-      slot_->CGauge1.SetMaxValue(maximum);
-      return;
-    }
-    started_ = true;
-    slot_ = std::make_unique<Form>();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    slot_->CGauge1.SetProgress(0);
-    slot_->ShowCentredOver(mainWindow_);
-    slot_->CGauge1.SetMaxValue(maximum);
-    mainWindow_.setEnabled(false);
-  }
+  // Sets the hourglass and runs `work` on a worker thread, once. The progress
+  // window appears when the work starts its progress (so never for a file that
+  // cannot be opened) and shows what the work reports; its close asks the work
+  // to stop. WorkDone follows on the window's thread once the worker has ended.
+  void Run(std::function<void(korvan::Progress&)> work);
 
-  void SetProgress(std::int64_t value) override {
-    if (started_) slot_->CGauge1.SetProgress(value);
-  }
-  // The window's messages are processed at every poll, right before the flag
-  // is looked at: that is when a close of the progress window is seen.
-  bool StopRequested() override {
-    QCoreApplication::processEvents();
-    return started_ && slot_->CancelFlag == 1;
-  }
-  // A progress window no longer shown gives the operation up.
-  bool Abandoned() override { return started_ && !slot_->isVisible(); }
+  // The user's stop: the work stops at its next poll. Nothing undoes it; the
+  // flag starts cleared with each operation.
+  void RequestStop();
+  // The window is going (the application ends): a stop, and the work is told
+  // that nobody will see what comes out. The progress window hides at once.
+  void Abandon();
+  bool StopRequested() const { return CancelFlag.load(std::memory_order_acquire); }
 
-  // The end phase; nothing when the operation never started.
-  void End() {
-    if (!started_) return;
-    started_ = false;
-    // A main window closed during the operation stays closed: the application
-    // is ending.
-    if (mainWindow_.isVisible()) {
-      mainWindow_.raise();
-      mainWindow_.activateWindow();
-    }
-    QCoreApplication::processEvents();
-    mainWindow_.setEnabled(true);
-    slot_.reset();
-    QApplication::restoreOverrideCursor();
-  }
+  ProgressKind kind() const { return kind_; }
+  // The progress window, from the work's start of its progress to Close.
+  TProgressForm* Window() const { return form_.get(); }
+
+  // The end of the end phase, once WorkDone came: the progress window
+  // destroyed, the arrow cursor back.
+  void Close();
+
+ signals:
+  void WorkDone();
 
  private:
-  QWidget& mainWindow_;
-  std::unique_ptr<Form>& slot_;
-  bool started_ = false;
+  class WorkerProgress;
+
+  void ShowWindow(std::int64_t maximum);
+  void ShowProgress();
+  void WorkerFinished();
+
+  QWidget& owner_;
+  ProgressKind kind_;
+  std::unique_ptr<TProgressForm> form_;
+  bool hourglass_ = false;
+  std::unique_ptr<WorkerProgress> progress_;
+  std::unique_ptr<QThread> worker_;
+
+  // Shared with the worker.
+  std::atomic<bool> CancelFlag{false};
+  std::atomic<bool> abandoned_{false};
+  std::atomic<std::int64_t> latest_{0};       // the progress reported last
+  std::atomic<bool> progressPending_{false};  // an update of the gauge is on its way
 };
 
 }  // namespace korvan::app

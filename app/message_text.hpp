@@ -2,6 +2,7 @@
 // the system's reason, in the form every message box of the window uses.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <system_error>
 
@@ -11,6 +12,9 @@ namespace korvan::app {
 
 // The core's text (UTF-8) as Qt's.
 QString FromCore(std::string_view text);
+
+// "1,234,567": a count grouped by thousands, whatever the locale.
+QString GroupedCount(std::uint64_t n);
 
 // The system's reason for a failure, in the language of the user's locale.
 QString ReasonText(const std::error_code& reason);

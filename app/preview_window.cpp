@@ -9,7 +9,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QKeySequence>
-#include <QLocale>
 #include <QMenuBar>
 
 #include "app/message_text.hpp"
@@ -43,13 +42,6 @@ QString NoteOf(const RecordSeries& series) {
   return note;
 }
 
-// "1,234,567": counts grouped by thousands, whatever the locale.
-QString Count(std::uint64_t n) {
-  QLocale c = QLocale::c();
-  c.setNumberOptions(QLocale::DefaultNumberOptions);
-  return c.toString(static_cast<qulonglong>(n));
-}
-
 QString Number(double v) {
   return QString::number(v, 'g', 6);
 }
@@ -65,9 +57,11 @@ QString SeriesLine(const QString& name, const chart::SeriesStatistics& s, const 
                 .trimmed();
   }
   QStringList others;
-  if (s.overflows > 0) others.append(PreviewWindow::tr("%1 overflows").arg(Count(s.overflows)));
-  if (s.infinite > 0) others.append(PreviewWindow::tr("%1 beyond a float").arg(Count(s.infinite)));
-  if (s.empty > 0) others.append(PreviewWindow::tr("%1 empty").arg(Count(s.empty)));
+  if (s.overflows > 0)
+    others.append(PreviewWindow::tr("%1 overflows").arg(GroupedCount(s.overflows)));
+  if (s.infinite > 0)
+    others.append(PreviewWindow::tr("%1 beyond a float").arg(GroupedCount(s.infinite)));
+  if (s.empty > 0) others.append(PreviewWindow::tr("%1 empty").arg(GroupedCount(s.empty)));
   if (!others.isEmpty()) {
     line += PreviewWindow::tr(" (%1, not in these)").arg(others.join(QStringLiteral(", ")));
   }
@@ -77,8 +71,8 @@ QString SeriesLine(const QString& name, const chart::SeriesStatistics& s, const 
 QString CountText(const chart::EventCount& n) {
   if (n.exact())
     return n.least == 1 ? PreviewWindow::tr("1 event")
-                        : PreviewWindow::tr("%1 events").arg(Count(n.least));
-  return PreviewWindow::tr("%1 to %2 events").arg(Count(n.least), Count(n.most));
+                        : PreviewWindow::tr("%1 events").arg(GroupedCount(n.least));
+  return PreviewWindow::tr("%1 to %2 events").arg(GroupedCount(n.least), GroupedCount(n.most));
 }
 
 }  // namespace
@@ -228,7 +222,7 @@ void PreviewWindow::UpdateStatistics() {
     statistics_.setText(record.count == 0 ? QString() : tr("No event in the shown time range"));
   } else {
     QString text = tr("Shown: events %1 to %2 (%3 to %4)")
-                       .arg(Count(s.firstEvent), Count(s.lastEvent),
+                       .arg(GroupedCount(s.firstEvent), GroupedCount(s.lastEvent),
                             chart::EventTimeText(s.firstSeconds, record.date),
                             chart::EventTimeText(s.lastSeconds, record.date));
     if (s.wholeColumns && chart->timeView().zoomed()) {

@@ -2,8 +2,8 @@
 // window of the export. Closing one asks its operation to stop.
 #pragma once
 
-#include <cstdint>
-
+#include <QMargins>
+#include <QPointer>
 #include <QWidget>
 
 #include "app/gauge.hpp"
@@ -15,23 +15,34 @@ class TProgressForm : public QWidget {
 
  public:
   TCGauge CGauge1{this};
-  // 1: the running operation is to stop. Only the operation reads it, right
-  // after letting the window process its events. It is 0 when the operation
-  // starts (each operation has a window of its own) and nothing sets it back:
-  // the window's activation leaves it alone, so that a stop asked for, by this
-  // window's close or the main window's, is never undone.
-  std::uint8_t CancelFlag = 0;
 
-  // Shows the window centred over owner and paints it at once.
+  // Shows the window centred over owner, frames included, and paints it at once.
   void ShowCentredOver(QWidget& owner);
 
+ signals:
+  // The user closed the window: the running operation is to stop. Its stop
+  // flag is the operation's (it is set before the window exists and read on
+  // the operation's thread); the window's activation leaves it alone, so that
+  // a stop asked for, by this window's close or the main window's, is never
+  // undone.
+  void Closed();
+
  public slots:
-  void FormClose() { CancelFlag = 1; }
+  void FormClose() { emit Closed(); }
 
  protected:
   TProgressForm(const QString& caption, const QColor& barColor);
 
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Places the window's frame, taken to be `frame` around its client area,
+  // centred over the owner's.
+  void CentreOverOwner(const QMargins& frame);
+
+  QPointer<QWidget> owner_;
+  QMargins centredFrame_;  // the frame it was last centred with
 };
 
 class TFormAnalysis final : public TProgressForm {

@@ -1,5 +1,9 @@
 #include "app/sdi_main.hpp"
 
+#include <optional>
+#include <span>
+#include <utility>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -19,14 +23,18 @@
 #include <QUrl>
 
 #include "app/cascade.hpp"
+#include "app/frame_margins.hpp"
 #include "app/icons.hpp"
-#include "app/long_operation.hpp"
 #include "app/message_text.hpp"
+#include "app/notices.hpp"
 #include "app/preview_window.hpp"
+#include "app/save_formats.hpp"
 #include "export/export_message.hpp"
 #include "export/exporter.hpp"
 #include "export/record_series.hpp"
 #include "export/save_all.hpp"
+#include "export/save_format.hpp"
+#include "export/save_record.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
 
@@ -44,14 +52,6 @@ constexpr int kRecentFileWidth = 480;
 
 std::filesystem::path ToPath(const QString& path) {
   return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// The window manager's frame around a window's client area, as far as it is known.
-QMargins FrameMargins(const QWidget& window) {
-  const QRect frame = window.frameGeometry();
-  const QRect client = window.geometry();
-  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-          frame.bottom() - client.bottom()};
 }
 
 QString Caption() {
@@ -115,10 +115,11 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
   if (clicked) emit Clicked();
 }
 
-TSDIAppForm::TSDIAppForm(Dialogs& dialogs, QWidget* parent)
+TSDIAppForm::TSDIAppForm(Dialogs& dialogs, FileSystem& files, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      dialogs_(dialogs) {
+      dialogs_(dialogs),
+      files_(files) {
   setObjectName(QStringLiteral("SDIAppForm"));
   setWindowTitle(tr("KORVAN FILE CONVERTER"));
   setWindowIcon(ProgramIcon());
@@ -144,13 +145,29 @@ TSDIAppForm::TSDIAppForm(Dialogs& dialogs, QWidget* parent)
   bar->setObjectName(QStringLiteral("StatusBar"));
   bar->setFixedHeight(20);
   bar->setSizeGripEnabled(false);
+  // A normal message: the hints, temporary messages, show over it.
+  notice_.setObjectName(QStringLiteral("StatusNotice"));
+  bar->addWidget(&notice_, 1);
 
   FitToWorkArea();
   connect(screen(), &QScreen::availableGeometryChanged, this, &TSDIAppForm::FitToWorkArea);
   EnterNoFileState();
 }
 
-TSDIAppForm::~TSDIAppForm() = default;
+TSDIAppForm::~TSDIAppForm() {
+  // Before the recording it reads goes.
+  operation_.reset();
+}
+
+TFormAnalysis* TSDIAppForm::AnalysisWindow() const {
+  if (operation_ == nullptr || operation_->kind() != ProgressKind::Analysis) return nullptr;
+  return static_cast<TFormAnalysis*>(operation_->Window());
+}
+
+TFormRecording* TSDIAppForm::RecordingWindow() const {
+  if (operation_ == nullptr || operation_->kind() != ProgressKind::Recording) return nullptr;
+  return static_cast<TFormRecording*>(operation_->Window());
+}
 
 void TSDIAppForm::FitToWorkArea() {
   // The frame, title bar included, fills the desktop's work area: the client
@@ -308,11 +325,11 @@ void TSDIAppForm::UpdateRecentFiles() {
   RecentFiles1->addSeparator();
   RecentFiles1->addAction(&ClearRecentFiles1);
   // Open's companion: live only where Open is, and while there is a file to offer.
-  RecentFiles1->menuAction()->setEnabled(FileOpen1.isEnabled() && !files.isEmpty());
+  RecentFiles1->menuAction()->setEnabled(CommandsIn(state_).open && !files.isEmpty());
 }
 
 void TSDIAppForm::OpenRecentFile(const QString& path) {
-  if (!FileOpen1.isEnabled()) return;
+  if (state_ != WindowState::NoFile) return;
   if (!QFileInfo::exists(path)) {
     places_.RemoveRecentFile(path);
     UpdateRecentFiles();
@@ -325,16 +342,22 @@ void TSDIAppForm::OpenRecentFile(const QString& path) {
   OpenRecording(path);
 }
 
+void TSDIAppForm::SetState(WindowState state) {
+  state_ = state;
+  const StateCommands commands = CommandsIn(state);
+  FileOpen1.setEnabled(commands.open);
+  for (QAction* command : {&FileSave1, &FileSaveAll1, &FilePreview1, &FileClose1}) {
+    command->setEnabled(commands.record);
+  }
+  UpdateRecentFiles();
+  setEnabled(commands.input);
+}
+
 void TSDIAppForm::EnterNoFileState() {
-  FileOpen1.setEnabled(true);
-  FileSave1.setEnabled(false);
-  FileSaveAll1.setEnabled(false);
-  FilePreview1.setEnabled(false);
-  FileClose1.setEnabled(false);
+  SetState(WindowState::NoFile);
   ListBox1.hide();
   ListBox1.clear();
   setWindowTitle(Caption());
-  UpdateRecentFiles();
 }
 
 void TSDIAppForm::EnterFileListedState() {
@@ -349,11 +372,7 @@ void TSDIAppForm::EnterFileListedState() {
   }
   ListBox1.addItems(lines);
 
-  FileOpen1.setEnabled(false);
-  FileClose1.setEnabled(true);
-  FileSave1.setEnabled(true);
-  FileSaveAll1.setEnabled(true);
-  FilePreview1.setEnabled(true);
+  SetState(WindowState::Listed);
   ListBox1.clearSelection();
   ListBox1.setCurrentRow(-1);
   ListBox1.SetHorizontalExtent(kPixelsPerCharacter * list.MaxLineLength);
@@ -362,10 +381,47 @@ void TSDIAppForm::EnterFileListedState() {
   QString name = QFileInfo(RecordingPath).fileName();
   name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
   setWindowTitle(Caption() + QStringLiteral(" - ") + name);
-  UpdateRecentFiles();
   // Ready for the keyboard: the list focused, its first line current, none selected.
   ListBox1.setFocus();
   ListBox1.setCurrentRow(0, QItemSelectionModel::NoUpdate);
+}
+
+template <class Result, class Work, class Outcome>
+void TSDIAppForm::RunOperation(ProgressKind kind, Work work, Outcome outcome) {
+  // What was said about the last operation makes way for this one's.
+  ShowNotice({});
+  resumeState_ = state_;
+  SetState(WindowState::Busy);
+  auto result = std::make_shared<std::optional<Result>>();
+  outcome_ = [result, outcome = std::move(outcome)]() mutable { outcome(std::move(**result)); };
+  operation_ = std::make_unique<LongOperation>(*this, kind);
+  // Queued: the operation is deleted there, outside its own signal.
+  connect(operation_.get(), &LongOperation::WorkDone, this, &TSDIAppForm::EndOperation,
+          Qt::QueuedConnection);
+  operation_->Run(
+      [result, work = std::move(work)](Progress& progress) { result->emplace(work(progress)); });
+}
+
+void TSDIAppForm::EndOperation() {
+  if (operation_ == nullptr) return;
+  // The end phase, for every outcome: the main window in front and taking
+  // input again, the progress window gone, the arrow cursor.
+  if (isVisible()) {
+    raise();
+    activateWindow();
+  }
+  SetState(resumeState_);
+  {
+    const std::unique_ptr<LongOperation> ended = std::move(operation_);
+    ended->Close();
+  }
+  const std::function<void()> outcome = std::exchange(outcome_, nullptr);
+  if (closing_) {
+    close();  // the application ends; what the operation left is not shown
+  } else {
+    outcome();
+  }
+  emit OperationEnded();
 }
 
 void TSDIAppForm::FileOpen1Execute() {
@@ -376,16 +432,18 @@ void TSDIAppForm::FileOpen1Execute() {
 }
 
 void TSDIAppForm::OpenRecording(const QString& path) {
-  if (Recording.file != nullptr || !FileOpen1.isEnabled()) return;
-  OpenedRecording opened;
-  {
-    // The progress window appears once the scan starts: not for a file that
-    // cannot be opened.
-    LongOperation<TFormAnalysis> operation(*this, FormAnalysis);
-    opened = korvan::OpenRecording(LocalFileSystem(), ToPath(path), operation);
-    operation.End();
-  }
+  if (state_ != WindowState::NoFile) return;
+  // The progress window appears once the scan starts: not for a file that
+  // cannot be opened.
+  RunOperation<OpenedRecording>(
+      ProgressKind::Analysis,
+      [&files = files_, file = ToPath(path)](Progress& progress) {
+        return korvan::OpenRecording(files, file, progress);
+      },
+      [this, path](OpenedRecording opened) { ScanEnded(path, std::move(opened)); });
+}
 
+void TSDIAppForm::ScanEnded(const QString& path, OpenedRecording opened) {
   const std::string_view message = OpenMessage(opened.outcome);
   switch (opened.outcome) {
     case OpenOutcome::Listed:
@@ -394,6 +452,8 @@ void TSDIAppForm::OpenRecording(const QString& path) {
       places_.AddRecentFile(path);
       places_.SetFolder(Place::Open, QFileInfo(path).absolutePath());
       EnterFileListedState();
+      // A stopped scan's list is only the end of the file.
+      if (Recording.list.stopped) ShowNotice(ScanStoppedNotice(Recording.count()));
       return;
     case OpenOutcome::CannotOpen:
       ShowMessage(FailureText(message, path, opened.error), MessageIcon::None);
@@ -426,39 +486,56 @@ int TSDIAppForm::SelectedRow(const QString& message) {
 }
 
 void TSDIAppForm::FileSave1Execute() {
-  if (Recording.file == nullptr) return;
+  if (state_ != WindowState::Listed) return;
   const int row = SelectedRow(FromCore(messages::kChooseRecord));
   if (row < 0) return;
   const ListedRecord record = Recording.ListedAt(static_cast<std::size_t>(row));
 
-  // An unknown mode proposes nothing: the dialog keeps the name it had.
+  // The mode's name in the format chosen last; an unknown mode proposes
+  // nothing new: the dialog keeps the name it had.
   if (const auto name = ProposedName(*Recording.file, record.offset)) {
-    SaveFileName = FromCore(*name);
+    SaveFileName = FromCore(ProposedFileName(*name, saveFormat_));
+  } else if (!SaveFileName.isEmpty()) {
+    SaveFileName = NameInFormat(SaveFileName, saveFormat_);
   }
-  const std::optional<QString> chosen =
-      dialogs_.AskSavePath(this, places_.Folder(Place::Save), SaveFileName);
+  const std::vector<SaveFormat> formats = OfferedFormats();
+  const std::optional<SaveAnswer> chosen =
+      dialogs_.AskSavePath(this, places_.Folder(Place::Save), SaveFileName, formats, saveFormat_);
   if (!chosen) return;
-  SaveFileName = *chosen;
-  places_.SetFolder(Place::Save, QFileInfo(*chosen).absolutePath());
+  SaveFileName = chosen->path;
+  saveFormat_ = chosen->format;
+  places_.SetFolder(Place::Save, QFileInfo(chosen->path).absolutePath());
+  // A workbook or tidy CSV of a record without a calendar date has times of day alone.
+  const bool undated =
+      chosen->format != SaveFormat::Csv && LacksCalendarDate(*Recording.file, record.offset);
 
-  ExportResult result;
-  {
-    LongOperation<TFormRecording> operation(*this, FormRecording);
-    result = SaveRecord(LocalFileSystem(), *Recording.file, record, ToPath(*chosen), operation);
-    operation.End();
-  }
+  RunOperation<ExportResult>(
+      ProgressKind::Recording,
+      [&files = files_, recording = Recording.file.get(), record, path = ToPath(chosen->path),
+       format = chosen->format](Progress& progress) {
+        return SaveRecord(files, *recording, record, path, format, progress);
+      },
+      [this, chosen = chosen->path,
+       undated = undated ? std::vector{record.listNumber} : std::vector<std::int32_t>{}](
+          const ExportResult& result) { SaveEnded(chosen, result, undated); });
+}
+
+void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
+                            std::span<const std::int32_t> undated) {
+  const QString notice = SaveNotice(result, QFileInfo(chosen).fileName());
+  ShowNotice(notice.isEmpty() ? notice : WithUndatedNote(notice, undated));
   const std::string message = ExportMessage(result);
   switch (result.status) {
     case ExportStatus::Complete:
     case ExportStatus::Stopped:
       return;
     case ExportStatus::CutShort:
-      ShowMessage(FailureText(message, *chosen), MessageIcon::Warning);
+      ShowMessage(FailureText(message, chosen), MessageIcon::Warning);
       return;
     case ExportStatus::ReadError:
     case ExportStatus::WriteError: {
       const bool recording = SubjectOf(result.status) == MessageSubject::Recording;
-      ShowMessage(FailureText(message, recording ? RecordingPath : *chosen, result.error),
+      ShowMessage(FailureText(message, recording ? RecordingPath : chosen, result.error),
                   MessageIcon::Error);
       return;
     }
@@ -466,34 +543,75 @@ void TSDIAppForm::FileSave1Execute() {
 }
 
 void TSDIAppForm::FileSaveAll1Execute() {
-  if (Recording.file == nullptr) return;
-  const std::optional<QString> folder = dialogs_.AskFolder(this, places_.Folder(Place::SaveAll));
-  if (!folder) return;
-  places_.SetFolder(Place::SaveAll, *folder);
-  if (!ReplaceAllowed(*folder)) return;
-
-  SaveAllResult run;
-  {
-    LongOperation<TFormRecording> operation(*this, FormRecording);
-    run = SaveAllRecords(LocalFileSystem(), *Recording.file, Recording.list.RecordOffsets,
-                         ToPath(*folder), operation);
-    operation.End();
+  if (state_ != WindowState::Listed) return;
+  const std::vector<SaveFormat> formats = OfferedFormats();
+  const std::optional<SaveFormat> format = dialogs_.AskSaveAllFormat(this, formats, saveAllFormat_);
+  if (!format) return;
+  saveAllFormat_ = *format;
+  QString target;
+  if (*format == SaveFormat::Csv) {
+    // A file per record in a folder.
+    const std::optional<QString> folder = dialogs_.AskFolder(this, places_.Folder(Place::SaveAll));
+    if (!folder) return;
+    places_.SetFolder(Place::SaveAll, *folder);
+    if (!ReplaceAllowed(*folder)) return;
+    target = *folder;
+  } else {
+    // One file of every record, named after the recording; its dialog asks
+    // before it replaces a file.
+    const std::optional<SaveAnswer> chosen =
+        dialogs_.AskSavePath(this, places_.Folder(Place::SaveAll),
+                             FromCore(AllRecordsOutputName(ToPath(RecordingPath), *format)),
+                             std::span(&*format, 1), *format);
+    if (!chosen) return;
+    places_.SetFolder(Place::SaveAll, QFileInfo(chosen->path).absolutePath());
+    target = chosen->path;
   }
-  // Every record that did not come out whole, by its file; a stop says nothing.
+
+  RunOperation<SaveAllRun>(
+      ProgressKind::Recording,
+      [&files = files_, recording = Recording.file.get(),
+       offsets = std::span<const std::int32_t>(Recording.list.RecordOffsets), path = ToPath(target),
+       format = *format](Progress& progress) {
+        SaveAllRun done{SaveAllRecords(files, *recording, offsets, path, format, progress), {}};
+        if (format != SaveFormat::Csv) {
+          for (const SavedRecord& saved : done.run.records) {
+            if (LacksCalendarDate(*recording, saved.record.offset)) {
+              done.undated.push_back(saved.record.listNumber);
+            }
+          }
+        }
+        return done;
+      },
+      [this, target, format = *format](const SaveAllRun& done) {
+        SaveAllEnded(target, format, done);
+      });
+}
+
+void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const SaveAllRun& done) {
+  const SaveAllResult& run = done.run;
+  const bool oneFile = format != SaveFormat::Csv;
+  ShowNotice(WithUndatedNote(SaveAllNotice(run, Recording.count(), target, format), done.undated));
+  // Every record that did not come out whole, by its file (by its number in
+  // the one file of a workbook or tidy CSV); a stop names the files complete
+  // and the partial one.
   QStringList problems;
+  bool writeErrorSaid = false;
   for (const SavedRecord& saved : run.records) {
     const std::string message = ExportMessage(saved.result);
     if (message.empty()) continue;
-    QString problem = QStringLiteral("%1: %2").arg(
-        QFile::decodeName(saved.path.filename().string().c_str()), FromCore(message));
+    const QString subject = oneFile ? tr("Record %1").arg(saved.record.listNumber)
+                                    : QFile::decodeName(saved.path.filename().string().c_str());
+    QString problem = QStringLiteral("%1: %2").arg(subject, FromCore(message));
     if (saved.result.status == ExportStatus::ReadError) {
-      // The recording could not be read, not the CSV file.
+      // The recording could not be read, not the file saved.
       problem += QStringLiteral(" (%1)").arg(
           QDir::toNativeSeparators(RecordingPath) +
           (saved.result.error ? QStringLiteral(": ") + ReasonText(saved.result.error) : QString()));
     } else if (saved.result.error) {
       problem += QStringLiteral(" (%1)").arg(ReasonText(saved.result.error));
     }
+    writeErrorSaid = writeErrorSaid || saved.result.status == ExportStatus::WriteError;
     problems.append(problem);
   }
   if (problems.size() > kMostProblemsShown) {
@@ -501,8 +619,15 @@ void TSDIAppForm::FileSaveAll1Execute() {
     problems.resize(kMostProblemsShown);
     problems.append(tr("and %1 more").arg(more));
   }
-  if (!problems.isEmpty()) {
-    problems.prepend(tr("In %1:").arg(QDir::toNativeSeparators(*folder)));
+  // The one file itself could not be made or written.
+  if (run.outputFailed && !writeErrorSaid) {
+    problems.append(FailureText(messages::kErrorFileWrite, target, run.outputError));
+  }
+  if (run.status == ExportStatus::Stopped) {
+    problems.prepend(SaveAllStoppedMessage(run, Recording.count(), target, format));
+    ShowMessage(problems.join(QLatin1Char('\n')), MessageIcon::Warning);
+  } else if (!problems.isEmpty()) {
+    problems.prepend(tr("In %1:").arg(QDir::toNativeSeparators(target)));
     const bool failed =
         run.status == ExportStatus::ReadError || run.status == ExportStatus::WriteError;
     ShowMessage(problems.join(QLatin1Char('\n')),
@@ -511,27 +636,31 @@ void TSDIAppForm::FileSaveAll1Execute() {
 }
 
 void TSDIAppForm::FilePreview1Execute() {
-  if (Recording.file == nullptr) return;
+  if (state_ != WindowState::Listed) return;
   const int row = SelectedRow(tr("Choose the record to preview"));
   if (row < 0) return;
   const ListedRecord record = Recording.ListedAt(static_cast<std::size_t>(row));
+  // One column of the chart per pixel of its window, at the screen's density.
+  const auto columns = static_cast<std::size_t>(PreviewWindow::kWidth * devicePixelRatioF());
+  RunOperation<RecordSeries>(
+      ProgressKind::Recording,
+      [recording = Recording.file.get(), record, columns](Progress& progress) {
+        return ReadRecordSeries(*recording, record, columns, progress);
+      },
+      [this, listNumber = record.listNumber](const RecordSeries& series) {
+        PreviewEnded(listNumber, series);
+      });
+}
 
-  RecordSeries series;
-  {
-    // One column of the chart per pixel of its window, at the screen's density.
-    const auto columns = static_cast<std::size_t>(PreviewWindow::kWidth * devicePixelRatioF());
-    LongOperation<TFormRecording> operation(*this, FormRecording);
-    series = ReadRecordSeries(*Recording.file, record, columns, operation);
-    operation.End();
-  }
+void TSDIAppForm::PreviewEnded(std::int32_t listNumber, const RecordSeries& series) {
+  // A stop shows no preview.
   if (series.result.status == ExportStatus::Stopped) return;
   if (series.result.status == ExportStatus::ReadError) {
     ShowMessage(FailureText(ExportMessage(series.result), RecordingPath, series.result.error),
                 MessageIcon::Error);
   }
   // What could be read is shown; its own window owns it and goes when closed.
-  auto* preview =
-      std::make_unique<PreviewWindow>(series, record.listNumber, dialogs_, this).release();
+  auto* preview = std::make_unique<PreviewWindow>(series, listNumber, dialogs_, this).release();
   PlacePreview(*preview);
   preview->show();
   preview->raise();
@@ -546,7 +675,7 @@ bool TSDIAppForm::ReplaceAllowed(const QString& folder) {
     const ListedRecord record = Recording.ListedAt(i);
     const std::string name =
         AllRecordsFileName(record.listNumber, ProposedName(*Recording.file, record.offset));
-    if (LocalFileSystem().Exists(base / name)) ++existing;
+    if (files_.Exists(base / name)) ++existing;
   }
   return existing == 0 ||
          dialogs_.AskYesNo(this, ReplaceQuestion(existing, Recording.count(), folder));
@@ -573,14 +702,16 @@ void TSDIAppForm::PlacePreview(PreviewWindow& preview) {
 }
 
 void TSDIAppForm::FileClose1Click() {
+  if (state_ != WindowState::Listed) return;
   Recording = {};
   RecordingPath.clear();
+  // What was said about the recording no longer applies.
+  ShowNotice({});
   EnterNoFileState();
 }
 
 void TSDIAppForm::FileExit1Execute() {
-  CancelOperations();
-  close();
+  close();  // the close stops what runs
 }
 
 void TSDIAppForm::HelpAbout1Execute() {
@@ -589,13 +720,11 @@ void TSDIAppForm::HelpAbout1Execute() {
 
 void TSDIAppForm::FormClick() {
   // Brings a shown progress window back to the front.
-  for (QWidget* form :
-       {static_cast<QWidget*>(FormAnalysis.get()), static_cast<QWidget*>(FormRecording.get())}) {
-    if (form != nullptr && form->isVisible()) {
-      form->show();
-      form->raise();
-      form->activateWindow();
-    }
+  if (operation_ == nullptr) return;
+  if (QWidget* form = operation_->Window(); form != nullptr && form->isVisible()) {
+    form->show();
+    form->raise();
+    form->activateWindow();
   }
 }
 
@@ -605,22 +734,33 @@ void TSDIAppForm::FormClose() {
 }
 
 void TSDIAppForm::CancelOperations() {
-  if (FormAnalysis != nullptr) FormAnalysis->CancelFlag = 1;
-  if (FormRecording != nullptr) FormRecording->CancelFlag = 1;
+  // The application is ending: nobody will see what the operation leaves.
+  if (operation_ != nullptr) operation_->Abandon();
 }
 
 void TSDIAppForm::closeEvent(QCloseEvent* event) {
+  if (operation_ != nullptr) {
+    // Gone at once; the application ends once the worker has stopped, at its
+    // next poll, and the end phase has run.
+    CancelOperations();
+    closing_ = true;
+    hide();
+    event->ignore();
+    return;
+  }
   FormClose();
   event->accept();
 }
 
 void TSDIAppForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (FileOpen1.isEnabled() && DroppedRecording(event->mimeData())) event->acceptProposedAction();
+  if (state_ == WindowState::NoFile && DroppedRecording(event->mimeData())) {
+    event->acceptProposedAction();
+  }
 }
 
 void TSDIAppForm::dropEvent(QDropEvent* event) {
   const std::optional<QString> path = DroppedRecording(event->mimeData());
-  if (!FileOpen1.isEnabled() || !path) return;
+  if (state_ != WindowState::NoFile || !path) return;
   event->acceptProposedAction();
   // Not inside the drop: the drag source waits until it returns.
   QTimer::singleShot(0, this, [this, recording = *path] { OpenRecording(recording); });
@@ -628,6 +768,12 @@ void TSDIAppForm::dropEvent(QDropEvent* event) {
 
 void TSDIAppForm::ShowMessage(const QString& text, MessageIcon icon) {
   dialogs_.ShowMessage(this, text, icon);
+}
+
+void TSDIAppForm::ShowNotice(const QString& text) {
+  notice_.setText(text);
+  // Seen at once, until the mouse comes on a command with a hint.
+  if (!text.isEmpty()) statusBar()->clearMessage();
 }
 
 }  // namespace korvan::app

@@ -1,15 +1,19 @@
 // The main window: commands, menu, toolbar, status bar and record list, its
-// no-file and file-listed states, and the Open, Save, Save All and Preview
-// commands around the core. It fills the desktop's work area, frame included,
-// and its dialogs start where they were last used.
+// no-file, file-listed and busy states, and the Open, Save, Save All and
+// Preview commands around the core, whose work runs on a worker thread while
+// the window shows its progress. It fills the desktop's work area, frame
+// included, and its dialogs start where they were last used.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QAction>
 #include <QActionGroup>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMargins>
 #include <QMenu>
@@ -19,9 +23,20 @@
 #include "app/about.hpp"
 #include "app/dialogs.hpp"
 #include "app/list_box.hpp"
+#include "app/long_operation.hpp"
 #include "app/progress_forms.hpp"
 #include "app/remembered_places.hpp"
+#include "app/window_state.hpp"
+#include "export/save_all.hpp"
+#include "export/save_format.hpp"
+#include "recording/file_io.hpp"
 #include "recording/opened_recording.hpp"
+#include "recording/progress.hpp"
+
+namespace korvan {
+struct ExportResult;
+struct RecordSeries;
+}  // namespace korvan
 
 namespace korvan::app {
 
@@ -49,16 +64,25 @@ class TSDIAppForm final : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit TSDIAppForm(Dialogs& dialogs, QWidget* parent = nullptr);
+  // Files are read and written through `files` (tests inject faults there).
+  explicit TSDIAppForm(Dialogs& dialogs, FileSystem& files = LocalFileSystem(),
+                       QWidget* parent = nullptr);
+  // An operation still running is given up and waited for.
   ~TSDIAppForm() override;
 
   // Opens and scans a recording as Open does once its dialog has given the
   // path; the command line and a dropped file come here. Only in the no-file state.
   void OpenRecording(const QString& path);
 
+  WindowState State() const { return state_; }
   // The progress windows of the running scan and export; none between operations.
-  TFormAnalysis* AnalysisWindow() const { return FormAnalysis.get(); }
-  TFormRecording* RecordingWindow() const { return FormRecording.get(); }
+  TFormAnalysis* AnalysisWindow() const;
+  TFormRecording* RecordingWindow() const;
+
+ signals:
+  // A long operation has ended: its end phase has run and its outcome been
+  // shown (its list, notice, messages or preview).
+  void OperationEnded();
 
  public slots:
   void FileOpen1Execute();
@@ -88,14 +112,40 @@ class TSDIAppForm final : public QMainWindow {
   bool ReplaceAllowed(const QString& folder);
   void PlacePreview(PreviewWindow& preview);
   void FormClose();
+  // Enables the commands of the state and the window's input (CommandsIn).
+  void SetState(WindowState state);
   void EnterNoFileState();
   void EnterFileListedState();
   void CancelOperations();
   void ShowMessage(const QString& text, MessageIcon icon);
+  // What an operation kept, in the status bar until the next operation or
+  // Close; a command's hint covers it while the mouse is on the command.
+  void ShowNotice(const QString& text);
   // The list line selected, or -1 after warning with `message`.
   int SelectedRow(const QString& message);
 
+  // The start phase of a long operation (busy state, hourglass; its progress
+  // window once `work` starts its progress), `work` on a worker thread, then
+  // on this thread the end phase and `outcome` with what `work` returned.
+  template <class Result, class Work, class Outcome>
+  void RunOperation(ProgressKind kind, Work work, Outcome outcome);
+  void EndOperation();
+  void ScanEnded(const QString& path, OpenedRecording opened);
+  // undated: the list numbers of the records saved without a calendar date.
+  void SaveEnded(const QString& chosen, const ExportResult& result,
+                 std::span<const std::int32_t> undated);
+  // What Save All's work gives back: the run, and the list numbers of the
+  // records it saved without a calendar date.
+  struct SaveAllRun {
+    SaveAllResult run;
+    std::vector<std::int32_t> undated;
+  };
+  void SaveAllEnded(const QString& target, SaveFormat format, const SaveAllRun& done);
+  void PreviewEnded(std::int32_t listNumber, const RecordSeries& series);
+
   Dialogs& dialogs_;
+  FileSystem& files_;
+  WindowState state_ = WindowState::NoFile;
 
   QActionGroup ActionList1{this};
   QAction FileOpen1{&ActionList1};
@@ -111,6 +161,7 @@ class TSDIAppForm final : public QMainWindow {
   ClientArea client_{this};
   QVBoxLayout clientLayout_{&client_};
   TListBox ListBox1{&client_};
+  QLabel notice_;  // in the status bar, under the hints
   TAboutBox AboutBox{this};
   RememberedPlaces places_;
   // The frame the window was last fitted to the work area with.
@@ -123,9 +174,18 @@ class TSDIAppForm final : public QMainWindow {
   QString RecordingPath;
   // The save dialog's file name: a mode's name, or the full name chosen last.
   QString SaveFileName;
+  // The formats chosen last in Save and in Save All.
+  SaveFormat saveFormat_ = SaveFormat::Csv;
+  SaveFormat saveAllFormat_ = SaveFormat::Csv;
 
-  std::unique_ptr<TFormAnalysis> FormAnalysis;
-  std::unique_ptr<TFormRecording> FormRecording;
+  // The running operation, from its start phase to its end phase; the state
+  // the window returns to then, and what is done with the work's result.
+  std::unique_ptr<LongOperation> operation_;
+  WindowState resumeState_ = WindowState::NoFile;
+  std::function<void()> outcome_;
+  // The main window was closed during an operation: the application ends
+  // once the worker has stopped.
+  bool closing_ = false;
 };
 
 }  // namespace korvan::app

@@ -28,6 +28,15 @@ const FormatRow& RowOf(SaveFormat format) {
                        [format](const FormatRow& row) { return row.format == format; });
 }
 
+bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() &&
+         std::equal(ending.begin(), ending.end(),
+                    text.end() - static_cast<std::ptrdiff_t>(ending.size()), [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
 bool HasExtension(const std::filesystem::path& path, std::string_view extension) {
   std::string text = Utf8Text(path.extension());
   std::transform(text.begin(), text.end(), text.begin(),
@@ -66,6 +75,19 @@ bool IsCsvName(const std::filesystem::path& path) {
 
 std::string ProposedFileName(std::optional<std::string_view> modeName, SaveFormat format) {
   return std::string(modeName.value_or(kUnknownModeName)) + std::string(RowOf(format).ending);
+}
+
+std::string WithFormatEnding(std::string_view name, SaveFormat format) {
+  // The longest ending first: _tidy.csv before .csv.
+  std::string_view stem = name;
+  std::size_t longest = 0;
+  for (const FormatRow& row : kFormats) {
+    if (row.ending.size() > longest && EndsWithIgnoringCase(name, row.ending)) {
+      longest = row.ending.size();
+      stem = name.substr(0, name.size() - row.ending.size());
+    }
+  }
+  return std::string(stem) + std::string(RowOf(format).ending);
 }
 
 std::string AllRecordsOutputName(const std::filesystem::path& recording, SaveFormat format) {

@@ -32,6 +32,12 @@ bool IsCsvName(const std::filesystem::path& path);
 // ESD_CDM.xlsx, ESD_CDM_tidy.csv.
 std::string ProposedFileName(std::optional<std::string_view> modeName, SaveFormat format);
 
+// A file name with the format's ending in place of the ending of any format
+// (ESD_CDM.csv as a workbook: ESD_CDM.xlsx; ESD_CDM_tidy.csv as the CSV:
+// ESD_CDM.csv), in any case; a name with none gets the format's added. A save
+// dialog's name follows the format chosen in it this way.
+std::string WithFormatEnding(std::string_view name, SaveFormat format);
+
 // The name proposed for the one workbook or tidy file of every record: the
 // recording's name with the format's ending (demo.esd: demo.xlsx,
 // demo_tidy.csv). A CSV Save All writes a folder of files instead.

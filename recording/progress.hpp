@@ -1,7 +1,7 @@
 // How the core reports a long operation to its front end: it sets the
-// progress and asks whether to stop, from time to time. The front end does
-// what it must at those moments (draw a bar, keep its interface answering).
-// Never Qt.
+// progress and asks whether to stop, from time to time, on the thread the
+// operation runs on. The front end passes the progress on (to a bar, a
+// terminal) and answers from its stop flag. Never Qt.
 #pragma once
 
 #include <chrono>
@@ -30,8 +30,10 @@ class Progress {
   // Asked right after SetProgress at every poll: whether to stop, keeping what
   // is done.
   virtual bool StopRequested() = 0;
-  // Whether the front end has given the operation up: a scan then discards
-  // what it found instead of listing it.
+  // Whether the front end has given the operation up: it is going away (the
+  // window's application is ending) and nobody will see what comes out. It
+  // asks for a stop as well; a scan then discards what it found instead of
+  // listing it, however its search ended.
   virtual bool Abandoned() { return false; }
 
   // Whether it is time to report and poll. Called at every step of a long loop,

@@ -50,7 +50,10 @@ class Scanner {
       const std::int64_t q = p - kBlockSize;
       if (progress_.Due()) {
         progress_.SetProgress(size_ - q);
-        if (progress_.StopRequested()) return kStartReached;
+        if (progress_.StopRequested()) {
+          stopped_ = true;
+          return kStartReached;
+        }
       }
       if (q < 0) return kStartReached;
       if (marker[0] == (kRecordMarker & 0xFF) && marker[1] == (kRecordMarker >> 8)) {
@@ -75,6 +78,8 @@ class Scanner {
 
   // Why the read that ended the scan failed, when the file layer could tell.
   std::error_code error() const { return error_; }
+  // Whether a stop request ended a search.
+  bool stopped() const { return stopped_; }
 
  private:
   bool InChunk(std::int64_t offset, std::int64_t length) const {
@@ -124,6 +129,7 @@ class Scanner {
   // Blocks from here up lie in a chunk that could not be read.
   std::int64_t unreadableFrom_ = std::numeric_limits<std::int64_t>::max();
   std::error_code error_;
+  bool stopped_ = false;
 };
 
 }  // namespace
@@ -161,6 +167,12 @@ RecordList ScanRecording(InputFile& file, Progress& progress) {
       list.lines.push_back(std::move(decoded.line));
     }
   } while (list.lines.size() != kMaxRecords && position != kStartReached);
+  // A front end that gives the scan up asks it to stop as well: given up
+  // however the search ended, so that nothing is listed for it.
+  if (position != kReadFailed && progress.Abandoned()) {
+    abandoned = true;
+    position = kReadFailed;
+  }
 
   if (position == kReadFailed) {
     list.outcome = abandoned ? ScanOutcome::Abandoned : ScanOutcome::ReadError;
@@ -169,6 +181,7 @@ RecordList ScanRecording(InputFile& file, Progress& progress) {
     list.lines.clear();
   } else {
     list.outcome = list.lines.empty() ? ScanOutcome::NoRecord : ScanOutcome::Listed;
+    list.stopped = scanner.stopped();
   }
   return list;
 }

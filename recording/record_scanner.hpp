@@ -31,6 +31,9 @@ struct RecordList {
   // ReadError: why the read failed, when the file layer could tell (a read
   // that came up short has no reason).
   std::error_code error;
+  // Listed, NoRecord: a stop request ended the scan before the start of the
+  // file, so the lines are those found up to there.
+  bool stopped = false;
 };
 
 // Scans the whole file. The progress maximum is the file size; a stop request

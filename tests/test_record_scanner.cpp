@@ -111,19 +111,57 @@ TEST(RecordScanner, StopKeepsTheLinesFound) {
   const auto list = Scan(Blocks(20 * 512, markers), &stop);
   EXPECT_EQ(list.outcome, ScanOutcome::Listed);
   EXPECT_EQ(list.RecordOffsets, (std::vector<std::int32_t>{9728, 8704}));
+  EXPECT_TRUE(list.stopped);
+  // Unstopped, the same file lists all ten and says it was not stopped.
+  const auto whole = Scan(Blocks(20 * 512, markers));
+  EXPECT_EQ(whole.lines.size(), 10U);
+  EXPECT_FALSE(whole.stopped);
 }
 
 TEST(RecordScanner, StopBeforeAnyRecordFindsNothing) {
   StepProgress stop(0);
-  EXPECT_EQ(Scan(Blocks(4096, {512}), &stop).outcome, ScanOutcome::NoRecord);
+  const auto list = Scan(Blocks(4096, {512}), &stop);
+  EXPECT_EQ(list.outcome, ScanOutcome::NoRecord);
+  EXPECT_TRUE(list.stopped);
 }
 
+// A window whose application ends: from poll `stopAt` on (counted from 1) it
+// asks for a stop and has given the operation up.
+class EndingWindow final : public Progress {
+ public:
+  explicit EndingWindow(long stopAt) : Progress(Polling::EveryStep), stopAt_(stopAt) {}
+  void SetProgress(std::int64_t) override {}
+  bool StopRequested() override { return ++polls_ >= stopAt_; }
+  bool Abandoned() override { return polls_ >= stopAt_; }
+
+ private:
+  long stopAt_;
+  long polls_ = 0;
+};
+
 TEST(RecordScanner, AScanGivenUpDiscardsTheList) {
-  StepProgress givenUp;
-  givenUp.abandoned = true;
-  const auto list = Scan(Blocks(4096, {512, 1024}), &givenUp);
-  EXPECT_EQ(list.outcome, ScanOutcome::Abandoned);
-  EXPECT_TRUE(list.lines.empty());
+  // Blocks 7 down to 0 are visited, one poll each; records at blocks 4, 2 and 1.
+  const auto bytes = Blocks(4096, {512, 1024, 2048});
+  StepProgress fromTheStart;
+  fromTheStart.abandoned = true;
+  EndingWindow atFirstPoll(1);
+  EndingWindow afterTwoRecords(7);
+  struct Case {
+    const char* what;
+    Progress& progress;
+  } cases[] = {
+      {"given up before the first pass", fromTheStart},
+      // The stop ends the search; that it was given up still discards.
+      {"given up with a stop at the first poll", atFirstPoll},
+      {"given up with a stop after two records", afterTwoRecords},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto list = Scan(bytes, &c.progress);
+    EXPECT_EQ(list.outcome, ScanOutcome::Abandoned);
+    EXPECT_TRUE(list.lines.empty());
+    EXPECT_TRUE(list.RecordOffsets.empty());
+  }
 }
 
 TEST(RecordScanner, ProgressCountsTheBlocksVisited) {

@@ -227,6 +227,27 @@ TEST(AllRecordsOutputName, TheRecordingsNameWithTheFormatsEnding) {
   EXPECT_EQ(ProposedFileName(std::string_view("RF"), SaveFormat::Csv), "RF.csv");
 }
 
+TEST(WithFormatEnding, TakesTheChosenFormatsEndingInPlaceOfAnyFormats) {
+  const struct {
+    std::string_view name;
+    SaveFormat format;
+    std::string_view renamed;
+  } cases[] = {
+      {"ESD_CDM.csv", SaveFormat::Workbook, "ESD_CDM.xlsx"},
+      {"ESD_CDM.xlsx", SaveFormat::Tidy, "ESD_CDM_tidy.csv"},
+      {"ESD_CDM_tidy.csv", SaveFormat::Csv, "ESD_CDM.csv"},
+      {"ESD_CDM_tidy.csv", SaveFormat::Tidy, "ESD_CDM_tidy.csv"},
+      {"/data/Run.CSV", SaveFormat::Workbook, "/data/Run.xlsx"},
+      {"run_TIDY.Csv", SaveFormat::Workbook, "run.xlsx"},
+      {"run.2", SaveFormat::Csv, "run.2.csv"},  // no format's ending: one added
+      {"notes.txt", SaveFormat::Tidy, "notes.txt_tidy.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " as " + std::string(FormatName(c.format)));
+    EXPECT_EQ(WithFormatEnding(c.name, c.format), c.renamed);
+  }
+}
+
 // The tidy rows of list line i (0-based) alone, without the header row.
 std::string TidyRows(InputFile& in, const RecordList& list, std::size_t i) {
   MemoryOutput out;

@@ -1,11 +1,16 @@
 // The window's dialogs answered from a script, so that no test waits on a modal
 // dialog: each question takes the next answer (a null string, or none left:
 // cancel; for a yes-or-no question none left: No) and is logged, with the
-// folder each file dialog was to start in.
+// folder each file dialog was to start in. A save answer's format is the next
+// of saveFormatAnswers, or the one the dialog started with where none is left
+// (or it is empty); Save All's format question takes the next of
+// saveAllFormatAnswers (empty: cancel), or where none is left the one it
+// started with, as a user who only presses OK.
 #pragma once
 
 #include <deque>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <QString>
@@ -25,14 +30,20 @@ class ScriptedDialogs final : public Dialogs {
  public:
   std::deque<QString> openAnswers;
   std::deque<QString> saveAnswers;
+  std::deque<std::optional<SaveFormat>> saveFormatAnswers;
+  std::deque<std::optional<SaveFormat>> saveAllFormatAnswers;
   std::deque<QString> folderAnswers;
   std::deque<QString> imageAnswers;
   std::deque<bool> yesNoAnswers;
 
   int openQuestions = 0;
-  QStringList openFolders;    // one per open question
-  QStringList proposedNames;  // one per save question
-  QStringList saveFolders;    // one per save question
+  QStringList openFolders;                              // one per open question
+  QStringList proposedNames;                            // one per save question
+  QStringList saveFolders;                              // one per save question
+  std::vector<std::vector<SaveFormat>> offeredFormats;  // one per save question
+  std::vector<SaveFormat> startFormats;                 // one per save question
+  int saveAllFormatQuestions = 0;
+  std::vector<SaveFormat> saveAllStartFormats;  // one per format question
   int folderQuestions = 0;
   QStringList folderFolders;       // one per folder question
   QStringList proposedImageNames;  // one per picture question
@@ -44,11 +55,31 @@ class ScriptedDialogs final : public Dialogs {
     openFolders.append(folder);
     return Next(openAnswers);
   }
-  std::optional<QString> AskSavePath(QWidget*, const QString& folder,
-                                     const QString& proposedName) override {
+  std::optional<SaveAnswer> AskSavePath(QWidget*, const QString& folder,
+                                        const QString& proposedName,
+                                        std::span<const SaveFormat> formats,
+                                        SaveFormat format) override {
     proposedNames.append(proposedName);
     saveFolders.append(folder);
-    return Next(saveAnswers);
+    offeredFormats.emplace_back(formats.begin(), formats.end());
+    startFormats.push_back(format);
+    std::optional<SaveFormat> chosen;
+    if (!saveFormatAnswers.empty()) {
+      chosen = saveFormatAnswers.front();
+      saveFormatAnswers.pop_front();
+    }
+    const std::optional<QString> path = Next(saveAnswers);
+    if (!path) return std::nullopt;
+    return SaveAnswer{*path, chosen.value_or(format)};
+  }
+  std::optional<SaveFormat> AskSaveAllFormat(QWidget*, std::span<const SaveFormat>,
+                                             SaveFormat format) override {
+    ++saveAllFormatQuestions;
+    saveAllStartFormats.push_back(format);
+    if (saveAllFormatAnswers.empty()) return format;
+    const std::optional<SaveFormat> chosen = saveAllFormatAnswers.front();
+    saveAllFormatAnswers.pop_front();
+    return chosen;
   }
   std::optional<QString> AskFolder(QWidget*, const QString& folder) override {
     ++folderQuestions;

@@ -45,6 +45,7 @@
 #include "app/progress_forms.hpp"
 #include "app/sdi_main.hpp"
 #include "export/exporter.hpp"
+#include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
 #include "recording/file_io.hpp"
 #include "recording/header_decoder.hpp"
@@ -68,6 +69,8 @@ using korvan::app::test::ReadFile;
 using korvan::app::test::ScriptedDialogs;
 using korvan::app::test::SettingsFolder;
 using korvan::app::test::ShownMessage;
+using korvan::app::test::StatusNotice;
+using korvan::app::test::WaitForOperationEnd;
 using korvan::app::test::WriteFile;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -145,8 +148,6 @@ korvan::build::Record SmallRecord(std::int8_t mode, int entries) {
   return record;
 }
 
-constexpr std::int64_t kHole = std::int64_t{3} << 29;  // 1.5 GiB
-
 }  // namespace
 
 class MainWindowTest final : public QObject {
@@ -166,7 +167,6 @@ class MainWindowTest final : public QObject {
   void openCancelledOrFailingShowsNoProgressWindow();
   void unreadableRecordingLeavesTheNoFileState_data();
   void unreadableRecordingLeavesTheNoFileState();
-  void closingTheAnalysisWindowListsWhatWasFound();
   void saveByDoubleClickWritesTheCoreCsv();
   void unknownModeKeepsThePreviousFileName();
   void exportProblemsAreReported_data();
@@ -180,8 +180,6 @@ class MainWindowTest final : public QObject {
   void exitShortcutEndsTheApplication_data();
   void exitShortcutEndsTheApplication();
   void noRecordEndsTheApplication();
-  void closingTheMainWindowStopsTheScan();
-  void aStopSurvivesTheProgressWindowsActivation();
 
   void openFocusesTheListAndNamesTheFile_data();
   void openFocusesTheListAndNamesTheFile();
@@ -216,7 +214,7 @@ class MainWindowTest final : public QObject {
   // A window as the next run of the program has it.
   void Restart() {
     window_.reset();
-    window_ = std::make_unique<TSDIAppForm>(*dialogs_);
+    window_ = std::make_unique<TSDIAppForm>(*dialogs_, files_);
     window_->show();
   }
   QStringList ListLines() const {
@@ -224,9 +222,16 @@ class MainWindowTest final : public QObject {
     for (int i = 0; i < List()->count(); ++i) lines.append(List()->item(i)->text());
     return lines;
   }
+  // Waits for the end of the long operation a command started, if any.
+  void Settle() { QVERIFY(WaitForOperationEnd(*window_)); }
+  void Trigger(const char* name) {
+    Action(name)->trigger();
+    Settle();
+  }
   void Press(const QKeySequence& keys) {
     QWidget* target = QApplication::focusWidget();
     QTest::keySequence(target != nullptr ? target : window_.get(), keys);
+    Settle();
   }
   // Opens a recording by Ctrl+O, the dialog answering with path.
   void Open(const QString& path) {
@@ -240,14 +245,9 @@ class MainWindowTest final : public QObject {
   void ExpectListedState(const QStringList& lines) const;
 
   Bytes demo_ = korvan::build::DemoRecording();
-  // Records near the end of a 1.5 GiB hole, and one before it.
-  QString bigRecording_;
-  QStringList bigTailLines_;
-  QStringList bigAllLines_;
-  std::unique_ptr<QTemporaryDir> shared_;
-
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<ScriptedDialogs> dialogs_;
+  korvan::app::test::GatedFileSystem files_;
   std::unique_ptr<TSDIAppForm> window_;
   ProgressWindowLog progressLog_;
 };
@@ -269,6 +269,7 @@ class MainWindowTest final : public QObject {
   } while (false)
 
 void MainWindowTest::ExpectIdle() const {
+  QVERIFY(window_->State() != korvan::app::WindowState::Busy);
   for (QWidget* top : QApplication::topLevelWidgets()) {
     QVERIFY2(qobject_cast<TProgressForm*>(top) == nullptr, "a progress window is left");
   }
@@ -301,38 +302,10 @@ void MainWindowTest::ExpectListedState(const QStringList& lines) const {
 
 void MainWindowTest::initTestCase() {
   qApp->installEventFilter(&progressLog_);
-
-  // A scan of this file takes long enough to be stopped from its window: its
-  // records lie at both ends of a 1.5 GiB hole.
-  shared_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(shared_->isValid());
-  korvan::build::Recording tail;
-  for (int i = 0; i < 3; ++i) tail.Add(SmallRecord(static_cast<std::int8_t>(i), 4 + i));
-  const std::span<const std::uint8_t> tailRecords =
-      std::span(tail.bytes()).subspan(static_cast<std::size_t>(korvan::kBlockSize));
-  korvan::build::Recording head;
-  head.Add(SmallRecord(3, 2));
-
-  bigRecording_ = shared_->filePath(QStringLiteral("big.esd"));
-  QFile big(bigRecording_);
-  QVERIFY(big.open(QIODevice::WriteOnly));
-  big.write(reinterpret_cast<const char*>(head.bytes().data()),
-            static_cast<qint64>(head.bytes().size()));
-  QVERIFY(big.seek(kHole));
-  big.write(reinterpret_cast<const char*>(tailRecords.data()),
-            static_cast<qint64>(tailRecords.size()));
-  big.close();
-
-  // The same records without the hole list the same lines.
-  korvan::build::Recording compact = head;
-  compact.Put(2 * korvan::kBlockSize, tailRecords);
-  bigAllLines_ = ExpectedLines(compact.bytes());
-  QCOMPARE(bigAllLines_.size(), 4);
-  bigTailLines_ = bigAllLines_.mid(0, 3);
 }
 
 void MainWindowTest::cleanupTestCase() {
-  shared_.reset();
+  qApp->removeEventFilter(&progressLog_);
 }
 
 void MainWindowTest::init() {
@@ -340,7 +313,7 @@ void MainWindowTest::init() {
   dir_ = std::make_unique<QTemporaryDir>();
   QVERIFY(dir_->isValid());
   dialogs_ = std::make_unique<ScriptedDialogs>();
-  window_ = std::make_unique<TSDIAppForm>(*dialogs_);
+  window_ = std::make_unique<TSDIAppForm>(*dialogs_, files_);
   window_->show();
   window_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(window_.get()));
@@ -348,6 +321,7 @@ void MainWindowTest::init() {
 }
 
 void MainWindowTest::cleanup() {
+  files_.Release();  // no worker waits at the gate when the window goes
   window_.reset();
   dialogs_.reset();
   dir_.reset();
@@ -521,7 +495,7 @@ void MainWindowTest::openListsTheRecordsNearestTheEndFirst() {
 
 void MainWindowTest::openCancelledOrFailingShowsNoProgressWindow() {
   dialogs_->openAnswers.push_back(QString());
-  Action("FileOpen1")->trigger();
+  Trigger("FileOpen1");
   QVERIFY(dialogs_->messages.empty());
 
   // The message, then the file and the reason.
@@ -580,33 +554,6 @@ void MainWindowTest::unreadableRecordingLeavesTheNoFileState() {
   QCOMPARE(OpenDescriptors(path), 0);
 }
 
-void MainWindowTest::closingTheAnalysisWindowListsWhatWasFound() {
-  bool closed = false;
-  bool busyWhileScanning = false;
-  std::int64_t maximum = 0;
-  // Closed once the scan has passed the records at the end of the file.
-  const EveryPass closer([&] {
-    TFormAnalysis* form = window_->AnalysisWindow();
-    if (form == nullptr || !form->isVisible() || form->CGauge1.ProgressValue() < 64 * 1024) {
-      return false;
-    }
-    maximum = form->CGauge1.MaxValue();
-    busyWhileScanning = !window_->isEnabled() && QApplication::overrideCursor() != nullptr;
-    form->close();
-    closed = true;
-    return true;
-  });
-  Open(bigRecording_);
-  QVERIFY2(closed, "the scan ended before its window could be closed");
-  QVERIFY(busyWhileScanning);
-  QCOMPARE(maximum, QFileInfo(bigRecording_).size());
-  QVERIFY(dialogs_->messages.empty());
-  EXPECT_LISTED_STATE(bigTailLines_);
-  EXPECT_IDLE();
-  // The window is gone; a click on the main window does not reach it.
-  window_->FormClick();
-}
-
 void MainWindowTest::saveByDoubleClickWritesTheCoreCsv() {
   Open(Demo());
   constexpr int kRow = 2;
@@ -614,13 +561,19 @@ void MainWindowTest::saveByDoubleClickWritesTheCoreCsv() {
   dialogs_->saveAnswers.push_back(chosen);
   QListWidgetItem* item = List()->item(kRow);
   QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, List()->visualItemRect(item).center());
+  Settle();
 
   korvan::MemoryInput input(demo_);
   const auto proposed = korvan::ProposedName(input, Scan(demo_).RecordOffsets[kRow]);
   QVERIFY(proposed.has_value());
-  QCOMPARE(dialogs_->proposedNames, QStringList{QString::fromLatin1(proposed->data())});
-  QCOMPARE(ReadFile(chosen), ExpectedCsv(demo_, kRow));
+  // The mode's name, as a CSV file.
+  QCOMPARE(dialogs_->proposedNames, QStringList{QString::fromLatin1(proposed->data()) + ".csv"});
+  const QByteArray csv = ReadFile(chosen);
+  QCOMPARE(csv, ExpectedCsv(demo_, kRow));
   QVERIFY(dialogs_->messages.empty());
+  // The status bar says what was saved where.
+  QCOMPARE(StatusNotice(*window_),
+           QStringLiteral("Saved %1 events in chosen.csv").arg(csv.count('\n') - 2));
 
   QCOMPARE(progressLog_.shown.size(), std::size_t{2});
   QCOMPARE(progressLog_.shown[1].caption, QStringLiteral("File Recording in progress"));
@@ -651,9 +604,9 @@ void MainWindowTest::unknownModeKeepsThePreviousFileName() {
   Press(QKeySequence(Qt::CTRL | Qt::Key_S));
   List()->setCurrentRow(0);
   dialogs_->saveAnswers.push_back(second);
-  Action("FileSave1")->trigger();
+  Trigger("FileSave1");
 
-  QCOMPARE(dialogs_->proposedNames, (QStringList{QString(), QStringLiteral("ESD_CDM"), first}));
+  QCOMPARE(dialogs_->proposedNames, (QStringList{QString(), QStringLiteral("ESD_CDM.csv"), first}));
   QCOMPARE(ReadFile(first), ExpectedCsv(recording.bytes(), 1));
   QCOMPARE(ReadFile(second), ExpectedCsv(recording.bytes(), 0));
   QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("*.csv")}),
@@ -666,12 +619,14 @@ void MainWindowTest::exportProblemsAreReported_data() {
   QTest::addColumn<bool>("cutShort");
   QTest::addColumn<QString>("message");
   QTest::addColumn<int>("icon");
+  QTest::addColumn<QString>("notice");
   // The message, then the file chosen and the system's reason.
   QTest::newRow("folder missing") << "missing/out.csv" << false
                                   << "Error File Write\n%1: No such file or directory"
-                                  << static_cast<int>(MessageIcon::Error);
-  QTest::newRow("record cut short") << "out.csv" << true << "Record cut short: 2 of 10 events\n%1"
-                                    << static_cast<int>(MessageIcon::Warning);
+                                  << static_cast<int>(MessageIcon::Error) << "";
+  QTest::newRow("record cut short")
+      << "out.csv" << true << "Record cut short: 2 of 10 events\n%1"
+      << static_cast<int>(MessageIcon::Warning) << "Saved 2 of 10 events in out.csv";
 }
 
 void MainWindowTest::exportProblemsAreReported() {
@@ -679,6 +634,7 @@ void MainWindowTest::exportProblemsAreReported() {
   QFETCH(bool, cutShort);
   QFETCH(QString, message);
   QFETCH(int, icon);
+  QFETCH(QString, notice);
   // A CDM record whose header counts 10 entries of which the file holds 2.
   korvan::build::Recording recording;
   recording.Add(SmallRecord(0, 2).EventCount(10));
@@ -694,10 +650,11 @@ void MainWindowTest::exportProblemsAreReported() {
   Open(WriteFile(dir_->filePath(QStringLiteral("counted.esd")), recording.bytes()));
   List()->setCurrentRow(0);
   dialogs_->saveAnswers.push_back(dir_->filePath(chosenName));
-  Action("FileSave1")->trigger();
+  Trigger("FileSave1");
   if (message.contains(QStringLiteral("%1"))) message = message.arg(dir_->filePath(chosenName));
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{{message, static_cast<MessageIcon>(icon)}}));
+  QCOMPARE(StatusNotice(*window_), notice);
   EXPECT_IDLE();
 }
 
@@ -708,12 +665,12 @@ void MainWindowTest::exportIgnoresACommaDecimalLocale() {
   const QString german = dir_->filePath(QStringLiteral("german.csv"));
   List()->setCurrentRow(0);
   dialogs_->saveAnswers.push_back(plain);
-  Action("FileSave1")->trigger();
+  Trigger("FileSave1");
 
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) QSKIP("the de_DE.UTF-8 locale is missing");
   const std::string decimalPoint = std::localeconv()->decimal_point;
   dialogs_->saveAnswers.push_back(german);
-  Action("FileSave1")->trigger();
+  Trigger("FileSave1");
   std::setlocale(LC_ALL, previous.c_str());
 
   QCOMPARE(decimalPoint, std::string(","));
@@ -728,7 +685,7 @@ void MainWindowTest::closeShortcutReturnsToTheNoFileState() {
   QCOMPARE(OpenDescriptors(path), 1);
   // With the list focused, as after a click on it.
   List()->setFocus();
-  QVERIFY(List()->hasFocus());
+  QTRY_VERIFY(List()->hasFocus());
   Press(QKeySequence(Qt::CTRL | Qt::Key_C));
   EXPECT_NO_FILE_STATE();
   QCOMPARE(OpenDescriptors(path), 0);
@@ -864,61 +821,6 @@ void MainWindowTest::noRecordEndsTheApplication() {
   EXPECT_IDLE();
 }
 
-void MainWindowTest::closingTheMainWindowStopsTheScan() {
-  bool closed = false;
-  const EveryPass closer([&] {
-    TFormAnalysis* form = window_->AnalysisWindow();
-    if (form == nullptr || form->CGauge1.ProgressValue() < 64 * 1024) return false;
-    window_->close();
-    closed = true;
-    return true;
-  });
-  const ExecGuard guard;
-  QTimer::singleShot(0, window_.get(), [this] { Open(bigRecording_); });
-  QCOMPARE(QApplication::exec(), 0);
-  QVERIFY2(closed, "the scan ended before the main window could be closed");
-  QVERIFY(!window_->isVisible());
-  // Stopped at once: the records at the start of the file were never reached.
-  QCOMPARE(ListLines(), bigTailLines_);
-  EXPECT_IDLE();
-}
-
-// A stop is never undone: the main window closed during a save, then the
-// progress window activated again (as the window system does when the main
-// window goes), and the export still stops.
-void MainWindowTest::aStopSurvivesTheProgressWindowsActivation() {
-  constexpr std::uint32_t kEvents = 1'000'000;
-  korvan::build::Recording recording;
-  recording.Add(SmallRecord(0, 0).EventCount(kEvents));
-  recording.Resize(korvan::kBlockSize + 96 + 8 * std::size_t{kEvents});
-  Open(WriteFile(dir_->filePath(QStringLiteral("long.esd")), recording.bytes()));
-  List()->setCurrentRow(0);
-  const QString out = dir_->filePath(QStringLiteral("long.csv"));
-  dialogs_->saveAnswers.push_back(out);
-
-  bool closed = false;
-  const EveryPass closer([&] {
-    TProgressForm* form = window_->RecordingWindow();
-    if (form == nullptr || !form->isVisible()) return false;
-    window_->close();
-    form->activateWindow();
-    QEvent activated(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(form, &activated);
-    closed = true;
-    return true;
-  });
-  const ExecGuard guard;
-  QTimer::singleShot(0, window_.get(), [this] { Action("FileSave1")->trigger(); });
-  QCOMPARE(QApplication::exec(), 0);
-  QVERIFY2(closed, "the export ended before the main window could be closed");
-  QVERIFY(!window_->isVisible());
-  const QByteArray csv = ReadFile(out);
-  QVERIFY(csv.endsWith("\r\n"));
-  const auto eventLines = csv.count('\n') - 2;
-  QVERIFY2(eventLines < kEvents / 2, "the export ran on after the stop");
-  EXPECT_IDLE();
-}
-
 void MainWindowTest::openFocusesTheListAndNamesTheFile_data() {
   QTest::addColumn<QString>("how");
   QTest::addColumn<QString>("name");
@@ -936,7 +838,10 @@ void MainWindowTest::openFocusesTheListAndNamesTheFile() {
   QFETCH(QString, name);
   const QString path = WriteFile(dir_->filePath(name), demo_);
   if (how == QLatin1String("dialog")) Open(path);
-  if (how == QLatin1String("command line")) window_->OpenRecording(path);
+  if (how == QLatin1String("command line")) {
+    window_->OpenRecording(path);
+    Settle();
+  }
   if (how == QLatin1String("drop")) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
@@ -969,14 +874,17 @@ void MainWindowTest::enterSavesTheCurrentLine() {
   korvan::MemoryInput input(demo_);
   const auto nameOf = [&](int row) {
     return QString::fromLatin1(
-        korvan::ProposedName(input, scanned.RecordOffsets[static_cast<std::size_t>(row)])->data());
+               korvan::ProposedName(input, scanned.RecordOffsets[static_cast<std::size_t>(row)])
+                   ->data()) +
+           ".csv";
   };
 
   // Keys go where the focus is, as a user's do.
-  const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const auto key = [this](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* focused = QApplication::focusWidget();
     QVERIFY2(focused != nullptr, "nothing has the focus");
     QTest::keyClick(focused, k, modifiers);
+    Settle();
   };
 
   // Enter on the first line, current but not selected: it is selected and saved.
@@ -1021,9 +929,9 @@ void MainWindowTest::dialogsStartWhereTheyWereLastUsed() {
   Open(recording);
   List()->setCurrentRow(0);
   dialogs_->saveAnswers.push_back(QDir(data).filePath(QStringLiteral("first.csv")));
-  Action("FileSave1")->trigger();
+  Trigger("FileSave1");
   dialogs_->folderAnswers.push_back(all);
-  Action("FileSaveAll1")->trigger();
+  Trigger("FileSaveAll1");
   QCOMPARE(dialogs_->openFolders, QStringList{QString()});
   QCOMPARE(dialogs_->saveFolders, QStringList{QString()});
   QCOMPARE(dialogs_->folderFolders, QStringList{QString()});
@@ -1032,13 +940,13 @@ void MainWindowTest::dialogsStartWhereTheyWereLastUsed() {
   // The next run starts each where it was used; Save proposes the mode's name there.
   Restart();
   dialogs_->openAnswers.push_back(recording);
-  Action("FileOpen1")->trigger();
+  Trigger("FileOpen1");
   List()->setCurrentRow(1);
-  Action("FileSave1")->trigger();     // cancelled
-  Action("FileSaveAll1")->trigger();  // cancelled
+  Trigger("FileSave1");     // cancelled
+  Trigger("FileSaveAll1");  // cancelled
   QCOMPARE(dialogs_->openFolders.last(), input);
   QCOMPARE(dialogs_->saveFolders.last(), data);
-  QCOMPARE(dialogs_->proposedNames.last(), QStringLiteral("RF"));
+  QCOMPARE(dialogs_->proposedNames.last(), QStringLiteral("RF.csv"));
   QCOMPARE(dialogs_->folderFolders.last(), all);
 
   // A recording opened from the command line moves Open's folder too.
@@ -1046,8 +954,9 @@ void MainWindowTest::dialogsStartWhereTheyWereLastUsed() {
   QVERIFY(QDir().mkpath(elsewhere));
   Action("FileClose1")->trigger();
   window_->OpenRecording(WriteFile(QDir(elsewhere).filePath(QStringLiteral("b.esd")), demo_));
+  Settle();
   Action("FileClose1")->trigger();
-  Action("FileOpen1")->trigger();  // cancelled
+  Trigger("FileOpen1");  // cancelled
   QCOMPARE(dialogs_->openFolders.last(), elsewhere);
 
   // The settings file is the test's.
@@ -1083,6 +992,7 @@ void MainWindowTest::recentFilesReopenRecordings() {
 
   // An entry opens its recording and comes first; the list lasts to the next run.
   RecentEntry(a)->trigger();
+  Settle();
   EXPECT_LISTED_STATE(ExpectedLines(demo_));
   QCOMPARE(window_->windowTitle(), QStringLiteral("KORVAN FILE CONVERTER - a.esd"));
   QTRY_COMPARE(QApplication::focusWidget(), List());
@@ -1093,6 +1003,7 @@ void MainWindowTest::recentFilesReopenRecordings() {
   // A name with an ampersand shows it rather than making it a mnemonic.
   const QString amp = WriteFile(dir_->filePath(QStringLiteral("R&D.esd")), demo_);
   window_->OpenRecording(amp);
+  Settle();
   Action("FileClose1")->trigger();
   QVERIFY(RecentFiles()->actions()[0]->text().endsWith(QStringLiteral("R&&D.esd")));
 
@@ -1110,6 +1021,7 @@ void MainWindowTest::recentFilesForgetMissingOnesAndKeepEight() {
   for (int i = 0; i < 10; ++i) {
     opened.prepend(WriteFile(dir_->filePath(QStringLiteral("r%1.esd").arg(i)), demo_));
     window_->OpenRecording(opened.first());
+    Settle();
     Action("FileClose1")->trigger();
   }
   QCOMPARE(RecentPaths(), opened.mid(0, 8));
@@ -1118,6 +1030,7 @@ void MainWindowTest::recentFilesForgetMissingOnesAndKeepEight() {
   const QString gone = opened[3];
   QVERIFY(QFile::remove(gone));
   RecentEntry(gone)->trigger();
+  Settle();
   QCOMPARE(
       dialogs_->messages,
       (std::vector<ShownMessage>{{QStringLiteral("Error File Read\n%1: No such file or directory\n"
@@ -1134,6 +1047,7 @@ void MainWindowTest::recentFilesForgetMissingOnesAndKeepEight() {
   QVERIFY(QFile::remove(fifo));
   QVERIFY(korvan::testing::MakeFifo(QFile::encodeName(fifo).toStdString()));
   RecentEntry(fifo)->trigger();
+  Settle();
   QCOMPARE(dialogs_->messages.back().text,
            QStringLiteral("Error File Read\n%1: Not a regular file").arg(fifo));
   QVERIFY(RecentPaths().contains(fifo));

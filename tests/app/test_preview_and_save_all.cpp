@@ -29,6 +29,7 @@
 #include "chart/preview_chart.hpp"
 #include "export/exporter.hpp"
 #include "export/save_all.hpp"
+#include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
 #include "recording/record_scanner.hpp"
 #include "scripted_dialogs.hpp"
@@ -42,12 +43,13 @@ using korvan::app::PreviewWindow;
 using korvan::app::TListBox;
 using korvan::app::TProgressForm;
 using korvan::app::TSDIAppForm;
-using korvan::app::test::EveryPass;
 using korvan::app::test::ExpectedCsv;
 using korvan::app::test::ForgetRememberedPlaces;
 using korvan::app::test::ReadFile;
 using korvan::app::test::ScriptedDialogs;
 using korvan::app::test::ShownMessage;
+using korvan::app::test::StatusNotice;
+using korvan::app::test::WaitForOperationEnd;
 using korvan::app::test::WriteFile;
 using korvan::chart::SeriesRole;
 using Bytes = std::vector<std::uint8_t>;
@@ -104,7 +106,6 @@ class PreviewAndSaveAllTest final : public QObject {
   void previewWithoutASelectionWarns();
   void previewShowsTheSelectedRecordsChart();
   void previewOfAWideRecordIsReduced();
-  void closingTheRecordingWindowStopsThePreview();
   void previewsCascadeInsideTheWorkArea();
   void cascadeFitsEveryScreen_data();
   void cascadeFitsEveryScreen();
@@ -112,20 +113,26 @@ class PreviewAndSaveAllTest final : public QObject {
   void saveAllCancelledWritesNothing();
   void saveAllAsksOnceBeforeReplacing();
   void saveAllReportsRecordsCutShort();
-  void closingTheRecordingWindowStopsSaveAll();
 
  private:
   QAction* Action(const char* name) const {
     return window_->findChild<QAction*>(QLatin1String(name));
   }
   TListBox* List() const { return window_->findChild<TListBox*>(QStringLiteral("ListBox1")); }
+  // Waits for the end of the long operation a command started, if any.
+  void Settle() { QVERIFY(WaitForOperationEnd(*window_)); }
+  void Trigger(const char* name) {
+    Action(name)->trigger();
+    Settle();
+  }
   void Open(const QString& path) {
     dialogs_->openAnswers.push_back(path);
-    Action("FileOpen1")->trigger();
+    Trigger("FileOpen1");
   }
   void OpenDemo() { Open(WriteFile(dir_->filePath(QStringLiteral("demo.esd")), demo_)); }
   QList<PreviewWindow*> Previews() const { return window_->findChildren<PreviewWindow*>(); }
   void ExpectIdle() const {
+    QVERIFY(window_->State() != korvan::app::WindowState::Busy);
     QVERIFY(window_->RecordingWindow() == nullptr);
     QVERIFY(window_->isEnabled());
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -134,6 +141,7 @@ class PreviewAndSaveAllTest final : public QObject {
   Bytes demo_ = korvan::build::DemoRecording();
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<ScriptedDialogs> dialogs_;
+  korvan::app::test::GatedFileSystem files_;
   std::unique_ptr<TSDIAppForm> window_;
 };
 
@@ -142,12 +150,13 @@ void PreviewAndSaveAllTest::init() {
   dir_ = std::make_unique<QTemporaryDir>();
   QVERIFY(dir_->isValid());
   dialogs_ = std::make_unique<ScriptedDialogs>();
-  window_ = std::make_unique<TSDIAppForm>(*dialogs_);
+  window_ = std::make_unique<TSDIAppForm>(*dialogs_, files_);
   window_->show();
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
 
 void PreviewAndSaveAllTest::cleanup() {
+  files_.Release();
   window_.reset();
   dialogs_.reset();
   dir_.reset();
@@ -168,6 +177,7 @@ void PreviewAndSaveAllTest::previewShowsTheSelectedRecordsChart() {
   List()->setCurrentRow(11);
   ProgressWindowCount progress;
   QTest::keySequence(window_.get(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  Settle();
   QVERIFY(dialogs_->messages.empty());
   QCOMPARE(progress.captions, QStringList{QStringLiteral("File Recording in progress")});
   ExpectIdle();
@@ -199,7 +209,7 @@ void PreviewAndSaveAllTest::previewShowsTheSelectedRecordsChart() {
 
   // Another preview opens beside it; closing one deletes it.
   List()->setCurrentRow(0);
-  Action("FilePreview1")->trigger();
+  Trigger("FilePreview1");
   QCOMPARE(Previews().size(), 2);
   preview->close();
   QTRY_COMPARE(Previews().size(), 1);
@@ -211,7 +221,7 @@ void PreviewAndSaveAllTest::previewOfAWideRecordIsReduced() {
   file.Add(LongRecord(200'000));
   Open(WriteFile(dir_->filePath(QStringLiteral("wide.esd")), file.bytes()));
   List()->setCurrentRow(0);
-  Action("FilePreview1")->trigger();
+  Trigger("FilePreview1");
   QCOMPARE(Previews().size(), 1);
   const PreviewWindow* preview = Previews()[0];
   QVERIFY(preview->Note().startsWith(
@@ -225,27 +235,6 @@ void PreviewAndSaveAllTest::previewOfAWideRecordIsReduced() {
   ExpectIdle();
 }
 
-void PreviewAndSaveAllTest::closingTheRecordingWindowStopsThePreview() {
-  korvan::build::Recording file;
-  file.Add(LongRecord(4'000'000));
-  Open(WriteFile(dir_->filePath(QStringLiteral("long.esd")), file.bytes()));
-  List()->setCurrentRow(0);
-  bool closed = false;
-  const EveryPass closer([&] {
-    // Once the read is under way: the window's activation comes first.
-    TProgressForm* form = window_->RecordingWindow();
-    if (form == nullptr || !form->isVisible() || form->CGauge1.ProgressValue() == 0) return false;
-    form->close();
-    closed = true;
-    return true;
-  });
-  Action("FilePreview1")->trigger();
-  QVERIFY2(closed, "the read ended before its window could be closed");
-  QVERIFY(Previews().isEmpty());
-  QVERIFY(dialogs_->messages.empty());
-  ExpectIdle();
-}
-
 void PreviewAndSaveAllTest::previewsCascadeInsideTheWorkArea() {
   OpenDemo();
   const QRect area = window_->screen()->availableGeometry();
@@ -253,6 +242,7 @@ void PreviewAndSaveAllTest::previewsCascadeInsideTheWorkArea() {
     List()->setCurrentRow(row);
     const qsizetype before = Previews().size();
     Action("FilePreview1")->trigger();
+    if (!WaitForOperationEnd(*window_)) return nullptr;
     const auto previews = Previews();
     return previews.size() == before + 1 ? previews.last() : nullptr;
   };
@@ -335,7 +325,7 @@ void PreviewAndSaveAllTest::saveAllWritesWhatExportAllWrites() {
   dialogs_->folderAnswers.push_back(window);
   dialogs_->yesNoAnswers.push_back(true);  // replace 00003_RF.csv
   ProgressWindowCount progress;
-  Action("FileSaveAll1")->trigger();
+  Trigger("FileSaveAll1");
   QCOMPARE(dialogs_->folderQuestions, 1);
   QCOMPARE(dialogs_->questions.size(), 1);
   QVERIFY(dialogs_->messages.empty());
@@ -355,6 +345,7 @@ void PreviewAndSaveAllTest::saveAllWritesWhatExportAllWrites() {
   QCOMPARE(saved.value(QStringLiteral("00003_RF.BAK")), QByteArray("old"));
   QCOMPARE(saved.keys(), Contents(command).keys());
   QVERIFY(saved == Contents(command));
+  QCOMPARE(StatusNotice(*window_), QStringLiteral("Saved 14 files in %1").arg(window));
   // Still the listed state, for the next command.
   QVERIFY(Action("FileSaveAll1")->isEnabled());
 }
@@ -363,7 +354,7 @@ void PreviewAndSaveAllTest::saveAllCancelledWritesNothing() {
   OpenDemo();
   ProgressWindowCount progress;
   dialogs_->folderAnswers.push_back(QString());
-  Action("FileSaveAll1")->trigger();
+  Trigger("FileSaveAll1");
   QCOMPARE(dialogs_->folderQuestions, 1);
   QVERIFY(progress.captions.isEmpty());
   QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("demo.esd")});
@@ -387,7 +378,7 @@ void PreviewAndSaveAllTest::saveAllAsksOnceBeforeReplacing() {
   ProgressWindowCount progress;
   dialogs_->folderAnswers.push_back(folder);
   dialogs_->yesNoAnswers.push_back(false);
-  Action("FileSaveAll1")->trigger();
+  Trigger("FileSaveAll1");
   QCOMPARE(dialogs_->questions,
            QStringList{QStringLiteral("3 of the 14 files to be saved already exist in %1.\n"
                                       "Replace them? (Each old file is kept as its .BAK.)")
@@ -399,7 +390,7 @@ void PreviewAndSaveAllTest::saveAllAsksOnceBeforeReplacing() {
   // Yes: written, each replaced file kept as its backup.
   dialogs_->folderAnswers.push_back(folder);
   dialogs_->yesNoAnswers.push_back(true);
-  Action("FileSaveAll1")->trigger();
+  Trigger("FileSaveAll1");
   QCOMPARE(dialogs_->questions.size(), 2);
   QCOMPARE(progress.captions.size(), 1);
   const auto saved = Contents(folder);
@@ -411,7 +402,7 @@ void PreviewAndSaveAllTest::saveAllAsksOnceBeforeReplacing() {
 
   // Now all of them are there; an empty folder is not asked about.
   dialogs_->folderAnswers.push_back(folder);
-  Action("FileSaveAll1")->trigger();  // no answer left: No
+  Trigger("FileSaveAll1");  // no answer left: No
   QCOMPARE(dialogs_->questions.last(),
            QStringLiteral("All 14 files to be saved already exist in %1.\n"
                           "Replace them? (Each old file is kept as its .BAK.)")
@@ -422,7 +413,7 @@ void PreviewAndSaveAllTest::saveAllAsksOnceBeforeReplacing() {
       QVERIFY(QFile::remove(QDir(folder).filePath(name)));
   }
   dialogs_->folderAnswers.push_back(folder);
-  Action("FileSaveAll1")->trigger();
+  Trigger("FileSaveAll1");
   QCOMPARE(dialogs_->questions.last(),
            QStringLiteral("1 of the 14 files to be saved already exists in %1.\n"
                           "Replace it? (The old file is kept as its .BAK.)")
@@ -430,7 +421,7 @@ void PreviewAndSaveAllTest::saveAllAsksOnceBeforeReplacing() {
   const QString empty = dir_->filePath(QStringLiteral("empty"));
   QVERIFY(QDir().mkpath(empty));
   dialogs_->folderAnswers.push_back(empty);
-  Action("FileSaveAll1")->trigger();
+  Trigger("FileSaveAll1");
   QCOMPARE(dialogs_->questions.size(), 4);
   QCOMPARE(QDir(empty).entryList(QDir::Files).size(), 14);
   ExpectIdle();
@@ -445,7 +436,7 @@ void PreviewAndSaveAllTest::saveAllReportsRecordsCutShort() {
   const QString folder = dir_->filePath(QStringLiteral("out"));
   QVERIFY(QDir().mkpath(folder));
   dialogs_->folderAnswers.push_back(folder);
-  Action("FileSaveAll1")->trigger();
+  Trigger("FileSaveAll1");
   // The folder, then each file that did not come out whole.
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{
@@ -454,53 +445,23 @@ void PreviewAndSaveAllTest::saveAllReportsRecordsCutShort() {
                 MessageIcon::Warning}}));
   QCOMPARE(QDir(folder).entryList(QDir::Files),
            (QStringList{QStringLiteral("00001_ESD_HBM.csv"), QStringLiteral("00002_ESD_HBM.csv")}));
+  QCOMPARE(StatusNotice(*window_),
+           QStringLiteral("Saved 2 files in %1; 1 of them cut short").arg(folder));
 
   // A folder that is not there: the first record's file cannot be written.
   dialogs_->messages.clear();
   dialogs_->folderAnswers.push_back(dir_->filePath(QStringLiteral("missing")));
-  Action("FileSaveAll1")->trigger();
+  Trigger("FileSaveAll1");
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{
                {QStringLiteral("In %1:\n00001_ESD_HBM.csv: Error File Write (No such file or "
                                "directory)")
                     .arg(dir_->filePath(QStringLiteral("missing"))),
                 MessageIcon::Error}}));
+  QCOMPARE(StatusNotice(*window_), QStringLiteral("Not finished: 0 of 2 files saved in %1")
+                                       .arg(dir_->filePath(QStringLiteral("missing"))));
   QVERIFY(dialogs_->questions.isEmpty());
   ExpectIdle();
-}
-
-void PreviewAndSaveAllTest::closingTheRecordingWindowStopsSaveAll() {
-  korvan::build::Recording file;
-  for (int i = 0; i < 3; ++i) file.Add(LongRecord(1'000'000));
-  const Bytes bytes = file.bytes();
-  Open(WriteFile(dir_->filePath(QStringLiteral("three.esd")), bytes));
-  const QString folder = dir_->filePath(QStringLiteral("out"));
-  QVERIFY(QDir().mkpath(folder));
-  const QString second = QDir(folder).filePath(QStringLiteral("00002_ESD_HBM.csv"));
-  bool closed = false;
-  // Closed once the second record's file has been begun.
-  const EveryPass closer([&] {
-    TProgressForm* form = window_->RecordingWindow();
-    if (form == nullptr || !form->isVisible() || !QFileInfo::exists(second)) return false;
-    form->close();
-    closed = true;
-    return true;
-  });
-  dialogs_->folderAnswers.push_back(folder);
-  Action("FileSaveAll1")->trigger();
-  QVERIFY2(closed, "Save All ended before its window could be closed");
-  QVERIFY(dialogs_->messages.empty());
-  ExpectIdle();
-
-  QCOMPARE(QDir(folder).entryList(QDir::Files),
-           (QStringList{QStringLiteral("00001_ESD_HBM.csv"), QStringLiteral("00002_ESD_HBM.csv")}));
-  QCOMPARE(ReadFile(QDir(folder).filePath(QStringLiteral("00001_ESD_HBM.csv"))),
-           ExpectedCsv(bytes, 0));
-  const QByteArray partial = ReadFile(second);
-  const QByteArray whole = ExpectedCsv(bytes, 1);
-  QVERIFY(partial.size() < whole.size());
-  QVERIFY(whole.startsWith(partial));
-  QVERIFY(partial.endsWith("\r\n"));
 }
 
 KORVAN_GUI_TEST_MAIN(PreviewAndSaveAllTest)

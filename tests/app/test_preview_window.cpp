@@ -29,6 +29,7 @@ using korvan::app::TListBox;
 using korvan::app::TSDIAppForm;
 using korvan::app::test::ScriptedDialogs;
 using korvan::app::test::ShownMessage;
+using korvan::app::test::WaitForOperationEnd;
 using korvan::app::test::WriteFile;
 
 namespace {
@@ -61,8 +62,10 @@ class PreviewWindowTest final : public QObject {
     dialogs_->openAnswers.push_back(
         WriteFile(dir_->filePath(QStringLiteral("demo.esd")), korvan::build::DemoRecording()));
     window_->findChild<QAction*>(QStringLiteral("FileOpen1"))->trigger();
+    if (!WaitForOperationEnd(*window_)) return nullptr;
     window_->findChild<TListBox*>(QStringLiteral("ListBox1"))->setCurrentRow(line - 1);
     window_->findChild<QAction*>(QStringLiteral("FilePreview1"))->trigger();
+    if (!WaitForOperationEnd(*window_)) return nullptr;
     const auto previews = Previews();
     if (previews.size() != 1) return nullptr;
     // Active as the application sees it, which can come a little after its window.

@@ -1,8 +1,13 @@
 // The main window under a real window manager, which frames a window only
 // after it is mapped: the frame, title bar included, comes to fill the
-// desktop's work area with the status bar on the screen, and previews cascade
-// inside it. under_openbox.sh runs it on virtual displays of several sizes;
-// elsewhere it is skipped.
+// desktop's work area with the status bar on the screen, previews cascade
+// inside it, and a progress window stands centred over it and gives the
+// keyboard back when it goes. under_openbox.sh runs it on virtual displays of
+// several sizes; elsewhere it is skipped.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -14,19 +19,27 @@
 
 #include "app/list_box.hpp"
 #include "app/preview_window.hpp"
+#include "app/progress_forms.hpp"
 #include "app/sdi_main.hpp"
+#include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
+#include "recording/record_scanner.hpp"
 #include "scripted_dialogs.hpp"
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
 
 using korvan::app::PreviewWindow;
+using korvan::app::TFormRecording;
 using korvan::app::TListBox;
 using korvan::app::TSDIAppForm;
+using korvan::app::test::GatedFileSystem;
 using korvan::app::test::ScriptedDialogs;
+using korvan::app::test::WaitForOperationEnd;
 using korvan::app::test::WriteFile;
 
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
 
 // Long enough for a window manager under load to frame a window.
 constexpr int kFramedWithin = 10000;
@@ -40,6 +53,7 @@ class WindowFrameTest final : public QObject {
   void initTestCase();
   void frameFillsTheWorkArea();
   void previewsCascadeInsideTheWorkArea();
+  void progressWindowIsCentredAndGivesTheKeyboardBack();
 };
 
 void WindowFrameTest::initTestCase() {
@@ -81,6 +95,7 @@ void WindowFrameTest::previewsCascadeInsideTheWorkArea() {
   QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kFramedWithin);
   window.OpenRecording(
       WriteFile(dir.filePath(QStringLiteral("demo.esd")), korvan::build::DemoRecording()));
+  QVERIFY(WaitForOperationEnd(window));
   auto* list = window.findChild<TListBox*>(QStringLiteral("ListBox1"));
   QVERIFY(list != nullptr && list->count() > 5);
   const QRect area = window.screen()->availableGeometry();
@@ -89,6 +104,7 @@ void WindowFrameTest::previewsCascadeInsideTheWorkArea() {
   for (int i = 0; i < 5; ++i) {
     list->setCurrentRow(i);
     window.findChild<QAction*>(QStringLiteral("FilePreview1"))->trigger();
+    QVERIFY(WaitForOperationEnd(window));
     const auto shown = window.findChildren<PreviewWindow*>();
     QCOMPARE(shown.size(), i + 1);
     PreviewWindow* preview = shown.last();
@@ -105,6 +121,68 @@ void WindowFrameTest::previewsCascadeInsideTheWorkArea() {
     }
     previews.append(preview);
   }
+}
+
+void WindowFrameTest::progressWindowIsCentredAndGivesTheKeyboardBack() {
+  const QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  ScriptedDialogs dialogs;
+  GatedFileSystem files;
+  TSDIAppForm window(dialogs, files);
+  // However the test ends, no worker waits at the gate when the window goes.
+  const struct Release {
+    GatedFileSystem& files;
+    ~Release() { files.Release(); }
+  } release{files};
+  window.show();
+  QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kFramedWithin);
+  const Bytes demo = korvan::build::DemoRecording();
+  window.OpenRecording(WriteFile(dir.filePath(QStringLiteral("demo.esd")), demo));
+  QVERIFY(WaitForOperationEnd(window));
+  auto* list = window.findChild<TListBox*>(QStringLiteral("ListBox1"));
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, kFramedWithin);
+
+  // A save held at its first entries, its window up.
+  korvan::MemoryInput input(demo);
+  korvan::NoProgress none;
+  const std::int64_t entries = korvan::ScanRecording(input, none).RecordOffsets[0] + 96;
+  files.HoldAt([entries](std::int64_t at, std::size_t) { return at >= entries; });
+  list->setCurrentRow(0);
+  dialogs.saveAnswers.push_back(dir.filePath(QStringLiteral("first.csv")));
+  window.findChild<QAction*>(QStringLiteral("FileSave1"))->trigger();
+  QVERIFY(files.WaitUntilHeld());
+  TFormRecording* form = window.RecordingWindow();
+  QVERIFY(form != nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), form, kFramedWithin);
+  // Centred over the main window, frames included. Where a frame is is the
+  // window manager's to tell, a little after it has mapped the window; under
+  // load Qt may learn it late or wrong, or place a window by its frame rather
+  // than by its client area: the client area within a title bar's height of
+  // the main window's centre, then.
+  constexpr int kTitleBar = 30;
+  const auto offCentre = [&] {
+    return form->geometry().center() - window.frameGeometry().center();
+  };
+  const auto text = [](const QRect& r) {
+    return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+  };
+  QTRY_VERIFY2_WITH_TIMEOUT(
+      std::abs(offCentre().x()) <= 2 && std::abs(offCentre().y()) <= kTitleBar,
+      qPrintable(QStringLiteral("off by %1,%2: %3 in %4, over %5 in %6")
+                     .arg(offCentre().x())
+                     .arg(offCentre().y())
+                     .arg(text(form->geometry()), text(form->frameGeometry()),
+                          text(window.geometry()), text(window.frameGeometry()))),
+      kFramedWithin);
+  QVERIFY(!window.isEnabled());
+
+  // Closed: the save stops, and the main window has the keyboard again, in its list.
+  form->close();
+  files.Release();
+  QVERIFY(WaitForOperationEnd(window));
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, kFramedWithin);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, kFramedWithin);
+  QVERIFY(window.isEnabled());
 }
 
 KORVAN_GUI_TEST_MAIN(WindowFrameTest)

@@ -1,5 +1,6 @@
 // Helpers the window tests share: files in and out of the test folder, the CSV
-// the core writes for a listed record, and a step run at every event-loop pass.
+// the core writes for a listed record, the wait for a long operation's end,
+// and a step run at every event-loop pass.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,13 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QLabel>
 #include <QObject>
+#include <QSignalSpy>
 #include <QString>
 #include <QTimer>
+
+#include "app/sdi_main.hpp"
 
 #include "export/exporter.hpp"
 #include "recording/file_io.hpp"
@@ -44,6 +49,23 @@ inline QByteArray ExpectedCsv(const std::vector<std::uint8_t>& bytes, int row) {
   const ListedRecord record = ListedAt(list.RecordOffsets, static_cast<std::size_t>(row));
   ExportRecord(input, record, out, none);
   return QByteArray::fromStdString(out.text());
+}
+
+// Long enough for any operation of the tests under a sanitizer on a loaded machine.
+constexpr int kOperationTimeoutMs = 120000;
+
+// Runs the event loop until the window's long operation, if one runs, has
+// ended: its end phase run and its outcome shown. False if it did not end.
+inline bool WaitForOperationEnd(TSDIAppForm& window) {
+  if (window.State() != WindowState::Busy) return true;
+  QSignalSpy ended(&window, &TSDIAppForm::OperationEnded);
+  return ended.wait(kOperationTimeoutMs);
+}
+
+// What the status bar says of the last operation (under the hints).
+inline QString StatusNotice(const TSDIAppForm& window) {
+  const auto* notice = window.findChild<QLabel*>(QStringLiteral("StatusNotice"));
+  return notice != nullptr ? notice->text() : QStringLiteral("(no notice)");
 }
 
 // Runs `step` at each pass of the event loop (a long operation's pauses

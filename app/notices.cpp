@@ -1,0 +1,159 @@
+#include "app/notices.hpp"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "app/message_text.hpp"
+#include "export/export_message.hpp"
+
+namespace korvan::app {
+
+namespace {
+
+// A note of records without a calendar date names at most this many.
+constexpr std::size_t kMostUndatedNamed = 5;
+
+QString Tr(const char* text) {
+  return QCoreApplication::translate("Notices", text);
+}
+
+// "1 event", "14 events".
+QString Events(std::uint64_t n) {
+  return n == 1 ? Tr("1 event") : Tr("%1 events").arg(GroupedCount(n));
+}
+
+// "36,700,000 of 200,000,000 events", "0 of 1 event".
+QString EventsOf(std::uint64_t done, std::uint64_t total) {
+  return total == 1 ? Tr("%1 of 1 event").arg(GroupedCount(done))
+                    : Tr("%1 of %2 events").arg(GroupedCount(done), GroupedCount(total));
+}
+
+// "3 of 14 files", "0 of 1 file".
+QString FilesOf(std::uint64_t done, std::uint64_t total) {
+  return total == 1 ? Tr("%1 of 1 file").arg(GroupedCount(done))
+                    : Tr("%1 of %2 files").arg(GroupedCount(done), GroupedCount(total));
+}
+
+QString FileName(const SavedRecord& saved) {
+  return QFile::decodeName(saved.path.filename().string().c_str());
+}
+
+// "3 of 14 records", "0 of 1 record".
+QString RecordsOf(std::uint64_t done, std::uint64_t total) {
+  return total == 1 ? Tr("%1 of 1 record").arg(GroupedCount(done))
+                    : Tr("%1 of %2 records").arg(GroupedCount(done), GroupedCount(total));
+}
+
+// The record a stopped run was writing when it stopped, if it had begun one.
+const SavedRecord* PartialRecord(const SaveAllResult& run) {
+  if (run.status != ExportStatus::Stopped || run.records.size() <= run.saved) return nullptr;
+  return &run.records.back();
+}
+
+}  // namespace
+
+QString ScanStoppedNotice(std::size_t listed) {
+  const QString records = listed == 1 ? Tr("1 record") : Tr("%1 records").arg(GroupedCount(listed));
+  return Tr("Stopped: %1 listed; the rest of the file was not read").arg(records);
+}
+
+QString SaveNotice(const ExportResult& result, const QString& fileName) {
+  switch (result.status) {
+    case ExportStatus::Complete:
+      return Tr("Saved %1 in %2").arg(Events(result.entriesDone), fileName);
+    case ExportStatus::CutShort:
+      return Tr("Saved %1 in %2").arg(EventsOf(result.entriesDone, result.EventCount), fileName);
+    case ExportStatus::Stopped:
+      return Tr("Stopped: %1 saved in %2")
+          .arg(EventsOf(result.entriesDone, result.EventCount), fileName);
+    case ExportStatus::ReadError:
+      return Tr("Stopped by a read error: %1 saved in %2")
+          .arg(EventsOf(result.entriesDone, result.EventCount), fileName);
+    case ExportStatus::WriteError:
+      return {};
+  }
+  return {};
+}
+
+QString WithUndatedNote(const QString& notice, std::span<const std::int32_t> listNumbers) {
+  if (listNumbers.empty()) return notice;
+  if (listNumbers.size() == 1) {
+    return Tr("%1; record %2: %3")
+        .arg(notice, QString::number(listNumbers.front()), FromCore(NoCalendarDateMessage()));
+  }
+  QStringList numbers;
+  for (std::size_t i = 0; i < listNumbers.size() && i < kMostUndatedNamed; ++i) {
+    numbers.append(QString::number(listNumbers[i]));
+  }
+  if (listNumbers.size() > kMostUndatedNamed) numbers.append(QStringLiteral("…"));
+  return Tr("%1; %2 records have no calendar date (%3): their times are times of day alone")
+      .arg(notice, GroupedCount(listNumbers.size()), numbers.join(QStringLiteral(", ")));
+}
+
+QString SaveAllNotice(const SaveAllResult& run, std::size_t total, const QString& target,
+                      SaveFormat format) {
+  const bool oneFile = format != SaveFormat::Csv;
+  // A folder in full; the one file by its name, as a save names it.
+  const QString where = oneFile ? QFileInfo(target).fileName() : QDir::toNativeSeparators(target);
+  const auto counted = [oneFile](std::uint64_t done, std::uint64_t all) {
+    return oneFile ? RecordsOf(done, all) : FilesOf(done, all);
+  };
+  switch (run.status) {
+    case ExportStatus::Complete:
+    case ExportStatus::CutShort: {
+      QString notice;
+      if (oneFile) {
+        notice = run.saved == 1 ? Tr("Saved 1 record in %1").arg(where)
+                                : Tr("Saved %1 records in %2").arg(GroupedCount(run.saved), where);
+      } else {
+        notice = run.saved == 1 ? Tr("Saved 1 file in %1").arg(where)
+                                : Tr("Saved %1 files in %2").arg(GroupedCount(run.saved), where);
+      }
+      std::size_t cutShort = 0;
+      for (const SavedRecord& saved : run.records) {
+        if (saved.result.status == ExportStatus::CutShort) ++cutShort;
+      }
+      if (cutShort > 0) notice += Tr("; %1 of them cut short").arg(GroupedCount(cutShort));
+      return notice;
+    }
+    case ExportStatus::Stopped: {
+      QString notice = Tr("Stopped: %1 saved in %2").arg(counted(run.saved, total), where);
+      if (const SavedRecord* partial = PartialRecord(run)) {
+        const QString events = EventsOf(partial->result.entriesDone, partial->result.EventCount);
+        notice += oneFile ? Tr("; it holds %1 of record %2")
+                                .arg(events, QString::number(partial->record.listNumber))
+                          : Tr("; %1 holds %2").arg(FileName(*partial), events);
+      }
+      return notice;
+    }
+    case ExportStatus::ReadError:
+    case ExportStatus::WriteError:
+      return Tr("Not finished: %1 saved in %2").arg(counted(run.saved, total), where);
+  }
+  return {};
+}
+
+QString SaveAllStoppedMessage(const SaveAllResult& run, std::size_t total, const QString& target,
+                              SaveFormat format) {
+  const bool oneFile = format != SaveFormat::Csv;
+  const QString where = QDir::toNativeSeparators(target);
+  QString message = oneFile
+                        ? Tr("Stopped: %1 complete in %2.").arg(RecordsOf(run.saved, total), where)
+                        : Tr("Stopped: %1 complete in %2.").arg(FilesOf(run.saved, total), where);
+  message += QLatin1Char('\n');
+  const SavedRecord* partial = PartialRecord(run);
+  if (partial != nullptr) {
+    const QString events = EventsOf(partial->result.entriesDone, partial->result.EventCount);
+    message += oneFile ? Tr("Record %1 is partial: %2 saved.")
+                             .arg(QString::number(partial->record.listNumber), events)
+                       : Tr("%1 is partial: %2 saved.").arg(FileName(*partial), events);
+  } else {
+    message += oneFile ? Tr("No record is partial.") : Tr("No file is partial.");
+  }
+  return message;
+}
+
+}  // namespace korvan::app

@@ -1,0 +1,46 @@
+// What the window tells once an operation has ended, beyond the core's
+// messages: the status bar's notice of what a scan or a save kept, and the
+// message of a stopped Save All. Counts are grouped by thousands; files are
+// named without their folder, folders in full.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include <QString>
+
+#include "export/export_result.hpp"
+#include "export/save_all.hpp"
+#include "export/save_format.hpp"
+
+namespace korvan::app {
+
+// "Stopped: 5,848 records listed; the rest of the file was not read".
+QString ScanStoppedNotice(std::size_t listed);
+
+// "Saved 14 events in ESD_CDM.csv", "Stopped: 36,700,000 of 200,000,000
+// events saved in ESD_CDM.csv", …; empty after a write error, whose message
+// box is all there is to say.
+QString SaveNotice(const ExportResult& result, const QString& fileName);
+
+// The notice of a save, and what it says of the records saved without a
+// calendar date (their list numbers), whose times are times of day alone:
+// "Saved 14 events in ESD_CDM.xlsx; record 3: its date is no calendar date:
+// …"; the notice as it is for none.
+QString WithUndatedNote(const QString& notice, std::span<const std::int32_t> listNumbers);
+
+// As CSV into a folder (`target`): "Saved 14 files in /data", "Stopped: 3 of
+// 14 files saved in /data; 00004_ESD_CDM.csv holds 1,234 of 20,000 events",
+// …; as one workbook or tidy CSV (`target` the file): "Saved 14 records in
+// demo.xlsx", "Stopped: 3 of 14 records saved in demo.xlsx; it holds 1,234 of
+// 20,000 events of record 4", …. `total` is the number of records listed.
+QString SaveAllNotice(const SaveAllResult& run, std::size_t total, const QString& target,
+                      SaveFormat format);
+
+// A stopped Save All's message: how many of the files (of the records in the
+// one file) are complete and which is partial, with how many of its events.
+QString SaveAllStoppedMessage(const SaveAllResult& run, std::size_t total, const QString& target,
+                              SaveFormat format);
+
+}  // namespace korvan::app

@@ -1,0 +1,536 @@
+// Save and Save All in each format, driven from the main window with scripted
+// dialogs: the formats the Save dialog offers and the names it proposes in
+// each, the files against what korvan-convert export writes of the same
+// records, Save All's format question, the notice for a record without a
+// calendar date, a stopped workbook; and the real dialogs: the Save dialog's
+// name following its file type, Save All's question answered.
+#include <cstdint>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMap>
+#include <QObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/dialogs.hpp"
+#include "app/list_box.hpp"
+#include "app/progress_forms.hpp"
+#include "app/save_formats.hpp"
+#include "app/sdi_main.hpp"
+#include "export/save_format.hpp"
+#include "gated_file_system.hpp"
+#include "gui_test_main.hpp"
+#include "recording/layout.hpp"
+#include "scripted_dialogs.hpp"
+#include "tools/recording_builder.hpp"
+#include "window_test_support.hpp"
+
+using korvan::SaveFormat;
+using korvan::app::MessageIcon;
+using korvan::app::QtDialogs;
+using korvan::app::SaveAnswer;
+using korvan::app::TListBox;
+using korvan::app::TSDIAppForm;
+using korvan::app::test::ForgetRememberedPlaces;
+using korvan::app::test::GatedFileSystem;
+using korvan::app::test::ReadFile;
+using korvan::app::test::ScriptedDialogs;
+using korvan::app::test::ShownMessage;
+using korvan::app::test::StatusNotice;
+using korvan::app::test::WaitForOperationEnd;
+using korvan::app::test::WriteFile;
+
+Q_DECLARE_METATYPE(SaveFormat)
+
+namespace {
+
+// The formats this build offers, in the dialog's order.
+std::vector<SaveFormat> ExpectedFormats() {
+  if (korvan::WorkbookAvailable()) {
+    return {SaveFormat::Csv, SaveFormat::Workbook, SaveFormat::Tidy};
+  }
+  return {SaveFormat::Csv, SaveFormat::Tidy};
+}
+
+// korvan-convert with these arguments: whether it ended with status 0.
+bool Convert(const QStringList& arguments) {
+  QProcess convert;
+  convert.start(QStringLiteral(KORVAN_CONVERT), arguments + QStringList{QStringLiteral("-q")});
+  return convert.waitForFinished(60000) && convert.exitStatus() == QProcess::NormalExit &&
+         convert.exitCode() == 0;
+}
+
+QByteArray Unzip(const QStringList& arguments) {
+  QProcess unzip;
+  unzip.start(QStringLiteral("unzip"), arguments);
+  if (!unzip.waitForFinished(60000) || unzip.exitCode() != 0) return {};
+  return unzip.readAllStandardOutput();
+}
+
+// A workbook's parts by name, with their bytes; without docProps/core.xml,
+// which holds the time the workbook was made.
+QMap<QString, QByteArray> WorkbookParts(const QString& file) {
+  QMap<QString, QByteArray> parts;
+  const QByteArray listing = Unzip({QStringLiteral("-Z1"), file});
+  for (const QByteArray& name : listing.split('\n')) {
+    if (name.isEmpty() || name == "docProps/core.xml") continue;
+    parts.insert(QString::fromUtf8(name),
+                 Unzip({QStringLiteral("-p"), file, QString::fromUtf8(name)}));
+  }
+  return parts;
+}
+
+// The same file as korvan-convert's: the same bytes, or for a workbook the
+// same parts.
+bool SameOutput(const QString& window, const QString& command, SaveFormat format) {
+  if (format != SaveFormat::Workbook) return ReadFile(window) == ReadFile(command);
+  const auto parts = WorkbookParts(window);
+  return !parts.isEmpty() && parts == WorkbookParts(command);
+}
+
+QString Ending(SaveFormat format) {
+  return QString::fromLatin1(format == SaveFormat::Workbook ? "xlsx" : "csv");
+}
+
+// A record of `entries` events, one a second from 08:00:00, dated by BCD bytes.
+korvan::build::Record DatedRecord(std::int8_t mode, std::uint32_t entries, std::uint8_t day,
+                                  std::uint8_t month) {
+  korvan::build::Record r(mode);
+  r.Levels(3000, 2000).Date(day, month, 0x45).StartTime(0x00, 0x00, 0x08);
+  r.Calibration({1100, 1250, 1400, 1600, 1760, 1850, 1910, 2110, 2200, 2260});
+  const auto bcd = [](std::uint32_t v) { return static_cast<std::uint8_t>(v / 10 * 16 + v % 10); };
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::uint32_t t = 8 * 3600 + i % 57600;
+    r.AddEntry({static_cast<std::int16_t>(1100 + i % 1100), bcd(t % 60), bcd(t / 60 % 60),
+                bcd(t / 3600), 0, 0});
+  }
+  return r;
+}
+
+}  // namespace
+
+class SaveFormatsTest final : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void saveOffersTheFormatsAndProposesNamesInThem();
+  void eachFormatSavesWhatExportSaves_data();
+  void eachFormatSavesWhatExportSaves();
+  void saveAllAsksForTheFormatFirst_data();
+  void saveAllAsksForTheFormatFirst();
+  void saveAllFormatCancelledAsksNothingMore();
+  void recordWithoutACalendarDateIsSaidInTheNotice_data();
+  void recordWithoutACalendarDateIsSaidInTheNotice();
+  void stoppedWorkbookKeepsItsRowsAndSaysSo_data();
+  void stoppedWorkbookKeepsItsRowsAndSaysSo();
+  void saveDialogNameFollowsItsFileType();
+  void saveAllQuestionAnswersTheFormatChosen();
+
+ private:
+  QAction* Action(const char* name) const {
+    return window_->findChild<QAction*>(QLatin1String(name));
+  }
+  TListBox* List() const { return window_->findChild<TListBox*>(QStringLiteral("ListBox1")); }
+  void Settle() { QVERIFY(WaitForOperationEnd(*window_)); }
+  void Open(const QString& path) {
+    dialogs_->openAnswers.push_back(path);
+    Action("FileOpen1")->trigger();
+    Settle();
+  }
+  QString Demo() const {
+    return WriteFile(dir_->filePath(QStringLiteral("demo.esd")), korvan::build::DemoRecording());
+  }
+  // Saves list line `row` into `out`, chosen in `format`.
+  void Save(int row, const QString& out, SaveFormat format) {
+    List()->setCurrentRow(row);
+    dialogs_->saveAnswers.push_back(out);
+    dialogs_->saveFormatAnswers.push_back(format);
+    Action("FileSave1")->trigger();
+    Settle();
+  }
+  QString Notice() const { return StatusNotice(*window_); }
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<ScriptedDialogs> dialogs_;
+  GatedFileSystem files_;
+  std::unique_ptr<TSDIAppForm> window_;
+};
+
+void SaveFormatsTest::init() {
+  ForgetRememberedPlaces();
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  dialogs_ = std::make_unique<ScriptedDialogs>();
+  files_.FailAt(nullptr);
+  window_ = std::make_unique<TSDIAppForm>(*dialogs_, files_);
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void SaveFormatsTest::cleanup() {
+  files_.Release();
+  window_.reset();
+  dialogs_.reset();
+  dir_.reset();
+}
+
+void SaveFormatsTest::saveOffersTheFormatsAndProposesNamesInThem() {
+  QCOMPARE(korvan::app::OfferedFormats(), ExpectedFormats());
+  Open(Demo());
+  // The CSV first and chosen at first; the name proposed is the mode's as a CSV file.
+  Save(13, dir_->filePath(QStringLiteral("cdm_tidy.csv")), SaveFormat::Tidy);
+  // The format chosen last is the next dialog's, with the names in it.
+  Save(0, dir_->filePath(QStringLiteral("rf.csv")), SaveFormat::Csv);
+  Save(11, dir_->filePath(QStringLiteral("hbm.csv")), SaveFormat::Csv);
+  QCOMPARE(dialogs_->offeredFormats.size(), std::size_t{3});
+  for (const auto& offered : dialogs_->offeredFormats) QCOMPARE(offered, ExpectedFormats());
+  QCOMPARE(dialogs_->startFormats,
+           (std::vector<SaveFormat>{SaveFormat::Csv, SaveFormat::Tidy, SaveFormat::Csv}));
+  QCOMPARE(dialogs_->proposedNames,
+           (QStringList{QStringLiteral("ESD_CDM.csv"), QStringLiteral("RF_tidy.csv"),
+                        QStringLiteral("ESD_HBM.csv")}));
+  QVERIFY(dialogs_->messages.empty());
+}
+
+void SaveFormatsTest::eachFormatSavesWhatExportSaves_data() {
+  QTest::addColumn<SaveFormat>("format");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QString>("notice");
+  QTest::newRow("CSV, CDM") << SaveFormat::Csv << 13 << "Saved 8 events in out.csv";
+  QTest::newRow("workbook, CDM") << SaveFormat::Workbook << 13 << "Saved 8 events in out.xlsx";
+  QTest::newRow("workbook, EIRP") << SaveFormat::Workbook << 3 << "Saved 4 events in out.xlsx";
+  QTest::newRow("tidy, CDM") << SaveFormat::Tidy << 13 << "Saved 8 events in out.csv";
+  QTest::newRow("tidy, RF in dBm") << SaveFormat::Tidy << 2 << "Saved 5 events in out.csv";
+}
+
+void SaveFormatsTest::eachFormatSavesWhatExportSaves() {
+  QFETCH(SaveFormat, format);
+  QFETCH(int, row);
+  QFETCH(QString, notice);
+  if (format == SaveFormat::Workbook && !korvan::WorkbookAvailable()) {
+    QSKIP("this build writes no workbooks");
+  }
+  const QString recording = Demo();
+  Open(recording);
+  // An earlier file of the name becomes its backup, as for the CSV.
+  const QString out = dir_->filePath(QStringLiteral("out.") + Ending(format));
+  QVERIFY(!WriteFile(out, std::vector<std::uint8_t>{'o', 'l', 'd'}).isEmpty());
+  Save(row, out, format);
+  QVERIFY(dialogs_->messages.empty());
+  QCOMPARE(Notice(), notice);
+  QCOMPARE(ReadFile(dir_->filePath(QStringLiteral("out.BAK"))), QByteArray("old"));
+
+  const QString command = dir_->filePath(QStringLiteral("command.") + Ending(format));
+  QVERIFY(
+      Convert({QStringLiteral("export"), recording, QStringLiteral("-r"), QString::number(row + 1),
+               QStringLiteral("--format"), QString::fromLatin1(korvan::FormatName(format).data()),
+               QStringLiteral("-o"), command}));
+  QVERIFY(SameOutput(out, command, format));
+}
+
+void SaveFormatsTest::saveAllAsksForTheFormatFirst_data() {
+  QTest::addColumn<SaveFormat>("format");
+  QTest::newRow("CSV") << SaveFormat::Csv;
+  QTest::newRow("workbook") << SaveFormat::Workbook;
+  QTest::newRow("tidy") << SaveFormat::Tidy;
+}
+
+void SaveFormatsTest::saveAllAsksForTheFormatFirst() {
+  QFETCH(SaveFormat, format);
+  if (format == SaveFormat::Workbook && !korvan::WorkbookAvailable()) {
+    QSKIP("this build writes no workbooks");
+  }
+  const QString recording = Demo();
+  Open(recording);
+  const QString folder = dir_->filePath(QStringLiteral("all"));
+  QVERIFY(QDir().mkpath(folder));
+  QString command = dir_->filePath(QStringLiteral("command"));
+  dialogs_->saveAllFormatAnswers.push_back(format);
+  QString target;
+  if (format == SaveFormat::Csv) {
+    dialogs_->folderAnswers.push_back(folder);
+    target = folder;
+    QVERIFY(QDir().mkpath(command));
+  } else {
+    target = QDir(folder).filePath(QStringLiteral("every.") + Ending(format));
+    dialogs_->saveAnswers.push_back(target);
+    command += QStringLiteral(".") + Ending(format);
+  }
+  Action("FileSaveAll1")->trigger();
+  Settle();
+  QCOMPARE(dialogs_->saveAllFormatQuestions, 1);
+  QCOMPARE(dialogs_->saveAllStartFormats, std::vector<SaveFormat>{SaveFormat::Csv});
+  QVERIFY(dialogs_->messages.empty());
+  if (format == SaveFormat::Csv) {
+    // A folder of files, as before.
+    QCOMPARE(dialogs_->folderQuestions, 1);
+    QVERIFY(dialogs_->proposedNames.isEmpty());
+    QCOMPARE(Notice(), QStringLiteral("Saved 14 files in %1").arg(folder));
+  } else {
+    // One file, named after the recording, in that format alone.
+    QCOMPARE(dialogs_->folderQuestions, 0);
+    QCOMPARE(dialogs_->proposedNames,
+             QStringList{format == SaveFormat::Workbook ? QStringLiteral("demo.xlsx")
+                                                        : QStringLiteral("demo_tidy.csv")});
+    QCOMPARE(dialogs_->offeredFormats, std::vector<std::vector<SaveFormat>>{{format}});
+    QCOMPARE(Notice(), QStringLiteral("Saved 14 records in every.%1").arg(Ending(format)));
+  }
+  QVERIFY(Convert(
+      {QStringLiteral("export"), recording, QStringLiteral("--all"), QStringLiteral("--format"),
+       QString::fromLatin1(korvan::FormatName(format).data()), QStringLiteral("-o"), command}));
+  if (format == SaveFormat::Csv) {
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 14);
+    QCOMPARE(names, QDir(command).entryList(QDir::Files, QDir::Name));
+    for (const QString& name : names) {
+      QVERIFY2(ReadFile(QDir(folder).filePath(name)) == ReadFile(QDir(command).filePath(name)),
+               qPrintable(name));
+    }
+  } else {
+    QVERIFY(SameOutput(target, command, format));
+  }
+
+  // The next Save All starts with the format chosen.
+  Action("FileSaveAll1")->trigger();  // cancelled at its next question
+  QCOMPARE(dialogs_->saveAllStartFormats, (std::vector<SaveFormat>{SaveFormat::Csv, format}));
+}
+
+void SaveFormatsTest::saveAllFormatCancelledAsksNothingMore() {
+  Open(Demo());
+  dialogs_->saveAllFormatAnswers.push_back(std::nullopt);
+  dialogs_->folderAnswers.push_back(dir_->path());
+  dialogs_->saveAnswers.push_back(dir_->filePath(QStringLiteral("x.csv")));
+  Action("FileSaveAll1")->trigger();
+  QVERIFY(window_->State() != korvan::app::WindowState::Busy);
+  QCOMPARE(dialogs_->saveAllFormatQuestions, 1);
+  QCOMPARE(dialogs_->folderQuestions, 0);
+  QVERIFY(dialogs_->proposedNames.isEmpty());
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("demo.esd")});
+}
+
+void SaveFormatsTest::recordWithoutACalendarDateIsSaidInTheNotice_data() {
+  QTest::addColumn<SaveFormat>("format");
+  QTest::addColumn<bool>("all");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QString>("notice");
+  const QString note =
+      QStringLiteral("record 1: its date is no calendar date: the times are times of day alone");
+  // Line 1 is dated 31 February, line 2 has a calendar date.
+  QTest::newRow("tidy, undated") << SaveFormat::Tidy << false << 0
+                                 << "Saved 3 events in out.csv; " + note;
+  QTest::newRow("tidy, dated") << SaveFormat::Tidy << false << 1 << "Saved 2 events in out.csv";
+  QTest::newRow("workbook, undated")
+      << SaveFormat::Workbook << false << 0 << "Saved 3 events in out.xlsx; " + note;
+  // The fixed CSV has times of day in any case.
+  QTest::newRow("CSV, undated") << SaveFormat::Csv << false << 0 << "Saved 3 events in out.csv";
+  QTest::newRow("Save All, tidy") << SaveFormat::Tidy << true << 0
+                                  << "Saved 2 records in out.csv; " + note;
+  QTest::newRow("Save All, CSV") << SaveFormat::Csv << true << 0 << "Saved 2 files in %1";
+}
+
+void SaveFormatsTest::recordWithoutACalendarDateIsSaidInTheNotice() {
+  QFETCH(SaveFormat, format);
+  QFETCH(bool, all);
+  QFETCH(int, row);
+  QFETCH(QString, notice);
+  if (format == SaveFormat::Workbook && !korvan::WorkbookAvailable()) {
+    QSKIP("this build writes no workbooks");
+  }
+  korvan::build::Recording recording;
+  recording.Add(DatedRecord(2, 2, 0x14, 0x03));
+  recording.Add(DatedRecord(0, 3, 0x31, 0x02));
+  Open(WriteFile(dir_->filePath(QStringLiteral("dates.esd")), recording.bytes()));
+  const QString out = dir_->filePath(QStringLiteral("out.") + Ending(format));
+  if (all) {
+    dialogs_->saveAllFormatAnswers.push_back(format);
+    dialogs_->saveAnswers.push_back(out);
+    const QString folder = dir_->filePath(QStringLiteral("all"));
+    QVERIFY(QDir().mkpath(folder));
+    dialogs_->folderAnswers.push_back(folder);
+    notice = notice.arg(folder);
+    Action("FileSaveAll1")->trigger();
+    Settle();
+  } else {
+    Save(row, out, format);
+  }
+  QCOMPARE(Notice(), notice);
+  QVERIFY(dialogs_->messages.empty());
+}
+
+void SaveFormatsTest::stoppedWorkbookKeepsItsRowsAndSaysSo_data() {
+  QTest::addColumn<SaveFormat>("format");
+  QTest::addColumn<bool>("all");
+  QTest::newRow("workbook") << SaveFormat::Workbook << false;
+  QTest::newRow("tidy") << SaveFormat::Tidy << false;
+  QTest::newRow("Save All, workbook") << SaveFormat::Workbook << true;
+}
+
+void SaveFormatsTest::stoppedWorkbookKeepsItsRowsAndSaysSo() {
+  QFETCH(SaveFormat, format);
+  QFETCH(bool, all);
+  if (format == SaveFormat::Workbook && !korvan::WorkbookAvailable()) {
+    QSKIP("this build writes no workbooks");
+  }
+  constexpr std::uint32_t kEvents = 200'000;
+  korvan::build::Recording recording;
+  recording.Add(DatedRecord(2, 10, 0x14, 0x03));  // list line 2
+  const std::int64_t longAt = recording.Add(DatedRecord(2, kEvents, 0x15, 0x03));
+  Open(WriteFile(dir_->filePath(QStringLiteral("long.esd")), recording.bytes()));
+  const QString out = dir_->filePath(QStringLiteral("long.") + Ending(format));
+  // Held half way through the long record's entries.
+  const std::int64_t half = longAt + 96 + 8 * std::int64_t{kEvents / 2};
+  files_.HoldAt([half](std::int64_t at, std::size_t length) {
+    return at <= half && half < at + static_cast<std::int64_t>(length);
+  });
+  dialogs_->saveAnswers.push_back(out);
+  if (all) {
+    dialogs_->saveAllFormatAnswers.push_back(format);
+    Action("FileSaveAll1")->trigger();
+  } else {
+    List()->setCurrentRow(0);
+    dialogs_->saveFormatAnswers.push_back(format);
+    Action("FileSave1")->trigger();
+  }
+  QVERIFY(files_.WaitUntilHeld());
+  QVERIFY(window_->RecordingWindow() != nullptr);
+  window_->RecordingWindow()->close();
+  files_.Release();
+  Settle();
+
+  // The rows of the events saved: in the workbook's sheet, or the tidy CSV's
+  // lines (one a value, after its header line).
+  qsizetype saved = 0;
+  if (format == SaveFormat::Workbook) {
+    const QMap<QString, QByteArray> parts = WorkbookParts(out);
+    // Save All's first sheet lists the records; the long record's is next.
+    const QString sheet = all ? QStringLiteral("xl/worksheets/sheet2.xml")
+                              : QStringLiteral("xl/worksheets/sheet1.xml");
+    QVERIFY2(parts.contains(sheet), "the workbook is made of the rows written");
+    saved = parts.value(sheet).count("<row ") - 2;
+  } else {
+    saved = ReadFile(out).count('\n') - 1;
+  }
+  QVERIFY2(saved > 0 && saved < kEvents, qPrintable(QString::number(saved)));
+  const QString events =
+      QStringLiteral("%1 of 200,000 events").arg(QLocale(QLocale::English).toString(saved));
+  if (all) {
+    QCOMPARE(Notice(), QStringLiteral("Stopped: 0 of 2 records saved in long.xlsx; it holds %1 of "
+                                      "record 1")
+                           .arg(events));
+    QCOMPARE(dialogs_->messages,
+             (std::vector<ShownMessage>{
+                 {QStringLiteral("Stopped: 0 of 2 records complete in %1.\nRecord 1 is partial: "
+                                 "%2 saved.")
+                      .arg(out, events),
+                  MessageIcon::Warning}}));
+  } else {
+    QCOMPARE(Notice(),
+             QStringLiteral("Stopped: %1 saved in %2").arg(events, QFileInfo(out).fileName()));
+    QVERIFY(dialogs_->messages.empty());
+  }
+}
+
+void SaveFormatsTest::saveDialogNameFollowsItsFileType() {
+  // The real dialog, answered by a user's clicks once it is up.
+  QtDialogs dialogs;
+  const std::vector<SaveFormat> formats = korvan::app::OfferedFormats();
+  QStringList names;  // the name in the dialog after each choice of type
+  QStringList filters;
+  const auto choose = [&](QFileDialog& dialog, SaveFormat format) {
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (types == nullptr || name == nullptr) return;
+    // The user goes to the list of types, away from the name.
+    types->setFocus();
+    const int index = types->findText(korvan::app::FormatFilter(format));
+    types->setCurrentIndex(index);
+    emit types->activated(index);
+    emit types->textActivated(types->itemText(index));
+    names.append(name->text());
+  };
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    filters = dialog->nameFilters();
+    names.append(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text());
+    if (korvan::WorkbookAvailable()) choose(*dialog, SaveFormat::Workbook);
+    choose(*dialog, SaveFormat::Tidy);
+    choose(*dialog, SaveFormat::Csv);
+    choose(*dialog, SaveFormat::Tidy);
+    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+  });
+  const QTemporaryDir folder;
+  const std::optional<SaveAnswer> answer = dialogs.AskSavePath(
+      nullptr, folder.path(), QStringLiteral("ESD_CDM.csv"), formats, SaveFormat::Csv);
+  QVERIFY(answer.has_value());
+  QStringList expectedFilters{QStringLiteral("CSV (*.csv)")};
+  QStringList expectedNames{QStringLiteral("ESD_CDM.csv")};
+  if (korvan::WorkbookAvailable()) {
+    expectedFilters.append(QStringLiteral("Excel workbook (*.xlsx)"));
+    expectedNames.append(QStringLiteral("ESD_CDM.xlsx"));
+  }
+  expectedFilters.append(QStringLiteral("Tidy CSV for data tools (*.csv)"));
+  expectedNames.append({QStringLiteral("ESD_CDM_tidy.csv"), QStringLiteral("ESD_CDM.csv"),
+                        QStringLiteral("ESD_CDM_tidy.csv")});
+  QCOMPARE(filters, expectedFilters);
+  QCOMPARE(names, expectedNames);
+  QCOMPARE(answer->format, SaveFormat::Tidy);
+  QCOMPARE(answer->path, QDir(folder.path()).filePath(QStringLiteral("ESD_CDM_tidy.csv")));
+}
+
+void SaveFormatsTest::saveAllQuestionAnswersTheFormatChosen() {
+  QtDialogs dialogs;
+  const std::vector<SaveFormat> formats = korvan::app::OfferedFormats();
+  // Each time: the choices shown, the one checked at first; then a click on
+  // the last choice and OK, or Cancel.
+  QStringList shown;
+  QString checked;
+  const auto answer = [&](bool ok) {
+    QTimer::singleShot(0, [&, ok] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      shown.clear();
+      const auto choices = dialog->findChildren<QRadioButton*>();
+      for (const QRadioButton* choice : choices) {
+        shown.append(choice->text());
+        if (choice->isChecked()) checked = choice->text();
+      }
+      if (!choices.isEmpty()) QTest::mouseClick(choices.last(), Qt::LeftButton);
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      QTest::mouseClick(buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                        Qt::LeftButton);
+    });
+  };
+  answer(true);
+  QCOMPARE(dialogs.AskSaveAllFormat(nullptr, formats, SaveFormat::Csv),
+           std::optional(SaveFormat::Tidy));
+  QStringList expected{QStringLiteral("CSV files, one per record, in a folder")};
+  if (korvan::WorkbookAvailable()) {
+    expected.append(QStringLiteral("One Excel workbook, a sheet per record"));
+  }
+  expected.append(QStringLiteral("One tidy CSV for data tools, a row per value"));
+  QCOMPARE(shown, expected);
+  QCOMPARE(checked, expected.first());
+  answer(false);
+  QCOMPARE(dialogs.AskSaveAllFormat(nullptr, formats, SaveFormat::Tidy), std::nullopt);
+  QCOMPARE(checked, expected.last());
+}
+
+KORVAN_GUI_TEST_MAIN(SaveFormatsTest)
+#include "test_save_formats.moc"
