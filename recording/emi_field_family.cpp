@@ -89,14 +89,17 @@ double FieldStrength(std::int16_t reading, const RecordSettings& s) {
                              static_cast<Extended>(kAmplitudePerDb));
 }
 
-void DecodeEmiScale(std::span<const std::uint8_t, kHeaderSize> h, RecordSettings& s) {
-  const std::uint16_t upper = bytes::U16(h, header::kUpperLevelCount);
-  const std::uint16_t lower = bytes::U16(h, header::kLowerLevelCount);
+void SetLevelScale(std::uint16_t upper, std::uint16_t lower, Extended countsPerDbPerCount,
+                   Extended upperLevel, RecordSettings& s) {
   const std::int32_t d = upper - lower;
-  s.CountsPerDb = numeric::Single(d * kCountsPerDbPerCount);
-  s.ZeroDbCount =
-      static_cast<std::uint16_t>(upper - numeric::Truncate(static_cast<Extended>(s.CountsPerDb) *
-                                                           static_cast<Extended>(kUpperLevel)));
+  s.CountsPerDb = numeric::Single(d * countsPerDbPerCount);
+  s.ZeroDbCount = static_cast<std::uint16_t>(
+      upper - numeric::Truncate(static_cast<Extended>(s.CountsPerDb) * upperLevel));
+}
+
+void DecodeEmiScale(std::span<const std::uint8_t, kHeaderSize> h, RecordSettings& s) {
+  SetLevelScale(bytes::U16(h, header::kUpperLevelCount), bytes::U16(h, header::kLowerLevelCount),
+                kCountsPerDbPerCount, static_cast<Extended>(kUpperLevel), s);
 }
 
 constinit const SensorFamily kEmiFieldStrengthFamily{"EMI field strength", kModes, DecodeEmiScale};

@@ -126,13 +126,8 @@ constexpr Extended kCountsPerDbPerCount = 0.05L;
 constexpr float kUpperLevel = 40.0F;  // dB; the lower count stands for 20 dB
 
 void DecodeScale(std::span<const std::uint8_t, kHeaderSize> h, RecordSettings& s) {
-  const std::uint16_t upper = bytes::U16(h, header::kUpperLevelCount);
-  const std::uint16_t lower = bytes::U16(h, header::kLowerLevelCount);
-  const std::int32_t d = upper - lower;
-  s.CountsPerDb = numeric::Single(d * kCountsPerDbPerCount);
-  s.ZeroDbCount =
-      static_cast<std::uint16_t>(upper - numeric::Truncate(static_cast<Extended>(s.CountsPerDb) *
-                                                           static_cast<Extended>(kUpperLevel)));
+  SetLevelScale(bytes::U16(h, header::kUpperLevelCount), bytes::U16(h, header::kLowerLevelCount),
+                kCountsPerDbPerCount, static_cast<Extended>(kUpperLevel), s);
   for (std::size_t k = 0; k < s.CalibrationCounts.size(); ++k) {
     s.CalibrationCounts[k] = bytes::U16(h, header::kCalibrationCounts + 2 * k);
   }

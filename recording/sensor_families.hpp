@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "recording/numeric.hpp"
 #include "recording/record_settings.hpp"
 #include "recording/sensor_family.hpp"
 
@@ -19,6 +20,13 @@ extern const SensorFamily kRfFamily;
 // stored as a double. The first step of every peak-and-average value.
 // CountsPerDb must not be 0.
 double DecibelLevel(std::int16_t reading, const RecordSettings& settings);
+
+// The decibel scale of the upper and lower level counts as the ESD and EMI
+// sensors store it: CountsPerDb is countsPerDbPerCount × (upper − lower) in
+// single precision, and ZeroDbCount lies upperLevel dB of that slope below the
+// upper count, truncated toward zero.
+void SetLevelScale(std::uint16_t upper, std::uint16_t lower, numeric::Extended countsPerDbPerCount,
+                   numeric::Extended upperLevel, RecordSettings& settings);
 
 // The EMI sensor's, shared by its field strength, power density and EIRP modes:
 // the calibrated level of a reading in dBµV/m, and the field strength in V/m.
