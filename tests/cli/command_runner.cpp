@@ -1,6 +1,7 @@
 #include "command_runner.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -131,6 +132,19 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
   if (options.stdoutTarget.empty() && !options.whileRunning) result.out = Slurp(outPath);
   if (!options.stderrTerminal) result.err = Slurp(errPath);
   return result;
+}
+
+std::string InterruptAfter(int out, pid_t child, std::size_t bytes) {
+  std::string head(bytes, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(out, head.data() + got, head.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  head.resize(got);
+  ::kill(child, SIGINT);
+  return head;
 }
 
 }  // namespace korvan::testing

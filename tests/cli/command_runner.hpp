@@ -29,4 +29,9 @@ struct RunOptions {
 
 RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& options);
 
+// A whileRunning that reads the first `bytes` of standard output, then sends
+// the child SIGINT, as Ctrl+C once the output is flowing: the child is held up
+// by the pipe until it is read, so the signal comes long before its end.
+std::string InterruptAfter(int out, pid_t child, std::size_t bytes = 65536);
+
 }  // namespace korvan::testing

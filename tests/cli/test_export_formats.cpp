@@ -217,18 +217,7 @@ TEST_F(FormatsTest, AnInterruptKeepsTheWholeRows) {
   const auto bytes = LongRecord(kEvents);
   const auto path = Write("long.esd", bytes).string();
   RunOptions options;
-  options.whileRunning = [](int out, pid_t child) {
-    std::string head(65536, '\0');
-    std::size_t got = 0;
-    while (got < head.size()) {
-      const ssize_t n = ::read(out, head.data() + got, head.size() - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    head.resize(got);
-    ::kill(child, SIGINT);
-    return head;
-  };
+  options.whileRunning = [](int out, pid_t child) { return InterruptAfter(out, child); };
   const auto r = Run({"export", path, "--format", "tidy", "-o", "-"}, options);
   EXPECT_EQ(r.status, 8);
   const std::string full = ExpectedTidy(bytes, 1);
