@@ -38,6 +38,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using korvan::bench::BenchName;
 using korvan::bench::Family;
 using korvan::bench::kFamilies;
 using korvan::bench::QuietProgress;
@@ -194,10 +195,6 @@ const Family* ParseOwnFlags(int& argc, char** argv) {
   return probe;
 }
 
-std::string Name(std::string_view what, const Family& f) {
-  return std::string(what) + "/" + std::string(f.name);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,39 +205,25 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  for (const auto& f : kFamilies) {
-    // Each family's pairs run in a row, the copies right after the export they copy.
-    const auto add = [&](std::string_view what, void (*bench)(benchmark::State&, const Family&)) {
-      benchmark::RegisterBenchmark(Name(what, f).c_str(), bench, f)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->Iterations(3);
-    };
-    add("Export", BM_Export);
-    add("Copy", BM_Copy);
-    add("SaveSynced", BM_SaveSynced);
-    add("CopySynced", BM_CopySynced);
-  }
+  korvan::bench::RegisterForEveryFamily({{"Export", BM_Export},
+                                         {"Copy", BM_Copy},
+                                         {"SaveSynced", BM_SaveSynced},
+                                         {"CopySynced", BM_CopySynced}});
   korvan::bench::RatioReporter reporter(::isatty(STDOUT_FILENO) == 1
                                             ? benchmark::ConsoleReporter::OO_Defaults
                                             : benchmark::ConsoleReporter::OO_Tabular);
-  for (const auto& f : kFamilies) {
-    if (!config.family.empty() && config.family != f.name) continue;
-    // One family at a time, its files gone and written back before the next,
-    // so that no family is slowed down by the dirty pages of another.
-    benchmark::RunSpecifiedBenchmarks(&reporter, "/" + std::string(f.name) + "/");
+  korvan::bench::RunFamilyByFamily(reporter, config.family, [](const Family& f) {
     RunMemoryProbe(f);
     Remove(config.Csv(f));
     Remove(config.Copy(f));
-    ::sync();
-  }
+  });
   benchmark::Shutdown();
 
   for (const auto& f : kFamilies) {
-    const double exported = reporter.Mean(Name("Export", f));
-    const double copied = reporter.Mean(Name("Copy", f));
-    const double saved = reporter.Mean(Name("SaveSynced", f));
-    const double copiedSynced = reporter.Mean(Name("CopySynced", f));
+    const double exported = reporter.Mean(BenchName("Export", f));
+    const double copied = reporter.Mean(BenchName("Copy", f));
+    const double saved = reporter.Mean(BenchName("SaveSynced", f));
+    const double copiedSynced = reporter.Mean(BenchName("CopySynced", f));
     if (exported <= 0 || copied <= 0) continue;
     std::printf("%-8s %u events: export %.0f ms, cp %.0f ms, export/cp = %.2f (goal <= 1.25)",
                 f.name.data(), config.entries, exported, copied, exported / copied);

@@ -13,6 +13,31 @@
 
 namespace korvan::bench {
 
+std::string BenchName(std::string_view what, const Family& f) {
+  return std::string(what) + "/" + std::string(f.name);
+}
+
+void RegisterForEveryFamily(std::initializer_list<FamilyBenchmark> benchmarks) {
+  for (const auto& f : kFamilies) {
+    for (const FamilyBenchmark& b : benchmarks) {
+      benchmark::RegisterBenchmark(BenchName(b.what, f).c_str(), b.run, f)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(3);
+    }
+  }
+}
+
+void RunFamilyByFamily(RatioReporter& reporter, std::string_view only,
+                       const std::function<void(const Family&)>& after) {
+  for (const auto& f : kFamilies) {
+    if (!only.empty() && only != f.name) continue;
+    benchmark::RunSpecifiedBenchmarks(&reporter, "/" + std::string(f.name) + "/");
+    after(f);
+    ::sync();
+  }
+}
+
 void MakeFamilyRecording(const std::filesystem::path& path, const Family& f,
                          std::uint32_t entries) {
   const auto size =

@@ -1,15 +1,22 @@
-// The long recordings the output benchmarks share: one per family of value
-// columns, its readings spread over the scale's range and beyond, written once
-// and kept for the next run; and an output file closed without waiting for
-// the disk, as cp leaves its copy.
+// What the output benchmarks share, family by family of value columns: one
+// long recording each, its readings spread over the scale's range and beyond,
+// written once and kept for the next run; the benchmarks registered and run
+// one family at a time; and an output file closed without waiting for the
+// disk, as cp leaves its copy.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "bench_support.hpp"
 #include "recording/file_io.hpp"
 
 namespace korvan::bench {
@@ -26,6 +33,25 @@ inline constexpr Family kFamilies[] = {
     {"ESD_CDM", 0, 3000, 2000}, {"ESD_RAW", 3, 12000, 10000}, {"EMI_EF", 7, 1500, 1000},
     {"EMI_PD", 8, 1500, 1000},  {"RF", 10, 2000, 1900},
 };
+
+// A benchmark's name for a family: "What/FAMILY".
+std::string BenchName(std::string_view what, const Family& f);
+
+struct FamilyBenchmark {
+  std::string_view what;
+  void (*run)(benchmark::State&, const Family&);
+};
+
+// Registers the benchmarks for every family, each family's in the order given
+// (a copy right after the output it copies): three runs each, real time in ms.
+void RegisterForEveryFamily(std::initializer_list<FamilyBenchmark> benchmarks);
+
+// Runs the registered benchmarks one family at a time (only the family named
+// `only`, where it is not empty), then `after` for that family, which removes
+// its outputs; the outputs are written back before the next family, so that
+// none is slowed down by the dirty pages of another.
+void RunFamilyByFamily(RatioReporter& reporter, std::string_view only,
+                       const std::function<void(const Family&)>& after);
 
 // Unless path already holds it: block 0, then one record at 512 dated
 // 14/03/2025 with `entries` events, the clock running one second per event.

@@ -47,6 +47,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using korvan::bench::BenchName;
 using korvan::bench::Family;
 using korvan::bench::kFamilies;
 using korvan::bench::QuietProgress;
@@ -296,10 +297,6 @@ Probe ParseOwnFlags(int& argc, char** argv) {
   return probe;
 }
 
-std::string Name(std::string_view what, const Family& f) {
-  return std::string(what) + "/" + std::string(f.name);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -310,38 +307,26 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  for (const auto& f : kFamilies) {
-    const auto add = [&](std::string_view what, void (*bench)(benchmark::State&, const Family&)) {
-      benchmark::RegisterBenchmark(Name(what, f).c_str(), bench, f)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->Iterations(3);
-    };
-    add("Workbook", BM_Workbook);
-    add("BareXlsx", BM_BareXlsx);
-    add("TidySynced", BM_TidySynced);
-    add("CopySynced", BM_CopySynced);
-  }
+  korvan::bench::RegisterForEveryFamily({{"Workbook", BM_Workbook},
+                                         {"BareXlsx", BM_BareXlsx},
+                                         {"TidySynced", BM_TidySynced},
+                                         {"CopySynced", BM_CopySynced}});
   korvan::bench::RatioReporter reporter(::isatty(STDOUT_FILENO) == 1
                                             ? benchmark::ConsoleReporter::OO_Defaults
                                             : benchmark::ConsoleReporter::OO_Tabular);
-  for (const auto& f : kFamilies) {
-    if (!config.family.empty() && config.family != f.name) continue;
-    // One family at a time, its files gone and written back before the next.
-    benchmark::RunSpecifiedBenchmarks(&reporter, "/" + std::string(f.name) + "/");
+  korvan::bench::RunFamilyByFamily(reporter, config.family, [](const Family& f) {
     RunMemoryProbes(f);
     for (const char* what : {".xlsx", "_bare.xlsx", ".csv", "_copy.csv"}) {
       Remove(config.Output(f, what));
     }
-    ::sync();
-  }
+  });
   benchmark::Shutdown();
 
   for (const auto& f : kFamilies) {
-    const double workbook = reporter.Mean(Name("Workbook", f));
-    const double bare = reporter.Mean(Name("BareXlsx", f));
-    const double tidy = reporter.Mean(Name("TidySynced", f));
-    const double copied = reporter.Mean(Name("CopySynced", f));
+    const double workbook = reporter.Mean(BenchName("Workbook", f));
+    const double bare = reporter.Mean(BenchName("BareXlsx", f));
+    const double tidy = reporter.Mean(BenchName("TidySynced", f));
+    const double copied = reporter.Mean(BenchName("CopySynced", f));
     if (workbook <= 0 || bare <= 0) continue;
     std::printf(
         "%-8s %u events: workbook %.0f ms, bare libxlsxwriter %.0f ms, ratio %.2f (goal "
