@@ -122,10 +122,6 @@ void ValueTally::AddOther(const ColumnValue& v) {
   }
 }
 
-double SecondsOfDay(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours) {
-  return Seconds(seconds, minutes, hours);
-}
-
 namespace {
 
 // The walk's consumer: every entry a point, or each pixel column's kept points

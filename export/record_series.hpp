@@ -81,10 +81,6 @@ struct RecordSeries {
   std::uint32_t entries() const { return result.entriesDone; }
 };
 
-// The seconds of a time stamp's three bytes (seconds, minutes, hours), read as
-// the CSV prints them: BCD digits, the 12-hour form's AM and PM.
-double SecondsOfDay(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours);
-
 // Reads the record's entries, every one as its own point when `columns` is 0.
 // With more entries than `columns`, each column of entries keeps its lowest and
 // highest value (an overflow counts as highest) and a gap where it holds an
