@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "export/save_format.hpp"
+#include "export/output_format.hpp"
 
 class QWidget;
 

@@ -47,12 +47,6 @@ QString RecordsOf(std::uint64_t done, std::uint64_t total) {
                     : Tr("%1 of %2 records").arg(GroupedCount(done), GroupedCount(total));
 }
 
-// The record a stopped run was writing when it stopped, if it had begun one.
-const SavedRecord* PartialRecord(const SaveAllResult& run) {
-  if (run.status != ExportStatus::Stopped || run.records.size() <= run.saved) return nullptr;
-  return &run.records.back();
-}
-
 }  // namespace
 
 QString ScanStoppedNotice(std::size_t listed) {
@@ -66,6 +60,8 @@ QString SaveNotice(const ExportResult& result, const QString& fileName) {
       return Tr("Saved %1 in %2").arg(Events(result.entriesDone), fileName);
     case ExportStatus::CutShort:
       return Tr("Saved %1 in %2").arg(EventsOf(result.entriesDone, result.EventCount), fileName);
+    case ExportStatus::UnknownMode:
+      return Tr("Saved no values in %1: the record's sensor mode is unknown").arg(fileName);
     case ExportStatus::Stopped:
       return Tr("Stopped: %1 saved in %2")
           .arg(EventsOf(result.entriesDone, result.EventCount), fileName);
@@ -93,35 +89,40 @@ QString WithUndatedNote(const QString& notice, std::span<const std::int32_t> lis
       .arg(notice, GroupedCount(listNumbers.size()), numbers.join(QStringLiteral(", ")));
 }
 
-QString SaveAllNotice(const SaveAllResult& run, std::size_t total, const QString& target,
-                      SaveFormat format) {
-  const bool oneFile = format != SaveFormat::Csv;
+QString SaveAllNotice(const SaveAllSummary& summary, const QString& target) {
+  const bool oneFile = summary.oneFile;
   // A folder in full; the one file by its name, as a save names it.
   const QString where = oneFile ? QFileInfo(target).fileName() : QDir::toNativeSeparators(target);
   const auto counted = [oneFile](std::uint64_t done, std::uint64_t all) {
     return oneFile ? RecordsOf(done, all) : FilesOf(done, all);
   };
-  switch (run.status) {
+  switch (summary.status) {
     case ExportStatus::Complete:
-    case ExportStatus::CutShort: {
+    case ExportStatus::CutShort:
+    case ExportStatus::UnknownMode: {
       QString notice;
       if (oneFile) {
-        notice = run.saved == 1 ? Tr("Saved 1 record in %1").arg(where)
-                                : Tr("Saved %1 records in %2").arg(GroupedCount(run.saved), where);
+        notice = summary.saved == 1
+                     ? Tr("Saved 1 record in %1").arg(where)
+                     : Tr("Saved %1 records in %2").arg(GroupedCount(summary.saved), where);
       } else {
-        notice = run.saved == 1 ? Tr("Saved 1 file in %1").arg(where)
-                                : Tr("Saved %1 files in %2").arg(GroupedCount(run.saved), where);
+        notice = summary.saved == 1
+                     ? Tr("Saved 1 file in %1").arg(where)
+                     : Tr("Saved %1 files in %2").arg(GroupedCount(summary.saved), where);
       }
-      std::size_t cutShort = 0;
-      for (const SavedRecord& saved : run.records) {
-        if (saved.result.status == ExportStatus::CutShort) ++cutShort;
+      if (summary.cutShort > 0) {
+        notice += Tr("; %1 of them cut short").arg(GroupedCount(summary.cutShort));
       }
-      if (cutShort > 0) notice += Tr("; %1 of them cut short").arg(GroupedCount(cutShort));
+      if (summary.unknownMode > 0) {
+        notice += Tr("; %1 of an unknown sensor mode, without values")
+                      .arg(GroupedCount(summary.unknownMode));
+      }
       return notice;
     }
     case ExportStatus::Stopped: {
-      QString notice = Tr("Stopped: %1 saved in %2").arg(counted(run.saved, total), where);
-      if (const SavedRecord* partial = PartialRecord(run)) {
+      QString notice =
+          Tr("Stopped: %1 saved in %2").arg(counted(summary.saved, summary.total), where);
+      if (const SavedRecord* partial = summary.partial) {
         const QString events = EventsOf(partial->result.entriesDone, partial->result.EventCount);
         notice += oneFile ? Tr("; it holds %1 of record %2")
                                 .arg(events, QString::number(partial->record.listNumber))
@@ -131,21 +132,20 @@ QString SaveAllNotice(const SaveAllResult& run, std::size_t total, const QString
     }
     case ExportStatus::ReadError:
     case ExportStatus::WriteError:
-      return Tr("Not finished: %1 saved in %2").arg(counted(run.saved, total), where);
+      return Tr("Not finished: %1 saved in %2").arg(counted(summary.saved, summary.total), where);
   }
   return {};
 }
 
-QString SaveAllStoppedMessage(const SaveAllResult& run, std::size_t total, const QString& target,
-                              SaveFormat format) {
-  const bool oneFile = format != SaveFormat::Csv;
+QString SaveAllStoppedMessage(const SaveAllSummary& summary, const QString& target) {
+  const bool oneFile = summary.oneFile;
   const QString where = QDir::toNativeSeparators(target);
-  QString message = oneFile
-                        ? Tr("Stopped: %1 complete in %2.").arg(RecordsOf(run.saved, total), where)
-                        : Tr("Stopped: %1 complete in %2.").arg(FilesOf(run.saved, total), where);
+  QString message =
+      oneFile
+          ? Tr("Stopped: %1 complete in %2.").arg(RecordsOf(summary.saved, summary.total), where)
+          : Tr("Stopped: %1 complete in %2.").arg(FilesOf(summary.saved, summary.total), where);
   message += QLatin1Char('\n');
-  const SavedRecord* partial = PartialRecord(run);
-  if (partial != nullptr) {
+  if (const SavedRecord* partial = summary.partial) {
     const QString events = EventsOf(partial->result.entriesDone, partial->result.EventCount);
     message += oneFile ? Tr("Record %1 is partial: %2 saved.")
                              .arg(QString::number(partial->record.listNumber), events)

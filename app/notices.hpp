@@ -11,8 +11,8 @@
 #include <QString>
 
 #include "export/export_result.hpp"
+#include "export/output_format.hpp"
 #include "export/save_all.hpp"
-#include "export/save_format.hpp"
 
 namespace korvan::app {
 
@@ -30,17 +30,15 @@ QString SaveNotice(const ExportResult& result, const QString& fileName);
 // …"; the notice as it is for none.
 QString WithUndatedNote(const QString& notice, std::span<const std::int32_t> listNumbers);
 
-// As CSV into a folder (`target`): "Saved 14 files in /data", "Stopped: 3 of
-// 14 files saved in /data; 00004_ESD_CDM.csv holds 1,234 of 20,000 events",
-// …; as one workbook or tidy CSV (`target` the file): "Saved 14 records in
-// demo.xlsx", "Stopped: 3 of 14 records saved in demo.xlsx; it holds 1,234 of
-// 20,000 events of record 4", …. `total` is the number of records listed.
-QString SaveAllNotice(const SaveAllResult& run, std::size_t total, const QString& target,
-                      SaveFormat format);
+// A file per record into a folder (`target`): "Saved 14 files in /data",
+// "Stopped: 3 of 14 files saved in /data; 00004_ESD_CDM.csv holds 1,234 of
+// 20,000 events", …; one file of every record (`target` the file): "Saved 14
+// records in demo.xlsx", "Stopped: 3 of 14 records saved in demo.xlsx; it
+// holds 1,234 of 20,000 events of record 4", ….
+QString SaveAllNotice(const SaveAllSummary& summary, const QString& target);
 
 // A stopped Save All's message: how many of the files (of the records in the
 // one file) are complete and which is partial, with how many of its events.
-QString SaveAllStoppedMessage(const SaveAllResult& run, std::size_t total, const QString& target,
-                              SaveFormat format);
+QString SaveAllStoppedMessage(const SaveAllSummary& summary, const QString& target);
 
 }  // namespace korvan::app

@@ -1,7 +1,5 @@
 #include "app/save_formats.hpp"
 
-#include <array>
-
 #include <QCoreApplication>
 
 #include "app/message_text.hpp"
@@ -10,54 +8,31 @@ namespace korvan::app {
 
 namespace {
 
-struct FormatWords {
-  SaveFormat format;
-  const char* filter;
-  const char* suffix;
-  const char* saveAll;
-};
-
-constexpr std::array<FormatWords, 3> kFormats{{
-    {SaveFormat::Csv, QT_TRANSLATE_NOOP("SaveFormats", "CSV (*.csv)"), "csv",
-     QT_TRANSLATE_NOOP("SaveFormats", "CSV files, one per record, in a folder")},
-    {SaveFormat::Workbook, QT_TRANSLATE_NOOP("SaveFormats", "Excel workbook (*.xlsx)"), "xlsx",
-     QT_TRANSLATE_NOOP("SaveFormats", "One Excel workbook, a sheet per record")},
-    {SaveFormat::Tidy, QT_TRANSLATE_NOOP("SaveFormats", "Tidy CSV for data tools (*.csv)"), "csv",
-     QT_TRANSLATE_NOOP("SaveFormats", "One tidy CSV for data tools, a row per value")},
-}};
-
-const FormatWords& WordsOf(SaveFormat format) {
-  for (const FormatWords& words : kFormats) {
-    if (words.format == format) return words;
-  }
-  return kFormats.front();
-}
-
-QString Tr(const char* text) {
-  return QCoreApplication::translate("SaveFormats", text);
+QString Tr(std::string_view text) {
+  return QCoreApplication::translate("SaveFormats", std::string(text).c_str());
 }
 
 }  // namespace
 
 std::vector<SaveFormat> OfferedFormats() {
   std::vector<SaveFormat> formats;
-  for (const FormatWords& words : kFormats) {
-    if (words.format != SaveFormat::Workbook || WorkbookAvailable())
-      formats.push_back(words.format);
+  for (const OutputFormat& format : OutputFormats()) {
+    if (format.available()) formats.push_back(format.id);
   }
   return formats;
 }
 
 QString FormatFilter(SaveFormat format) {
-  return Tr(WordsOf(format).filter);
+  const OutputFormat& row = FormatOf(format);
+  return QStringLiteral("%1 (*.%2)").arg(Tr(row.title), FromCore(row.extension));
 }
 
 QString FormatSuffix(SaveFormat format) {
-  return QString::fromLatin1(WordsOf(format).suffix);
+  return FromCore(FormatOf(format).extension);
 }
 
 QString SaveAllChoice(SaveFormat format) {
-  return Tr(WordsOf(format).saveAll);
+  return Tr(FormatOf(format).allRecords);
 }
 
 QString NameInFormat(const QString& name, SaveFormat format) {
@@ -65,9 +40,9 @@ QString NameInFormat(const QString& name, SaveFormat format) {
   const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
   const QString folder = name.left(slash + 1);
   const QByteArray own = name.mid(slash + 1).toUtf8();
-  return folder +
-         FromCore(WithFormatEnding(
-             std::string_view(own.constData(), static_cast<std::size_t>(own.size())), format));
+  return folder + FromCore(WithFormatEnding(
+                      std::string_view(own.constData(), static_cast<std::size_t>(own.size())),
+                      FormatOf(format)));
 }
 
 }  // namespace korvan::app

@@ -1,13 +1,13 @@
 // The formats the window saves in, as its dialogs offer them: the Save
-// dialog's file types and Save All's question, in the order shown, the fixed
-// CSV first (the default); the workbook only where the build writes workbooks.
+// dialog's file types and Save All's question, from the table of formats in
+// its order, the fixed CSV first (the default); only those this build writes.
 #pragma once
 
 #include <vector>
 
 #include <QString>
 
-#include "export/save_format.hpp"
+#include "export/output_format.hpp"
 
 namespace korvan::app {
 

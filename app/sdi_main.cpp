@@ -30,10 +30,10 @@
 #include "app/preview_window.hpp"
 #include "app/save_formats.hpp"
 #include "export/export_message.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
+#include "export/output_format.hpp"
 #include "export/record_series.hpp"
 #include "export/save_all.hpp"
-#include "export/save_format.hpp"
 #include "export/save_record.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
@@ -493,8 +493,8 @@ void TSDIAppForm::FileSave1Execute() {
 
   // The mode's name in the format chosen last; an unknown mode proposes
   // nothing new: the dialog keeps the name it had.
-  if (const auto name = ProposedName(*Recording.file, record.offset)) {
-    SaveFileName = FromCore(ProposedFileName(*name, saveFormat_));
+  if (record.facts.knownMode()) {
+    SaveFileName = FromCore(ProposedFileName(record.facts.modeName(), FormatOf(saveFormat_)));
   } else if (!SaveFileName.isEmpty()) {
     SaveFileName = NameInFormat(SaveFileName, saveFormat_);
   }
@@ -507,13 +507,13 @@ void TSDIAppForm::FileSave1Execute() {
   places_.SetFolder(Place::Save, QFileInfo(chosen->path).absolutePath());
   // A workbook or tidy CSV of a record without a calendar date has times of day alone.
   const bool undated =
-      chosen->format != SaveFormat::Csv && LacksCalendarDate(*Recording.file, record.offset);
+      FormatOf(chosen->format).datedTimes && record.facts.knownMode() && !record.facts.calendarDate;
 
   RunOperation<ExportResult>(
       ProgressKind::Recording,
       [&files = files_, recording = Recording.file.get(), record, path = ToPath(chosen->path),
        format = chosen->format](Progress& progress) {
-        return SaveRecord(files, *recording, record, path, format, progress);
+        return SaveRecord(files, *recording, record, path, FormatOf(format), progress);
       },
       [this, chosen = chosen->path,
        undated = undated ? std::vector{record.listNumber} : std::vector<std::int32_t>{}](
@@ -530,7 +530,8 @@ void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
     case ExportStatus::Stopped:
       return;
     case ExportStatus::CutShort:
-      ShowMessage(FailureText(message, chosen), MessageIcon::Warning);
+    case ExportStatus::UnknownMode:
+      ShowMessage(FailureText(message, RecordingPath), MessageIcon::Warning);
       return;
     case ExportStatus::ReadError:
     case ExportStatus::WriteError: {
@@ -549,49 +550,40 @@ void TSDIAppForm::FileSaveAll1Execute() {
   if (!format) return;
   saveAllFormat_ = *format;
   QString target;
-  if (*format == SaveFormat::Csv) {
+  if (!FormatOf(*format).allInOneFile) {
     // A file per record in a folder.
     const std::optional<QString> folder = dialogs_.AskFolder(this, places_.Folder(Place::SaveAll));
     if (!folder) return;
     places_.SetFolder(Place::SaveAll, *folder);
-    if (!ReplaceAllowed(*folder)) return;
+    if (!ReplaceAllowed(*folder, FormatOf(*format))) return;
     target = *folder;
   } else {
     // One file of every record, named after the recording; its dialog asks
     // before it replaces a file.
-    const std::optional<SaveAnswer> chosen =
-        dialogs_.AskSavePath(this, places_.Folder(Place::SaveAll),
-                             FromCore(AllRecordsOutputName(ToPath(RecordingPath), *format)),
-                             std::span(&*format, 1), *format);
+    const std::optional<SaveAnswer> chosen = dialogs_.AskSavePath(
+        this, places_.Folder(Place::SaveAll),
+        FromCore(AllRecordsOutputName(ToPath(RecordingPath), FormatOf(*format))),
+        std::span(&*format, 1), *format);
     if (!chosen) return;
     places_.SetFolder(Place::SaveAll, QFileInfo(chosen->path).absolutePath());
     target = chosen->path;
   }
 
-  RunOperation<SaveAllRun>(
+  RunOperation<SaveAllResult>(
       ProgressKind::Recording,
-      [&files = files_, recording = Recording.file.get(),
-       offsets = std::span<const std::int32_t>(Recording.list.RecordOffsets), path = ToPath(target),
-       format = *format](Progress& progress) {
-        SaveAllRun done{SaveAllRecords(files, *recording, offsets, path, format, progress), {}};
-        if (format != SaveFormat::Csv) {
-          for (const SavedRecord& saved : done.run.records) {
-            if (LacksCalendarDate(*recording, saved.record.offset)) {
-              done.undated.push_back(saved.record.listNumber);
-            }
-          }
-        }
-        return done;
+      [&files = files_, recording = Recording.file.get(), list = &Recording.list,
+       path = ToPath(target), format = *format](Progress& progress) {
+        return SaveAllRecords(files, *recording, *list, path, FormatOf(format), progress);
       },
-      [this, target, format = *format](const SaveAllRun& done) {
-        SaveAllEnded(target, format, done);
+      [this, target, format = *format](const SaveAllResult& run) {
+        SaveAllEnded(target, format, run);
       });
 }
 
-void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const SaveAllRun& done) {
-  const SaveAllResult& run = done.run;
-  const bool oneFile = format != SaveFormat::Csv;
-  ShowNotice(WithUndatedNote(SaveAllNotice(run, Recording.count(), target, format), done.undated));
+void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const SaveAllResult& run) {
+  const SaveAllSummary summary = Summarize(run, Recording.count(), FormatOf(format));
+  const bool oneFile = summary.oneFile;
+  ShowNotice(WithUndatedNote(SaveAllNotice(summary, target), summary.undated));
   // Every record that did not come out whole, by its file (by its number in
   // the one file of a workbook or tidy CSV); a stop names the files complete
   // and the partial one.
@@ -624,7 +616,7 @@ void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const S
     problems.append(FailureText(messages::kErrorFileWrite, target, run.outputError));
   }
   if (run.status == ExportStatus::Stopped) {
-    problems.prepend(SaveAllStoppedMessage(run, Recording.count(), target, format));
+    problems.prepend(SaveAllStoppedMessage(summary, target));
     ShowMessage(problems.join(QLatin1Char('\n')), MessageIcon::Warning);
   } else if (!problems.isEmpty()) {
     problems.prepend(tr("In %1:").arg(QDir::toNativeSeparators(target)));
@@ -667,14 +659,13 @@ void TSDIAppForm::PreviewEnded(std::int32_t listNumber, const RecordSeries& seri
   preview->activateWindow();
 }
 
-bool TSDIAppForm::ReplaceAllowed(const QString& folder) {
+bool TSDIAppForm::ReplaceAllowed(const QString& folder, const OutputFormat& format) {
   // The names Save All gives the records' files.
   const std::filesystem::path base = ToPath(folder);
   std::size_t existing = 0;
   for (std::size_t i = 0; i < Recording.count(); ++i) {
     const ListedRecord record = Recording.ListedAt(i);
-    const std::string name =
-        AllRecordsFileName(record.listNumber, ProposedName(*Recording.file, record.offset));
+    const std::string name = AllRecordsFileName(record.listNumber, record.facts.modeName(), format);
     if (files_.Exists(base / name)) ++existing;
   }
   return existing == 0 ||

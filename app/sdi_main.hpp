@@ -27,8 +27,8 @@
 #include "app/progress_forms.hpp"
 #include "app/remembered_places.hpp"
 #include "app/window_state.hpp"
+#include "export/output_format.hpp"
 #include "export/save_all.hpp"
-#include "export/save_format.hpp"
 #include "recording/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
@@ -109,7 +109,7 @@ class TSDIAppForm final : public QMainWindow {
   void OpenRecentFile(const QString& path);
   // Whether Save All may go on into folder: yes where none of its files exist
   // there yet, else the user's answer.
-  bool ReplaceAllowed(const QString& folder);
+  bool ReplaceAllowed(const QString& folder, const OutputFormat& format);
   void PlacePreview(PreviewWindow& preview);
   void FormClose();
   // Enables the commands of the state and the window's input (CommandsIn).
@@ -134,13 +134,7 @@ class TSDIAppForm final : public QMainWindow {
   // undated: the list numbers of the records saved without a calendar date.
   void SaveEnded(const QString& chosen, const ExportResult& result,
                  std::span<const std::int32_t> undated);
-  // What Save All's work gives back: the run, and the list numbers of the
-  // records it saved without a calendar date.
-  struct SaveAllRun {
-    SaveAllResult run;
-    std::vector<std::int32_t> undated;
-  };
-  void SaveAllEnded(const QString& target, SaveFormat format, const SaveAllRun& done);
+  void SaveAllEnded(const QString& target, SaveFormat format, const SaveAllResult& run);
   void PreviewEnded(std::int32_t listNumber, const RecordSeries& series);
 
   Dialogs& dialogs_;

@@ -26,7 +26,8 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
+#include "export/save_record.hpp"
 #include "family_recordings.hpp"
 #include "recording/file_io.hpp"
 #include "recording/layout.hpp"
@@ -78,7 +79,7 @@ std::unique_ptr<korvan::InputFile> OpenRecording(const Family& f) {
 void ExportUnsynced(korvan::InputFile& in, const Family& f) {
   UnsyncedOutput out(config.Csv(f));
   QuietProgress progress;
-  Check(korvan::ExportRecord(in, kRecord, out, progress));
+  Check(korvan::WriteFixedCsv(in, kRecord, out, progress));
 }
 
 void SyncFile(const fs::path& path) {
@@ -127,7 +128,8 @@ void BM_SaveSynced(benchmark::State& state, const Family& f) {
     Remove(config.Csv(f));  // no backup to make: the CSV is written afresh
     state.ResumeTiming();
     QuietProgress progress;
-    Check(korvan::SaveRecord(korvan::LocalFileSystem(), *in, kRecord, config.Csv(f), progress));
+    Check(korvan::SaveRecord(korvan::LocalFileSystem(), *in, kRecord, config.Csv(f),
+                             korvan::FormatOf(korvan::SaveFormat::Csv), progress));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * config.entries);
 }

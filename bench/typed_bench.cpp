@@ -87,13 +87,14 @@ void Remove(const fs::path& path) {
 void MakeWorkbook(korvan::InputFile& in, const Family& f) {
   UnsyncedOutput out(config.Output(f, ".xlsx"));
   QuietProgress progress;
-  Check(korvan::WriteRecord(in, kRecord, out, korvan::SaveFormat::Workbook, progress));
+  Check(korvan::WriteRecord(in, kRecord, out, korvan::FormatOf(korvan::SaveFormat::Workbook),
+                            progress));
 }
 
 void SaveTidy(korvan::InputFile& in, const Family& f) {
   QuietProgress progress;
   Check(korvan::SaveRecord(korvan::LocalFileSystem(), in, kRecord, config.Output(f, ".csv"),
-                           korvan::SaveFormat::Tidy, progress));
+                           korvan::FormatOf(korvan::SaveFormat::Tidy), progress));
 }
 
 void BM_Workbook(benchmark::State& state, const Family& f) {

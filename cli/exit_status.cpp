@@ -44,6 +44,8 @@ ExitStatus ExitStatusOf(ExportStatus status) {
       return ExitStatus::CutShort;
     case ExportStatus::WriteError:
       return ExitStatus::WriteError;
+    case ExportStatus::UnknownMode:
+      return ExitStatus::UnknownMode;
   }
   return ExitStatus::WriteError;
 }

@@ -21,6 +21,7 @@ enum class ExitStatus : int {
   WriteError = 6,   // "Error File Write"
   CutShort = 7,     // "Record cut short: N of M events"
   Interrupted = 8,  // stopped by SIGINT or SIGTERM
+  UnknownMode = 9,  // "unknown sensor mode: no values written"
 };
 
 struct ExitStatusInfo {
@@ -28,7 +29,7 @@ struct ExitStatusInfo {
   std::string_view meaning;
 };
 
-inline constexpr std::array<ExitStatusInfo, 9> kExitStatuses{{
+inline constexpr std::array<ExitStatusInfo, 10> kExitStatuses{{
     {ExitStatus::Ok, "success"},
     {ExitStatus::Usage, "usage error (bad option, record number not decimal or not listed)"},
     {ExitStatus::CannotOpen, "the recording cannot be opened (Error File Read)"},
@@ -38,6 +39,7 @@ inline constexpr std::array<ExitStatusInfo, 9> kExitStatuses{{
     {ExitStatus::WriteError, "an output file could not be written (Error File Write)"},
     {ExitStatus::CutShort, "a record ends before its last event (Record cut short)"},
     {ExitStatus::Interrupted, "stopped by an interrupt; complete lines are kept"},
+    {ExitStatus::UnknownMode, "a record of an unknown sensor mode: no values written"},
 }};
 
 constexpr int Code(ExitStatus s) {

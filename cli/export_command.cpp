@@ -1,11 +1,13 @@
 // korvan-convert export: one record, or every record, as the fixed CSV, a
 // workbook or a tidy CSV, through the same save flow as the window (an existing
 // file is kept as its .BAK).
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "cli/commands.hpp"
 #include "cli/interrupt.hpp"
@@ -14,12 +16,11 @@
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
 #include "export/export_message.hpp"
-#include "export/exporter.hpp"
+#include "export/output_format.hpp"
 #include "export/save_all.hpp"
 #include "export/save_record.hpp"
 #include "recording/messages.hpp"
 #include "recording/path_text.hpp"
-#include "recording/sensor_family.hpp"
 
 namespace korvan::cli {
 
@@ -34,43 +35,81 @@ bool IsDirectory(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
-// The format: --format, else the output's name (.xlsx the workbook), else the
-// fixed CSV. A name that says .csv or .xlsx against --format is a usage error,
-// and so is a workbook in a build without them.
-std::optional<SaveFormat> ChosenFormat(const ExportOptions& options) {
+// The formats this build writes, by their --format words: "csv or tidy".
+std::string BuiltFormats() {
+  std::string words;
+  std::vector<std::string_view> built;
+  for (const OutputFormat& format : OutputFormats()) {
+    if (format.available()) built.push_back(format.name);
+  }
+  for (std::size_t i = 0; i < built.size(); ++i) {
+    if (i > 0) words += i + 1 == built.size() ? " or " : ", ";
+    words += built[i];
+  }
+  return words;
+}
+
+// Which formats each extension names, from the table: ".csv names csv or tidy,
+// .xlsx names xlsx".
+std::string ExtensionRules() {
+  std::vector<std::pair<std::string_view, std::vector<std::string_view>>> rules;
+  for (const OutputFormat& format : OutputFormats()) {
+    auto rule = std::find_if(rules.begin(), rules.end(),
+                             [&](const auto& r) { return r.first == format.extension; });
+    if (rule == rules.end()) rule = rules.insert(rules.end(), {format.extension, {}});
+    rule->second.push_back(format.name);
+  }
+  std::string text;
+  for (const auto& [extension, names] : rules) {
+    if (!text.empty()) text += ", ";
+    text += '.';
+    text += extension;
+    text += " names ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) text += " or ";
+      text += names[i];
+    }
+  }
+  return text;
+}
+
+// The format: --format, else the output's name (FormatForName: .xlsx the
+// workbook), else the fixed CSV. A name whose extension is another format's
+// than --format's is a usage error, and so is a format this build does not write.
+const OutputFormat* ChosenFormat(const ExportOptions& options) {
   const fs::path output = PathFromUtf8(options.output);
   const bool named =
       !options.output.empty() && options.output != kStandardOutputArgument && !IsDirectory(output);
-  const bool workbookName = named && IsWorkbookName(output);
-  SaveFormat format = workbookName ? SaveFormat::Workbook : SaveFormat::Csv;
-  if (!options.format.empty()) {
-    format = FormatNamed(options.format).value_or(SaveFormat::Csv);
-    const bool csvName = named && IsCsvName(output);
-    if ((workbookName && format != SaveFormat::Workbook) ||
-        (csvName && format == SaveFormat::Workbook)) {
+  const OutputFormat* asked = options.format.empty() ? nullptr : FormatNamed(options.format);
+  const OutputFormat* format = asked;
+  if (named) {
+    format = &FormatForName(output, asked);
+    if (asked != nullptr && format != asked) {
       ReportUsage(options.output + ": the name's extension does not go with --format " +
-                  options.format + " (.xlsx is a workbook, .csv a CSV)");
-      return std::nullopt;
+                  options.format + " (" + ExtensionRules() + ")");
+      return nullptr;
     }
   }
-  if (format == SaveFormat::Workbook && !WorkbookAvailable()) {
-    ReportUsage("xlsx workbooks are not available in this build; --format csv or tidy");
-    return std::nullopt;
+  if (format == nullptr) format = &OutputFormats().front();
+  if (!format->available()) {
+    ReportUsage(std::string(format->name) + " is not available in this build; --format " +
+                BuiltFormats());
+    return nullptr;
   }
   return format;
 }
 
 // A record without a calendar date, saved with dates: its times are times of day.
-void NoteTheDate(const ExportOptions& options, InputFile& recording, const ListedRecord& record,
-                 SaveFormat format) {
-  if (format != SaveFormat::Csv && LacksCalendarDate(recording, record.offset)) {
+void NoteTheDate(const ExportOptions& options, const ListedRecord& record,
+                 const OutputFormat& format) {
+  if (format.datedTimes && record.facts.knownMode() && !record.facts.calendarDate) {
     Report(options.file + ": record " + std::to_string(record.listNumber), NoCalendarDateMessage());
   }
 }
 
 // Reports a finished export and gives its exit status.
 ExitStatus Judge(const ExportResult& result, const std::string& recording, std::int32_t listNumber,
-                 const std::string& output, SaveFormat format) {
+                 const std::string& output, const OutputFormat& format) {
   const ExitStatus status = ExitStatusOf(result.status);
   // A stop says nothing in the window; here it says what was kept.
   const std::string message = result.status == ExportStatus::Stopped
@@ -89,13 +128,13 @@ ExitStatus Judge(const ExportResult& result, const std::string& recording, std::
   return status;
 }
 
-ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened, SaveFormat format,
-                     bool showProgress) {
+ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened,
+                     const OutputFormat& format, bool showProgress) {
   const std::optional<ListedRecord> listed =
       ListedRecordNumber(options.file, opened, options.record);
   if (!listed) return ExitStatus::Usage;
   const ListedRecord record = *listed;
-  NoteTheDate(options, *opened.file, record, format);
+  NoteTheDate(options, record, format);
   TerminalProgress progress("Exporting record " + std::to_string(options.record), showProgress);
 
   if (options.output == kStandardOutputArgument) {
@@ -111,7 +150,7 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened, Save
 
   fs::path chosen = PathFromUtf8(options.output);
   if (chosen.empty() || IsDirectory(chosen)) {
-    chosen /= PathFromUtf8(ProposedFileName(*opened.file, record.offset, format));
+    chosen /= PathFromUtf8(ProposedFileName(record.facts.modeName(), format));
   }
   const ExportResult result =
       SaveRecord(LocalFileSystem(), *opened.file, record, chosen, format, progress);
@@ -126,10 +165,9 @@ class AllRecordsReport final : public SaveAllObserver {
  public:
   // output: how the messages name the one file of every record; empty for a
   // file per record.
-  AllRecordsReport(const ExportOptions& options, InputFile& recording, SaveFormat format,
-                   std::string output, bool showProgress)
+  AllRecordsReport(const ExportOptions& options, const OutputFormat& format, std::string output,
+                   bool showProgress)
       : options_(options),
-        recording_(recording),
         format_(format),
         output_(std::move(output)),
         showProgress_(showProgress) {}
@@ -137,7 +175,7 @@ class AllRecordsReport final : public SaveAllObserver {
   Progress& RecordProgress(const ListedRecord& record, std::size_t count,
                            const fs::path&) override {
     progress_.reset();
-    NoteTheDate(options_, recording_, record, format_);
+    NoteTheDate(options_, record, format_);
     progress_.emplace(
         "Exporting record " + std::to_string(record.listNumber) + " of " + std::to_string(count),
         showProgress_);
@@ -149,9 +187,9 @@ class AllRecordsReport final : public SaveAllObserver {
     const std::string output = output_.empty() ? Utf8Text(saved.path) : output_;
     const ExitStatus one =
         Judge(saved.result, options_.file, saved.record.listNumber, output, format_);
-    if (one == ExitStatus::CutShort) {
-      status = one;
-    } else if (one != ExitStatus::Ok) {
+    if (Finished(saved.result.status)) {
+      if (status == ExitStatus::Ok) status = one;
+    } else {
       status = one;
       return false;
     }
@@ -167,8 +205,7 @@ class AllRecordsReport final : public SaveAllObserver {
 
  private:
   const ExportOptions& options_;
-  InputFile& recording_;
-  SaveFormat format_;
+  const OutputFormat& format_;
   std::string output_;
   bool showProgress_;
   std::optional<TerminalProgress> progress_;
@@ -195,7 +232,7 @@ ExitStatus JudgeRun(const SaveAllResult& run, AllRecordsReport& report, const st
 
 // Every record into the folder, as NNNNN_<mode name>.csv.
 ExitStatus ExportAllFiles(const ExportOptions& options, OpenedRecording& opened,
-                          bool showProgress) {
+                          const OutputFormat& format, bool showProgress) {
   const fs::path folder = options.output.empty() ? fs::path(".") : PathFromUtf8(options.output);
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -203,22 +240,21 @@ ExitStatus ExportAllFiles(const ExportOptions& options, OpenedRecording& opened,
     Report(Utf8Text(folder), messages::kErrorFileWrite, ec);
     return ExitStatus::WriteError;
   }
-  AllRecordsReport report(options, *opened.file, SaveFormat::Csv, {}, showProgress);
+  AllRecordsReport report(options, format, {}, showProgress);
   const SaveAllResult run =
-      SaveAllRecords(LocalFileSystem(), *opened.file, opened.list.RecordOffsets, folder, report);
+      SaveAllRecords(LocalFileSystem(), *opened.file, opened.list, folder, format, report);
   return JudgeRun(run, report, Utf8Text(folder), opened.count());
 }
 
 // Every record into one workbook or tidy file: -o names it, or the folder it
 // goes into under the recording's name; - is standard output.
-ExitStatus ExportAllInOne(const ExportOptions& options, OpenedRecording& opened, SaveFormat format,
-                          bool showProgress) {
+ExitStatus ExportAllInOne(const ExportOptions& options, OpenedRecording& opened,
+                          const OutputFormat& format, bool showProgress) {
   if (options.output == kStandardOutputArgument) {
     const std::string name(kStandardOutputName);
-    AllRecordsReport report(options, *opened.file, format, name, showProgress);
+    AllRecordsReport report(options, format, name, showProgress);
     const auto out = StandardOutput();
-    SaveAllResult run =
-        WriteAllRecords(*opened.file, opened.list.RecordOffsets, *out, format, report);
+    SaveAllResult run = WriteAllRecords(*opened.file, opened.list, *out, format, report);
     if (!out->Close() && !run.outputFailed) {
       run.outputFailed = true;
       run.outputError = out->LastError();
@@ -230,18 +266,18 @@ ExitStatus ExportAllInOne(const ExportOptions& options, OpenedRecording& opened,
     target /= PathFromUtf8(AllRecordsOutputName(PathFromUtf8(options.file), format));
   }
   const std::string name = Utf8Text(target);
-  AllRecordsReport report(options, *opened.file, format, name, showProgress);
-  const SaveAllResult run = SaveAllRecords(LocalFileSystem(), *opened.file,
-                                           opened.list.RecordOffsets, target, format, report);
+  AllRecordsReport report(options, format, name, showProgress);
+  const SaveAllResult run =
+      SaveAllRecords(LocalFileSystem(), *opened.file, opened.list, target, format, report);
   return JudgeRun(run, report, name, opened.count());
 }
 
 }  // namespace
 
 ExitStatus RunExport(const ExportOptions& options) {
-  const std::optional<SaveFormat> format = ChosenFormat(options);
-  if (!format) return ExitStatus::Usage;
-  if (options.all && *format == SaveFormat::Csv) {
+  const OutputFormat* format = ChosenFormat(options);
+  if (format == nullptr) return ExitStatus::Usage;
+  if (options.all && !format->allInOneFile) {
     if (options.output == kStandardOutputArgument) {
       ReportUsage("--all writes one file per record; -o names their folder, not -");
       return ExitStatus::Usage;
@@ -257,7 +293,9 @@ ExitStatus RunExport(const ExportOptions& options) {
   OpenedForCommand opened = OpenNamedRecording(options.file, showProgress);
   if (opened.status != ExitStatus::Ok) return opened.status;
   if (!options.all) return ExportOne(options, opened.recording, *format, showProgress);
-  if (*format == SaveFormat::Csv) return ExportAllFiles(options, opened.recording, showProgress);
+  if (!format->allInOneFile) {
+    return ExportAllFiles(options, opened.recording, *format, showProgress);
+  }
   return ExportAllInOne(options, opened.recording, *format, showProgress);
 }
 

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <string>
+#include <vector>
 
 #include "cli/arguments.hpp"
 #include "cli/commands.hpp"
@@ -10,6 +11,7 @@
 #include "cli/interrupt.hpp"
 #include "cli/record_number.hpp"
 #include "cli/standard_streams.hpp"
+#include "export/output_format.hpp"
 #ifdef KORVAN_HAVE_PLOT
 #include "cli/plot_command.hpp"
 #endif
@@ -34,18 +36,16 @@ constexpr const char* kListFooter =
     "gives them, NUL bytes included, each followed by a newline.\n";
 
 constexpr const char* kExportFooter =
-    "Formats: csv, the fixed CSV (the default); xlsx, a workbook of numbers and date-times, a\n"
-    "sheet per record; tidy, a CSV for data tools (UTF-8, one row per value). An -o name ending\n"
-    "in .xlsx picks xlsx; a .csv or .xlsx name that contradicts --format is a usage error.\n"
-    "Without -o the file is named after the record's sensor mode (ESD_CDM.csv, ESD_CDM.xlsx,\n"
-    "ESD_CDM_tidy.csv, ...; RECORD for an unknown mode) in the current folder; -o DIR puts it\n"
-    "in DIR. With --all as csv every record goes into DIR (default: the current folder) as\n"
-    "NNNNN_<mode>.csv, NNNNN being its list number; as xlsx or tidy all go into one file, -o\n"
-    "FILE, named after the recording (demo.xlsx, demo_tidy.csv) without it or with -o DIR. An\n"
-    "existing regular file of the same name is first renamed to its .BAK (an existing .BAK is\n"
-    "kept and the file overwritten); a device, FIFO or link is written as it is. -o - writes to\n"
-    "standard output. N is the list number in decimal digits, leading zeros allowed (00010 is\n"
-    "10). A stopped workbook is still made, of the rows written so far.\n";
+    "An -o name ending in .xlsx picks xlsx; a .csv or .xlsx name that contradicts --format is\n"
+    "a usage error. Without -o the file is named after the record's sensor mode (ESD_CDM.csv,\n"
+    "ESD_CDM.xlsx, ESD_CDM_tidy.csv, ...; RECORD for an unknown mode) in the current folder;\n"
+    "-o DIR puts it in DIR. With --all as csv every record goes into DIR (default: the current\n"
+    "folder) as NNNNN_<mode>.csv, NNNNN being its list number; as xlsx or tidy all go into one\n"
+    "file, -o FILE, named after the recording (demo.xlsx, demo_tidy.csv) without it or with -o\n"
+    "DIR. An existing regular file of the same name is first renamed to its .BAK (an existing\n"
+    ".BAK is kept and the file overwritten); a device, FIFO or link is written as it is. -o -\n"
+    "writes to standard output. N is the list number in decimal digits, leading zeros allowed\n"
+    "(00010 is 10). A stopped workbook is still made, of the rows written so far.\n";
 
 #ifdef KORVAN_HAVE_PLOT
 constexpr const char* kPlotFooter =
@@ -56,6 +56,28 @@ constexpr const char* kPlotFooter =
     "value. No display is needed: QT_QPA_PLATFORM is offscreen unless set. -o - writes the\n"
     "PNG to standard output.\n";
 #endif
+
+// The formats as --format takes them (one this build does not write is refused
+// with a word of its own), and the lines of those it writes for the export's
+// help: "  csv   the fixed CSV, ...".
+std::vector<std::string> FormatNames() {
+  std::vector<std::string> names;
+  for (const korvan::OutputFormat& format : korvan::OutputFormats()) {
+    names.emplace_back(format.name);
+  }
+  return names;
+}
+
+std::string FormatHelp() {
+  std::string text = "Formats:\n";
+  for (const korvan::OutputFormat& format : korvan::OutputFormats()) {
+    if (!format.available()) continue;
+    std::string name(format.name);
+    name.resize(6, ' ');
+    text += "  " + name + std::string(format.summary) + "\n";
+  }
+  return text;
+}
 
 // -r/--record: a list number in decimal digits. Read here rather than by
 // CLI11's own conversion, which takes 010 for octal 8 and 0x0A for 10.
@@ -109,12 +131,12 @@ int main(int argc, char** argv) {
   exportCommand->add_option("-o,--output", exported.output,
                             "Output file, folder, or - for standard output");
   exportCommand
-      ->add_option("-f,--format", exported.format,
-                   "csv (the fixed CSV), xlsx (a workbook) or tidy (a CSV for data tools)")
-      ->check(CLI::IsMember({"csv", "xlsx", "tidy"}))
+      ->add_option("-f,--format", exported.format, "Output format (see below; default csv)")
+      // The formats are listed below, those of this build alone.
+      ->check(CLI::IsMember(FormatNames()).description(""))
       ->type_name("FORMAT");
   exportCommand->add_flag("-q,--quiet", exported.quiet, "No progress bar");
-  exportCommand->footer(std::string(kExportFooter) + "\n" + statuses);
+  exportCommand->footer(FormatHelp() + "\n" + kExportFooter + "\n" + statuses);
 
 #ifdef KORVAN_HAVE_PLOT
   korvan::cli::PlotOptions plot;

@@ -29,12 +29,4 @@ void AppendColumn(TextBuffer& out, const ColumnValue& column, Notation notation)
   out.Append(",");
 }
 
-void AppendColumns(TextBuffer& out, const ValueColumns& columns,
-                   std::span<const std::uint8_t, kEntrySize> entry) {
-  for (std::size_t c = 0; c < columns.count(); ++c) {
-    AppendColumn(out, columns.Value(ReadingOf(c, entry)), columns.notation);
-  }
-  out.CrLf();
-}
-
 }  // namespace korvan

@@ -2,7 +2,6 @@
 // "Overflow", or nothing, then a comma.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "recording/layout.hpp"
@@ -16,9 +15,5 @@ inline constexpr std::string_view kOverflowText = "Overflow";
 // One column and its comma. An infinite value is printed as the number path
 // prints it (" inf" in "%4.3f").
 void AppendColumn(TextBuffer& out, const ColumnValue& column, Notation notation);
-
-// The entry's value columns, each with its comma, then CR LF.
-void AppendColumns(TextBuffer& out, const ValueColumns& columns,
-                   std::span<const std::uint8_t, kEntrySize> entry);
 
 }  // namespace korvan

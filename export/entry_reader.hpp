@@ -20,10 +20,6 @@ namespace korvan {
 bool ReadRecordHeader(InputFile& file, std::int64_t offset,
                       std::array<std::uint8_t, kHeaderSize>& header);
 
-// How many of the record's entries have the bytes their mode reads inside the file.
-std::uint32_t EntriesPresent(std::int64_t fileSize, std::int64_t bodyStart, std::size_t need,
-                             std::uint32_t eventCount);
-
 // Reads a record's entries in large pieces. Where a large read fails, the
 // entries it would have held are read as the value and time stamp reads of a
 // single entry, so that a failure is found at the entry it concerns, and a bad

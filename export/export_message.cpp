@@ -16,22 +16,15 @@ std::string ExportMessage(const ExportResult& result) {
     case ExportStatus::CutShort:
       return std::string(messages::kCutShort) + std::to_string(result.entriesPresent) + " of " +
              std::to_string(result.EventCount) + " events";
+    case ExportStatus::UnknownMode:
+      return std::string(messages::kUnknownMode);
   }
   return {};
 }
 
-std::string StoppedMessage(const ExportResult& result, SaveFormat format) {
-  std::string text = "stopped after " + std::to_string(result.entriesDone) + " of " +
-                     std::to_string(result.EventCount);
-  switch (format) {
-    case SaveFormat::Csv:
-      return text + " event lines";
-    case SaveFormat::Tidy:
-      return text + " events; their rows are kept";
-    case SaveFormat::Workbook:
-      return text + " events; the workbook holds their rows";
-  }
-  return text;
+std::string StoppedMessage(const ExportResult& result, const OutputFormat& format) {
+  return "stopped after " + std::to_string(result.entriesDone) + " of " +
+         std::to_string(result.EventCount) + std::string(format.stopped);
 }
 
 std::string_view NoCalendarDateMessage() {
@@ -61,6 +54,7 @@ MessageSubject SubjectOf(ExportStatus status) {
       return MessageSubject::None;
     case ExportStatus::ReadError:
     case ExportStatus::CutShort:
+    case ExportStatus::UnknownMode:
       return MessageSubject::Recording;
     case ExportStatus::Stopped:
     case ExportStatus::WriteError:

@@ -7,21 +7,22 @@
 #include <system_error>
 
 #include "export/export_result.hpp"
-#include "export/save_format.hpp"
+#include "export/output_format.hpp"
 #include "recording/opened_recording.hpp"
 
 namespace korvan {
 
 // The message for a result: "Disk read error!", "Error File Write", "Record
-// cut short: N of M events"; empty for success or a stop, which a front end
-// reports its own way, if at all. The reason is not part of it: see WithReason.
+// cut short: N of M events", "unknown sensor mode: no values written"; empty
+// for success or a stop, which a front end reports its own way, if at all. The
+// reason is not part of it: see WithReason.
 std::string ExportMessage(const ExportResult& result);
 
 // What a stop kept, for a front end that says so: "stopped after N of M event
 // lines" (the fixed CSV's complete lines), "stopped after N of M events; their
 // rows are kept" (the tidy CSV), "stopped after N of M events; the workbook
 // holds their rows" (a workbook is made of the rows written).
-std::string StoppedMessage(const ExportResult& result, SaveFormat format);
+std::string StoppedMessage(const ExportResult& result, const OutputFormat& format);
 
 // The notice for a record whose header holds no calendar date, saved as a
 // workbook or a tidy CSV: its times are times of day alone.

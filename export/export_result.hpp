@@ -8,11 +8,14 @@
 namespace korvan {
 
 enum class ExportStatus {
-  Complete,    // every entry taken (or the frame alone for an unknown mode)
+  Complete,    // every entry taken
   Stopped,     // a stop request: everything before it is kept
   ReadError,   // "Disk read error!": the entries up to the failing one are kept
   CutShort,    // entries beyond the end of the recording: the present ones taken
   WriteError,  // "Error File Write": the output could not be created or written
+  // A record of a code outside the ten known modes: its frame alone (the
+  // fixed CSV's title and summary line), no values written.
+  UnknownMode,
 };
 
 struct ExportResult {

@@ -1,6 +1,7 @@
 #include "export/record_walk.hpp"
 
 #include "recording/record_date.hpp"
+#include "recording/record_facts.hpp"
 
 namespace korvan {
 
@@ -16,12 +17,9 @@ bool StartWalk(InputFile& recording, const ListedRecord& listed, WalkedRecord& r
   const RecordSettings& settings = record.decoded.settings;
   record.EventCount = settings.EventCount;
   record.mode = FindSensorMode(settings.SensorMode);
-  if (record.mode != nullptr) {
-    record.columns = record.mode->columns(settings);
-    record.entriesPresent =
-        EntriesPresent(recording.size(), listed.offset + kEntryOffset,
-                       EntryBytesRead(record.columns->layout), settings.EventCount);
-  }
+  if (record.mode != nullptr) record.columns = record.mode->columns(settings);
+  record.entriesPresent =
+      FactsOf(record.header, settings, recording.size(), listed.offset).entriesPresent;
   record.date = RecordDate(record.header);
   result.EventCount = record.EventCount;
   result.entriesPresent = record.entriesPresent;

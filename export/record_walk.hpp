@@ -72,8 +72,6 @@ class WalkEntry {
   std::uint8_t hours() const { return bytes_[entry::kHours]; }
   // Column c's value, the same double the CSV prints, with its state.
   ColumnValue Value(std::size_t column) const { return values_.Value(column, bytes_); }
-  // Column c's CSV text with its comma (see RecordValues::Text).
-  std::string_view Text(std::size_t column) const { return values_.Text(column, bytes_); }
   RecordValues& values() const { return values_; }
 
  private:
@@ -108,12 +106,16 @@ inline ExportResult& Failed(ExportResult& result, const std::error_code& error) 
 }
 
 // The end of a walk: the consumer's, then the progress at the entries present
-// and, where the file held fewer than the header says, CutShort.
+// and, where the file held fewer than the header says, CutShort; for a record
+// of an unknown mode, UnknownMode.
 template <WalkConsumer Consumer>
 ExportResult Finish(const WalkedRecord& record, Progress& progress, Consumer& consumer,
                     ExportResult& result) {
   if (!consumer.End()) return Failed(result, consumer.OutputError());
-  if (result.status == ExportStatus::Complete && record.columns) {
+  if (result.status != ExportStatus::Complete) return result;
+  if (!record.columns) {
+    result.status = ExportStatus::UnknownMode;
+  } else {
     progress.SetProgress(record.entriesPresent);
     if (record.entriesPresent < record.EventCount) result.status = ExportStatus::CutShort;
   }

@@ -1,24 +1,15 @@
 #include "export/save_all.hpp"
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <memory>
 
-#include "export/exporter.hpp"
-#include "export/record_walk.hpp"
 #include "export/save_flow.hpp"
-#include "export/tidy_csv.hpp"
-#include "recording/sensor_family.hpp"
-#ifdef KORVAN_HAVE_WORKBOOK
-#include "export/workbook.hpp"
-#endif
+#include "export/save_record.hpp"
 
 namespace korvan {
 
 namespace {
-
-constexpr int kListNumberDigits = 5;
 
 class OverallObserver final : public SaveAllObserver {
  public:
@@ -38,13 +29,13 @@ using PathOf = std::function<std::filesystem::path(const ListedRecord&)>;
 using SaveOne =
     std::function<ExportResult(const ListedRecord&, const std::filesystem::path&, Progress&)>;
 
-// List line after list line: a record cut short is kept and the next one
-// follows; a stop, a read error or a write error ends the run.
-void SaveEach(std::span<const std::int32_t> RecordOffsets, SaveAllObserver& observer,
-              const PathOf& pathOf, const SaveOne& save, SaveAllResult& run) {
-  const std::size_t count = RecordOffsets.size();
+// List line after list line: a record cut short or of an unknown mode is kept
+// and the next one follows; a stop, a read error or a write error ends the run.
+void SaveEach(const RecordList& list, SaveAllObserver& observer, const PathOf& pathOf,
+              const SaveOne& save, SaveAllResult& run) {
+  const std::size_t count = list.RecordOffsets.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const ListedRecord record = ListedAt(RecordOffsets, i);
+    const ListedRecord record = ListedAt(list, i);
     const auto path = pathOf(record);
     Progress& progress = observer.RecordProgress(record, count, path);
     if (progress.StopRequested()) {
@@ -54,9 +45,11 @@ void SaveEach(std::span<const std::int32_t> RecordOffsets, SaveAllObserver& obse
     SavedRecord saved{record, path, save(record, path, progress)};
     const ExportStatus status = saved.result.status;
     run.records.push_back(std::move(saved));
-    const bool finished = status == ExportStatus::Complete || status == ExportStatus::CutShort;
+    const bool finished = Finished(status);
     if (finished) ++run.saved;
-    if (status == ExportStatus::CutShort) run.status = status;
+    if (finished && status != ExportStatus::Complete && run.status == ExportStatus::Complete) {
+      run.status = status;
+    }
     const bool goOn = observer.RecordSaved(run.records.back());
     if (!finished) {
       run.status = status;
@@ -66,71 +59,32 @@ void SaveEach(std::span<const std::int32_t> RecordOffsets, SaveAllObserver& obse
   }
 }
 
-// The one file of every record, in a workbook or tidy format.
-class OneFile {
- public:
-  virtual ~OneFile() = default;
-  virtual ExportResult Add(InputFile& recording, const ListedRecord& record,
-                           Progress& progress) = 0;
-  // Writes the rest of the file into out; false with the reason.
-  virtual bool Finish(OutputFile& out, std::error_code& error) = 0;
-};
-
-class TidyFile final : public OneFile {
- public:
-  explicit TidyFile(OutputFile& out) : tidy_(out) {}
-  ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
-    return tidy_.Add(recording, record, progress);
-  }
-  bool Finish(OutputFile& out, std::error_code& error) override {
-    if (tidy_.Flush()) return true;
-    error = out.LastError();
-    return false;
-  }
-
- private:
-  TidyCsv tidy_;
-};
-
-#ifdef KORVAN_HAVE_WORKBOOK
-class WorkbookFile final : public OneFile {
- public:
-  ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
-    return book_.Add(recording, record, progress);
-  }
-  bool Finish(OutputFile& out, std::error_code& error) override { return book_.Finish(out, error); }
-
- private:
-  Workbook book_{true};
-};
-#endif
-
-std::unique_ptr<OneFile> MakeOneFile(SaveFormat format, OutputFile& out) {
-  if (format == SaveFormat::Tidy) return std::make_unique<TidyFile>(out);
-#ifdef KORVAN_HAVE_WORKBOOK
-  if (format == SaveFormat::Workbook) return std::make_unique<WorkbookFile>();
-#endif
-  return nullptr;
-}
-
-// Every record into out, and the end of the file; the file's own failure in
-// the run's outputError, and as the result.
-ExportResult WriteOneFile(InputFile& recording, std::span<const std::int32_t> RecordOffsets,
-                          OutputFile& out, SaveFormat format, const std::filesystem::path& path,
+// Every record into out through the format's one writer, and the end of the
+// file; the file's own failure as the result.
+ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFile& out,
+                          const OutputFormat& format, const std::filesystem::path& path,
                           SaveAllObserver& observer, SaveAllResult& run) {
   ExportResult result;
-  const std::unique_ptr<OneFile> file = MakeOneFile(format, out);
-  if (file == nullptr) {
+  WriterOptions options;
+  options.allRecords = true;
+  const std::unique_ptr<OutputWriter> writer =
+      format.available() ? format.make(out, options) : nullptr;
+  if (writer == nullptr) {
     result.status = ExportStatus::WriteError;
     result.error = FileError::NoWorkbooks;
-  } else {
-    SaveEach(
-        RecordOffsets, observer, [&](const ListedRecord&) { return path; },
-        [&](const ListedRecord& record, const std::filesystem::path&, Progress& progress) {
-          return file->Add(recording, record, progress);
-        },
-        run);
-    if (!file->Finish(out, result.error)) result.status = ExportStatus::WriteError;
+    return result;
+  }
+  Progress* last = nullptr;
+  SaveEach(
+      list, observer, [&](const ListedRecord&) { return path; },
+      [&](const ListedRecord& record, const std::filesystem::path&, Progress& progress) {
+        last = &progress;
+        return writer->Add(recording, record, progress);
+      },
+      run);
+  NoProgress unwatched;
+  if (!writer->Finish(last != nullptr ? *last : unwatched, result.error)) {
+    result.status = ExportStatus::WriteError;
   }
   return result;
 }
@@ -139,78 +93,77 @@ void NoteOutput(const ExportResult& output, SaveAllResult& run) {
   if (output.status != ExportStatus::WriteError) return;
   run.outputFailed = true;
   run.outputError = output.error;
-  if (run.status == ExportStatus::Complete || run.status == ExportStatus::CutShort) {
-    run.status = ExportStatus::WriteError;
-  }
+  if (Finished(run.status)) run.status = ExportStatus::WriteError;
   run.saved = 0;  // nothing of the file can be counted on
 }
 
 }  // namespace
 
-std::string AllRecordsFileName(std::int32_t listNumber, std::optional<std::string_view> modeName) {
-  std::string name = std::to_string(listNumber);
-  if (name.size() < kListNumberDigits) name.insert(0, kListNumberDigits - name.size(), '0');
-  name += '_';
-  name += modeName.value_or(kUnknownModeName);
-  name += ".csv";
-  return name;
+bool Finished(ExportStatus status) {
+  return status == ExportStatus::Complete || status == ExportStatus::CutShort ||
+         status == ExportStatus::UnknownMode;
 }
 
-SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
-                             std::span<const std::int32_t> RecordOffsets,
-                             const std::filesystem::path& folder, SaveAllObserver& observer) {
-  SaveAllResult run;
-  SaveEach(
-      RecordOffsets, observer,
-      [&](const ListedRecord& record) {
-        return folder /
-               AllRecordsFileName(record.listNumber, ProposedName(recording, record.offset));
-      },
-      [&](const ListedRecord& record, const std::filesystem::path& path, Progress& progress) {
-        return SaveRecord(fs, recording, record, path, progress);
-      },
-      run);
-  return run;
-}
-
-SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
-                             std::span<const std::int32_t> RecordOffsets,
-                             const std::filesystem::path& folder, Progress& progress) {
-  return SaveAllRecords(fs, recording, RecordOffsets, folder, SaveFormat::Csv, progress);
-}
-
-SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
-                             std::span<const std::int32_t> RecordOffsets,
-                             const std::filesystem::path& target, SaveFormat format,
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
+                             const std::filesystem::path& target, const OutputFormat& format,
                              SaveAllObserver& observer) {
-  if (format == SaveFormat::Csv)
-    return SaveAllRecords(fs, recording, RecordOffsets, target, observer);
   SaveAllResult run;
+  if (!format.allInOneFile) {
+    SaveEach(
+        list, observer,
+        [&](const ListedRecord& record) {
+          return target / AllRecordsFileName(record.listNumber, record.facts.modeName(), format);
+        },
+        [&](const ListedRecord& record, const std::filesystem::path& path, Progress& progress) {
+          return SaveRecord(fs, recording, record, path, format, progress);
+        },
+        run);
+    return run;
+  }
   const ExportResult output = SaveOutput(fs, recording, target, [&](OutputFile& out) {
-    return WriteOneFile(recording, RecordOffsets, out, format, target, observer, run);
+    return WriteOneFile(recording, list, out, format, target, observer, run);
   });
   NoteOutput(output, run);
   return run;
 }
 
-SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
-                             std::span<const std::int32_t> RecordOffsets,
-                             const std::filesystem::path& target, SaveFormat format,
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
+                             const std::filesystem::path& target, const OutputFormat& format,
                              Progress& progress) {
-  OverallProgress overall(progress, RecordShares(recording, RecordOffsets));
+  OverallProgress overall(progress, RecordShares(list));
   OverallObserver observer(overall);
-  SaveAllResult run = SaveAllRecords(fs, recording, RecordOffsets, target, format, observer);
-  if (run.status == ExportStatus::Complete || run.status == ExportStatus::CutShort) {
-    progress.SetProgress(overall.maximum());
-  }
+  SaveAllResult run = SaveAllRecords(fs, recording, list, target, format, observer);
+  if (Finished(run.status)) progress.SetProgress(overall.maximum());
   return run;
 }
 
-SaveAllResult WriteAllRecords(InputFile& recording, std::span<const std::int32_t> RecordOffsets,
-                              OutputFile& out, SaveFormat format, SaveAllObserver& observer) {
+SaveAllResult WriteAllRecords(InputFile& recording, const RecordList& list, OutputFile& out,
+                              const OutputFormat& format, SaveAllObserver& observer) {
   SaveAllResult run;
-  NoteOutput(WriteOneFile(recording, RecordOffsets, out, format, {}, observer, run), run);
+  NoteOutput(WriteOneFile(recording, list, out, format, {}, observer, run), run);
   return run;
+}
+
+SaveAllSummary Summarize(const SaveAllResult& run, std::size_t total, const OutputFormat& format) {
+  SaveAllSummary summary;
+  summary.status = run.status;
+  summary.oneFile = format.allInOneFile;
+  summary.total = total;
+  summary.saved = run.saved;
+  for (const SavedRecord& saved : run.records) {
+    const ExportStatus status = saved.result.status;
+    if (status == ExportStatus::CutShort) ++summary.cutShort;
+    if (status == ExportStatus::UnknownMode) ++summary.unknownMode;
+    const bool written = Finished(status) || status == ExportStatus::Stopped;
+    if (format.datedTimes && written && saved.record.facts.knownMode() &&
+        !saved.record.facts.calendarDate) {
+      summary.undated.push_back(saved.record.listNumber);
+    }
+  }
+  if (run.status == ExportStatus::Stopped && run.records.size() > run.saved) {
+    summary.partial = &run.records.back();
+  }
+  return summary;
 }
 
 OverallProgress::OverallProgress(Progress& whole, const std::vector<std::int64_t>& shares)
@@ -232,16 +185,11 @@ void OverallProgress::SetProgress(std::int64_t value) {
   whole_.SetProgress(base_ + std::clamp<std::int64_t>(value, 0, share_));
 }
 
-std::vector<std::int64_t> RecordShares(InputFile& recording,
-                                       std::span<const std::int32_t> RecordOffsets) {
+std::vector<std::int64_t> RecordShares(const RecordList& list) {
   std::vector<std::int64_t> shares;
-  shares.reserve(RecordOffsets.size());
-  for (std::size_t i = 0; i < RecordOffsets.size(); ++i) {
-    WalkedRecord record;
-    ExportResult result;
-    // A header that cannot be read has no entries to take.
-    StartWalk(recording, ListedAt(RecordOffsets, i), record, result);
-    shares.push_back(std::int64_t{record.entriesPresent} + 1);
+  shares.reserve(list.facts.size());
+  for (const RecordFacts& facts : list.facts) {
+    shares.push_back(std::int64_t{facts.entriesPresent} + 1);
   }
   return shares;
 }

@@ -1,31 +1,25 @@
-// Saving every record of the list into one folder, one CSV file per record
-// named by its list number and sensor mode, through the save flow of a single
-// record (an existing file becomes its backup).
+// Saving every record of the list: a file per record into one folder (the
+// fixed CSV), or all of them into one file (the workbook, the tidy CSV), as the
+// format says; each through the one save flow.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "export/export_result.hpp"
-#include "export/save_format.hpp"
+#include "export/output_format.hpp"
 #include "recording/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
+#include "recording/record_scanner.hpp"
 
 namespace korvan {
 
-// "NNNNN_<mode>.csv": the list number with at least five digits, then the
-// sensor mode's name, or RECORD for an unknown mode.
-std::string AllRecordsFileName(std::int32_t listNumber, std::optional<std::string_view> modeName);
-
 struct SavedRecord {
   ListedRecord record;
-  std::filesystem::path path;
+  std::filesystem::path path;  // its file, or the one file of every record
   ExportResult result;
 };
 
@@ -42,10 +36,11 @@ class SaveAllObserver {
 };
 
 struct SaveAllResult {
-  // Complete: every record complete. CutShort: every record saved, some cut
-  // short. Stopped, ReadError, WriteError: the run ended at records[saved].
+  // Complete: every record complete. CutShort, UnknownMode: every record
+  // saved, some cut short or of an unknown mode (the first such status).
+  // Stopped, ReadError, WriteError: the run ended at records[saved].
   ExportStatus status = ExportStatus::Complete;
-  std::size_t saved = 0;             // records whose file is finished (complete or cut short)
+  std::size_t saved = 0;             // records whose file is finished
   std::vector<SavedRecord> records;  // every record begun, in list order
   // The one workbook or tidy file of a run in those formats: true where it
   // could not be begun, made, written or closed, with the reason; the records'
@@ -54,39 +49,50 @@ struct SaveAllResult {
   std::error_code outputError;
 };
 
-// Saves list line after list line into the folder (which must exist). A record
-// cut short is kept and the next one follows; a stop, a read error or a write
-// error ends the run, keeping the files finished so far and the whole lines of
-// the current one.
-SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
-                             std::span<const std::int32_t> RecordOffsets,
-                             const std::filesystem::path& folder, SaveAllObserver& observer);
+// Whether a record's saving let the run go on: its file is finished, complete,
+// cut short or of an unknown mode.
+bool Finished(ExportStatus status);
 
+// Saves list line after list line in the format: as a file per record into the
+// folder `target` (which must exist), named by AllRecordsFileName; or all into
+// the one file `target`, through the save flow once (an existing file becomes
+// its backup; a workbook's first sheet lists the records, each linked to its
+// sheet). A record cut short or of an unknown mode is kept and the next one
+// follows; a stop, a read error or a write error ends the run, keeping the
+// files finished so far and what the current one holds (a workbook is made of
+// the rows written).
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
+                             const std::filesystem::path& target, const OutputFormat& format,
+                             SaveAllObserver& observer);
 // The same with one progress over the whole run: each record's export counts
 // its entries within its share of the range (its entries present, plus one).
-SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
-                             std::span<const std::int32_t> RecordOffsets,
-                             const std::filesystem::path& folder, Progress& progress);
-
-// Every record in the format: as CSV, a file each in the folder `target` (as
-// above); as a workbook or a tidy CSV, all in the one file `target`, through
-// the save flow once (an existing file becomes its backup). The workbook's
-// first sheet lists the records, each linked to its sheet. The run goes on and
-// ends as above; the one file keeps the records before the end and the rows of
-// the current one (a workbook is made of them).
-SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
-                             std::span<const std::int32_t> RecordOffsets,
-                             const std::filesystem::path& target, SaveFormat format,
-                             SaveAllObserver& observer);
-SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording,
-                             std::span<const std::int32_t> RecordOffsets,
-                             const std::filesystem::path& target, SaveFormat format,
+SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
+                             const std::filesystem::path& target, const OutputFormat& format,
                              Progress& progress);
 
-// The one workbook or tidy file of every record written to out (standard
-// output), which is not closed; each record's path is empty.
-SaveAllResult WriteAllRecords(InputFile& recording, std::span<const std::int32_t> RecordOffsets,
-                              OutputFile& out, SaveFormat format, SaveAllObserver& observer);
+// The one file of every record (a format with allInOneFile) written to out
+// (standard output), which is not closed; each record's path is empty.
+SaveAllResult WriteAllRecords(InputFile& recording, const RecordList& list, OutputFile& out,
+                              const OutputFormat& format, SaveAllObserver& observer);
+
+// What a Save All did, for a front end to word: how many records it finished,
+// how many of them were cut short or of an unknown mode, which were saved
+// without their calendar date, and the record a stop left partial.
+struct SaveAllSummary {
+  ExportStatus status = ExportStatus::Complete;
+  bool oneFile = false;  // every record in one file, not a file each
+  std::size_t total = 0;
+  std::size_t saved = 0;
+  std::size_t cutShort = 0;
+  std::size_t unknownMode = 0;
+  // The list numbers of the records saved in a format with dates whose header
+  // holds no calendar date: their times are times of day alone.
+  std::vector<std::int32_t> undated;
+  // The record a stop ended the run in, with what it holds; nullptr where the
+  // run stopped between two records or did not stop.
+  const SavedRecord* partial = nullptr;
+};
+SaveAllSummary Summarize(const SaveAllResult& run, std::size_t total, const OutputFormat& format);
 
 // One progress range over several records: record i's progress (an entry
 // index) moves the whole from the sum of the shares before it to that sum
@@ -115,7 +121,6 @@ class OverallProgress final : public Progress {
 // Each record's share of a whole run: the entries its walk takes when nothing
 // fails (its entries present, by its own mode's entry size), plus one, so that
 // a record without entries still moves the gauge.
-std::vector<std::int64_t> RecordShares(InputFile& recording,
-                                       std::span<const std::int32_t> RecordOffsets);
+std::vector<std::int64_t> RecordShares(const RecordList& list);
 
 }  // namespace korvan

@@ -218,6 +218,23 @@ class TidyRecord {
   std::string dayText_;
 };
 
+class TidyWriter final : public OutputWriter {
+ public:
+  explicit TidyWriter(OutputFile& out) : out_(out), tidy_(out) {}
+  ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
+    return tidy_.Add(recording, record, progress);
+  }
+  bool Finish(Progress&, std::error_code& error) override {
+    if (tidy_.Flush()) return true;
+    error = out_.LastError();
+    return false;
+  }
+
+ private:
+  OutputFile& out_;
+  TidyCsv tidy_;
+};
+
 }  // namespace
 
 void AppendCsvField(std::string& out, std::string_view field) {
@@ -246,6 +263,10 @@ ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, 
                               Progress& progress) {
   TidyCsv tidy(out);
   return tidy.Add(recording, record, progress);
+}
+
+std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOptions&) {
+  return std::make_unique<TidyWriter>(out);
 }
 
 }  // namespace korvan

@@ -13,11 +13,13 @@
 // or none. A record of an unknown mode has no rows.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "export/export_result.hpp"
 #include "export/line_sink.hpp"
+#include "export/output_writer.hpp"
 #include "recording/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
@@ -53,5 +55,8 @@ class TidyCsv {
 // The tidy file of one record. out is not closed.
 ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                               Progress& progress);
+
+// The tidy CSV as an output format's writer: one file of every record added.
+std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOptions& options);
 
 }  // namespace korvan

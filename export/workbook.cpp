@@ -461,4 +461,30 @@ ExportResult ExportWorkbookRecord(InputFile& recording, const ListedRecord& reco
   return result;
 }
 
+namespace {
+
+class WorkbookWriter final : public OutputWriter {
+ public:
+  WorkbookWriter(OutputFile& out, const WriterOptions& options)
+      : out_(out), book_(options.allRecords) {}
+  ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
+    return book_.Add(recording, record, progress);
+  }
+  bool Finish(Progress&, std::error_code& error) override { return book_.Finish(out_, error); }
+
+ private:
+  OutputFile& out_;
+  Workbook book_;
+};
+
+}  // namespace
+
+bool WorkbookBuilt() {
+  return true;
+}
+
+std::unique_ptr<OutputWriter> MakeWorkbookWriter(OutputFile& out, const WriterOptions& options) {
+  return std::make_unique<WorkbookWriter>(out, options);
+}
+
 }  // namespace korvan

@@ -31,6 +31,7 @@
 #include <system_error>
 
 #include "export/export_result.hpp"
+#include "export/output_writer.hpp"
 #include "recording/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
@@ -86,5 +87,14 @@ class Workbook {
 // closed.
 ExportResult ExportWorkbookRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                                   Progress& progress, const WorkbookOptions& options = {});
+
+// Whether this build writes workbooks: not where libxlsxwriter is missing
+// (no_workbook.cpp stands in for this file there).
+bool WorkbookBuilt();
+
+// The workbook as an output format's writer: a sheet per record added, and
+// with allRecords the "Records" sheet first; the file is made by Finish.
+// nullptr in a build without workbooks.
+std::unique_ptr<OutputWriter> MakeWorkbookWriter(OutputFile& out, const WriterOptions& options);
 
 }  // namespace korvan

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "export/export_message.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/tidy_csv.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "recording/header_decoder.hpp"
@@ -228,7 +228,7 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
   {
     CountingInput in(memory);
     StepProgress steps;
-    plain.result = ExportRecord(in, record, plain.out, steps);
+    plain.result = WriteFixedCsv(in, record, plain.out, steps);
     plain.reads = in.calls;
     KORVAN_FUZZ_CHECK(steps.maximum == e.EventCount);
     // Bounded by the file, whatever EventCount says.
@@ -242,9 +242,11 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
   KORVAN_FUZZ_CHECK(r.entriesPresent == e.present);
   KORVAN_FUZZ_CHECK(r.entriesDone == lines.size());
   KORVAN_FUZZ_CHECK(r.entriesDone == e.present);
-  // An unknown mode writes the frame alone and is complete.
-  KORVAN_FUZZ_CHECK(r.status == (e.known && e.present < e.EventCount ? ExportStatus::CutShort
-                                                                     : ExportStatus::Complete));
+  // An unknown mode writes the frame alone, and says so.
+  const ExportStatus expected = !e.known                   ? ExportStatus::UnknownMode
+                                : e.present < e.EventCount ? ExportStatus::CutShort
+                                                           : ExportStatus::Complete;
+  KORVAN_FUZZ_CHECK(r.status == expected);
   KORVAN_FUZZ_CHECK(ExportMessage(r).empty() == (r.status == ExportStatus::Complete));
   for (std::uint32_t i = 0; i < lines.size(); ++i) {
     KORVAN_FUZZ_CHECK(lines[i].starts_with(TimeOf(file, e, i)));
@@ -260,7 +262,7 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
     const auto stopAfter = static_cast<long>(mix % (std::uint64_t{e.present} + 2));
     StepProgress stop(stopAfter);
     CapturedOutput out;
-    const auto result = ExportRecord(memory, record, out, stop);
+    const auto result = WriteFixedCsv(memory, record, out, stop);
     if (static_cast<std::uint32_t>(stopAfter) < e.present) {
       KORVAN_FUZZ_CHECK(result.status == ExportStatus::Stopped);
       KORVAN_FUZZ_CHECK(result.entriesDone == static_cast<std::uint32_t>(stopAfter));
@@ -280,7 +282,7 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
     CountingInput in(memory);
     (failed ? in.failReads : in.shortReads).push_back(pick);
     StepProgress steps;
-    spoilt.result = ExportRecord(in, record, spoilt.out, steps);
+    spoilt.result = WriteFixedCsv(in, record, spoilt.out, steps);
     if (failed && pick == 0) {
       KORVAN_FUZZ_CHECK(spoilt.result.status == ExportStatus::ReadError);
       KORVAN_FUZZ_CHECK(spoilt.out.text.empty());
@@ -298,7 +300,7 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
     CountingInput in(memory);
     in.failReads = {piece, piece + (timeRead ? 2 : 1)};
     StepProgress steps;
-    spoilt.result = ExportRecord(in, record, spoilt.out, steps);
+    spoilt.result = WriteFixedCsv(in, record, spoilt.out, steps);
     KORVAN_FUZZ_CHECK(spoilt.result.status == ExportStatus::ReadError);
     const auto entry = static_cast<std::uint32_t>(piece - 1) * kEntriesPerRead;
     KORVAN_FUZZ_CHECK(spoilt.result.entriesDone == entry + (timeRead ? 1 : 0));
@@ -315,7 +317,7 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
         clear + static_cast<std::int64_t>((mix >> 44) % static_cast<std::uint64_t>(size - clear));
     CapturedOutput out;
     StepProgress steps;
-    const auto result = ExportRecord(in, record, out, steps);
+    const auto result = WriteFixedCsv(in, record, out, steps);
     KORVAN_FUZZ_CHECK(result.status == plain.result.status);
     KORVAN_FUZZ_CHECK(out.text == plain.out.text);
     KORVAN_FUZZ_CHECK(in.bytesAsked <= 3 * size + 1024);
@@ -327,7 +329,7 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
   {
     CapturedOutput out(write);
     StepProgress steps;
-    const auto result = ExportRecord(memory, record, out, steps);
+    const auto result = WriteFixedCsv(memory, record, out, steps);
     if (write < plain.out.writes) {
       KORVAN_FUZZ_CHECK(result.status == ExportStatus::WriteError);
       KORVAN_FUZZ_CHECK(ExportMessage(result) == messages::kErrorFileWrite);

@@ -2,13 +2,13 @@
 // entry, from the calibrated level of each reading; and the steps that the
 // power density and EIRP modes share with it.
 //
-// | Mode      | Code | Summary part                          | Value, from the level L in dBµV/m |
-// Limit | Column  |
-// |-----------|------|---------------------------------------|-----------------------------------|-------|---------|
-// | EMI_EF 0  | 7    | EM field mode, " V/m        scale;"   | E = 10^((L − 120) × 0.05) V/m | 20.0
-// | "%4.3f" | | EMI_EF 1  | 7    | EM field mode, " dBµV/m scale;"       | L dBµV/m | 147.0 |
-// "%4.3f" | | EMI_EF 2+ | 7    | EM field mode, no scale piece         | L dBµV/m | 147.0 | "%4.3f"
-// |
+// clang-format off
+// | Mode      | Code | Summary part                        | Value, from the level L in dBµV/m | Limit | Column  |
+// |-----------|------|-------------------------------------|-----------------------------------|-------|---------|
+// | EMI_EF 0  | 7    | EM field mode, " V/m        scale;" | E = 10^((L − 120) × 0.05) V/m     | 20.0  | "%4.3f" |
+// | EMI_EF 1  | 7    | EM field mode, " dBµV/m scale;"     | L dBµV/m                          | 147.0 | "%4.3f" |
+// | EMI_EF 2+ | 7    | EM field mode, no scale piece       | L dBµV/m                          | 147.0 | "%4.3f" |
+// clang-format on
 //
 // The scale code is Options. Every summary part goes on with the record and
 // averaging intervals and, with ReferenceFlag, eight reference characters.

@@ -2,11 +2,12 @@
 // column per entry, from the field strength E in V/m of each reading (as the
 // field strength mode computes it at scale code 0).
 //
-// | Mode     | Code | Summary part                                    | Value | Limit  | Column  |
-// |----------|------|-------------------------------------------------|--------------------------------|--------|---------|
-// | EMI_PD   | 8    | Power Density mode, W/m2, 10 reference chars    | (E × E) × 1/377 W/m² | 1.07
-// | "%4.3e" | | EMI_EIRP | 9    | EIRP mode, W, distance Options × 0.25 m         | (Options × 0.25
-// × E)² × 1/30 W | 5600.0 | "%4.3f" |
+// clang-format off
+// | Mode     | Code | Summary part                                 | Value                            | Limit  | Column  |
+// |----------|------|----------------------------------------------|----------------------------------|--------|---------|
+// | EMI_PD   | 8    | Power Density mode, W/m2, 10 reference chars | (E × E) × 1/377 W/m²             | 1.07   | "%4.3e" |
+// | EMI_EIRP | 9    | EIRP mode, W, distance Options × 0.25 m      | (Options × 0.25 × E)² × 1/30 W   | 5600.0 | "%4.3f" |
+// clang-format on
 //
 // The power density part ends, when it has a reference, with the unit "W/cm2;"
 // written over its last ';' and what follows it. Both parts carry the record

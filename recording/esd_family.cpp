@@ -1,16 +1,16 @@
 // The ESD sensors: one value column, volts, from the reading in entry bytes 0
 // and 1.
 //
-// | Mode         | Code | Summary part                                 | Value | Column  |
-// |--------------|------|----------------------------------------------|---------------------------------------|---------|
-// | ESD_CDM      | 0    | CDM model, distance in inches, 3-char ref.   | ConvertEsdLevel
-// (calibration table)   | "%3d"   | | ESD_MM       | 1    | MM model, distance in inches, 3-char
-// ref.    | ConvertEsdLevel (calibration table)   | "%3d"   | | ESD_HBM      | 2    | HBM model,
-// distance in inches, 3-char ref.   | ConvertEsdLevel (calibration table)   | "%3d"   | | ESD_RAW
-// | 3    | RAW input, 5-char reference                  | raw voltage, factor 0.015, no limit   |
-// "%4.3f" | | ESD_20kV_CDM | -128 | 20 kV CDM, distance in metres, 4-char ref.   | ConvertEsdLevel
-// (20 kV decibel scale) | "%3d"   | | ESD_20kV_RAW | -125 | 20 kV RAW input, 5-char reference | raw
-// voltage, factor 0.1, capped 99.99 | "%4.3f" |
+// clang-format off
+// | Mode         | Code | Summary part                               | Value                                 | Column  |
+// |--------------|------|--------------------------------------------|---------------------------------------|---------|
+// | ESD_CDM      | 0    | CDM model, distance in inches, 3-char ref. | ConvertEsdLevel (calibration table)   | "%3d"   |
+// | ESD_MM       | 1    | MM model, distance in inches, 3-char ref.  | ConvertEsdLevel (calibration table)   | "%3d"   |
+// | ESD_HBM      | 2    | HBM model, distance in inches, 3-char ref. | ConvertEsdLevel (calibration table)   | "%3d"   |
+// | ESD_RAW      | 3    | RAW input, 5-char reference                | raw voltage, factor 0.015, no limit   | "%4.3f" |
+// | ESD_20kV_CDM | -128 | 20 kV CDM, distance in metres, 4-char ref. | ConvertEsdLevel (20 kV decibel scale) | "%3d"   |
+// | ESD_20kV_RAW | -125 | 20 kV RAW input, 5-char reference          | raw voltage, factor 0.1, capped 99.99 | "%4.3f" |
+// clang-format on
 //
 // Every part also says whether the CDM filter is on (Options bit 0) and which
 // antenna is used (Options bit 7). The decibel scale: 0.05 × (upper − lower)

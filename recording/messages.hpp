@@ -17,5 +17,7 @@ inline constexpr std::string_view kNoCalendarDate =
     "its date is no calendar date: the times are times of day alone";
 // Followed by "N of M events".
 inline constexpr std::string_view kCutShort = "Record cut short: ";
+// After "record N: ".
+inline constexpr std::string_view kUnknownMode = "unknown sensor mode: no values written";
 
 }  // namespace korvan::messages

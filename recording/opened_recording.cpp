@@ -22,11 +22,12 @@ OpenOutcome OutcomeOf(ScanOutcome scan) {
 
 }  // namespace
 
-ListedRecord ListedAt(std::span<const std::int32_t> RecordOffsets, std::size_t index) {
+ListedRecord ListedAt(const RecordList& list, std::size_t index) {
   ListedRecord record;
-  record.offset = RecordOffsets[index];
+  record.offset = list.RecordOffsets[index];
   record.listNumber = static_cast<std::int32_t>(index + 1);
-  record.listedCount = static_cast<std::int32_t>(RecordOffsets.size());
+  record.listedCount = static_cast<std::int32_t>(list.RecordOffsets.size());
+  if (index < list.facts.size()) record.facts = list.facts[index];
   return record;
 }
 

@@ -10,12 +10,20 @@
 
 #include "recording/file_io.hpp"
 #include "recording/progress.hpp"
+#include "recording/record_facts.hpp"
 #include "recording/record_scanner.hpp"
 
 namespace korvan {
 
 // A record of the list: where it lies and which line shows it.
 struct ListedRecord {
+  ListedRecord() = default;
+  // Where facts are not given, nothing is known of the record before its walk
+  // reads its header (tests, benchmarks).
+  constexpr ListedRecord(std::int32_t at, std::int32_t number, std::int32_t count,
+                         const RecordFacts& known = {})
+      : offset(at), listNumber(number), listedCount(count), facts(known) {}
+
   std::int32_t offset = 0;      // RecordOffsets entry
   std::int32_t listNumber = 1;  // 1-based list line: the title's number
   // How many lines the list holds. The summary line is decoded again numbered
@@ -23,11 +31,13 @@ struct ListedRecord {
   // from 99999 lines on the number has six digits and the copied text begins
   // with a blank.
   std::int32_t listedCount = 0;
+  // What its header says, as the scan decoded it.
+  RecordFacts facts;
 };
 
-// List line `index` (0-based) as the export takes it, from the record offset
-// table (entry i: the offset of list line i).
-ListedRecord ListedAt(std::span<const std::int32_t> RecordOffsets, std::size_t index);
+// List line `index` (0-based, below the number of lines) as the export takes
+// it: its entry of the record offset table and its facts.
+ListedRecord ListedAt(const RecordList& list, std::size_t index);
 
 enum class OpenOutcome {
   Listed,      // open, with at least one record listed
@@ -48,9 +58,7 @@ struct OpenedRecording {
 
   std::size_t count() const { return list.lines.size(); }
   // List line `index` (0-based, below count()).
-  ListedRecord ListedAt(std::size_t index) const {
-    return korvan::ListedAt(list.RecordOffsets, index);
-  }
+  ListedRecord ListedAt(std::size_t index) const { return korvan::ListedAt(list, index); }
 };
 
 // Opens the file read-only and scans it: the progress is the scan's. A stop

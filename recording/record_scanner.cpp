@@ -165,6 +165,7 @@ RecordList ScanRecording(InputFile& file, Progress& progress) {
     if (position != kStartReached) {
       list.RecordOffsets.push_back(static_cast<std::int32_t>(position));
       list.lines.push_back(std::move(decoded.line));
+      list.facts.push_back(FactsOf(header, decoded.settings, file.size(), position));
     }
   } while (list.lines.size() != kMaxRecords && position != kStartReached);
   // A front end that gives the scan up asks it to stop as well: given up
@@ -179,6 +180,7 @@ RecordList ScanRecording(InputFile& file, Progress& progress) {
     if (!abandoned) list.error = scanner.error();
     list.RecordOffsets.clear();
     list.lines.clear();
+    list.facts.clear();
   } else {
     list.outcome = list.lines.empty() ? ScanOutcome::NoRecord : ScanOutcome::Listed;
     list.stopped = scanner.stopped();

@@ -9,6 +9,7 @@
 
 #include "recording/file_io.hpp"
 #include "recording/progress.hpp"
+#include "recording/record_facts.hpp"
 
 namespace korvan {
 
@@ -26,6 +27,8 @@ struct RecordList {
   std::vector<std::int32_t> RecordOffsets;
   // The summary lines, NUL bytes kept (ListText gives what the list shows).
   std::vector<std::string> lines;
+  // Entry i: what list line i's header says of its record, decoded once here.
+  std::vector<RecordFacts> facts;
   // The longest summary line built, the unlisted block 0 included.
   std::int16_t MaxLineLength = 0;
   // ReadError: why the read failed, when the file layer could tell (a read

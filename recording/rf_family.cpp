@@ -1,13 +1,14 @@
 // The RF sensor: a peak and an average column per entry, from the level L in
 // dBm of each reading, by scale code (Options).
 //
-// | Scale | Summary piece       | Value                                          | Limit | With
-// attenuation |
-// |-------|---------------------|------------------------------------------------|-------|------------------|
-// | 0 mV  | " mV     scale;"    | 10^((L − 13.01) × 0.05) × 1000.0, × 10.0 at 20 | 224.0 | 2240.0 |
-// | 1 dBµV| " dBµV scale;"      | (106.9 + L) + Attenuation                      | 107.0 | 127.0 |
-// | 2 dBm | " dBm   scale;"     | Attenuation + L                                | 0.0   | 20.0 |
-// | 3+    | none                | L                                              | none  | none |
+// clang-format off
+// | Scale  | Summary piece    | Value                                          | Limit | With attenuation |
+// |--------|------------------|------------------------------------------------|-------|------------------|
+// | 0 mV   | " mV     scale;" | 10^((L − 13.01) × 0.05) × 1000.0, × 10.0 at 20 | 224.0 | 2240.0           |
+// | 1 dBµV | " dBµV scale;"   | (106.9 + L) + Attenuation                      | 107.0 | 127.0            |
+// | 2 dBm  | " dBm   scale;"  | Attenuation + L                                | 0.0   | 20.0             |
+// | 3+     | none             | L                                              | none  | none             |
+// clang-format on
 //
 // Mode RF is code 10. Its summary part begins "RF    Sensor;", with "ATT;"
 // after it when the header's attenuation byte is not 0, and goes on with the

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "export/block_walk.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "tests/support/random_records.hpp"
 #include "tests/support/reference_export.hpp"
 #include "tools/recording_builder.hpp"
@@ -50,7 +50,7 @@ void ExpectSameExport(build::Record r, int entries, RandomRecords& random, int r
   MemoryInput in(bytes);
   MemoryOutput out;
   NoProgress quiet;
-  ExportRecord(in, record, out, quiet);
+  WriteFixedCsv(in, record, out, quiet);
   const std::string expected =
       testing::ReferenceExport(bytes, record.offset, record.listNumber, record.listedCount);
   ASSERT_EQ(out.text(), expected) << "round " << round << "\n"
@@ -63,7 +63,7 @@ void ExpectSameExport(build::Record r, int entries, RandomRecords& random, int r
   const BlockWalkOptions blocks{2 + static_cast<unsigned>(round % 3),
                                 1 + static_cast<std::uint32_t>(round % 23), 0};
   MemoryOutput inBlocks;
-  ExportRecord(in, record, inBlocks, quiet, blocks);
+  WriteFixedCsv(in, record, inBlocks, quiet, blocks);
   ASSERT_EQ(inBlocks.text(), expected)
       << "round " << round << " in blocks of " << blocks.blockEntries;
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "export/export_message.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "recording/messages.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/fakes.hpp"
@@ -32,7 +32,7 @@ Exported Export(const std::vector<std::uint8_t>& bytes, ListedRecord record,
   MemoryOutput out;
   StepProgress steps;
   Exported e;
-  e.result = ExportRecord(file, record, out, progress != nullptr ? *progress : steps);
+  e.result = WriteFixedCsv(file, record, out, progress != nullptr ? *progress : steps);
   e.text = out.text();
   return e;
 }
@@ -116,7 +116,7 @@ TEST(Exporter, UnknownModeWritesTitleAndSummaryOnly) {
   EXPECT_EQ(e.text.find('\r'), std::string::npos);
   EXPECT_EQ(e.text.substr(e.text.size() - 8), "    //  ");
   EXPECT_EQ(e.text.size(), 15U + 89U - 9U);
-  EXPECT_EQ(e.result.status, ExportStatus::Complete);
+  EXPECT_EQ(e.result.status, ExportStatus::UnknownMode);
 }
 
 TEST(Exporter, SixDigitListKeepsABlankBeforeTheCopiedText) {
@@ -204,7 +204,7 @@ TEST(Exporter, WriteFailureIsReported) {
   for (int failFrom : {0, 1, 2, 5}) {
     FaultyOutput out(failFrom);
     StepProgress steps;
-    const auto result = ExportRecord(in, {512, 1, 1}, out, steps);
+    const auto result = WriteFixedCsv(in, {512, 1, 1}, out, steps);
     EXPECT_EQ(result.status, ExportStatus::WriteError) << failFrom;
     EXPECT_EQ(ExportMessage(result), messages::kErrorFileWrite);
     EXPECT_EQ(result.error, std::errc::no_space_on_device) << "the output's reason, kept";
@@ -228,7 +228,7 @@ TEST(Exporter, FailedEntryReads) {
     in.failRead = [&](int, std::int64_t at, std::size_t) { return at == body && in.reads < 3; };
     MemoryOutput out;
     StepProgress steps;
-    EXPECT_EQ(ExportRecord(in, {512, 1, 1}, out, steps).status, ExportStatus::Complete);
+    EXPECT_EQ(WriteFixedCsv(in, {512, 1, 1}, out, steps).status, ExportStatus::Complete);
     EXPECT_EQ(CsvLines(out.text()).size(), 8U);
   }
   {  // the third entry's time read fails: its line is written, then the export ends
@@ -238,7 +238,7 @@ TEST(Exporter, FailedEntryReads) {
     };
     MemoryOutput out;
     StepProgress steps;
-    const auto result = ExportRecord(in, {512, 1, 1}, out, steps);
+    const auto result = WriteFixedCsv(in, {512, 1, 1}, out, steps);
     EXPECT_EQ(result.status, ExportStatus::ReadError);
     EXPECT_EQ(ExportMessage(result), messages::kDiskReadError);
     EXPECT_EQ(result.error, std::errc::io_error) << "the time read's reason, not the large read's";
@@ -253,20 +253,9 @@ TEST(Exporter, FailedEntryReads) {
     };
     MemoryOutput out;
     StepProgress steps;
-    EXPECT_EQ(ExportRecord(in, {512, 1, 1}, out, steps).status, ExportStatus::ReadError);
+    EXPECT_EQ(WriteFixedCsv(in, {512, 1, 1}, out, steps).status, ExportStatus::ReadError);
     EXPECT_EQ(CsvLines(out.text()).size(), 4U);
   }
-}
-
-TEST(Exporter, ProposedNames) {
-  Recording file;
-  const auto a = file.Add(Record(-128));
-  const auto b = file.Add(Record(5));
-  const auto c = file.Add(Record(10));
-  MemoryInput in(file.bytes());
-  EXPECT_EQ(ProposedName(in, static_cast<std::int32_t>(a)), "ESD_20kV_CDM");
-  EXPECT_EQ(ProposedName(in, static_cast<std::int32_t>(b)), std::nullopt);
-  EXPECT_EQ(ProposedName(in, static_cast<std::int32_t>(c)), "RF");
 }
 
 }  // namespace

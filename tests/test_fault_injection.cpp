@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "export/export_message.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "recording/layout.hpp"
 #include "recording/messages.hpp"
 #include "recording/record_scanner.hpp"
@@ -201,7 +201,7 @@ Exported Export(InputFile& in) {
   MemoryOutput out;
   StepProgress steps;
   Exported e;
-  e.result = ExportRecord(in, {static_cast<std::int32_t>(kRecordAt), 1, 1}, out, steps);
+  e.result = WriteFixedCsv(in, {static_cast<std::int32_t>(kRecordAt), 1, 1}, out, steps);
   e.text = out.text();
   return e;
 }
@@ -380,7 +380,7 @@ TEST(ExportFaults, AFailedWriteAnywhereIsReportedAndNothingIsWrittenAfterIt) {
       {"stopped", bytes, 12000, -1, ExportStatus::Stopped},
       {"read error", bytes, -1, 8192, ExportStatus::ReadError},
       {"cut short", cut, -1, -1, ExportStatus::CutShort},
-      {"unknown mode", unknown, -1, -1, ExportStatus::Complete},
+      {"unknown mode", unknown, -1, -1, ExportStatus::UnknownMode},
   };
   for (const auto& c : cases) {
     const auto run = [&](OutputFile& out) {
@@ -392,7 +392,7 @@ TEST(ExportFaults, AFailedWriteAnywhereIsReportedAndNothingIsWrittenAfterIt) {
                ((offset == time - 2 && n > kEntrySize) || (offset == time && n == 3));
       };
       StepProgress steps(c.stopAfter);
-      return ExportRecord(in, {static_cast<std::int32_t>(kRecordAt), 1, 1}, out, steps);
+      return WriteFixedCsv(in, {static_cast<std::int32_t>(kRecordAt), 1, 1}, out, steps);
     };
     CountingOutput clean;
     ASSERT_EQ(run(clean).status, c.clean) << c.what;

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/save_all.hpp"
 #include "recording/record_scanner.hpp"
 #include "tools/recording_builder.hpp"
@@ -65,9 +65,11 @@ TEST(Golden, DemoRecordingListAndEveryRecordsCsv) {
   for (std::int32_t i = 0; i < count; ++i) {
     const auto offset = list.RecordOffsets[static_cast<std::size_t>(i)];
     MemoryOutput out;
-    const auto result = ExportRecord(file, {offset, i + 1, count}, out, quiet);
+    const auto result = WriteFixedCsv(file, {offset, i + 1, count}, out, quiet);
     EXPECT_EQ(result.status, ExportStatus::Complete);
-    CheckGolden(AllRecordsFileName(i + 1, ProposedName(file, offset)), out.text());
+    CheckGolden(AllRecordsFileName(i + 1, list.facts[static_cast<std::size_t>(i)].modeName(),
+                                   FormatOf(SaveFormat::Csv)),
+                out.text());
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/record_series.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/fakes.hpp"
@@ -46,7 +46,7 @@ Both ReadBoth(const Record& r, std::size_t columns = 0) {
   Both both;
   MemoryOutput out;
   NoProgress quiet;
-  EXPECT_EQ(ExportRecord(input, listed, out, quiet).status, ExportStatus::Complete);
+  EXPECT_EQ(WriteFixedCsv(input, listed, out, quiet).status, ExportStatus::Complete);
   both.csv = CsvEvents(out.text());
   StepProgress steps;
   both.series = ReadRecordSeries(input, listed, columns, steps);
@@ -166,7 +166,7 @@ TEST(RecordSeries, UnknownModeHasNoSeries) {
   const auto s = ReadRecordSeries(input, {512, 1, 1}, 100, steps);
   EXPECT_EQ(s.modeName, "RECORD");
   EXPECT_EQ(s.count, 0U);
-  EXPECT_EQ(s.result.status, ExportStatus::Complete);
+  EXPECT_EQ(s.result.status, ExportStatus::UnknownMode);
 }
 
 // ------------------------------------------------------------ time of day

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "export/block_walk.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/record_series.hpp"
 #include "export/save_all.hpp"
 #include "export/tidy_csv.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/fakes.hpp"
+#include "tests/support/listed_records.hpp"
 #include "tests/support/test_folder.hpp"
 #ifdef KORVAN_HAVE_WORKBOOK
 #include "export/workbook.hpp"
@@ -79,7 +80,7 @@ const Consumer kConsumers[] = {
      [](InputFile& in, Progress& progress, const fs::path&) {
        MemoryOutput out;
        Walked w;
-       w.result = ExportRecord(in, {kAt, 1, 1}, out, progress);
+       w.result = WriteFixedCsv(in, {kAt, 1, 1}, out, progress);
        w.taken = EventLines(out.text());
        return w;
      }},
@@ -113,8 +114,8 @@ const Consumer kConsumers[] = {
 #endif
     {"Save All", 1,
      [](InputFile& in, Progress& progress, const fs::path& folder) {
-       const std::vector<std::int32_t> offsets{kAt};
-       const SaveAllResult run = SaveAllRecords(LocalFileSystem(), in, offsets, folder, progress);
+       const SaveAllResult run = SaveAllRecords(LocalFileSystem(), in, testing::ListOf(in, {kAt}),
+                                                folder, FormatOf(SaveFormat::Csv), progress);
        Walked w;
        if (run.records.empty()) {
          w.result.status = run.status;
@@ -128,10 +129,9 @@ const Consumer kConsumers[] = {
      }},
     {"Save All into one tidy file", 1,
      [](InputFile& in, Progress& progress, const fs::path& folder) {
-       const std::vector<std::int32_t> offsets{kAt};
        const fs::path file = folder / "all.csv";
-       const SaveAllResult run =
-           SaveAllRecords(LocalFileSystem(), in, offsets, file, SaveFormat::Tidy, progress);
+       const SaveAllResult run = SaveAllRecords(LocalFileSystem(), in, testing::ListOf(in, {kAt}),
+                                                file, FormatOf(SaveFormat::Tidy), progress);
        Walked w;
        if (run.records.empty()) {
          w.result.status = run.status;
@@ -204,7 +204,7 @@ std::vector<WalkCase> WalkCases() {
                      RecordFile(mode, 0, 0xFFFFFFFF, 0), ExportStatus::CutShort, first, first,
                      0xFFFFFFFF});
   }
-  cases.push_back({"an unknown mode", RecordFile(5, 3), ExportStatus::Complete, 0, 0, 3, -1,
+  cases.push_back({"an unknown mode", RecordFile(5, 3), ExportStatus::UnknownMode, 0, 0, 3, -1,
                    Failing::None, 0, true});
   return cases;
 }
@@ -269,8 +269,8 @@ TEST_F(RecordWalk, EveryConsumerTakesTheSameEntriesAndEndsTheSameWay) {
 TEST_F(RecordWalk, SaveAllStoppedBeforeTheRecordBeginsNothing) {
   MemoryInput in(RecordFile(7, 6));
   StepProgress steps(0);
-  const std::vector<std::int32_t> offsets{kAt};
-  const SaveAllResult run = SaveAllRecords(LocalFileSystem(), in, offsets, dir_, steps);
+  const SaveAllResult run = SaveAllRecords(LocalFileSystem(), in, testing::ListOf(in, {kAt}), dir_,
+                                           FormatOf(SaveFormat::Csv), steps);
   EXPECT_EQ(run.status, ExportStatus::Stopped);
   EXPECT_TRUE(run.records.empty());
   EXPECT_TRUE(fs::is_empty(dir_));
@@ -287,7 +287,7 @@ Exported Export(InputFile& in, const BlockWalkOptions& options) {
   MemoryOutput out;
   NoProgress quiet;
   Exported e;
-  e.result = ExportRecord(in, {kAt, 1, 1}, out, quiet, options);
+  e.result = WriteFixedCsv(in, {kAt, 1, 1}, out, quiet, options);
   e.text = out.text();
   return e;
 }
@@ -364,7 +364,7 @@ TEST(BlockWalk, AStopKeepsTheBlocksBeforeIt) {
     MemoryInput in(bytes);
     MemoryOutput out;
     StepProgress stop(polls);
-    const ExportResult result = ExportRecord(in, {kAt, 1, 1}, out, stop, {3, 3, 0});
+    const ExportResult result = WriteFixedCsv(in, {kAt, 1, 1}, out, stop, {3, 3, 0});
     // Blocks of 3 entries: a poll before each, seven in all.
     const auto kept = static_cast<std::uint32_t>(std::min(3 * polls, 20L));
     EXPECT_EQ(result.status, polls < 7 ? ExportStatus::Stopped : ExportStatus::Complete);
@@ -401,12 +401,12 @@ TEST(BlockWalk, AFailedWriteIsTheLastWrite) {
   CountingOutput clean;
   MemoryInput in(bytes);
   NoProgress quiet;
-  ASSERT_EQ(ExportRecord(in, {kAt, 1, 1}, clean, quiet, {4, 5, 0}).status, ExportStatus::Complete);
+  ASSERT_EQ(WriteFixedCsv(in, {kAt, 1, 1}, clean, quiet, {4, 5, 0}).status, ExportStatus::Complete);
   ASSERT_EQ(clean.writes, 1 + 10);  // the frame, then a write per block
   for (int k = 0; k < clean.writes; ++k) {
     SCOPED_TRACE("write " + std::to_string(k) + " fails");
     CountingOutput out(k);
-    const ExportResult result = ExportRecord(in, {kAt, 1, 1}, out, quiet, {4, 5, 0});
+    const ExportResult result = WriteFixedCsv(in, {kAt, 1, 1}, out, quiet, {4, 5, 0});
     EXPECT_EQ(result.status, ExportStatus::WriteError);
     EXPECT_EQ(result.error, std::errc::no_space_on_device);
     EXPECT_EQ(out.writes, k + 1) << "nothing written after it";

@@ -21,7 +21,8 @@
 #include <unistd.h>
 
 #include "export/export_message.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
+#include "export/save_record.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/test_folder.hpp"
@@ -122,15 +123,17 @@ TEST_F(RecordingUntouched, ByScansAndExportsOfEveryRecord) {
     for (int round = 0; round < 2; ++round) {  // the second round makes backups
       for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t offset = list.RecordOffsets[static_cast<std::size_t>(i)];
-        const auto name = ProposedName(*in, offset).value_or("RECORD");
+        const auto name = list.facts[static_cast<std::size_t>(i)].modeName();
         StepProgress steps;
         const auto result =
             SaveRecord(LocalFileSystem(), *in, {offset, i + 1, count},
-                       dir_ / (std::to_string(i) + "-" + std::string(name) + ".csv"), steps);
+                       dir_ / (std::to_string(i) + "-" + std::string(name) + ".csv"),
+                       FormatOf(SaveFormat::Csv), steps);
         seen.insert(result.status);
       }
     }
-    EXPECT_EQ(seen, (std::set<ExportStatus>{ExportStatus::Complete, ExportStatus::CutShort}));
+    EXPECT_EQ(seen, (std::set<ExportStatus>{ExportStatus::Complete, ExportStatus::CutShort,
+                                            ExportStatus::UnknownMode}));
     EXPECT_EQ(Scan(*in).lines.size(), list.lines.size());
   }
   EXPECT_EQ(Take(recording_), before_);
@@ -153,7 +156,8 @@ TEST_F(RecordingUntouched, AnExportOntoTheRecordingIsRefused) {
     if (backupThere) std::ofstream(dir_ / "run.BAK") << "older";
     for (const char* name : {"run.esd", "hard.csv", "soft.csv"}) {
       StepProgress steps;
-      const auto result = SaveRecord(LocalFileSystem(), *in, first, dir_ / name, steps);
+      const auto result =
+          SaveRecord(LocalFileSystem(), *in, first, dir_ / name, FormatOf(SaveFormat::Csv), steps);
       EXPECT_EQ(result.status, ExportStatus::WriteError) << name;
       EXPECT_EQ(ExportMessage(result), "Error File Write") << name;
       EXPECT_EQ(result.error, FileError::IsTheRecording) << name;
@@ -229,7 +233,8 @@ TEST_F(RecordingUntouched, ByKorvanConvert) {
   for (int round = 0; round < 2; ++round) {  // the second round makes backups
     Convert({"export", "-q", "--all", "-o", out, file});
   }
-  EXPECT_EQ(Convert({"export", "-q", "-r", "2", "-o", "-", file}), 0);
+  // Record 2 is of an unknown mode: its frame alone, said with status 9.
+  EXPECT_EQ(Convert({"export", "-q", "-r", "2", "-o", "-", file}), 9);
   // Onto the recording itself, with and without a .BAK in the way.
   EXPECT_NE(Convert({"export", "-q", "-r", "1", "-o", file, file}), 0);
   std::ofstream(dir_ / "run.BAK") << "older";

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/save_all.hpp"
 #include "export/tidy_csv.hpp"
 #include "recording/record_scanner.hpp"
@@ -32,16 +32,20 @@ using build::Recording;
 TEST(AllRecordsFileName, ListNumberAndMode) {
   struct Case {
     std::int32_t number;
-    std::optional<std::string_view> mode;
+    std::string_view mode;
+    SaveFormat format;
     const char* name;
   } cases[] = {
-      {1, "RF", "00001_RF.csv"},
-      {12, "ESD_HBM", "00012_ESD_HBM.csv"},
-      {99999, "ESD_20kV_RAW", "99999_ESD_20kV_RAW.csv"},
-      {100000, "EMI_EF", "100000_EMI_EF.csv"},  // the list's 100000th line
-      {2, std::nullopt, "00002_RECORD.csv"},
+      {1, "RF", SaveFormat::Csv, "00001_RF.csv"},
+      {12, "ESD_HBM", SaveFormat::Csv, "00012_ESD_HBM.csv"},
+      {99999, "ESD_20kV_RAW", SaveFormat::Csv, "99999_ESD_20kV_RAW.csv"},
+      {100000, "EMI_EF", SaveFormat::Csv, "100000_EMI_EF.csv"},  // the list's 100000th line
+      {2, kUnknownModeName, SaveFormat::Csv, "00002_RECORD.csv"},
+      {3, "RF", SaveFormat::Tidy, "00003_RF_tidy.csv"},
   };
-  for (const auto& c : cases) EXPECT_EQ(AllRecordsFileName(c.number, c.mode), c.name);
+  for (const auto& c : cases) {
+    EXPECT_EQ(AllRecordsFileName(c.number, c.mode, FormatOf(c.format)), c.name);
+  }
 }
 
 using testing::Slurp;
@@ -88,13 +92,14 @@ class SaveAllTest : public ::testing::Test {
     ASSERT_EQ(list_.outcome, ScanOutcome::Listed);
   }
   SaveAllResult SaveAll(Progress& progress, FileSystem& fileSystem = LocalFileSystem()) {
-    return SaveAllRecords(fileSystem, *recording_, list_.RecordOffsets, dir_, progress);
+    return SaveAllRecords(fileSystem, *recording_, list_, dir_, FormatOf(SaveFormat::Csv),
+                          progress);
   }
   // The single export of list line i (0-based), as the save of that one record writes it.
   std::string Expected(std::size_t i) {
     MemoryOutput out;
     NoProgress quiet;
-    ExportRecord(*recording_, ListedAt(list_.RecordOffsets, i), out, quiet);
+    WriteFixedCsv(*recording_, ListedAt(list_, i), out, quiet);
     return out.text();
   }
 
@@ -140,7 +145,9 @@ TEST_F(SaveAllTest, UnknownModesAndExistingFilesKeptAsBackups) {
   Use(file.bytes());
   std::ofstream(dir_ / "00001_RECORD.csv") << "old";
   WholeProgress progress;
-  EXPECT_EQ(SaveAll(progress).status, ExportStatus::Complete);
+  const auto run = SaveAll(progress);
+  EXPECT_EQ(run.status, ExportStatus::UnknownMode);
+  EXPECT_EQ(run.saved, 2U) << "the run goes on after a record of an unknown mode";
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"00001_RECORD.BAK", "00001_RECORD.csv",
                                                    "00002_ESD_CDM.csv"}));
   EXPECT_EQ(Slurp(dir_ / "00001_RECORD.BAK"), "old");
@@ -220,11 +227,11 @@ TEST_F(SaveAllTest, WriteErrorEndsTheRun) {
 }
 
 TEST(AllRecordsOutputName, TheRecordingsNameWithTheFormatsEnding) {
-  EXPECT_EQ(AllRecordsOutputName("/data/demo.esd", SaveFormat::Workbook), "demo.xlsx");
-  EXPECT_EQ(AllRecordsOutputName("run.2.ESD", SaveFormat::Tidy), "run.2_tidy.csv");
-  EXPECT_EQ(ProposedFileName(std::string_view("ESD_CDM"), SaveFormat::Tidy), "ESD_CDM_tidy.csv");
-  EXPECT_EQ(ProposedFileName(std::nullopt, SaveFormat::Workbook), "RECORD.xlsx");
-  EXPECT_EQ(ProposedFileName(std::string_view("RF"), SaveFormat::Csv), "RF.csv");
+  EXPECT_EQ(AllRecordsOutputName("/data/demo.esd", FormatOf(SaveFormat::Workbook)), "demo.xlsx");
+  EXPECT_EQ(AllRecordsOutputName("run.2.ESD", FormatOf(SaveFormat::Tidy)), "run.2_tidy.csv");
+  EXPECT_EQ(ProposedFileName("ESD_CDM", FormatOf(SaveFormat::Tidy)), "ESD_CDM_tidy.csv");
+  EXPECT_EQ(ProposedFileName(kUnknownModeName, FormatOf(SaveFormat::Workbook)), "RECORD.xlsx");
+  EXPECT_EQ(ProposedFileName("RF", FormatOf(SaveFormat::Csv)), "RF.csv");
 }
 
 TEST(WithFormatEnding, TakesTheChosenFormatsEndingInPlaceOfAnyFormats) {
@@ -243,8 +250,8 @@ TEST(WithFormatEnding, TakesTheChosenFormatsEndingInPlaceOfAnyFormats) {
       {"notes.txt", SaveFormat::Tidy, "notes.txt_tidy.csv"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " as " + std::string(FormatName(c.format)));
-    EXPECT_EQ(WithFormatEnding(c.name, c.format), c.renamed);
+    SCOPED_TRACE(std::string(c.name) + " as " + std::string(FormatOf(c.format).name));
+    EXPECT_EQ(WithFormatEnding(c.name, FormatOf(c.format)), c.renamed);
   }
 }
 
@@ -252,7 +259,7 @@ TEST(WithFormatEnding, TakesTheChosenFormatsEndingInPlaceOfAnyFormats) {
 std::string TidyRows(InputFile& in, const RecordList& list, std::size_t i) {
   MemoryOutput out;
   NoProgress quiet;
-  ExportTidyRecord(in, ListedAt(list.RecordOffsets, i), out, quiet);
+  ExportTidyRecord(in, ListedAt(list, i), out, quiet);
   return out.text().substr(kTidyHeader.size());
 }
 
@@ -263,7 +270,7 @@ class OneFileTest : public SaveAllTest {
     file_ = dir_ / "all.csv";
   }
   SaveAllResult SaveAllInOne(Progress& progress, FileSystem& fileSystem = LocalFileSystem()) {
-    return SaveAllRecords(fileSystem, *recording_, list_.RecordOffsets, file_, SaveFormat::Tidy,
+    return SaveAllRecords(fileSystem, *recording_, list_, file_, FormatOf(SaveFormat::Tidy),
                           progress);
   }
   std::string Rows(std::size_t i) { return TidyRows(*recording_, list_, i); }
@@ -344,8 +351,7 @@ TEST_F(OneFileTest, StandardOutputTakesTheSameFile) {
     NoProgress quiet_;
   } observer;
   MemoryOutput out;
-  const auto run =
-      WriteAllRecords(*recording_, list_.RecordOffsets, out, SaveFormat::Tidy, observer);
+  const auto run = WriteAllRecords(*recording_, list_, out, FormatOf(SaveFormat::Tidy), observer);
   EXPECT_EQ(run.status, ExportStatus::Complete);
   EXPECT_EQ(out.text(), std::string(kTidyHeader) + Rows(0) + Rows(1) + Rows(2));
 }
@@ -363,10 +369,12 @@ TEST(RecordShares, EachRecordByItsOwnEntrySize) {
   auto bytes = file.bytes();
   bytes.resize(bytes.size() - 1);  // the EMI record's second entry lacks its last byte
   MemoryInput in(bytes);
-  const std::vector<std::int32_t> offsets{static_cast<std::int32_t>(emi),
-                                          static_cast<std::int32_t>(esd),
-                                          static_cast<std::int32_t>(unknown)};
-  EXPECT_EQ(RecordShares(in, offsets), (std::vector<std::int64_t>{1 + 1, 1 + 1, 0 + 1}));
+  NoProgress quiet;
+  const RecordList list = ScanRecording(in, quiet);
+  ASSERT_EQ(list.RecordOffsets, (std::vector<std::int32_t>{static_cast<std::int32_t>(emi),
+                                                           static_cast<std::int32_t>(esd),
+                                                           static_cast<std::int32_t>(unknown)}));
+  EXPECT_EQ(RecordShares(list), (std::vector<std::int64_t>{1 + 1, 1 + 1, 0 + 1}));
 }
 
 TEST(OverallProgress, EachRecordMovesWithinItsShare) {

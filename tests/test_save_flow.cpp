@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "export/export_message.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/save_flow.hpp"
+#include "export/save_record.hpp"
 #include "recording/messages.hpp"
 #include "tests/support/fake_file_system.hpp"
 #include "tests/support/fakes.hpp"
@@ -37,6 +38,7 @@ using testing::WriteText;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr ListedRecord kListed{512, 1, 1};
+const OutputFormat& kCsv = FormatOf(SaveFormat::Csv);
 
 Bytes RecordFile(std::int8_t mode, int entries, std::uint32_t eventCount = 0) {
   Record r(mode);
@@ -53,7 +55,7 @@ std::string WholeCsv(const Bytes& bytes) {
   MemoryInput in(bytes);
   MemoryOutput out;
   NoProgress quiet;
-  ExportRecord(in, kListed, out, quiet);
+  WriteFixedCsv(in, kListed, out, quiet);
   return out.text();
 }
 
@@ -87,7 +89,7 @@ std::vector<SaveCase> SaveCases() {
       {"complete", three, ExportStatus::Complete},
       {"stopped", RecordFile(7, 10), ExportStatus::Stopped, {}, Written::Part, 2},
       {"cut short", RecordFile(7, 3, 1000), ExportStatus::CutShort},
-      {"unknown mode", RecordFile(5, 3), ExportStatus::Complete},
+      {"unknown mode", RecordFile(5, 3), ExportStatus::UnknownMode},
       {"header read fails", three, ExportStatus::ReadError, reason(std::errc::io_error),
        Written::Nothing, -1, [](int i, std::int64_t, std::size_t) { return i == 0; }},
       {"time read fails", three, ExportStatus::ReadError, reason(std::errc::io_error),
@@ -185,7 +187,7 @@ TEST_F(SaveFlow, EveryEndingInEveryFolder) {
       FakeFileSystem files;
       if (c.spoil) c.spoil(files);
       StepProgress steps(c.stopAfter);
-      const ExportResult result = SaveRecord(files, in, kListed, dir_ / "x.csv", steps);
+      const ExportResult result = SaveRecord(files, in, kListed, dir_ / "x.csv", kCsv, steps);
 
       const ExportStatus status = fails ? c.status : ExportStatus::Complete;
       EXPECT_EQ(result.status, status);
@@ -199,6 +201,9 @@ TEST_F(SaveFlow, EveryEndingInEveryFolder) {
           break;
         case ExportStatus::CutShort:
           EXPECT_EQ(ExportMessage(result), "Record cut short: 3 of 1000 events");
+          break;
+        case ExportStatus::UnknownMode:
+          EXPECT_EQ(ExportMessage(result), messages::kUnknownMode);
           break;
         case ExportStatus::ReadError:
           EXPECT_EQ(ExportMessage(result), messages::kDiskReadError);
@@ -261,7 +266,8 @@ TEST_F(SaveFlow, EveryEndingInEveryFolder) {
 TEST_F(SaveFlow, AnOutputInAMissingFolderIsAWriteError) {
   MemoryInput in(RecordFile(0, 1));
   StepProgress steps;
-  const auto result = SaveRecord(LocalFileSystem(), in, kListed, dir_ / "missing" / "x.csv", steps);
+  const auto result =
+      SaveRecord(LocalFileSystem(), in, kListed, dir_ / "missing" / "x.csv", kCsv, steps);
   EXPECT_EQ(result.status, ExportStatus::WriteError);
   EXPECT_EQ(result.error, std::errc::no_such_file_or_directory);
   EXPECT_EQ(result.entriesDone, 0U);
@@ -284,7 +290,7 @@ TEST_F(SaveFlow, AReadOnlyFolderLeavesBothFilesUntouched) {
       if (std::ofstream(dir_ / "probe")) return false;
       MemoryInput in(recording.bytes());
       StepProgress steps;
-      const auto result = SaveRecord(LocalFileSystem(), in, kListed, dir_ / "x.csv", steps);
+      const auto result = SaveRecord(LocalFileSystem(), in, kListed, dir_ / "x.csv", kCsv, steps);
       return result.status == ExportStatus::WriteError &&
              ExportMessage(result) == messages::kErrorFileWrite;
     });

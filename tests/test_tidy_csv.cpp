@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/record_series.hpp"
 #include "export/tidy_csv.hpp"
 #include "recording/record_date.hpp"
@@ -109,7 +109,7 @@ TEST(TidyCsv, EveryValueIsARowThatReadsBackAsTheDoubleTheCsvPrints) {
     MemoryInput in(bytes);
     MemoryOutput csv;
     NoProgress quiet;
-    ExportRecord(in, kListed, csv, quiet);
+    WriteFixedCsv(in, kListed, csv, quiet);
     const auto events = CsvEvents(csv.text());
     const RecordSeries series = ReadRecordSeries(in, kListed, 0, quiet);
     const auto header = c.record.Bytes();
@@ -226,7 +226,7 @@ TEST(TidyCsv, AnUnknownModeHasTheHeaderAlone) {
   r.AddEntry({1, 0, 0, 0x10});
   ExportResult result;
   EXPECT_EQ(Tidy(FileOf(r), &result), kTidyHeader);
-  EXPECT_EQ(result.status, ExportStatus::Complete);
+  EXPECT_EQ(result.status, ExportStatus::UnknownMode);
 }
 
 // Several records in one file: one header, each record's rows by its own list

@@ -37,10 +37,14 @@ Entry EntryOf(int first, int second = 0, std::uint8_t byte6 = 0) {
   return entry;
 }
 
+// The entry's value columns as the CSV prints them, each with its comma, then CR LF.
 std::string Line(const RecordSettings& s, const Entry& entry) {
   const auto columns = ValueColumnsOf(s);
   TextBuffer out;
-  AppendColumns(out, *columns, entry);
+  for (std::size_t c = 0; c < columns->count(); ++c) {
+    AppendColumn(out, columns->Value(ReadingOf(c, entry)), columns->notation);
+  }
+  out.CrLf();
   return out.str();
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/record_series.hpp"
 #include "export/save_all.hpp"
 #include "export/save_record.hpp"
@@ -21,6 +21,7 @@
 #include "tests/support/csv_values.hpp"
 #include "tests/support/fake_file_system.hpp"
 #include "tests/support/fakes.hpp"
+#include "tests/support/listed_records.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tests/support/test_folder.hpp"
 #include "tests/support/workbook_xml.hpp"
@@ -110,7 +111,7 @@ TEST_F(WorkbookTest, EveryEventIsARowOfNumbersAndDateTimes) {
     MemoryInput in(bytes);
     MemoryOutput csv;
     NoProgress quiet;
-    ExportRecord(in, kListed, csv, quiet);
+    WriteFixedCsv(in, kListed, csv, quiet);
     const auto events = testing::CsvEvents(csv.text());
     const RecordSeries series = ReadRecordSeries(in, kListed, 0, quiet);
     const auto header = c.record.Bytes();
@@ -272,7 +273,7 @@ TEST_F(WorkbookTest, AnUnknownModeIsASheetOfItsSummaryLine) {
   ExportResult result;
   const auto book = Book(FileOf(r), {}, &result);
   ASSERT_TRUE(book);
-  EXPECT_EQ(result.status, ExportStatus::Complete);
+  EXPECT_EQ(result.status, ExportStatus::UnknownMode);
   ASSERT_EQ(book->sheets.size(), 1U);
   EXPECT_EQ(book->sheets[0].name, "00001 RECORD");
   ASSERT_EQ(book->sheets[0].rows.size(), 1U);
@@ -292,13 +293,13 @@ TEST_F(WorkbookTest, SaveAllListsTheRecordsLinkedToTheirSheets) {
   testing::WriteText(recording, std::string(file.bytes().begin(), file.bytes().end()));
   MemoryInput in(file.bytes());
   // List order: the last record first.
-  const std::vector<std::int32_t> offsets{static_cast<std::int32_t>(cdm),
-                                          static_cast<std::int32_t>(rf)};
+  const RecordList list =
+      testing::ListOf(in, {static_cast<std::int32_t>(cdm), static_cast<std::int32_t>(rf)});
   const fs::path target = dir_ / "all.xlsx";
   testing::WriteText(target, "an older workbook");
   NoProgress quiet;
   const SaveAllResult run =
-      SaveAllRecords(LocalFileSystem(), in, offsets, target, SaveFormat::Workbook, quiet);
+      SaveAllRecords(LocalFileSystem(), in, list, target, FormatOf(SaveFormat::Workbook), quiet);
   EXPECT_EQ(run.status, ExportStatus::Complete);
   EXPECT_EQ(run.saved, 2U);
   EXPECT_FALSE(run.outputFailed);
@@ -339,7 +340,7 @@ TEST_F(WorkbookTest, AWorkbookThatCannotBeWrittenIsAWriteError) {
   MemoryInput in(bytes);
   NoProgress quiet;
   const ExportResult result =
-      SaveRecord(fs, in, kListed, dir_ / "out.xlsx", SaveFormat::Workbook, quiet);
+      SaveRecord(fs, in, kListed, dir_ / "out.xlsx", FormatOf(SaveFormat::Workbook), quiet);
   EXPECT_EQ(result.status, ExportStatus::WriteError);
   EXPECT_EQ(result.error, std::errc::no_space_on_device);
   EXPECT_EQ(result.entriesDone, 1U) << "the walk ended; the copy failed";

@@ -44,7 +44,7 @@
 #include "app/list_box.hpp"
 #include "app/progress_forms.hpp"
 #include "app/sdi_main.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
 #include "recording/file_io.hpp"
@@ -563,11 +563,11 @@ void MainWindowTest::saveByDoubleClickWritesTheCoreCsv() {
   QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, List()->visualItemRect(item).center());
   Settle();
 
-  korvan::MemoryInput input(demo_);
-  const auto proposed = korvan::ProposedName(input, Scan(demo_).RecordOffsets[kRow]);
-  QVERIFY(proposed.has_value());
+  const korvan::RecordFacts facts = Scan(demo_).facts[kRow];
+  QVERIFY(facts.knownMode());
   // The mode's name, as a CSV file.
-  QCOMPARE(dialogs_->proposedNames, QStringList{QString::fromLatin1(proposed->data()) + ".csv"});
+  QCOMPARE(dialogs_->proposedNames,
+           QStringList{QString::fromLatin1(facts.modeName().data()) + ".csv"});
   const QByteArray csv = ReadFile(chosen);
   QCOMPARE(csv, ExpectedCsv(demo_, kRow));
   QVERIFY(dialogs_->messages.empty());
@@ -642,7 +642,7 @@ void MainWindowTest::exportProblemsAreReported() {
     korvan::MemoryInput input(recording.bytes());
     korvan::MemoryOutput out;
     korvan::NoProgress none;
-    const auto result = korvan::ExportRecord(input, {512, 1, 1}, out, none);
+    const auto result = korvan::WriteFixedCsv(input, {512, 1, 1}, out, none);
     if (result.status != korvan::ExportStatus::CutShort) {
       QSKIP("the core exports this mode's values once its value columns are in");
     }
@@ -651,7 +651,11 @@ void MainWindowTest::exportProblemsAreReported() {
   List()->setCurrentRow(0);
   dialogs_->saveAnswers.push_back(dir_->filePath(chosenName));
   Trigger("FileSave1");
-  if (message.contains(QStringLiteral("%1"))) message = message.arg(dir_->filePath(chosenName));
+  // A record cut short is a fault of the recording, which its message names.
+  const QString recordingPath = dir_->filePath(QStringLiteral("counted.esd"));
+  if (message.contains(QStringLiteral("%1"))) {
+    message = message.arg(cutShort ? recordingPath : dir_->filePath(chosenName));
+  }
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{{message, static_cast<MessageIcon>(icon)}}));
   QCOMPARE(StatusNotice(*window_), notice);
@@ -871,11 +875,8 @@ void MainWindowTest::enterSavesTheCurrentLine() {
   Open(Demo());
   QTRY_COMPARE(QApplication::focusWidget(), List());
   const korvan::RecordList scanned = Scan(demo_);
-  korvan::MemoryInput input(demo_);
   const auto nameOf = [&](int row) {
-    return QString::fromLatin1(
-               korvan::ProposedName(input, scanned.RecordOffsets[static_cast<std::size_t>(row)])
-                   ->data()) +
+    return QString::fromLatin1(scanned.facts[static_cast<std::size_t>(row)].modeName().data()) +
            ".csv";
   };
 

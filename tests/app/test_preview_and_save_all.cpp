@@ -27,7 +27,7 @@
 #include "app/progress_forms.hpp"
 #include "app/sdi_main.hpp"
 #include "chart/preview_chart.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/save_all.hpp"
 #include "gated_file_system.hpp"
 #include "gui_test_main.hpp"

@@ -30,7 +30,7 @@
 #include "app/progress_forms.hpp"
 #include "app/save_formats.hpp"
 #include "app/sdi_main.hpp"
-#include "export/save_format.hpp"
+#include "export/output_format.hpp"
 #include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
 #include "recording/layout.hpp"
@@ -59,7 +59,7 @@ namespace {
 
 // The formats this build offers, in the dialog's order.
 std::vector<SaveFormat> ExpectedFormats() {
-  if (korvan::WorkbookAvailable()) {
+  if (korvan::FormatOf(SaveFormat::Workbook).available()) {
     return {SaveFormat::Csv, SaveFormat::Workbook, SaveFormat::Tidy};
   }
   return {SaveFormat::Csv, SaveFormat::Tidy};
@@ -223,7 +223,7 @@ void SaveFormatsTest::eachFormatSavesWhatExportSaves() {
   QFETCH(SaveFormat, format);
   QFETCH(int, row);
   QFETCH(QString, notice);
-  if (format == SaveFormat::Workbook && !korvan::WorkbookAvailable()) {
+  if (format == SaveFormat::Workbook && !korvan::FormatOf(SaveFormat::Workbook).available()) {
     QSKIP("this build writes no workbooks");
   }
   const QString recording = Demo();
@@ -237,10 +237,10 @@ void SaveFormatsTest::eachFormatSavesWhatExportSaves() {
   QCOMPARE(ReadFile(dir_->filePath(QStringLiteral("out.BAK"))), QByteArray("old"));
 
   const QString command = dir_->filePath(QStringLiteral("command.") + Ending(format));
-  QVERIFY(
-      Convert({QStringLiteral("export"), recording, QStringLiteral("-r"), QString::number(row + 1),
-               QStringLiteral("--format"), QString::fromLatin1(korvan::FormatName(format).data()),
-               QStringLiteral("-o"), command}));
+  QVERIFY(Convert({QStringLiteral("export"), recording, QStringLiteral("-r"),
+                   QString::number(row + 1), QStringLiteral("--format"),
+                   QString::fromLatin1(korvan::FormatOf(format).name.data()), QStringLiteral("-o"),
+                   command}));
   QVERIFY(SameOutput(out, command, format));
 }
 
@@ -253,7 +253,7 @@ void SaveFormatsTest::saveAllAsksForTheFormatFirst_data() {
 
 void SaveFormatsTest::saveAllAsksForTheFormatFirst() {
   QFETCH(SaveFormat, format);
-  if (format == SaveFormat::Workbook && !korvan::WorkbookAvailable()) {
+  if (format == SaveFormat::Workbook && !korvan::FormatOf(SaveFormat::Workbook).available()) {
     QSKIP("this build writes no workbooks");
   }
   const QString recording = Demo();
@@ -293,7 +293,7 @@ void SaveFormatsTest::saveAllAsksForTheFormatFirst() {
   }
   QVERIFY(Convert(
       {QStringLiteral("export"), recording, QStringLiteral("--all"), QStringLiteral("--format"),
-       QString::fromLatin1(korvan::FormatName(format).data()), QStringLiteral("-o"), command}));
+       QString::fromLatin1(korvan::FormatOf(format).name.data()), QStringLiteral("-o"), command}));
   if (format == SaveFormat::Csv) {
     const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
     QCOMPARE(names.size(), 14);
@@ -349,7 +349,7 @@ void SaveFormatsTest::recordWithoutACalendarDateIsSaidInTheNotice() {
   QFETCH(bool, all);
   QFETCH(int, row);
   QFETCH(QString, notice);
-  if (format == SaveFormat::Workbook && !korvan::WorkbookAvailable()) {
+  if (format == SaveFormat::Workbook && !korvan::FormatOf(SaveFormat::Workbook).available()) {
     QSKIP("this build writes no workbooks");
   }
   korvan::build::Recording recording;
@@ -384,7 +384,7 @@ void SaveFormatsTest::stoppedWorkbookKeepsItsRowsAndSaysSo_data() {
 void SaveFormatsTest::stoppedWorkbookKeepsItsRowsAndSaysSo() {
   QFETCH(SaveFormat, format);
   QFETCH(bool, all);
-  if (format == SaveFormat::Workbook && !korvan::WorkbookAvailable()) {
+  if (format == SaveFormat::Workbook && !korvan::FormatOf(SaveFormat::Workbook).available()) {
     QSKIP("this build writes no workbooks");
   }
   constexpr std::uint32_t kEvents = 200'000;
@@ -469,7 +469,7 @@ void SaveFormatsTest::saveDialogNameFollowsItsFileType() {
     if (dialog == nullptr) return;
     filters = dialog->nameFilters();
     names.append(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text());
-    if (korvan::WorkbookAvailable()) choose(*dialog, SaveFormat::Workbook);
+    if (korvan::FormatOf(SaveFormat::Workbook).available()) choose(*dialog, SaveFormat::Workbook);
     choose(*dialog, SaveFormat::Tidy);
     choose(*dialog, SaveFormat::Csv);
     choose(*dialog, SaveFormat::Tidy);
@@ -481,7 +481,7 @@ void SaveFormatsTest::saveDialogNameFollowsItsFileType() {
   QVERIFY(answer.has_value());
   QStringList expectedFilters{QStringLiteral("CSV (*.csv)")};
   QStringList expectedNames{QStringLiteral("ESD_CDM.csv")};
-  if (korvan::WorkbookAvailable()) {
+  if (korvan::FormatOf(SaveFormat::Workbook).available()) {
     expectedFilters.append(QStringLiteral("Excel workbook (*.xlsx)"));
     expectedNames.append(QStringLiteral("ESD_CDM.xlsx"));
   }
@@ -521,7 +521,7 @@ void SaveFormatsTest::saveAllQuestionAnswersTheFormatChosen() {
   QCOMPARE(dialogs.AskSaveAllFormat(nullptr, formats, SaveFormat::Csv),
            std::optional(SaveFormat::Tidy));
   QStringList expected{QStringLiteral("CSV files, one per record, in a folder")};
-  if (korvan::WorkbookAvailable()) {
+  if (korvan::FormatOf(SaveFormat::Workbook).available()) {
     expected.append(QStringLiteral("One Excel workbook, a sheet per record"));
   }
   expected.append(QStringLiteral("One tidy CSV for data tools, a row per value"));

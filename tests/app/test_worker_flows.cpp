@@ -588,7 +588,7 @@ void WorkerFlowsTest::stoppedSaveAllNamesTheFilesKept_data() {
   QTest::addColumn<int>("complete");  // files finished before the stop
   QTest::addColumn<bool>("partial");  // whether the next one was begun
   QTest::newRow("during the first file") << "first" << 0 << true;
-  QTest::newRow("between the first and the second") << "between" << 1 << false;
+  QTest::newRow("as the second file begins") << "begins" << 1 << true;
   QTest::newRow("during the second file") << "second" << 1 << true;
 }
 
@@ -602,9 +602,9 @@ void WorkerFlowsTest::stoppedSaveAllNamesTheFilesKept() {
     return std::int64_t{allOffsets_[static_cast<std::size_t>(row)]} + 96 + 8 * std::int64_t{index};
   };
   if (where == QLatin1String("first")) files_.HoldAt(Starting(entryOf(0, kAllEvents / 2)));
-  // Save All reads each header first for its progress shares, then for the
-  // file's name just before it asks whether to stop.
-  if (where == QLatin1String("between")) files_.HoldAt(NthHeaderRead(allOffsets_[1], 2));
+  // Save All knows each record's name and share from its listing: the
+  // record's header is read once, as its walk begins, after its file is made.
+  if (where == QLatin1String("begins")) files_.HoldAt(NthHeaderRead(allOffsets_[1], 1));
   if (where == QLatin1String("second")) {
     files_.HoldAt(Starting(entryOf(1, kAllEvents / 2), entryOf(1, kAllEvents)));
   }

@@ -19,7 +19,7 @@
 
 #include "app/sdi_main.hpp"
 
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "recording/file_io.hpp"
 #include "recording/progress.hpp"
 #include "recording/record_scanner.hpp"
@@ -46,8 +46,8 @@ inline QByteArray ExpectedCsv(const std::vector<std::uint8_t>& bytes, int row) {
   NoProgress none;
   const RecordList list = ScanRecording(input, none);
   MemoryOutput out;
-  const ListedRecord record = ListedAt(list.RecordOffsets, static_cast<std::size_t>(row));
-  ExportRecord(input, record, out, none);
+  const ListedRecord record = ListedAt(list, static_cast<std::size_t>(row));
+  WriteFixedCsv(input, record, out, none);
   return QByteArray::fromStdString(out.text());
 }
 

@@ -17,7 +17,7 @@
 #include <QValueAxis>
 
 #include "chart/preview_chart.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/record_series.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/mode_records.hpp"
@@ -48,7 +48,7 @@ Read ReadRecord(const korvan::build::Record& record, std::size_t columns = 0) {
   const korvan::ListedRecord listed{512, 3, 3};
   korvan::MemoryOutput out;
   korvan::NoProgress quiet;
-  korvan::ExportRecord(input, listed, out, quiet);
+  korvan::WriteFixedCsv(input, listed, out, quiet);
   return {korvan::ReadRecordSeries(input, listed, columns, quiet),
           korvan::testing::CsvEvents(out.text())};
 }

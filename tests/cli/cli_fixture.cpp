@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/tidy_csv.hpp"
 #include "recording/file_io.hpp"
 #include "recording/record_scanner.hpp"
@@ -62,10 +62,9 @@ std::string CliTest::ExpectedCsv(const std::vector<std::uint8_t>& recording, int
   MemoryInput file(recording);
   NoProgress quiet;
   const RecordList list = ScanRecording(file, quiet);
-  const ListedRecord record =
-      ListedAt(list.RecordOffsets, static_cast<std::size_t>(listNumber - 1));
+  const ListedRecord record = ListedAt(list, static_cast<std::size_t>(listNumber - 1));
   MemoryOutput out;
-  ExportRecord(file, record, out, quiet);
+  WriteFixedCsv(file, record, out, quiet);
   return out.text();
 }
 
@@ -77,7 +76,7 @@ std::string CliTest::ExpectedTidy(const std::vector<std::uint8_t>& recording, in
   TidyCsv tidy(out);
   for (std::size_t i = 0; i < list.RecordOffsets.size(); ++i) {
     if (listNumber == 0 || i + 1 == static_cast<std::size_t>(listNumber)) {
-      tidy.Add(file, ListedAt(list.RecordOffsets, i), quiet);
+      tidy.Add(file, ListedAt(list, i), quiet);
     }
   }
   tidy.Flush();

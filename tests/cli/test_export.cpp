@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli_fixture.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/save_flow.hpp"
 #include "tests/support/fifos.hpp"
 #include "tools/recording_builder.hpp"
@@ -85,7 +85,11 @@ TEST_F(ExportTest, OutputNamesAFileOrAFolder) {
 TEST_F(ExportTest, AnUnknownModeIsNamedRecord) {
   const auto bytes = ThreeModes();
   const auto path = Write("three.esd", bytes);
-  EXPECT_EQ(Run({"export", path.string(), "-r", "2"}).status, 0);
+  const auto r = Run({"export", path.string(), "-r", "2"});
+  // Its frame is written as the window always wrote it, and the missing values are said.
+  EXPECT_EQ(r.status, 9);
+  EXPECT_EQ(r.err, "korvan-convert: " + path.string() +
+                       ": record 2: unknown sensor mode: no values written\n");
   EXPECT_EQ(Read(work_ / "RECORD.csv"), ExpectedCsv(bytes, 2));
 }
 
@@ -93,8 +97,9 @@ TEST_F(ExportTest, AllWritesEveryRecordByListNumberAndMode) {
   const auto bytes = ThreeModes();
   const auto path = Write("three.esd", bytes);
   const auto r = Run({"export", path.string(), "--all", "-o", "made/here"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 9);
+  EXPECT_EQ(r.err, "korvan-convert: " + path.string() +
+                       ": record 2: unknown sensor mode: no values written\n");
   const auto folder = work_ / "made/here";
   ASSERT_EQ(Names(folder),
             (std::vector<std::string>{"00001_RF.csv", "00002_RECORD.csv", "00003_ESD_CDM.csv"}));
@@ -103,7 +108,7 @@ TEST_F(ExportTest, AllWritesEveryRecordByListNumberAndMode) {
   EXPECT_EQ(Read(folder / "00003_ESD_CDM.csv"), ExpectedCsv(bytes, 3));
 
   // Without -o, into the current folder.
-  EXPECT_EQ(Run({"export", path.string(), "-a"}).status, 0);
+  EXPECT_EQ(Run({"export", path.string(), "-a"}).status, 9);
   EXPECT_EQ(Names(work_),
             (std::vector<std::string>{"00001_RF.csv", "00002_RECORD.csv", "00003_ESD_CDM.csv",
                                       "demo.esd", "made", "three.esd"}));

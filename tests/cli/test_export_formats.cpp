@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli_fixture.hpp"
-#include "export/save_format.hpp"
+#include "export/output_format.hpp"
 #include "tests/support/workbook_xml.hpp"
 #include "tools/recording_builder.hpp"
 
@@ -26,7 +26,7 @@ using build::Recording;
 
 constexpr std::string_view kZipMagic = "PK\x03\x04";
 constexpr std::string_view kNoWorkbooks =
-    "korvan-convert: xlsx workbooks are not available in this build; --format csv or tidy\n"
+    "korvan-convert: xlsx is not available in this build; --format csv or tidy\n"
     "Run with --help for more information.\n";
 
 class FormatsTest : public CliTest {
@@ -105,8 +105,8 @@ TEST_F(FormatsTest, ANameAgainstTheFormatIsAUsageError) {
   }
   const auto r = Run({"export", demoPath_, "--format", "csv", "-o", "x.xlsx"});
   EXPECT_EQ(r.err,
-            "korvan-convert: x.xlsx: the name's extension does not go with --format csv (.xlsx is "
-            "a workbook, .csv a CSV)\nRun with --help for more information.\n");
+            "korvan-convert: x.xlsx: the name's extension does not go with --format csv (.csv "
+            "names csv or tidy, .xlsx names xlsx)\nRun with --help for more information.\n");
 }
 
 TEST_F(FormatsTest, EveryRecordIntoOneTidyFile) {

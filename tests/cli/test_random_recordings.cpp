@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli_fixture.hpp"
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 #include "export/save_all.hpp"
 #include "recording/file_io.hpp"
 #include "recording/record_scanner.hpp"
@@ -48,11 +48,14 @@ CoreOutput Core(const std::vector<std::uint8_t>& bytes) {
   CoreOutput core;
   for (const auto& line : list.lines) core.list += line + "\n";
   for (std::size_t i = 0; i < list.lines.size(); ++i) {
-    const ListedRecord record = ListedAt(list.RecordOffsets, i);
+    const ListedRecord record = ListedAt(list, i);
     MemoryOutput out;
-    const ExportResult result = ExportRecord(file, record, out, quiet);
-    if (result.status == ExportStatus::CutShort) core.status = 7;
-    core.names.push_back(AllRecordsFileName(record.listNumber, ProposedName(file, record.offset)));
+    const ExportResult result = WriteFixedCsv(file, record, out, quiet);
+    // The status of the first record that did not come out whole.
+    if (core.status == 0 && result.status == ExportStatus::CutShort) core.status = 7;
+    if (core.status == 0 && result.status == ExportStatus::UnknownMode) core.status = 9;
+    core.names.push_back(
+        AllRecordsFileName(record.listNumber, record.facts.modeName(), FormatOf(SaveFormat::Csv)));
     core.csvs.push_back(out.text());
   }
   return core;

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# check_man_page.sh PROGRAM MANPAGE [ABSENT]: every subcommand, option and exit status
+# check_man_page.sh PROGRAM MANPAGE [ABSENT [ABSENT_FORMATS]]: every subcommand, option, format and exit status
 # that PROGRAM --help (and PROGRAM SUBCOMMAND --help) lists has its entry in the
 # man page, and the man page has no entry for anything the program lacks. The
 # options of a subcommand belong to the man page's subsection named after it,
 # the others to OPTIONS; each entry is the tag line of a .TP paragraph. ABSENT
 # names the subcommands this build leaves out (plot without the window), which
-# the page still documents.
+# the page still documents, and ABSENT_FORMATS the formats it does not write
+# (xlsx without libxlsxwriter). The formats are the tags of the FORMATS section.
 set -euo pipefail
 source "$(dirname "$0")/help_text.sh"
 program=$1
 page=$2
 absent=${3:-}
+absent_formats=${4:-}
 failed=0
 
 # The page as plain text: roff's minus signs, font changes and quotes removed.
@@ -63,6 +65,11 @@ for sub in $subcommands; do
   compare "subsection $sub" "$("$program" "$sub" --help | help_options)" \
     "$(part "^[.]SS $sub( |\$)" | tagged_options)"
 done
+if grep -qx 'export' <<<"$subcommands"; then
+  formats=$("$program" export --help | help_formats)
+  compare "FORMATS" "$({ echo "$formats"; for f in $absent_formats; do echo "$f"; done; } | sort -u)" \
+    "$(part '^[.]SH FORMATS' | awk 'tag { print $2; tag = 0 } /^\.TP/ { tag = 1 }' | sort -u)"
+fi
 
 [ "$failed" -eq 0 ] && echo "$page: in step with $(basename "$program") --help"
 exit "$failed"

@@ -24,6 +24,11 @@ help_subcommands() {
   help_section Subcommands | awk '/^ +[a-z]/ { print $1 }' | sort -u
 }
 
+# The formats of the "Formats:" section of an export's help: "  csv   the fixed CSV" gives csv.
+help_formats() {
+  help_section Formats | awk '/^ +[a-z]/ { print $1 }' | sort -u
+}
+
 help_exit_statuses() {
   help_section 'Exit status' | awk '/^ +[0-9]+ / { print $1 }' | sort -u
 }

@@ -1,4 +1,4 @@
-#include "export/exporter.hpp"
+#include "export/fixed_csv.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,6 @@
 #include "export/event_line.hpp"
 #include "export/line_sink.hpp"
 #include "export/record_walk.hpp"
-#include "export/save_flow.hpp"
-#include "recording/bytes.hpp"
 #include "recording/layout.hpp"
 #include "recording/sensor_family.hpp"
 #include "recording/text_buffer.hpp"
@@ -90,31 +88,34 @@ unsigned DefaultWorkers() {
   return cores < 3 ? 1 : std::min(kMostWorkers, cores - 1);
 }
 
+class FixedCsvWriter final : public OutputWriter {
+ public:
+  explicit FixedCsvWriter(OutputFile& out) : out_(out) {}
+  ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
+    return WriteFixedCsv(recording, record, out_, progress);
+  }
+  bool Finish(Progress&, std::error_code&) override { return true; }
+
+ private:
+  OutputFile& out_;
+};
+
 }  // namespace
 
-ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
-                          Progress& progress) {
+ExportResult WriteFixedCsv(InputFile& recording, const ListedRecord& record, OutputFile& out,
+                           Progress& progress) {
   static const BlockWalkOptions options{DefaultWorkers()};
-  return ExportRecord(recording, record, out, progress, options);
+  return WriteFixedCsv(recording, record, out, progress, options);
 }
 
-ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
-                          Progress& progress, const BlockWalkOptions& options) {
+ExportResult WriteFixedCsv(InputFile& recording, const ListedRecord& record, OutputFile& out,
+                           Progress& progress, const BlockWalkOptions& options) {
   CsvWriter csv(out);
   return WalkRecordInBlocks(recording, record, progress, csv, options);
 }
 
-std::optional<std::string_view> ProposedName(InputFile& recording, std::int32_t recordOffset) {
-  std::array<std::uint8_t, kHeaderSize> header{};
-  if (!ReadRecordHeader(recording, recordOffset, header)) return std::nullopt;
-  return SensorModeName(bytes::I8(header, header::kSensorMode));
-}
-
-ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord& record,
-                        const std::filesystem::path& chosen, Progress& progress) {
-  return SaveOutput(fs, recording, chosen, [&](OutputFile& out) {
-    return ExportRecord(recording, record, out, progress);
-  });
+std::unique_ptr<OutputWriter> MakeFixedCsvWriter(OutputFile& out, const WriterOptions&) {
+  return std::make_unique<FixedCsvWriter>(out);
 }
 
 }  // namespace korvan

@@ -1,0 +1,37 @@
+// The one interface every output format's writer has: it is made for a file
+// (begun), takes records one by one through the record walk, and is finished.
+// Each format's writer lives in a file of its own; the table of formats
+// (output_format.hpp) makes them.
+#pragma once
+
+#include <system_error>
+
+#include "export/export_result.hpp"
+#include "recording/file_io.hpp"
+#include "recording/opened_recording.hpp"
+#include "recording/progress.hpp"
+
+namespace korvan {
+
+struct WriterOptions {
+  // The one file of every record of a recording (Save All, export --all): a
+  // workbook then begins with a sheet listing them.
+  bool allRecords = false;
+};
+
+class OutputWriter {
+ public:
+  virtual ~OutputWriter() = default;
+
+  // Walks the record into the file. The progress maximum is the record's
+  // EventCount. A WriteError when the file could not take it.
+  virtual ExportResult Add(InputFile& recording, const ListedRecord& record,
+                           Progress& progress) = 0;
+
+  // Writes what is left of the file into its output, which is not closed.
+  // False with the reason when that fails. A writer that makes its file only
+  // now (a workbook) polls the progress and gives the file up on a stop.
+  virtual bool Finish(Progress& progress, std::error_code& error) = 0;
+};
+
+}  // namespace korvan
