@@ -162,9 +162,11 @@ def fixed_csvs(convert, recording, folder, no_time=None):
     return records
 
 
-# The tidy CSV's columns and how each reader types them: DuckDB's
-# read_csv_auto in every file; plain pandas.read_csv where a column holds
-# text in some row and, for an integer column, none is empty.
+# The tidy CSV's columns and how each reader types them where a column holds
+# text in some row of the file: DuckDB's read_csv_auto so, and plain
+# pandas.read_csv so where an integer column has no empty field. A column
+# empty in every row (time in a file of records without a calendar date)
+# gives neither anything to go by: DuckDB makes it VARCHAR, pandas float64.
 TIDY_COLUMNS = ["record", "mode", "event", "time", "quantity", "value", "unit", "state",
                 "day", "time_of_day", "bad_stamp"]
 DUCKDB_TYPES = {"record": "BIGINT", "mode": "VARCHAR", "event": "BIGINT", "time": "TIMESTAMP",
@@ -174,6 +176,12 @@ PANDAS_TYPES = {"record": "int64", "mode": "object", "event": "int64", "time": "
                 "quantity": "object", "value": "float64", "unit": "object", "state": "object",
                 "day": "int64", "time_of_day": "object", "bad_stamp": "object"}
 STATES = {"Overflow": "overflow", "inf": "infinite", "": "none"}
+
+
+def empty_columns(expected):
+    """The time columns that are empty in every one of these rows."""
+    return {column for column in ("time", "day", "time_of_day", "bad_stamp")
+            if all(r[column] is None for r in expected)}
 
 
 def no_time_events(path):
@@ -231,8 +239,9 @@ def tidy_files(convert, demo, generator, work):
     every record of the demo; every record of a generated recording mixing
     records with and without a calendar date, stamps that are no time of day
     and raw volts up to 6.6e19; every record of one of ESD records (whole
-    volts) only; the generated raw volts alone; and a record alone whose only
-    stamps that are no time of day look like times."""
+    volts) only; the generated raw volts alone; a record alone whose only
+    stamps that are no time of day look like times; and the record without a
+    calendar date alone, whose time column is empty throughout."""
     run([generator, work])
     mixed = os.path.join(work, "mixed.esd")
     no_time = no_time_events(os.path.join(work, "mixed.lookalikes"))
@@ -247,7 +256,8 @@ def tidy_files(convert, demo, generator, work):
             ("mixed", mixed, mixed_records, None),
             ("esd_only", os.path.join(work, "esd_only.esd"), esd_records, None),
             ("huge", mixed, mixed_records, by_mode["ESD_RAW"]),
-            ("lookalikes", mixed, mixed_records, by_mode["ESD_HBM"])]:
+            ("lookalikes", mixed, mixed_records, by_mode["ESD_HBM"]),
+            ("undated", mixed, mixed_records, by_mode["EMI_EF"])]:
         path = os.path.join(work, name + "_tidy.csv")
         records_read = ["--all"] if which is None else ["-r", str(which)]
         run([convert, "export", recording, *records_read, "-q", "--format", "tidy", "-o", path])

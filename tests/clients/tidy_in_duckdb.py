@@ -14,8 +14,8 @@ import os
 import subprocess
 import sys
 
-from clients import (DUCKDB_TYPES, TIDY_COLUMNS, check, check_fixtures, check_tidy_value, fresh,
-                     read_csv_rows, tidy_files, tidy_rows)
+from clients import (DUCKDB_TYPES, TIDY_COLUMNS, check, check_fixtures, check_tidy_value,
+                     empty_columns, fresh, read_csv_rows, tidy_files, tidy_rows)
 
 SKIP = 77
 READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "duckdb_read.cjs")
@@ -33,7 +33,8 @@ def check_file(name, table, path, records):
     texts = read_csv_rows(path)[1:]
     types = dict(zip(table["columns"], table["types"]))
     check(table["columns"] == TIDY_COLUMNS, f"{name}: columns {table['columns']}")
-    check(types == DUCKDB_TYPES, f"{name}: types {types}")
+    documented = dict(DUCKDB_TYPES, **{column: "VARCHAR" for column in empty_columns(expected)})
+    check(types == documented, f"{name}: types {types}")
     check(len(table["rows"]) == len(expected), f"{name}: {len(table['rows'])} rows")
     order = {}
     for want, values, text in zip(expected, table["rows"], texts):

@@ -20,7 +20,7 @@ import openpyxl
 import pandas
 
 from clients import (PANDAS_TYPES, TIDY_COLUMNS, check, check_fixtures, check_tidy_value,
-                     fresh, read_csv_rows, run, tidy_files, tidy_rows)
+                     empty_columns, fresh, read_csv_rows, run, tidy_files, tidy_rows)
 
 
 def missing(value):
@@ -34,8 +34,8 @@ def pandas_types(expected):
     types = dict(PANDAS_TYPES)
     if any(r["day"] is None for r in expected):
         types["day"] = "float64"
-    if all(r["bad_stamp"] is None for r in expected):
-        types["bad_stamp"] = "float64"
+    for column in empty_columns(expected):
+        types[column] = "float64"
     return types
 
 
