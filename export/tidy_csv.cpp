@@ -1,5 +1,6 @@
 #include "export/tidy_csv.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -50,7 +51,7 @@ class PaddedText {
 };
 
 // What follows a value's quantity in its row, the same for every value of
-// one reading: "value,unit,state" and CR LF.
+// one reading: "value,unit,state".
 class Tails {
  public:
   Tails(std::string_view unit, bool remember) {
@@ -89,16 +90,12 @@ class Tails {
   std::string_view Make(const ColumnValue& value, std::string& text) const {
     text.clear();
     if (value.state == ColumnValue::State::Number || value.state == ColumnValue::State::Overflow) {
-      // The shortest text that reads back as the same double; never the locale's.
-      std::array<char, 32> digits{};
-      const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value.value).ptr;
-      text.append(digits.data(), end);
+      AppendTidyNumber(text, value.value);
     }
     text += ',';
     text += unit_;
     text += ',';
     text += StateWord(value.state);
-    text += "\r\n";
     const std::size_t size = text.size();
     text.append(kCopyWord, '\0');  // room for its copy in whole words
     return {text.data(), size};
@@ -137,26 +134,35 @@ class TidyRecord {
   }
 
   bool Take(const WalkEntry& e) {
-    // The event number and time, the same in each of the event's rows.
+    // What the event's rows share: "event,time," before the quantity and
+    // ",day,time_of_day,bad_stamp" and CR LF after the state.
+    const EventTime time = clock_->Next(e.seconds(), e.minutes(), e.hours());
     std::array<char, 64 + kCopyWord> head{};
     char* at = std::to_chars(head.data(), head.data() + 16, e.index() + std::uint64_t{1}).ptr;
     *at++ = ',';
-    at = WriteTime(at, clock_->Next(e.seconds(), e.minutes(), e.hours()));
+    if (time.valid) at = WriteDateTime(at, time);
     *at++ = ',';
     const std::string_view event(head.data(), static_cast<std::size_t>(at - head.data()));
+    std::array<char, 64 + kCopyWord> close{};
+    at = time.valid ? WriteDayAndTimeOfDay(close.data(), time) : WriteBadStamp(close.data(), e);
+    *at++ = '\r';
+    *at++ = '\n';
+    const std::string_view end(close.data(), static_cast<std::size_t>(at - close.data()));
+
     std::array<std::string_view, 2> tails{};
     std::size_t room = 0;
     for (std::size_t c = 0; c < count_; ++c) {
       tails[c] = tails_->Of(e, c);
-      room += prefix_.size() + event.size() + quantities_[c].size() + tails[c].size();
+      room += prefix_.size() + event.size() + quantities_[c].size() + tails[c].size() + end.size();
     }
     // Each piece is copied in whole words: every one has the room for it.
-    char* out = sink_.Room(room + 4 * count_ * kCopyWord);
+    char* out = sink_.Room(room + 5 * count_ * kCopyWord);
     for (std::size_t c = 0; c < count_; ++c) {
       out = CopyWords(out, prefix_);
       out = CopyWords(out, event);
       out = CopyWords(out, quantities_[c]);
       out = CopyWords(out, tails[c]);
+      out = CopyWords(out, end);
     }
     sink_.Commit(out);
     return sink_.FlushIfFull();
@@ -166,19 +172,44 @@ class TidyRecord {
   std::error_code OutputError() const { return out_.LastError(); }
 
  private:
-  // "YYYY-MM-DDTHH:MM:SS", or the time of day alone without a calendar date;
-  // nothing for no time.
-  char* WriteTime(char* out, const EventTime& time) {
-    if (!time.valid) return out;
+  // "YYYY-MM-DDTHH:MM:SS"; nothing without a calendar date or beyond the
+  // last day a date can have.
+  char* WriteDateTime(char* out, const EventTime& time) {
+    if (!date_) return out;
     const std::int64_t days = time.seconds / kSecondsPerDay;
-    if (date_) {
-      if (days != day_) {
-        day_ = days;
-        dayText_ = DayText(days);
-      }
-      if (dayText_.empty()) return out;  // beyond the last day a date can have
-      out = std::copy(dayText_.begin(), dayText_.end(), out);
+    if (days != day_) {
+      day_ = days;
+      dayText_ = DayText(days);
     }
+    if (dayText_.empty()) return out;
+    out = std::copy(dayText_.begin(), dayText_.end(), out);
+    return WriteTimeOfDay(out, time);
+  }
+
+  // ",day,HH:MM:SS," (bad_stamp empty).
+  static char* WriteDayAndTimeOfDay(char* out, const EventTime& time) {
+    *out++ = ',';
+    out = std::to_chars(out, out + 20, time.seconds / kSecondsPerDay).ptr;
+    *out++ = ',';
+    out = WriteTimeOfDay(out, time);
+    *out++ = ',';
+    return out;
+  }
+
+  // ",,,[the fixed CSV's text of the stamp]": in brackets, so that no reader
+  // takes "10:00:00" (an hour byte of 0x0A) for the time it looks like.
+  static char* WriteBadStamp(char* out, const WalkEntry& e) {
+    const TimeTexts& texts = TimeTexts::Get();
+    out = std::copy_n(",,,[", 4, out);
+    for (const ShortText* piece : {&texts.Hour(e.hours()), &texts.DigitsColon(e.minutes()),
+                                   &texts.Digits(e.seconds()), &texts.Suffix(e.hours())}) {
+      out = std::copy_n(piece->chars.data(), piece->size, out);
+    }
+    out[-1] = ']';  // over the suffix's comma
+    return out;
+  }
+
+  static char* WriteTimeOfDay(char* out, const EventTime& time) {
     AppendTwoDigits(out, time.seconds % kSecondsPerDay / 3600);
     *out++ = ':';
     AppendTwoDigits(out, time.seconds / 60 % 60);
@@ -236,6 +267,23 @@ class TidyWriter final : public OutputWriter {
 };
 
 }  // namespace
+
+void AppendTidyNumber(std::string& out, double value) {
+  // Up to 15 digits every integer is a double of its own and reads back as it.
+  constexpr std::size_t kExactIntegerDigits = 15;
+  std::array<char, 32> text{};
+  char* const first = text.data();
+  char* last = std::to_chars(first, first + text.size(), value).ptr;
+  const std::string_view shortest(first, static_cast<std::size_t>(last - first));
+  const std::string_view digits = shortest.substr(shortest.starts_with('-') ? 1 : 0);
+  const bool integer = digits.find_first_not_of("0123456789") == std::string_view::npos;
+  const bool exact = digits.size() <= kExactIntegerDigits;
+  if (integer && !exact) {
+    last = std::to_chars(first, first + text.size(), value, std::chars_format::scientific).ptr;
+  }
+  out.append(first, last);
+  if (integer && exact) out += ".0";
+}
 
 void AppendCsvField(std::string& out, std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) {

@@ -1,16 +1,27 @@
 // The tidy CSV for data tools: one row per value of every event, each field
-// one thing, so that a data tool reads it without being told anything.
+// one thing, every column of one type in every file, so that a data tool reads
+// it without being told anything.
 //
-//   record,mode,event,time,quantity,value,unit,state
-//   14,ESD_CDM,1,2025-03-14T09:05:07,value,12,V,ok
-//   3,RF,2,2007-04-08T00:00:05,peak,20,dBm,overflow
+//   record,mode,event,time,quantity,value,unit,state,day,time_of_day,bad_stamp
+//   14,ESD_CDM,1,2025-03-14T09:05:07,value,12.0,V,ok,0,09:05:07,
+//   3,RF,2,,peak,20.0,dBm,overflow,1,00:00:05,
+//   3,RF,3,,peak,19.5,dBm,ok,,,[10:00:00]
 //
 // UTF-8, RFC 4180 (CR LF line ends; a field is quoted only where it holds a
-// comma, a quote or a line end). `time` is ISO 8601 where the record has a
-// calendar date, else the time of day alone (the day is not known), and empty for a time stamp that
-// is no time of day. `value` is the shortest text that reads back as the same double; an overflow
-// carries the limit; empty for an infinite number and for none. `state` is ok, overflow, infinite
-// or none. A record of an unknown mode has no rows.
+// comma, a quote or a line end).
+// - time: the ISO 8601 date-time where the record has a calendar date, else
+//   empty (never a time of day alone, which a reader would put on some date).
+// - value: the shortest text that reads back as the same double, always with
+//   a point or an exponent (see AppendTidyNumber); an overflow carries the
+//   limit; empty for an infinite number and for none.
+// - state: ok, overflow, infinite or none.
+// - day: the days after the record's start day, a day more at each midnight
+//   the event clock passes (event_time.hpp), with or without a calendar date;
+//   time_of_day: HH:MM:SS on that day.
+// - bad_stamp: for a time stamp that is no time of day, the fixed CSV's text
+//   of it in brackets ("[10:00:00]": no reader takes it for a time), and then
+//   time, day and time_of_day are empty; empty for every stamp that is a time.
+// A record of an unknown mode has no rows.
 #pragma once
 
 #include <memory>
@@ -27,7 +38,16 @@
 namespace korvan {
 
 inline constexpr std::string_view kTidyHeader =
-    "record,mode,event,time,quantity,value,unit,state\r\n";
+    "record,mode,event,time,quantity,value,unit,state,day,time_of_day,bad_stamp\r\n";
+
+// The text of a value: the shortest that reads back as the same double, but
+// never one that looks like an integer, which readers would type as one (or,
+// past 64 bits, as text). An integer of up to 15 digits, exact in a double and
+// in every reader, gets ".0" (12.0, -0.0). One of 16 digits or more is written
+// with an exponent, still the shortest round trip: its fixed digits beyond the
+// double's 15 to 17 significant ones would be the binary value's, not the
+// reading's (22802261475051175936 is 2.2802261475051176e+19).
+void AppendTidyNumber(std::string& out, double value);
 
 // A field as RFC 4180 writes it: as it is, or quoted with its quotes doubled
 // where it holds a comma, a quote, a CR or an LF.

@@ -173,7 +173,9 @@ std::string MinutesAndSeconds(std::span<const std::uint8_t> file, const Expected
 }
 
 // The tidy CSV of the record: a row per value of each CSV line, the same time
-// of day (none where the CSV's is none), the same number to its printed digits.
+// of day on a day that never goes back (where the CSV's is none, its text in
+// brackets and no time), the same number to its printed digits in a text that
+// never looks like an integer.
 void CheckTidy(std::span<const std::uint8_t> file, MemoryInput& memory, const ListedRecord& record,
                const Expected& e, const Run& plain) {
   CapturedOutput out;
@@ -187,14 +189,27 @@ void CheckTidy(std::span<const std::uint8_t> file, MemoryInput& memory, const Li
   const auto lines = EventLines(plain.out.text, e);
   const std::size_t columns = e.known && e.frame.ends_with("Average,\r\n") ? 2 : 1;
   KORVAN_FUZZ_CHECK(split.lines.size() == (e.known ? lines.size() * columns : 0));
+  long long lastDay = 0;
   for (std::size_t k = 0; k < split.lines.size(); ++k) {
     const auto i = static_cast<std::uint32_t>(k / columns);
     const auto f = Fields(split.lines[k]);
-    KORVAN_FUZZ_CHECK(f.size() == 8);
+    KORVAN_FUZZ_CHECK(f.size() == 11);
     KORVAN_FUZZ_CHECK(f[2] == std::to_string(i + 1));
-    const std::string time = MinutesAndSeconds(file, e, i);
-    KORVAN_FUZZ_CHECK(time.empty() ? f[3].empty() : f[3].ends_with(":" + time));
     const auto csv = Fields(lines[i]);
+    const std::string time = MinutesAndSeconds(file, e, i);
+    if (time.empty()) {
+      KORVAN_FUZZ_CHECK(f[3].empty() && f[8].empty() && f[9].empty());
+      KORVAN_FUZZ_CHECK(f[10] == "[" + std::string(csv[1]) + "]");
+    } else {
+      long long day = -1;
+      KORVAN_FUZZ_CHECK(std::from_chars(f[8].data(), f[8].data() + f[8].size(), day).ptr ==
+                        f[8].data() + f[8].size());
+      KORVAN_FUZZ_CHECK(day >= lastDay);
+      lastDay = day;
+      KORVAN_FUZZ_CHECK(f[9].size() == 8 && f[9].ends_with(":" + time));
+      KORVAN_FUZZ_CHECK(f[3].empty() || f[3].ends_with("T" + std::string(f[9])));
+      KORVAN_FUZZ_CHECK(f[10].empty());
+    }
     const std::string_view printed = csv[2 + k % columns];
     const std::string_view value = f[5];
     if (printed.empty() || printed.find("inf") != std::string_view::npos) {
@@ -205,6 +220,7 @@ void CheckTidy(std::span<const std::uint8_t> file, MemoryInput& memory, const Li
     double v = 0;
     KORVAN_FUZZ_CHECK(std::from_chars(value.data(), value.data() + value.size(), v).ptr ==
                       value.data() + value.size());
+    KORVAN_FUZZ_CHECK(value.find_first_of(".e") != std::string_view::npos);
     if (printed == "Overflow") {
       KORVAN_FUZZ_CHECK(f[7] == "overflow");
       continue;

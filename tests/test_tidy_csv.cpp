@@ -1,11 +1,13 @@
 // The tidy CSV against the fixed CSV and the chart's series of the same
-// records: a row per value, each value the very double the CSV prints, each
-// time the CSV's time of day on its real day, RFC 4180 throughout.
+// records: a row per value, each value the very double the CSV prints in a
+// text no reader takes for an integer, each time the CSV's time of day on its
+// real day (and its day count), RFC 4180 throughout.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,21 +66,20 @@ std::string TwoDigits(long long v) {
   return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
 }
 
-// The time field expected for a time of day on day `day` after the start:
-// without a calendar date the time of day alone.
+std::string TimeOfDay(long long secondsOfDay) {
+  return TwoDigits(secondsOfDay / 3600) + ":" + TwoDigits(secondsOfDay / 60 % 60) + ":" +
+         TwoDigits(secondsOfDay % 60);
+}
+
+// The date-time expected for a time of day on day `day` after the start:
+// none without a calendar date.
 std::string ExpectedTime(const std::optional<chr::year_month_day>& date, long long day,
                          long long secondsOfDay) {
-  const long long hours = secondsOfDay / 3600;
-  std::string text;
-  if (date) {
-    const chr::year_month_day d(chr::sys_days(*date) + chr::days(day));
-    text = std::to_string(static_cast<int>(d.year())) + "-" +
-           TwoDigits(static_cast<unsigned>(d.month())) + "-" +
-           TwoDigits(static_cast<unsigned>(d.day())) + "T";
-  }
-  text += TwoDigits(hours) + ":" + TwoDigits(secondsOfDay / 60 % 60) + ":" +
-          TwoDigits(secondsOfDay % 60);
-  return text;
+  if (!date) return "";
+  const chr::year_month_day d(chr::sys_days(*date) + chr::days(day));
+  return std::to_string(static_cast<int>(d.year())) + "-" +
+         TwoDigits(static_cast<unsigned>(d.month())) + "-" +
+         TwoDigits(static_cast<unsigned>(d.day())) + "T" + TimeOfDay(secondsOfDay);
 }
 
 // A record of every mode, undated (their date bytes are 0) and dated, and one
@@ -133,11 +134,15 @@ TEST(TidyCsv, EveryValueIsARowThatReadsBackAsTheDoubleTheCsvPrints) {
         const std::string& line = lines[1 + i * series.count + s];
         SCOPED_TRACE(line);
         const auto f = Split(line);
-        ASSERT_EQ(f.size(), 8U);
+        ASSERT_EQ(f.size(), 11U);
         EXPECT_EQ(f[0], "1");
         EXPECT_EQ(f[1], series.modeName);
         EXPECT_EQ(f[2], std::to_string(i + 1));
-        EXPECT_EQ(f[3], ExpectedTime(date, day, static_cast<long long>(events[i].timeOfDay)));
+        const auto secondsOfDay = static_cast<long long>(events[i].timeOfDay);
+        EXPECT_EQ(f[3], ExpectedTime(date, day, secondsOfDay));
+        EXPECT_EQ(f[8], std::to_string(day));
+        EXPECT_EQ(f[9], TimeOfDay(secondsOfDay));
+        EXPECT_EQ(f[10], "");
         EXPECT_EQ(f[4], series.count == 1 ? "value" : s == 0 ? "peak" : "average");
         EXPECT_EQ(f[6], series.unit);
         const ColumnValue& v = series.series[s][i].value;
@@ -148,6 +153,7 @@ TEST(TidyCsv, EveryValueIsARowThatReadsBackAsTheDoubleTheCsvPrints) {
           double read = 0;
           const auto parsed = std::from_chars(f[5].data(), f[5].data() + f[5].size(), read);
           EXPECT_EQ(parsed.ptr, f[5].data() + f[5].size());
+          EXPECT_NE(f[5].find_first_of(".e"), std::string::npos) << "never an integer's text";
           EXPECT_EQ(std::memcmp(&read, &v.value, sizeof read), 0) << "the same double";
           if (v.state == ColumnValue::State::Number) {
             EXPECT_TRUE(testing::PrintsAs(read, printed));
@@ -162,29 +168,46 @@ TEST(TidyCsv, EveryValueIsARowThatReadsBackAsTheDoubleTheCsvPrints) {
   }
 }
 
+// The time columns of each event: time, day, time_of_day, bad_stamp.
 TEST(TidyCsv, TimesOnTheirDaysOrWithoutThem) {
+  using Times = std::array<std::string, 4>;
   struct Case {
     std::string what;
     std::array<std::uint8_t, 3> date;                 // day, month, year bytes
     std::vector<std::array<std::uint8_t, 3>> stamps;  // seconds, minutes, hours
-    std::vector<std::string> times;
+    std::vector<Times> times;
   } cases[] = {
       {"12-hour times, dated, past midnight",
        {0x14, 0x03, 0x45},
        {{0x05, 0x59, 0x71}, {0x05, 0x00, 0x52}, {0x05, 0x00, 0x72}},
-       {"2025-03-14T23:59:05", "2025-03-15T00:00:05", "2025-03-15T12:00:05"}},
+       {{"2025-03-14T23:59:05", "0", "23:59:05", ""},
+        {"2025-03-15T00:00:05", "1", "00:00:05", ""},
+        {"2025-03-15T12:00:05", "1", "12:00:05", ""}}},
       {"the end of a leap February",
        {0x28, 0x02, 0x44},
        {{0x00, 0x00, 0x23}, {0x00, 0x00, 0x01}, {0x00, 0x00, 0x00}},
-       {"2024-02-28T23:00:00", "2024-02-29T01:00:00", "2024-03-01T00:00:00"}},
-      {"no calendar date: times of day alone, also past midnight",
+       {{"2024-02-28T23:00:00", "0", "23:00:00", ""},
+        {"2024-02-29T01:00:00", "1", "01:00:00", ""},
+        {"2024-03-01T00:00:00", "2", "00:00:00", ""}}},
+      {"no calendar date: no date-time, the days still counted past midnight",
        {0x31, 0x02, 0x45},
-       {{0x09, 0x08, 0x07}, {0x00, 0x00, 0x01}, {0x10, 0x00, 0x00}, {0x59, 0x59, 0x23}},
-       {"07:08:09", "01:00:00", "00:00:10", "23:59:59"}},
-      {"a stamp that is no time of day has no time",
+       {{0x52, 0x57, 0x23}, {0x51, 0x57, 0x00}, {0x10, 0x00, 0x00}, {0x59, 0x59, 0x23}},
+       {{"", "0", "23:57:52", ""},
+        {"", "1", "00:57:51", ""},
+        {"", "2", "00:00:10", ""},
+        {"", "2", "23:59:59", ""}}},
+      {"stamps that are no time of day, in brackets; the days go on from the last time",
        {0x01, 0x01, 0x20},
-       {{0x00, 0x00, 0x10}, {0x00, 0x0A, 0x09}, {0x00, 0x00, 0x09}},
-       {"2000-01-01T10:00:00", "", "2000-01-02T09:00:00"}},
+       {{0x00, 0x00, 0x10},
+        {0x00, 0x0A, 0x09},
+        {0x00, 0x00, 0x0A},
+        {0x00, 0x00, 0x40},
+        {0x00, 0x00, 0x09}},
+       {{"2000-01-01T10:00:00", "0", "10:00:00", ""},
+        {"", "", "", "[9:010:00]"},
+        {"", "", "", "[10:00:00]"},
+        {"", "", "", "[0:00:00 AM]"},
+        {"2000-01-02T09:00:00", "1", "09:00:00", ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,7 +218,65 @@ TEST(TidyCsv, TimesOnTheirDaysOrWithoutThem) {
     const auto lines = CsvLines(Tidy(FileOf(r)));
     ASSERT_EQ(lines.size(), 1 + c.times.size());
     for (std::size_t i = 0; i < c.times.size(); ++i) {
-      EXPECT_EQ(Split(lines[1 + i])[3], c.times[i]) << lines[1 + i];
+      const auto f = Split(lines[1 + i]);
+      ASSERT_EQ(f.size(), 11U) << lines[1 + i];
+      EXPECT_EQ((Times{f[3], f[8], f[9], f[10]}), c.times[i]) << lines[1 + i];
+    }
+  }
+}
+
+// Each text reads back as the very double; none looks like an integer.
+TEST(TidyCsv, ANumberIsWrittenAsAFloatingPointNumber) {
+  struct Case {
+    double value;
+    std::string_view written;
+  } cases[] = {
+      {12, "12.0"},
+      {-0.0, "-0.0"},
+      {0, "0.0"},
+      {-81, "-81.0"},
+      {56.900000000000006, "56.900000000000006"},
+      {0.0031622773967683315, "0.0031622773967683315"},
+      {1e-7, "1e-07"},
+      {999'999'999'999'999, "999999999999999.0"},          // 15 digits
+      {1e15, "1e+15"},                                     // already shortest with its exponent
+      {1'234'567'890'123'456, "1.234567890123456e+15"},    // 16 digits
+      {9'007'199'254'740'993.0, "9.007199254740992e+15"},  // 2^53 + 1 is 2^53
+      {22802261475051175936.0, "2.2802261475051176e+19"},
+      {-22802261475051175936.0, "-2.2802261475051176e+19"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {123456789012345.6, "123456789012345.6"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    AppendTidyNumber(out, c.value);
+    EXPECT_EQ(out.substr(1), c.written);
+    double read = 0;
+    std::from_chars(out.data() + 1, out.data() + out.size(), read);
+    EXPECT_EQ(std::memcmp(&read, &c.value, sizeof read), 0) << c.written;
+  }
+}
+
+// Raw volts past every scale (no limit in ESD_RAW), 1.5e13 V to 1.5e18 V:
+// whole numbers, written with ".0" up to 15 digits and with an exponent from
+// 16 on, also once the texts are remembered by reading.
+TEST(TidyCsv, LongWholeNumbersHaveAnExponent) {
+  for (const std::size_t events : {5U, 3000U}) {
+    SCOPED_TRACE(events);
+    Record r(3);
+    r.Levels(1100, 1000).Date(0x14, 0x03, 0x45);
+    std::vector<int> readings;
+    for (std::size_t i = 0; i < events; ++i)
+      readings.push_back(2400 + static_cast<int>(i % 6) * 100);
+    testing::AddEntries(r, 0, 1, readings);
+    const auto lines = CsvLines(Tidy(FileOf(r)));
+    ASSERT_EQ(lines.size(), 1U + events);
+    for (std::size_t i = 1; i <= 5; ++i) {
+      const std::string value = Split(lines[i])[5];
+      const double read = std::stod(value);
+      EXPECT_EQ(read, std::trunc(read)) << lines[i];
+      EXPECT_EQ(value.find("e+") != std::string::npos, read >= 1e15) << lines[i];
+      EXPECT_EQ(value.ends_with(".0"), read < 1e15) << lines[i];
     }
   }
 }
@@ -249,9 +330,10 @@ TEST(TidyCsv, RecordsFollowOneHeader) {
             ExportStatus::Complete);
   const auto lines = CsvLines(out.text());
   ASSERT_EQ(lines.size(), 4U);
-  EXPECT_TRUE(lines[1].starts_with("1,ESD_CDM,1,10:00:00,value,81,V,ok")) << lines[1];
-  EXPECT_TRUE(lines[2].starts_with("2,RF,1,10:00:00,peak,")) << lines[2];
-  EXPECT_TRUE(lines[3].starts_with("2,RF,1,10:00:00,average,")) << lines[3];
+  EXPECT_EQ(lines[1], "1,ESD_CDM,1,,value,81.0,V,ok,0,10:00:00,");
+  EXPECT_TRUE(lines[2].starts_with("2,RF,1,,peak,")) << lines[2];
+  EXPECT_TRUE(lines[2].ends_with(",0,10:00:00,")) << lines[2];
+  EXPECT_TRUE(lines[3].starts_with("2,RF,1,,average,")) << lines[3];
 }
 
 }  // namespace

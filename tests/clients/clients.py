@@ -4,6 +4,7 @@ korvan-convert writes (the exact text every other output must agree with)."""
 
 import csv
 import datetime
+import math
 import os
 import re
 import shutil
@@ -50,11 +51,34 @@ def libreoffice(sources, target, outdir, lang):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def stamp_seconds(text):
+    """The seconds from midnight of a time stamp as the fixed CSV prints it, or
+    None where it is no time of day: a nibble beyond 9 (printed as two
+    digits), minutes or seconds beyond 59, an hour beyond 23, or outside 1 to
+    12 in the 12-hour form. A lone hour nibble of 10 to 15 prints as the hours
+    10 to 15: the text cannot tell those."""
+    m = re.fullmatch(r"(\d{1,2}):(\d\d):(\d\d)( AM| PM)?", text)
+    if not m:
+        return None
+    h, mi, s = int(m.group(1)), int(m.group(2)), int(m.group(3))
+    if mi > 59 or s > 59:
+        return None
+    if m.group(4):
+        if not 1 <= h <= 12:
+            return None
+        h = h % 12 + (12 if m.group(4) == " PM" else 0)
+    elif h > 23:
+        return None
+    return 3600 * h + 60 * mi + s
+
+
 class Record:
     """A record as its fixed CSV gives it: the summary line, the column
-    titles, and per event its number, time text and value texts."""
+    titles, and per event its number, time text and value texts. no_time: the
+    numbers of events whose stamps are no time of day though their text looks
+    like one."""
 
-    def __init__(self, path):
+    def __init__(self, path, no_time=()):
         with open(path, newline="", encoding="latin-1") as f:
             lines = f.read().split("\r\n")
         self.summary = lines[0]
@@ -67,7 +91,7 @@ class Record:
                                 "values": [v.strip() for v in fields[2:]]})
         self.columns = len(self.events[0]["values"]) if self.events else 0
         self.date = self._date()
-        self.times = self._times()
+        self.times = self._times(set(no_time))
 
     def _date(self):
         """The start date as the summary line shows it: month first when the
@@ -84,25 +108,37 @@ class Record:
         except ValueError:
             return None
 
-    def _times(self):
+    def _times(self, no_time):
         """Each event's seconds from the start day's midnight: 12-hour times made
-        24-hour, a day more whenever a time is earlier than the one before."""
+        24-hour, a day more whenever a time is earlier than the last one that
+        was a time; None for a stamp that is no time of day."""
         times, day, previous = [], 0, -1
         for e in self.events:
-            m = re.fullmatch(r"(\d+):(\d\d):(\d\d)( AM| PM)?", e["time"])
-            h, mi, s = int(m.group(1)), int(m.group(2)), int(m.group(3))
-            if m.group(4):
-                h = h % 12 + (12 if m.group(4) == " PM" else 0)
-            t = 3600 * h + 60 * mi + s
-            if t < previous:
-                day += 1
-            previous = t
-            times.append(86400 * day + t)
+            t = None if e["number"] in no_time else stamp_seconds(e["time"])
+            if t is not None:
+                if t < previous:
+                    day += 1
+                previous = t
+                t += 86400 * day
+            times.append(t)
         return times
 
     def datetime_of(self, i):
+        """The event's date-time, or None without a calendar date or a time."""
+        if self.date is None or self.times[i] is None:
+            return None
         return datetime.datetime.combine(self.date, datetime.time()) + \
             datetime.timedelta(seconds=self.times[i])
+
+    def day_of(self, i):
+        return None if self.times[i] is None else self.times[i] // 86400
+
+    def time_of_day(self, i):
+        """HH:MM:SS, or None."""
+        t = self.times[i]
+        if t is None:
+            return None
+        return "%02d:%02d:%02d" % (t % 86400 // 3600, t // 60 % 60, t % 60)
 
 
 def printed(value, text):
@@ -114,15 +150,129 @@ def printed(value, text):
     return "%3d" % int(value)
 
 
-def fixed_csvs(convert, recording, folder):
-    """The fixed CSV of every record, as Record, by list number."""
+def fixed_csvs(convert, recording, folder, no_time=None):
+    """The fixed CSV of every record, as Record, by list number. no_time: by
+    list number, the events whose stamps only look like times of day."""
     run([convert, "export", recording, "--all", "-q", "-o", folder])
     records = {}
     for name in sorted(os.listdir(folder)):
-        records[int(name[:5])] = (name[6:-4], Record(os.path.join(folder, name)))
+        number = int(name[:5])
+        records[number] = (name[6:-4], Record(os.path.join(folder, name),
+                                              (no_time or {}).get(number, ())))
     return records
+
+
+# The tidy CSV's columns and how each reader types them where a column holds
+# text in some row of the file: DuckDB's read_csv_auto so, and plain
+# pandas.read_csv so where an integer column has no empty field. A column
+# empty in every row (time in a file of records without a calendar date)
+# gives neither anything to go by: DuckDB makes it VARCHAR, pandas float64.
+TIDY_COLUMNS = ["record", "mode", "event", "time", "quantity", "value", "unit", "state",
+                "day", "time_of_day", "bad_stamp"]
+DUCKDB_TYPES = {"record": "BIGINT", "mode": "VARCHAR", "event": "BIGINT", "time": "TIMESTAMP",
+                "quantity": "VARCHAR", "value": "DOUBLE", "unit": "VARCHAR", "state": "VARCHAR",
+                "day": "BIGINT", "time_of_day": "TIME", "bad_stamp": "VARCHAR"}
+PANDAS_TYPES = {"record": "int64", "mode": "object", "event": "int64", "time": "object",
+                "quantity": "object", "value": "float64", "unit": "object", "state": "object",
+                "day": "int64", "time_of_day": "object", "bad_stamp": "object"}
+STATES = {"Overflow": "overflow", "inf": "infinite", "": "none"}
+
+
+def empty_columns(expected):
+    """The time columns that are empty in every one of these rows."""
+    return {column for column in ("time", "day", "time_of_day", "bad_stamp")
+            if all(r[column] is None for r in expected)}
+
+
+def no_time_events(path):
+    """The "RECORD EVENT" lines of a .lookalikes file, by record."""
+    events = {}
+    with open(path) as f:
+        for line in f:
+            record, event = map(int, line.split())
+            events.setdefault(record, set()).add(event)
+    return events
+
+
+def tidy_rows(records):
+    """The rows the tidy CSV of every record should hold, in order, each with
+    the fixed CSV's text of its value as "printed" (the value's own text is
+    checked against it)."""
+    for number, (mode, record) in records.items():
+        quantities = ["value"] if record.columns == 1 else ["peak", "average"]
+        for i, event in enumerate(record.events):
+            when = record.datetime_of(i)
+            bad = record.times[i] is None
+            for c, quantity in enumerate(quantities):
+                text = event["values"][c]
+                yield {"record": number, "mode": mode, "event": event["number"],
+                       "time": when.strftime("%Y-%m-%dT%H:%M:%S") if when else None,
+                       "quantity": quantity, "printed": text, "state": STATES.get(text, "ok"),
+                       "day": record.day_of(i), "time_of_day": record.time_of_day(i),
+                       "bad_stamp": "[" + event["time"] + "]" if bad else None}
+
+
+def check_tidy_value(where, text, value, printed_text):
+    """A tidy value's text against the fixed CSV's: empty for no number, else
+    never an integer's text, the double `value` a reader made of it the one
+    the text reads back as, and that double printed as the fixed CSV prints
+    it. Returns the double, or None."""
+    if printed_text in ("", "inf"):
+        check(text == "" and (value is None or math.isnan(value)), f"{where}: {text} {value}")
+        return None
+    check("." in text or "e" in text, f"{where}: {text} looks like an integer")
+    double = float(text)
+    check(value == double, f"{where}: read {value!r} for {text}")
+    if printed_text != "Overflow":
+        check(printed(double, printed_text).strip() == printed_text,
+              f"{where}: {double!r} printed is not {printed_text}")
+    return double
 
 
 def read_csv_rows(path):
     with open(path, newline="", encoding="utf-8") as f:
         return list(csv.reader(f))
+
+
+def tidy_files(convert, demo, generator, work):
+    """The tidy files both readers are tried on, as (name, path, records):
+    every record of the demo; every record of a generated recording mixing
+    records with and without a calendar date, stamps that are no time of day
+    and raw volts up to 6.6e19; every record of one of ESD records (whole
+    volts) only; the generated raw volts alone; a record alone whose only
+    stamps that are no time of day look like times; and the record without a
+    calendar date alone, whose time column is empty throughout."""
+    run([generator, work])
+    mixed = os.path.join(work, "mixed.esd")
+    no_time = no_time_events(os.path.join(work, "mixed.lookalikes"))
+    demo_records = fixed_csvs(convert, demo, os.path.join(work, "demo_csv"))
+    mixed_records = fixed_csvs(convert, mixed, os.path.join(work, "mixed_csv"), no_time)
+    esd_records = fixed_csvs(convert, os.path.join(work, "esd_only.esd"),
+                             os.path.join(work, "esd_csv"))
+    by_mode = {mode: number for number, (mode, _) in mixed_records.items()}
+    files = []
+    for name, recording, records, which in [
+            ("demo", demo, demo_records, None),
+            ("mixed", mixed, mixed_records, None),
+            ("esd_only", os.path.join(work, "esd_only.esd"), esd_records, None),
+            ("huge", mixed, mixed_records, by_mode["ESD_RAW"]),
+            ("lookalikes", mixed, mixed_records, by_mode["ESD_HBM"]),
+            ("undated", mixed, mixed_records, by_mode["EMI_EF"])]:
+        path = os.path.join(work, name + "_tidy.csv")
+        records_read = ["--all"] if which is None else ["-r", str(which)]
+        run([convert, "export", recording, *records_read, "-q", "--format", "tidy", "-o", path])
+        files.append((name, path, records if which is None else {which: records[which]}))
+    return files
+
+
+def check_fixtures(files):
+    """That the generated files hold what they are made for: a record
+    without a calendar date past midnight, values of 16 digits and more, and
+    stamps that are no time of day but look like one."""
+    rows = {name: list(tidy_rows(records)) for name, _, records in files}
+    check(any(r["time"] is None and (r["day"] or 0) >= 1 for r in rows["mixed"]),
+          "no undated record past midnight")
+    check(any(r["state"] == "ok" and float(r["printed"]) >= 1e16 for r in rows["huge"]),
+          "no huge value")
+    stamps = [r["bad_stamp"] for r in rows["lookalikes"] if r["bad_stamp"]]
+    check(stamps == ["[10:00:00]", "[24:00:00]", "[11:30:00]"], f"stamps {stamps}")
