@@ -6,9 +6,11 @@
 
 #include "cli/arguments.hpp"
 #include "cli/commands.hpp"
+#include "cli/drop_form.hpp"
 #include "cli/exit_status.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/record_number.hpp"
+#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #ifdef KORVAN_HAVE_PLOT
 #include "cli/plot_command.hpp"
@@ -134,11 +136,21 @@ int main(int argc, char** argv) {
   plotCommand->footer(std::string(kPlotFooter) + "\n" + statuses);
 #endif
 
+  // Files alone, as a drop on the program gives them.
+  if (const auto run = korvan::cli::RunWithoutSubcommand(app, arguments.argc(), arguments.argv())) {
+    return Code(*run);
+  }
   try {
     app.parse(arguments.argc(), arguments.argv());
   } catch (const CLI::ParseError& e) {
-    // --help and --version end here with status 0; every parse error is a usage error.
-    return app.exit(e) == 0 ? Code(ExitStatus::Ok) : Code(ExitStatus::Usage);
+    // --help and --version end here with status 0; every parse error is a
+    // usage error, said as the program's own messages are.
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      app.exit(e);
+      return Code(ExitStatus::Ok);
+    }
+    korvan::cli::ReportUsage(e.what());
+    return Code(ExitStatus::Usage);
   }
 
   korvan::cli::CatchInterrupts();
