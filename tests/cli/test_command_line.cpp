@@ -37,6 +37,7 @@ TEST_F(CliTest, BadCommandLinesAreUsageErrors) {
     const auto r = Run(args);
     EXPECT_EQ(r.status, 1) << args.size();
     EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("korvan-convert: ")) << r.err;
     EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
   }
 }
