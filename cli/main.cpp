@@ -27,7 +27,8 @@ using korvan::cli::ExitStatus;
 
 constexpr const char* kDescription =
     "Lists the records of a KORVAN event monitor recording (.esd) and exports them as CSV or\n"
-    "as an .xlsx workbook.";
+    "as an .xlsx workbook. Given recordings alone (korvan-convert FILE.esd ..., or files\n"
+    "dropped on the program), it writes every record of each into one workbook beside it.";
 
 constexpr const char* kListFooter =
     "Each line is converted to UTF-8 (each byte read as Latin-1, so 0xB5 shows as µ) and ends\n"
