@@ -7,9 +7,11 @@
 
 #include "cli/arguments.hpp"
 #include "cli/commands.hpp"
+#include "cli/drop_form.hpp"
 #include "cli/exit_status.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/record_number.hpp"
+#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "export/output_format.hpp"
 #ifdef KORVAN_HAVE_PLOT
@@ -27,7 +29,8 @@ using korvan::cli::ExitStatus;
 
 constexpr const char* kDescription =
     "Lists the records of a KORVAN event monitor recording (.esd) and exports them as CSV or\n"
-    "as an .xlsx workbook.";
+    "as an .xlsx workbook. Given recordings alone (korvan-convert FILE.esd ..., or files\n"
+    "dropped on the program), it writes every record of each into one workbook beside it.";
 
 constexpr const char* kListFooter =
     "Each line is converted to UTF-8 (each byte read as Latin-1, so 0xB5 shows as µ) and ends\n"
@@ -156,11 +159,21 @@ int main(int argc, char** argv) {
   plotCommand->footer(std::string(kPlotFooter) + "\n" + statuses);
 #endif
 
+  // Files alone, as a drop on the program gives them.
+  if (const auto run = korvan::cli::RunWithoutSubcommand(app, arguments.argc(), arguments.argv())) {
+    return Code(*run);
+  }
   try {
     app.parse(arguments.argc(), arguments.argv());
   } catch (const CLI::ParseError& e) {
-    // --help and --version end here with status 0; every parse error is a usage error.
-    return app.exit(e) == 0 ? Code(ExitStatus::Ok) : Code(ExitStatus::Usage);
+    // --help and --version end here with status 0; every parse error is a
+    // usage error, said as the program's own messages are.
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      app.exit(e);
+      return Code(ExitStatus::Ok);
+    }
+    korvan::cli::ReportUsage(e.what());
+    return Code(ExitStatus::Usage);
   }
 
   korvan::cli::CatchInterrupts();

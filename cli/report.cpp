@@ -1,8 +1,8 @@
 #include "cli/report.hpp"
 
-#include <cstdio>
 #include <string>
 
+#include "cli/standard_streams.hpp"
 #include "export/export_message.hpp"
 
 namespace korvan::cli {
@@ -14,7 +14,7 @@ void Report(std::string_view subject, std::string_view message, const std::error
   line += ": ";
   line += WithReason(message, reason);
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  WriteStandardError(line);
 }
 
 void ReportUsage(std::string_view message) {
@@ -22,7 +22,7 @@ void ReportUsage(std::string_view message) {
   line += ": ";
   line += message;
   line += "\nRun with --help for more information.\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  WriteStandardError(line);
 }
 
 }  // namespace korvan::cli

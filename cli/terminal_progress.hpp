@@ -34,6 +34,7 @@ class TerminalProgress final : public Progress {
   std::string label_;
   bool shown_;
   bool drawn_ = false;
+  std::size_t drawnColumns_ = 0;  // the widest line drawn since the last wipe
   std::int64_t maximum_ = 0;
   std::int64_t value_ = 0;
 };

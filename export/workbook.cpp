@@ -1,7 +1,13 @@
 #include "export/workbook.hpp"
 
-#include <sys/resource.h>
 #include <xlsxwriter.h>
+
+#ifdef _WIN32
+#include <cstdio>
+#include <random>
+#else
+#include <sys/resource.h>
+#endif
 
 #include <array>
 #include <cerrno>
@@ -17,6 +23,7 @@
 #include "export/record_walk.hpp"
 #include "recording/display_text.hpp"
 #include "recording/header_decoder.hpp"
+#include "recording/path_text.hpp"
 
 namespace korvan {
 
@@ -70,10 +77,41 @@ std::error_code SystemOrXlsxError(lxw_error e, int errorNumber) {
 // workbook of many records needs more open files than a process may have by
 // default, so the soft limit is raised to the hard one.
 void AllowOpenFiles() {
+#ifdef _WIN32
+  // The C runtime's own limit of open streams, 512 unless raised (2048 at most).
+  ::_setmaxstdio(2048);
+#else
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
   limit.rlim_cur = limit.rlim_max;
   ::setrlimit(RLIMIT_NOFILE, &limit);
+#endif
+}
+
+// A new folder of the scratch files, of a name no other run has; empty with
+// the reason when it cannot be made.
+fs::path MakeScratchFolder(std::error_code& error) {
+  const fs::path temporary = fs::temp_directory_path(error);
+#ifdef _WIN32
+  // No mkdtemp: a random name, tried until one is new.
+  if (error) return {};
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path folder = temporary / ("korvan-workbook-" + std::to_string(random()));
+    if (fs::create_directory(folder, error)) return folder;
+    if (error) return {};
+  }
+  error = std::make_error_code(std::errc::file_exists);
+  return {};
+#else
+  std::string pattern = (temporary / "korvan-workbook-XXXXXX").string();
+  error.clear();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    error = {errno, std::generic_category()};
+    return {};
+  }
+  return pattern;
+#endif
 }
 
 std::string ColumnTitle(const ValueColumns& columns, std::size_t c) {
@@ -123,23 +161,21 @@ struct Workbook::Book {
   lxw_row_t indexRow = 1;
 
   Book(bool withIndex, const WorkbookOptions& o) : options(o) {
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "korvan-workbook-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      error = {errno, std::generic_category()};
-      return;
-    }
-    scratch = pattern;
+    scratch = MakeScratchFolder(error);
+    if (error) return;
     file = scratch / "workbook.xlsx";
     AllowOpenFiles();
     lxw_workbook_options lxw{};
     lxw.constant_memory = LXW_TRUE;
-    tmpdir = scratch.string();
+    tmpdir = Utf8Text(scratch);
     lxw.tmpdir = tmpdir.data();
     // The workbook of a whole recording of hundreds of millions of events
     // passes the 4 GB of a plain zip file; ZIP64 keeps it readable.
     lxw.use_zip64 = LXW_TRUE;
-    workbook = workbook_new_opt(file.c_str(), &lxw);
+    // UTF-8 names, which libxlsxwriter hands to fopen: on Windows the .exe's
+    // manifest makes UTF-8 the code page those take.
+    const std::string fileName = Utf8Text(file);
+    workbook = workbook_new_opt(fileName.c_str(), &lxw);
     if (workbook == nullptr) {
       error = XlsxError(LXW_ERROR_MEMORY_MALLOC_FAILED);
       return;

@@ -3,12 +3,19 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+# What the programs are built with (scripts/package needs these alone)...
+BUILD_PACKAGES=(
+  cmake ninja-build g++ libcli11-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
   qt6-svg-dev
-  libxlsxwriter-dev unzip
+  libxlsxwriter-dev
+)
+# ...and what the tests, the benchmarks and the fuzzers need besides.
+PACKAGES=(
+  "${BUILD_PACKAGES[@]}"
+  clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  unzip
   xvfb xauth locales-all fonts-dejavu-core
   time
 )

@@ -8,6 +8,9 @@
 
 #include "export/fixed_csv.hpp"
 #include "export/tidy_csv.hpp"
+#ifdef KORVAN_HAVE_WORKBOOK
+#include "export/workbook.hpp"
+#endif
 #include "recording/file_io.hpp"
 #include "recording/record_scanner.hpp"
 
@@ -81,6 +84,29 @@ std::string CliTest::ExpectedTidy(const std::vector<std::uint8_t>& recording, in
   }
   tidy.Flush();
   return out.text();
+}
+
+void CliTest::WriteExpectedWorkbook(const std::vector<std::uint8_t>& recording, int listNumber,
+                                    const fs::path& path) {
+#ifdef KORVAN_HAVE_WORKBOOK
+  MemoryInput file(recording);
+  NoProgress quiet;
+  const RecordList list = ScanRecording(file, quiet);
+  Workbook book(listNumber == 0);
+  for (std::size_t i = 0; i < list.RecordOffsets.size(); ++i) {
+    if (listNumber == 0 || i + 1 == static_cast<std::size_t>(listNumber)) {
+      book.Add(file, ListedAt(list.RecordOffsets, i), quiet);
+    }
+  }
+  MemoryOutput out;
+  std::error_code error;
+  ASSERT_TRUE(book.Finish(out, error)) << error.message();
+  std::ofstream(path, std::ios::binary) << out.text();
+#else
+  (void)recording;
+  (void)listNumber;
+  FAIL() << "a build without workbooks: " << path;
+#endif
 }
 
 std::vector<std::string> CliTest::ExpectedLines(const std::vector<std::uint8_t>& recording) {

@@ -38,6 +38,20 @@ inline std::string Words(const SystemWords& words) {
   return std::string(kUnderWine ? words.wine : words.linux);
 }
 
+// A terminal's text without its escape sequences, blanks and control bytes.
+inline std::string VisibleLetters(std::string_view text) {
+  std::string letters;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;
+      while (i < text.size() && !(text[i] >= '@' && text[i] <= '~')) ++i;
+    } else if (static_cast<unsigned char>(text[i]) > ' ') {
+      letters += text[i];
+    }
+  }
+  return letters;
+}
+
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -56,6 +70,10 @@ class CliTest : public ::testing::Test {
   static std::string ExpectedCsv(const std::vector<std::uint8_t>& recording, int listNumber);
   // The tidy CSV of list line listNumber, or of every record (listNumber 0).
   static std::string ExpectedTidy(const std::vector<std::uint8_t>& recording, int listNumber);
+  // The workbook the core makes of list line listNumber, or of every record
+  // with the index sheet (listNumber 0), written to `path`.
+  static void WriteExpectedWorkbook(const std::vector<std::uint8_t>& recording, int listNumber,
+                                    const std::filesystem::path& path);
   // The summary lines the core lists, NUL bytes kept.
   static std::vector<std::string> ExpectedLines(const std::vector<std::uint8_t>& recording);
   // An ESD CDM record that announces ten events and holds three: cut short

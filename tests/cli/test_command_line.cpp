@@ -8,20 +8,6 @@
 namespace korvan::testing {
 namespace {
 
-// A terminal's text without its escape sequences, blanks and control bytes.
-std::string VisibleLetters(std::string_view text) {
-  std::string letters;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
-      i += 2;
-      while (i < text.size() && !(text[i] >= '@' && text[i] <= '~')) ++i;
-    } else if (static_cast<unsigned char>(text[i]) > ' ') {
-      letters += text[i];
-    }
-  }
-  return letters;
-}
-
 TEST_F(CliTest, VersionAndHelpGoToStandardOutput) {
   const auto version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -51,6 +37,7 @@ TEST_F(CliTest, BadCommandLinesAreUsageErrors) {
     const auto r = Run(args);
     EXPECT_EQ(r.status, 1) << args.size();
     EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("korvan-convert: ")) << r.err;
     EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
   }
 }
@@ -65,11 +52,18 @@ TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
   if (kUnderWine) {
     // Wine's console draws its screen buffer onto the pseudo-terminal with
     // escape sequences of its own (a blank becomes an erase and a cursor
-    // step), so the bar's bytes cannot be compared: only its letters.
+    // step), so the bar's bytes cannot be compared: only its letters. Its 80
+    // columns hold the bar and the end of a long label, after "...".
     const std::string letters = VisibleLetters(shown.err);
-    EXPECT_NE(letters.find(VisibleLetters("Scanning " + path + " [")), std::string::npos)
+    const std::string scanning = "Scanning " + path;
+    ASSERT_GT(scanning.size() + 36, 80U) << "a label too long for the line";
+    EXPECT_TRUE(letters.starts_with("...")) << letters;
+    EXPECT_NE(letters.find(VisibleLetters(scanning.substr(scanning.size() - 30) + " [")),
+              std::string::npos)
         << letters;
     EXPECT_NE(letters.find("Exportingrecord3["), std::string::npos) << letters;
+    // The bar wiped with blanks, not with an erase sequence a console may not take.
+    EXPECT_EQ(letters.find("[K"), std::string::npos) << letters;
   } else {
     EXPECT_NE(shown.err.find("\rScanning " + path + " ["), std::string::npos) << shown.err;
     EXPECT_NE(shown.err.find("\rExporting record 3 ["), std::string::npos) << shown.err;
@@ -85,6 +79,23 @@ TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
 
   const auto list = Run({"list", "-q", path}, terminal);
   EXPECT_EQ(list.err, "");
+}
+
+TEST_F(CliTest, AMessageOnATerminalShowsTheNameAsItIs) {
+  RunOptions terminal;
+  terminal.stderrTerminal = true;
+  for (const std::string name : {"fehlt ü.esd", "Ωμέγα.esd", "记录.esd"}) {
+    const auto r = Run({"list", name}, terminal);
+    EXPECT_EQ(r.status, 2);
+    const std::string message = "korvan-convert: " + name + ": Error File Read";
+    if (kUnderWine) {
+      // A console takes the console's own wide characters, whatever its code page.
+      EXPECT_NE(VisibleLetters(r.err).find(VisibleLetters(message)), std::string::npos) << r.err;
+    } else {
+      // The terminal's own line end.
+      EXPECT_EQ(r.err, message + " (No such file or directory)\r\n");
+    }
+  }
 }
 
 }  // namespace

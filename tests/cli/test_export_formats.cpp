@@ -1,8 +1,9 @@
 // korvan-convert export in its three formats as a shell user types it: the
 // format by the output's name or by --format, the names proposed for each, one
 // file of every record, standard output, backups, stops, and the notice for a
-// record without a calendar date. The Windows build has no workbooks: there
-// xlsx is a usage error and the rest is the same.
+// record without a calendar date; each workbook part for part as the core
+// makes it (under Wine: the Windows build's as the Linux build's). In a build
+// without workbooks xlsx is a usage error and the rest is the same.
 #include <signal.h>
 #include <unistd.h>
 
@@ -64,7 +65,7 @@ TEST_F(FormatsTest, TheFormatByTheNameOrByTheOption) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     SCOPED_TRACE(args.back());
     const auto r = Run(args);
-    if (kUnderWine && c.format == SaveFormat::Workbook) {
+    if (!WorkbookAvailable() && c.format == SaveFormat::Workbook) {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, kNoWorkbooks);
       EXPECT_FALSE(fs::exists(work_ / c.file));
@@ -136,10 +137,10 @@ TEST_F(FormatsTest, EveryRecordIntoOneTidyFile) {
 
 TEST_F(FormatsTest, EveryRecordIntoOneWorkbook) {
   const auto r = Run({"export", demoPath_, "--all", "--format", "xlsx", "-o", "book.xlsx"});
-  if (kUnderWine) {
+  if (!WorkbookAvailable()) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, kNoWorkbooks);
-    GTEST_SKIP() << "no workbooks in the Windows build";
+    GTEST_SKIP() << "a build without workbooks";
   }
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
@@ -163,6 +164,34 @@ TEST_F(FormatsTest, EveryRecordIntoOneWorkbook) {
   EXPECT_TRUE(piped.out.starts_with(kZipMagic));
 }
 
+TEST_F(FormatsTest, EachWorkbookIsTheCoresPartForPart) {
+  if (!WorkbookAvailable()) GTEST_SKIP() << "a build without workbooks";
+  // Each demo record (every sensor family and mode), and all of them at once.
+  const int records = static_cast<int>(ExpectedLines(demo_).size());
+  ASSERT_EQ(records, 14);
+  for (int n = 0; n <= records; ++n) {
+    SCOPED_TRACE(n);
+    const std::string name = std::to_string(n) + ".xlsx";
+    std::vector<std::string> args{"export", demoPath_, "-o", name, "-q"};
+    if (n == 0) {
+      args.push_back("--all");
+    } else {
+      args.insert(args.end(), {"-r", std::to_string(n)});
+    }
+    const auto r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    WriteExpectedWorkbook(demo_, n, scratch_ / name);
+    const auto expected = PartsButTheTime(scratch_ / name);
+    ASSERT_FALSE(expected.empty());
+    const auto written = PartsButTheTime(work_ / name);
+    ASSERT_EQ(written.size(), expected.size());
+    for (const auto& [part, text] : expected) {
+      ASSERT_TRUE(written.contains(part)) << part;
+      EXPECT_TRUE(written.at(part) == text) << part << " differs";
+    }
+  }
+}
+
 TEST_F(FormatsTest, ARecordWithoutACalendarDateIsReported) {
   Recording file;
   file.Add(Record(3).Levels(5000, 3000).Date(0x31, 0x02, 0x45).AddEntry({1500, 0, 0, 0x23}));
@@ -182,7 +211,7 @@ TEST_F(FormatsTest, ARecordWithoutACalendarDateIsReported) {
   EXPECT_EQ(all.err, notice);
   // The fixed CSV has no dates to tell about.
   EXPECT_EQ(Run({"export", path, "-r", "2", "-o", "-"}).err, "");
-  if (!kUnderWine) {
+  if (WorkbookAvailable()) {
     EXPECT_EQ(Run({"export", path, "-r", "2", "-o", "undated.xlsx"}).err, notice);
   }
 }
@@ -197,7 +226,7 @@ TEST_F(FormatsTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   const auto s = Run({"export", demoPath_, "--all", "--format", "tidy", "-o", "-"}, full);
   EXPECT_EQ(s.status, 6);
   EXPECT_EQ(s.err, "korvan-convert: standard output: Error File Write (" + Words(kNoSpace) + ")\n");
-  if (!kUnderWine) {
+  if (WorkbookAvailable()) {
     const auto w = Run({"export", demoPath_, "-r", "2", "-o", "no/such/x.xlsx"});
     EXPECT_EQ(w.status, 6);
     EXPECT_EQ(w.err,
@@ -230,7 +259,7 @@ TEST_F(FormatsTest, AnInterruptKeepsTheWholeRows) {
 }
 
 TEST_F(FormatsTest, AnInterruptedWorkbookIsMadeOfItsRows) {
-  if (kUnderWine) GTEST_SKIP() << "no workbooks in the Windows build";
+  if (!WorkbookAvailable()) GTEST_SKIP() << "a build without workbooks";
   constexpr std::uint32_t kEvents = 2'000'000;
   const auto path = Write("long.esd", LongRecord(kEvents)).string();
   const fs::path book = work_ / "long.xlsx";

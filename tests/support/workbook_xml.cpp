@@ -196,4 +196,15 @@ std::optional<XlsxBook> ReadXlsx(const std::filesystem::path& file) {
   return book;
 }
 
+std::map<std::string, std::string> PartsButTheTime(const std::filesystem::path& file) {
+  std::map<std::string, std::string> parts;
+  const auto book = ReadXlsx(file);
+  if (!book) return parts;
+  for (const std::string& name : book->parts) {
+    if (name == "docProps/core.xml") continue;
+    parts[name] = UnzipPart(file, name).value_or("(unreadable)");
+  }
+  return parts;
+}
+
 }  // namespace korvan::testing

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ struct XlsxBook {
 
 // One part of the file, as unzip gives it; nothing when unzip fails.
 std::optional<std::string> UnzipPart(const std::filesystem::path& file, const std::string& part);
+
+// Every part of the file by name with its text, but docProps/core.xml, which
+// holds the time the workbook was made; empty when the file cannot be read.
+std::map<std::string, std::string> PartsButTheTime(const std::filesystem::path& file);
 
 // The workbook in the file; nothing (with a test failure) when it cannot be read.
 std::optional<XlsxBook> ReadXlsx(const std::filesystem::path& file);

@@ -1,0 +1,131 @@
+// korvan-convert given recordings and no subcommand, as a drop on the program
+// gives them: every record of each into one workbook beside it (the tidy CSV
+// in a build without workbooks), said where; any other command line without a
+// subcommand is still a usage error. Under Wine, whose console started from a
+// terminal is the program's own, the run then waits for Enter.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.hpp"
+#include "export/save_format.hpp"
+#include "tests/support/workbook_xml.hpp"
+#include "tools/recording_builder.hpp"
+
+namespace korvan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPressEnter = "Press Enter to close this window.";
+
+class DropTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    demo_ = build::DemoRecording();
+  }
+
+  // The one file of every record the drop writes beside a recording.
+  static fs::path Beside(const fs::path& recording) {
+    const SaveFormat format = WorkbookAvailable() ? SaveFormat::Workbook : SaveFormat::Tidy;
+    return recording.parent_path() / AllRecordsOutputName(recording, format);
+  }
+
+  // Whether `file` holds every record of the demo as export --all makes it.
+  void ExpectEveryRecord(const fs::path& file) {
+    ASSERT_TRUE(fs::exists(file)) << file;
+    if (!WorkbookAvailable()) {
+      EXPECT_EQ(Read(file), ExpectedTidy(demo_, 0));
+      return;
+    }
+    WriteExpectedWorkbook(demo_, 0, scratch_ / "expected.xlsx");
+    EXPECT_EQ(PartsButTheTime(file), PartsButTheTime(scratch_ / "expected.xlsx"));
+  }
+
+  // A path as the program names it: under Wine a Windows path on drive Z:.
+  static std::string Named(const fs::path& path) {
+    if (!kUnderWine) return path.string();
+    std::string text = "Z:" + path.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+  }
+
+  std::vector<std::uint8_t> demo_;
+};
+
+TEST_F(DropTest, EachRecordingIntoOneFileBesideIt) {
+  Write("demo.esd", demo_);
+  fs::create_directory(work_ / "Messung ü");
+  const fs::path other = Write("Messung ü/Lauf 2.esd", demo_);
+
+  const auto r = Run({"demo.esd", other.string()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "korvan-convert: demo.esd: every record saved in " +
+                       Named(work_ / Beside("demo.esd")) + "\nkorvan-convert: " + other.string() +
+                       ": every record saved in " + Named(Beside(other)) + "\n");
+  ExpectEveryRecord(work_ / Beside("demo.esd"));
+  ExpectEveryRecord(Beside(other));
+  // Again: the first files become their backups.
+  EXPECT_EQ(Run({"demo.esd"}).status, 0);
+  EXPECT_TRUE(fs::exists(work_ / Beside("demo.esd").replace_extension(".BAK")));
+}
+
+TEST_F(DropTest, AFailureIsReportedAndTheNextRecordingFollows) {
+  Write("empty.esd", {});
+  Write("demo.esd", demo_);
+  const auto r = Run({"empty.esd", "demo.esd"});
+  EXPECT_EQ(r.status, 3) << "the first failure's status";
+  EXPECT_EQ(r.err,
+            "korvan-convert: empty.esd: Disk read error!\nkorvan-convert: demo.esd: every "
+            "record saved in " +
+                Named(work_ / Beside("demo.esd")) + "\n");
+  EXPECT_FALSE(fs::exists(work_ / Beside("empty.esd")));
+  ExpectEveryRecord(work_ / Beside("demo.esd"));
+}
+
+TEST_F(DropTest, OtherCommandLinesWithoutASubcommandAreUsageErrors) {
+  Write("demo.esd", demo_);
+  const std::vector<std::vector<std::string>> cases{
+      {"demo.esd", "-q"},
+      {"--all", "demo.esd"},
+      {"missing.esd"},
+      {"demo.esd", "missing.esd"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    const auto r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("korvan-convert: ")) << r.err;
+    EXPECT_NE(r.err.find("Run with --help"), std::string::npos) << r.err;
+    EXPECT_EQ(Names(work_), std::vector<std::string>{"demo.esd"});
+  }
+}
+
+TEST_F(DropTest, AConsoleOfItsOwnWaitsForEnter) {
+  Write("demo.esd", demo_);
+  RunOptions terminal;
+  terminal.stderrTerminal = true;
+  const auto dropped = Run({"demo.esd"}, terminal);
+  EXPECT_EQ(dropped.status, 0);
+  const std::string letters = VisibleLetters(dropped.err);
+  EXPECT_NE(letters.find("everyrecordsavedin"), std::string::npos) << letters;
+  // Standard input at its end stands for the Enter.
+  EXPECT_EQ(letters.find(VisibleLetters(kPressEnter)) != std::string::npos, kUnderWine) << letters;
+
+  // Started with nothing: the help there, a usage error elsewhere.
+  const auto bare = Run({}, terminal);
+  if (kUnderWine) {
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_NE(bare.out.find("Exit status:"), std::string::npos) << bare.out;
+    EXPECT_NE(VisibleLetters(bare.err).find(VisibleLetters(kPressEnter)), std::string::npos);
+  } else {
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_EQ(bare.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace korvan::testing
