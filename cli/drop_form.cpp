@@ -12,7 +12,7 @@
 #include "cli/interrupt.hpp"
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
-#include "export/save_format.hpp"
+#include "export/output_format.hpp"
 #include "recording/path_text.hpp"
 
 namespace korvan::cli {
@@ -46,13 +46,14 @@ ExitStatus ExportBeside(const std::string& file, SaveFormat format) {
   ExportOptions options;
   options.file = file;
   options.all = true;
-  options.format = std::string(FormatName(format));
+  options.format = std::string(FormatOf(format).name);
   options.output = Utf8Text(recording.parent_path());
   const ExitStatus status = RunExport(options);
-  if (status == ExitStatus::Ok || status == ExitStatus::CutShort) {
+  if (status == ExitStatus::Ok || status == ExitStatus::CutShort ||
+      status == ExitStatus::UnknownMode) {
     std::error_code ec;
     fs::path saved =
-        recording.parent_path() / PathFromUtf8(AllRecordsOutputName(recording, format));
+        recording.parent_path() / PathFromUtf8(AllRecordsOutputName(recording, FormatOf(format)));
     if (const fs::path absolute = fs::absolute(saved, ec); !ec) saved = absolute;
     Report(file, "every record saved in " + Utf8Text(saved));
   }
@@ -78,7 +79,7 @@ std::optional<ExitStatus> RunWithoutSubcommand(const CLI::App& app, int argc, ch
   if (!FilesAlone(app, words)) return std::nullopt;
 
   CatchInterrupts();
-  const SaveFormat format = WorkbookAvailable() ? SaveFormat::Workbook : SaveFormat::Tidy;
+  const SaveFormat format = FormatOf(SaveFormat::Workbook).available() ? SaveFormat::Workbook : SaveFormat::Tidy;
   ExitStatus status = ExitStatus::Ok;
   for (const std::string& file : words) {
     // One file's failure is reported and the next one follows; the run ends

@@ -95,7 +95,7 @@ void CliTest::WriteExpectedWorkbook(const std::vector<std::uint8_t>& recording, 
   Workbook book(listNumber == 0);
   for (std::size_t i = 0; i < list.RecordOffsets.size(); ++i) {
     if (listNumber == 0 || i + 1 == static_cast<std::size_t>(listNumber)) {
-      book.Add(file, ListedAt(list.RecordOffsets, i), quiet);
+      book.Add(file, ListedAt(list, i), quiet);
     }
   }
   MemoryOutput out;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli_fixture.hpp"
-#include "export/save_format.hpp"
+#include "export/output_format.hpp"
 #include "tests/support/workbook_xml.hpp"
 #include "tools/recording_builder.hpp"
 
@@ -29,14 +29,14 @@ class DropTest : public CliTest {
 
   // The one file of every record the drop writes beside a recording.
   static fs::path Beside(const fs::path& recording) {
-    const SaveFormat format = WorkbookAvailable() ? SaveFormat::Workbook : SaveFormat::Tidy;
-    return recording.parent_path() / AllRecordsOutputName(recording, format);
+    const SaveFormat format = FormatOf(SaveFormat::Workbook).available() ? SaveFormat::Workbook : SaveFormat::Tidy;
+    return recording.parent_path() / AllRecordsOutputName(recording, FormatOf(format));
   }
 
   // Whether `file` holds every record of the demo as export --all makes it.
   void ExpectEveryRecord(const fs::path& file) {
     ASSERT_TRUE(fs::exists(file)) << file;
-    if (!WorkbookAvailable()) {
+    if (!FormatOf(SaveFormat::Workbook).available()) {
       EXPECT_EQ(Read(file), ExpectedTidy(demo_, 0));
       return;
     }

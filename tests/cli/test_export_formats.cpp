@@ -65,7 +65,7 @@ TEST_F(FormatsTest, TheFormatByTheNameOrByTheOption) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     SCOPED_TRACE(args.back());
     const auto r = Run(args);
-    if (!WorkbookAvailable() && c.format == SaveFormat::Workbook) {
+    if (!FormatOf(SaveFormat::Workbook).available() && c.format == SaveFormat::Workbook) {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, kNoWorkbooks);
       EXPECT_FALSE(fs::exists(work_ / c.file));
@@ -137,7 +137,7 @@ TEST_F(FormatsTest, EveryRecordIntoOneTidyFile) {
 
 TEST_F(FormatsTest, EveryRecordIntoOneWorkbook) {
   const auto r = Run({"export", demoPath_, "--all", "--format", "xlsx", "-o", "book.xlsx"});
-  if (!WorkbookAvailable()) {
+  if (!FormatOf(SaveFormat::Workbook).available()) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, kNoWorkbooks);
     GTEST_SKIP() << "a build without workbooks";
@@ -165,7 +165,7 @@ TEST_F(FormatsTest, EveryRecordIntoOneWorkbook) {
 }
 
 TEST_F(FormatsTest, EachWorkbookIsTheCoresPartForPart) {
-  if (!WorkbookAvailable()) GTEST_SKIP() << "a build without workbooks";
+  if (!FormatOf(SaveFormat::Workbook).available()) GTEST_SKIP() << "a build without workbooks";
   // Each demo record (every sensor family and mode), and all of them at once.
   const int records = static_cast<int>(ExpectedLines(demo_).size());
   ASSERT_EQ(records, 14);
@@ -211,7 +211,7 @@ TEST_F(FormatsTest, ARecordWithoutACalendarDateIsReported) {
   EXPECT_EQ(all.err, notice);
   // The fixed CSV has no dates to tell about.
   EXPECT_EQ(Run({"export", path, "-r", "2", "-o", "-"}).err, "");
-  if (WorkbookAvailable()) {
+  if (FormatOf(SaveFormat::Workbook).available()) {
     EXPECT_EQ(Run({"export", path, "-r", "2", "-o", "undated.xlsx"}).err, notice);
   }
 }
@@ -226,7 +226,7 @@ TEST_F(FormatsTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   const auto s = Run({"export", demoPath_, "--all", "--format", "tidy", "-o", "-"}, full);
   EXPECT_EQ(s.status, 6);
   EXPECT_EQ(s.err, "korvan-convert: standard output: Error File Write (" + Words(kNoSpace) + ")\n");
-  if (WorkbookAvailable()) {
+  if (FormatOf(SaveFormat::Workbook).available()) {
     const auto w = Run({"export", demoPath_, "-r", "2", "-o", "no/such/x.xlsx"});
     EXPECT_EQ(w.status, 6);
     EXPECT_EQ(w.err,
@@ -259,7 +259,7 @@ TEST_F(FormatsTest, AnInterruptKeepsTheWholeRows) {
 }
 
 TEST_F(FormatsTest, AnInterruptedWorkbookIsMadeOfItsRows) {
-  if (!WorkbookAvailable()) GTEST_SKIP() << "a build without workbooks";
+  if (!FormatOf(SaveFormat::Workbook).available()) GTEST_SKIP() << "a build without workbooks";
   constexpr std::uint32_t kEvents = 2'000'000;
   const auto path = Write("long.esd", LongRecord(kEvents)).string();
   const fs::path book = work_ / "long.xlsx";
