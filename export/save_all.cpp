@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "export/exporter.hpp"
+#include "export/output_outcome.hpp"
 #include "export/record_walk.hpp"
 #include "export/save_flow.hpp"
 #include "export/tidy_csv.hpp"
@@ -72,8 +73,9 @@ class OneFile {
   virtual ~OneFile() = default;
   virtual ExportResult Add(InputFile& recording, const ListedRecord& record,
                            Progress& progress) = 0;
-  // Writes the rest of the file into out; false with the reason.
-  virtual bool Finish(OutputFile& out, std::error_code& error) = 0;
+  // Writes the rest of the file into out; false with the reason. progress:
+  // the last record's, asked for a stop while the file is made.
+  virtual bool Finish(OutputFile& out, std::error_code& error, Progress& progress) = 0;
 };
 
 class TidyFile final : public OneFile {
@@ -82,7 +84,7 @@ class TidyFile final : public OneFile {
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
     return tidy_.Add(recording, record, progress);
   }
-  bool Finish(OutputFile& out, std::error_code& error) override {
+  bool Finish(OutputFile& out, std::error_code& error, Progress&) override {
     if (tidy_.Flush()) return true;
     error = out.LastError();
     return false;
@@ -95,20 +97,32 @@ class TidyFile final : public OneFile {
 #ifdef KORVAN_HAVE_WORKBOOK
 class WorkbookFile final : public OneFile {
  public:
+  // Past a few hundred records, one long sheet of them all.
+  explicit WorkbookFile(std::size_t records) : book_(true, Options(records)) {}
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
     return book_.Add(recording, record, progress);
   }
-  bool Finish(OutputFile& out, std::error_code& error) override { return book_.Finish(out, error); }
+  bool Finish(OutputFile& out, std::error_code& error, Progress& progress) override {
+    return book_.Finish(out, error, progress);
+  }
 
  private:
-  Workbook book_{true};
+  static WorkbookOptions Options(std::size_t records) {
+    WorkbookOptions options;
+    options.records = records;
+    return options;
+  }
+
+  Workbook book_;
 };
 #endif
 
-std::unique_ptr<OneFile> MakeOneFile(SaveFormat format, OutputFile& out) {
+std::unique_ptr<OneFile> MakeOneFile(SaveFormat format, OutputFile& out, std::size_t records) {
   if (format == SaveFormat::Tidy) return std::make_unique<TidyFile>(out);
 #ifdef KORVAN_HAVE_WORKBOOK
-  if (format == SaveFormat::Workbook) return std::make_unique<WorkbookFile>();
+  if (format == SaveFormat::Workbook) return std::make_unique<WorkbookFile>(records);
+#else
+  (void)records;
 #endif
   return nullptr;
 }
@@ -119,24 +133,37 @@ ExportResult WriteOneFile(InputFile& recording, std::span<const std::int32_t> Re
                           OutputFile& out, SaveFormat format, const std::filesystem::path& path,
                           SaveAllObserver& observer, SaveAllResult& run) {
   ExportResult result;
-  const std::unique_ptr<OneFile> file = MakeOneFile(format, out);
+  const std::unique_ptr<OneFile> file = MakeOneFile(format, out, RecordOffsets.size());
   if (file == nullptr) {
     result.status = ExportStatus::WriteError;
     result.error = FileError::NoWorkbooks;
   } else {
+    NoProgress none;
+    Progress* last = &none;  // the last record's progress, which the making polls
     SaveEach(
         RecordOffsets, observer, [&](const ListedRecord&) { return path; },
         [&](const ListedRecord& record, const std::filesystem::path&, Progress& progress) {
+          last = &progress;
           return file->Add(recording, record, progress);
         },
         run);
-    if (!file->Finish(out, result.error)) result.status = ExportStatus::WriteError;
+    if (!file->Finish(out, result.error, *last)) {
+      // A stop while the workbook was made leaves nothing of it.
+      result.status = result.error == OutputOutcome::StoppedWhileMade ? ExportStatus::Stopped
+                                                                      : ExportStatus::WriteError;
+    }
   }
   return result;
 }
 
 void NoteOutput(const ExportResult& output, SaveAllResult& run) {
-  if (output.status != ExportStatus::WriteError) return;
+  if (output.status == ExportStatus::Stopped) {
+    // The one file given up while it was made: the run was stopped and holds
+    // nothing.
+    run.status = ExportStatus::Stopped;
+  } else if (output.status != ExportStatus::WriteError) {
+    return;
+  }
   run.outputFailed = true;
   run.outputError = output.error;
   if (run.status == ExportStatus::Complete || run.status == ExportStatus::CutShort) {
