@@ -1,7 +1,7 @@
 // The .xlsx workbook for spreadsheets: every event a row of real numbers and
 // real date-times, so that no spreadsheet has text to misread. It has one of
-// two layouts. By default, and for at most kSheetPerRecordLimit records, each
-// record gets a sheet "NNNNN MODE" (list number and mode name, "00003 RF"):
+// two layouts. By default, and for up to kSheetPerRecordLimit (250) records,
+// each record gets a sheet "NNNNN MODE" (list number and mode name, "00003 RF"):
 //
 // - row 1 the summary line as text, row 2 the column titles ("Event", "Time",
 //   "Value (V)", "Value state", or "Peak (UNIT)", "Peak state", "Average
@@ -18,12 +18,15 @@
 //   infinite value or none; the state cell empty for a number, else
 //   "overflow", "infinite" or "none";
 // - the record's first row's "Note" says what is missing: "cut short: 11 of
-//   92 events" (entries present of the events the header says);
+//   92 events" (entries present of the events the header says); an unknown
+//   mode's sheet holds its summary line and "unknown sensor mode: no values
+//   written";
 // - a record longer than a sheet goes on in "NNNNN MODE (2)", ... with the
 //   same two title rows; a record of at most 100,000 events gets a line chart
 //   of its values over time.
 //
-// With more records (Save All of a long recording), every record's events go
+// With more than 250 records (Save All of a long recording: the sheets' open
+// scratch files would pass the open-file limit), every record's events go
 // on one long sheet "Events" (then "Events (2)", ... at a sheet's rows), a row
 // per event with the record's number, mode and unit, each record's first row
 // carrying its note; the "Records" index links each record to that row. No
@@ -63,8 +66,10 @@ namespace korvan {
 inline constexpr std::uint32_t kSheetRows = 1'048'576;
 inline constexpr std::uint32_t kChartedEvents = 100'000;
 // The most records that get a sheet each. Each sheet keeps a scratch file open
-// and about 140 KB until the workbook is made: 250 of them stay well inside
-// the 1,024 open files a process commonly may have, in some 40 MB.
+// and about 140 KB (mostly untouched) until the workbook is made: 250 of them
+// stay well inside the 1,024 open files a process commonly may have (258 open,
+// 30 MB resident, as measured); one long sheet of 25,000 records takes 10
+// open files and about 50 MB.
 inline constexpr std::size_t kSheetPerRecordLimit = 250;
 
 enum class WorkbookLayout {

@@ -86,10 +86,14 @@ class Record:
 
     def _times(self):
         """Each event's seconds from the start day's midnight: 12-hour times made
-        24-hour, a day more whenever a time is earlier than the one before."""
+        24-hour, a day more whenever a time is earlier than the one before;
+        None for a time stamp that is no time of day."""
         times, day, previous = [], 0, -1
         for e in self.events:
-            m = re.fullmatch(r"(\d+):(\d\d):(\d\d)( AM| PM)?", e["time"])
+            m = re.fullmatch(r"(\d+):([0-5]\d):([0-5]\d)( AM| PM)?", e["time"])
+            if not m or int(m.group(1)) > (12 if m.group(4) else 23):
+                times.append(None)
+                continue
             h, mi, s = int(m.group(1)), int(m.group(2)), int(m.group(3))
             if m.group(4):
                 h = h % 12 + (12 if m.group(4) == " PM" else 0)
