@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -38,6 +39,29 @@ Made MakeHere(lxw_workbook* workbook) {
 
 // How often a making in the child is asked whether to stop.
 constexpr int kPollMilliseconds = 20;
+
+// The child of a process with other threads has only the thread that forked
+// it: a lock another thread held at the fork stays held there. The C
+// library's allocator takes care of its own locks across a fork;
+// AddressSanitizer's allocator (as g++ 12 and clang 14 have it) does not, so a
+// sanitized process forks only while it has no other thread.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAllocatorSurvivesFork = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAllocatorSurvivesFork = false;
+#else
+constexpr bool kAllocatorSurvivesFork = true;
+#endif
+#else
+constexpr bool kAllocatorSurvivesFork = true;
+#endif
+
+bool OnlyThread() {
+  struct stat task {};
+  // A folder's link count is 2 plus its subfolders: one a thread.
+  return ::stat("/proc/self/task", &task) == 0 && task.st_nlink == 3;
+}
 
 // What the child tells its parent: workbook_close's outcome.
 struct Report {
@@ -153,7 +177,7 @@ bool MakeInChild(lxw_workbook* workbook, Progress& progress, Made& made) {
 
 Made MakeWorkbook(lxw_workbook* workbook, Progress& progress, bool inChild) {
 #ifdef KORVAN_MAKE_IN_CHILD
-  if (inChild) {
+  if (inChild && (kAllocatorSurvivesFork || OnlyThread())) {
     Made made;
     if (MakeInChild(workbook, progress, made)) {
       // The child made the file from its copy; this process's copy is freed

@@ -20,7 +20,8 @@ struct Made {
 };
 
 // Makes the workbook's file and frees the workbook, whatever the outcome. With
-// inChild (and fork), the making runs in a child process and the progress is
+// inChild (and fork; under AddressSanitizer only in a process without other
+// threads), the making runs in a child process and the progress is
 // asked for a stop every 20 ms or so; a stop counts only when it comes after
 // the making began (StopRequested() false at a poll, then true): one asked
 // before, which ended the rows, is what the workbook is made of. On a stop the

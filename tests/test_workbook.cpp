@@ -771,6 +771,17 @@ TEST_F(WorkbookTest, PastTheOpenFilesASheetEachFailsWithTheReasonAndOneLongSheet
   for (int i = 0; i < 12; ++i) offsets.push_back(static_cast<std::int32_t>(file.Add(RawRecord(2))));
   const auto run = [&](std::size_t records) {
     return InChild(dir_, [&] {
+      // The sanitizers check a class the first time they meet it, with a pipe
+      // of their own: the reasons' classes are met before the files run out.
+      {
+        MemoryInput in(FileOf(RawRecord(1)));
+        MemoryOutput out;
+        NoProgress quiet;
+        WorkbookOptions missing;
+        missing.scratchFolder = dir_ / "missing";
+        const ExportResult failed = ExportWorkbookRecord(in, kListed, out, quiet, missing);
+        if (failed.error != std::errc::no_such_file_or_directory) return failed.error.message();
+      }
       // A few open files more than are open now.
       const auto open = static_cast<rlim_t>(Listing("/proc/self/fd").size());
       const rlimit few{open + 8, open + 8};
