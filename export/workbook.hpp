@@ -69,7 +69,7 @@ inline constexpr std::uint32_t kChartedEvents = 100'000;
 // and about 140 KB (mostly untouched) until the workbook is made: 250 of them
 // stay well inside the 1,024 open files a process commonly may have (258 open,
 // 30 MB resident, as measured); one long sheet of 25,000 records takes 10
-// open files and about 50 MB.
+// open files and some 30 MB.
 inline constexpr std::size_t kSheetPerRecordLimit = 250;
 
 enum class WorkbookLayout {
