@@ -17,6 +17,7 @@
 #include "cli/terminal_progress.hpp"
 #include "export/export_message.hpp"
 #include "export/output_format.hpp"
+#include "export/output_outcome.hpp"
 #include "export/save_all.hpp"
 #include "export/save_record.hpp"
 #include "recording/messages.hpp"
@@ -218,6 +219,11 @@ ExitStatus JudgeRun(const SaveAllResult& run, AllRecordsReport& report, const st
   if (run.status == ExportStatus::Stopped && run.records.size() == run.saved && !run.outputFailed) {
     // Stopped between two records: the next one was never begun.
     Report(where, "stopped after " + std::to_string(run.saved) + " of " + RecordCount(count));
+    return ExitStatus::Interrupted;
+  }
+  if (run.outputFailed && run.outputError == OutputOutcome::StoppedWhileMade) {
+    // Stopped while the one workbook was being made: nothing of it written.
+    Report(where, run.outputError.message());
     return ExitStatus::Interrupted;
   }
   if (run.outputFailed) {

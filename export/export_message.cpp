@@ -1,5 +1,6 @@
 #include "export/export_message.hpp"
 
+#include "export/output_outcome.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan {
@@ -23,6 +24,7 @@ std::string ExportMessage(const ExportResult& result) {
 }
 
 std::string StoppedMessage(const ExportResult& result, const OutputFormat& format) {
+  if (result.error == OutputOutcome::StoppedWhileMade) return result.error.message();
   return "stopped after " + std::to_string(result.entriesDone) + " of " +
          std::to_string(result.EventCount) + std::string(format.stopped);
 }
@@ -65,7 +67,8 @@ MessageSubject SubjectOf(ExportStatus status) {
 
 std::string WithReason(std::string_view message, const std::error_code& reason) {
   std::string text(message);
-  if (reason) {
+  // An outcome is said by the message itself; it is no reason.
+  if (reason && reason.category() != OutputOutcomeCategory()) {
     text += " (";
     text += reason.message();
     text += ')';

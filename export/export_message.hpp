@@ -21,7 +21,9 @@ std::string ExportMessage(const ExportResult& result);
 // What a stop kept, for a front end that says so: "stopped after N of M event
 // lines" (the fixed CSV's complete lines), "stopped after N of M events; their
 // rows are kept" (the tidy CSV), "stopped after N of M events; the workbook
-// holds their rows" (a workbook is made of the rows written).
+// holds their rows" (a workbook is made of the rows written); for a workbook
+// given up while it was made (OutputOutcome::StoppedWhileMade), "stopped while
+// the workbook was being made; nothing written".
 std::string StoppedMessage(const ExportResult& result, const OutputFormat& format);
 
 // The notice for a record whose header holds no calendar date, saved as a
@@ -38,7 +40,8 @@ enum class MessageSubject { None, Recording, Output };
 MessageSubject SubjectOf(ExportStatus status);
 
 // The message followed by the system's reason in parentheses, where there is
-// one: "Error File Write (No space left on device)".
+// one: "Error File Write (No space left on device)". An OutputOutcome is no
+// reason: the message says it.
 std::string WithReason(std::string_view message, const std::error_code& reason);
 
 }  // namespace korvan

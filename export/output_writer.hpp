@@ -4,6 +4,7 @@
 // (output_format.hpp) makes them.
 #pragma once
 
+#include <cstddef>
 #include <system_error>
 
 #include "export/export_result.hpp"
@@ -17,6 +18,9 @@ struct WriterOptions {
   // The one file of every record of a recording (Save All, export --all): a
   // workbook then begins with a sheet listing them.
   bool allRecords = false;
+  // How many records the file will hold, where it is known (a workbook lays
+  // out thousands of records otherwise than a few); 0: not known.
+  std::size_t records = 0;
 };
 
 class OutputWriter {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "export/output_outcome.hpp"
 #include "export/save_flow.hpp"
 #include "export/save_record.hpp"
 
@@ -67,6 +68,7 @@ ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFi
   ExportResult result;
   WriterOptions options;
   options.allRecords = true;
+  options.records = list.RecordOffsets.size();
   const std::unique_ptr<OutputWriter> writer =
       format.available() ? format.make(out, options) : nullptr;
   if (writer == nullptr) {
@@ -74,7 +76,8 @@ ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFi
     result.error = FileError::NoWorkbooks;
     return result;
   }
-  Progress* last = nullptr;
+  NoProgress none;
+  Progress* last = &none;  // the last record's progress, which the making of the file polls
   SaveEach(
       list, observer, [&](const ListedRecord&) { return path; },
       [&](const ListedRecord& record, const std::filesystem::path&, Progress& progress) {
@@ -82,15 +85,22 @@ ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFi
         return writer->Add(recording, record, progress);
       },
       run);
-  NoProgress unwatched;
-  if (!writer->Finish(last != nullptr ? *last : unwatched, result.error)) {
-    result.status = ExportStatus::WriteError;
+  if (!writer->Finish(*last, result.error)) {
+    // A stop while the workbook was made leaves nothing of it.
+    result.status = result.error == OutputOutcome::StoppedWhileMade ? ExportStatus::Stopped
+                                                                    : ExportStatus::WriteError;
   }
   return result;
 }
 
 void NoteOutput(const ExportResult& output, SaveAllResult& run) {
-  if (output.status != ExportStatus::WriteError) return;
+  if (output.status == ExportStatus::Stopped) {
+    // The one file given up while it was made: the run was stopped and holds
+    // nothing.
+    run.status = ExportStatus::Stopped;
+  } else if (output.status != ExportStatus::WriteError) {
+    return;
+  }
   run.outputFailed = true;
   run.outputError = output.error;
   if (Finished(run.status)) run.status = ExportStatus::WriteError;

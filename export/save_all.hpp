@@ -44,7 +44,8 @@ struct SaveAllResult {
   std::vector<SavedRecord> records;  // every record begun, in list order
   // The one workbook or tidy file of a run in those formats: true where it
   // could not be begun, made, written or closed, with the reason; the records'
-  // own endings are in records.
+  // own endings are in records. A stop while the workbook was made gives up
+  // the file: status Stopped, outputFailed, and OutputOutcome::StoppedWhileMade.
   bool outputFailed = false;
   std::error_code outputError;
 };
@@ -110,6 +111,7 @@ class OverallProgress final : public Progress {
   void Start(std::int64_t) override {}
   void SetProgress(std::int64_t value) override;
   bool StopRequested() override { return whole_.StopRequested(); }
+  void MakingFile() override { whole_.MakingFile(); }
 
  private:
   Progress& whole_;

@@ -104,10 +104,12 @@ const Consumer kConsumers[] = {
        Walked w;
        w.result = ExportWorkbookRecord(in, {kAt, 1, 1}, out, progress);
        testing::WriteText(folder / "record.xlsx", out.text());
-       // A workbook is made, whatever the walk's ending: every row written is in it.
+       // A workbook is made, whatever the walk's ending: every row written is in
+       // it (a row of a note alone, as for a record cut short, is no event's).
        if (const auto book = testing::ReadXlsx(folder / "record.xlsx")) {
-         const auto rows = book->sheets.at(0).rows.size();
-         w.taken = rows > 2 ? rows - 2 : 0;
+         for (const auto& row : book->sheets.at(0).rows) {
+           if (row.number > 2 && row.At("A") != nullptr) ++w.taken;
+         }
        }
        return w;
      }},

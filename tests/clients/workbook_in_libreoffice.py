@@ -2,7 +2,8 @@
 as a German (decimal comma) and as an American user: every number and every
 date-time it reads back is the event's, and it shows each value with the fixed
 CSV's decimals in the user's own notation. The fixed CSV, opened the same way,
-shows the fault the workbook mends: in German, 1.500 is read as 1500.
+shows the fault the workbook mends: in German, 1.500 is read as 1500. Printed
+(to PDF), every sheet takes one page, a record's beside its chart.
 
   workbook_in_libreoffice.py KORVAN_CONVERT RECORDING WORK [--table]
 
@@ -12,6 +13,7 @@ from the workbook."""
 
 import datetime
 import os
+import re
 import sys
 
 import openpyxl
@@ -93,8 +95,25 @@ def main():
               f"misreads {misread[lang][0]} of {misread[lang][1]} values")
     check(misread["de_DE.UTF-8"][0] > 0, "the fixed CSV was not misread in German: no control")
     check(misread["en_US.UTF-8"][0] == 0, "the fixed CSV was misread in English")
+
+    # Printed, each sheet takes one page: landscape, one page wide, a record
+    # beside its chart.
+    printed_to = os.path.join(work, "pdf")
+    libreoffice(book_path, "pdf", printed_to, "en_US.UTF-8")
+    pages = pdf_pages(os.path.join(printed_to, "book.pdf"))
+    check(pages == 1 + len(records), f"{1 + len(records)} sheets printed on {pages} pages")
+    print(f"printed: {pages} pages, one a sheet")
     if table:
         print_table(records, work)
+
+
+def pdf_pages(path):
+    """The pages of a PDF: the largest /Count of its page tree's nodes."""
+    with open(path, "rb") as f:
+        objects = f.read().split(b"endobj")
+    counts = [int(m.group(1)) for o in objects if re.search(rb"/Type\s*/Pages\b", o)
+              for m in [re.search(rb"/Count\s+(\d+)", o)] if m]
+    return max(counts, default=0)
 
 
 def fixed_read(records, folder):

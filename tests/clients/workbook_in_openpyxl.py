@@ -1,7 +1,8 @@
 """The workbook of every record of a recording as openpyxl reads it: the
 sheets' names and order, the summary line and column titles, the cells' types
 and number formats, the frozen title rows, the column widths, the highlighted
-overflows, the charts, and the first sheet's links to the records' sheets.
+overflows, the charts, the print setup, and the first sheet's links to the
+records' sheets.
 
   workbook_in_openpyxl.py KORVAN_CONVERT RECORDING WORK"""
 
@@ -40,16 +41,17 @@ def main():
     check(book.sheetnames == ["Records"] + names, f"sheets {book.sheetnames}")
 
     index = book["Records"]
-    check([c.value for c in index[1]] == ["Record", "Sheet", "Sheets", "Events", "Summary line"],
-          "the index's titles")
+    check([c.value for c in index[1]] ==
+          ["Record", "Sheet", "Sheets", "Events", "Note", "Summary line"], "the index's titles")
     check(index.freeze_panes == "A2", f"the index's frozen pane {index.freeze_panes}")
     for k, name in enumerate(names):
         row = index[2 + k]
         check(row[0].value == k + 1 and row[1].value == name and row[2].value == 1,
               f"index line {k + 1}: {[c.value for c in row]}")
         check(row[3].value == len(records[k + 1][1].events), f"index line {k + 1}: events")
-        check(row[4].value == lines[k], f"index line {k + 1}: summary {row[4].value!r}")
-        for cell in (row[1], row[4]):
+        check(row[4].value is None, f"index line {k + 1}: note {row[4].value!r}")
+        check(row[5].value == lines[k], f"index line {k + 1}: summary {row[5].value!r}")
+        for cell in (row[1], row[5]):
             check(cell.hyperlink is not None and cell.hyperlink.location == f"'{name}'!A1",
                   f"index line {k + 1}: link {cell.hyperlink}")
 
@@ -65,8 +67,14 @@ def main():
                   f"{name}: title {titles[2 + 2 * c]!r}")
             unit = titles[2 + 2 * c][len(column) + 2:-1]
             expected += [f"{column} ({unit})", f"{column} state"]
+        expected += ["Time state", "Note"]
         check(titles == expected, f"{name}: titles {titles}")
         check(ws.freeze_panes == "A3", f"{name}: frozen pane {ws.freeze_panes}")
+        check(ws.page_setup.orientation == "landscape" and ws.sheet_properties.pageSetUpPr.fitToPage
+              and ws.page_setup.fitToWidth in (None, 1) and ws.page_setup.fitToHeight == 0,
+              f"{name}: printed {ws.page_setup.orientation}, "
+              f"{ws.page_setup.fitToWidth} by {ws.page_setup.fitToHeight} pages")
+        check(ws.print_title_rows in ("1:2", "$1:$2"), f"{name}: title rows {ws.print_title_rows}")
         for letter in "ABCD":
             check(ws.column_dimensions[letter].width > 10, f"{name}: width of {letter}")
         check(len(ws._charts) == 1, f"{name}: {len(ws._charts)} charts")
@@ -75,6 +83,8 @@ def main():
                    for c in range(record.columns)]
         for i, row in enumerate(ws.iter_rows(min_row=3)):
             where = f"{name} event {i + 1}"
+            extra = [c.value for c in row[2 + 2 * record.columns:]]
+            check(extra == [None, None], f"{where}: time state and note {extra}")
             check(row[0].data_type == "n" and row[0].number_format == "0", f"{where}: number")
             check(row[1].is_date and isinstance(row[1].value, datetime.datetime) and
                   row[1].number_format == "yyyy-mm-dd hh:mm:ss", f"{where}: time")
