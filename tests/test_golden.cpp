@@ -1,5 +1,7 @@
-// The demo recording against checked-in reference output: its record list and
-// the CSV of every record. To regenerate on purpose after a deliberate change:
+// The demo recording against checked-in reference output: its record list, the
+// CSV of every record, and the one file of every record in each format that
+// writes one (in all/, named as --all names it: demo.xlsx, demo_tidy.csv). To
+// regenerate on purpose after a deliberate change:
 //   KORVAN_UPDATE_GOLDEN=1 build/tests/korvan_tests --gtest_filter='Golden.*'
 // and review the diff of tests/golden/ before committing it.
 #include <gtest/gtest.h>
@@ -10,8 +12,11 @@
 #include <sstream>
 
 #include "export/fixed_csv.hpp"
+#include "export/output_format.hpp"
 #include "export/save_all.hpp"
 #include "recording/record_scanner.hpp"
+#include "tests/support/test_folder.hpp"
+#include "tests/support/workbook_xml.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan {
@@ -71,6 +76,48 @@ TEST(Golden, DemoRecordingListAndEveryRecordsCsv) {
                                    FormatOf(SaveFormat::Csv)),
                 out.text());
   }
+}
+
+// A workbook is compared part by part: its zip stamps the time it was made.
+bool IsZip(const std::string& bytes) {
+  return bytes.starts_with("PK\x03\x04");
+}
+
+TEST(Golden, DemoRecordingInEveryFormatOfOneFile) {
+  MemoryInput file(build::DemoRecording());
+  NoProgress quiet;
+  const RecordList list = ScanRecording(file, quiet);
+  const auto folder = testing::FreshTestFolder("korvan-golden");
+  for (const OutputFormat& format : OutputFormats()) {
+    if (!format.allInOneFile || !format.available()) continue;
+    const std::string name = "all/" + AllRecordsOutputName("demo.esd", format);
+    SCOPED_TRACE(name);
+    class Quiet final : public SaveAllObserver {
+     public:
+      Progress& RecordProgress(const ListedRecord&, std::size_t,
+                               const std::filesystem::path&) override {
+        return none_;
+      }
+      bool RecordSaved(const SavedRecord&) override { return true; }
+
+     private:
+      NoProgress none_;
+    } observer;
+    MemoryOutput out;
+    const SaveAllResult run = WriteAllRecords(file, list, out, format, observer);
+    EXPECT_EQ(run.status, ExportStatus::Complete);
+    if (!IsZip(out.text()) || Updating()) {
+      CheckGolden(name, out.text());
+      continue;
+    }
+    const auto path = folder / AllRecordsOutputName("demo.esd", format);
+    std::ofstream(path, std::ios::binary) << out.text();
+    const auto made = testing::PartsButTheTime(path);
+    const auto golden = testing::PartsButTheTime(kGolden / name);
+    ASSERT_FALSE(golden.empty()) << kGolden / name << " is missing";
+    EXPECT_EQ(made, golden) << "differs from " << kGolden / name;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cli_fixture.hpp"
+#include "export/output_format.hpp"
+#include "tests/support/workbook_xml.hpp"
 
 namespace korvan::testing {
 namespace {
@@ -34,6 +36,26 @@ TEST_F(CliTest, TheDemoListsAndExportsAsTheGoldenFiles) {
   ASSERT_EQ(Names(work_ / "csv"), expected);
   for (const auto& name : expected) {
     EXPECT_TRUE(Read(work_ / "csv" / name) == Read(golden / name)) << name << " differs";
+  }
+
+  // The one file of every record in each format that writes one, as a user
+  // asks for it by the format's name.
+  for (const OutputFormat& format : OutputFormats()) {
+    if (!format.allInOneFile || !format.available()) continue;
+    const std::string name = AllRecordsOutputName("demo.esd", format);
+    SCOPED_TRACE(name);
+    const auto r = Run({"export", "--all", "--format", std::string(format.name), "-o",
+                        (work_ / name).string(), demo});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const std::string made = Read(work_ / name);
+    if (made.starts_with("PK")) {
+      // A workbook's zip stamps the time it was made.
+      EXPECT_EQ(testing::PartsButTheTime(work_ / name),
+                testing::PartsButTheTime(golden / "all" / name));
+    } else {
+      EXPECT_TRUE(made == Read(golden / "all" / name)) << name << " differs";
+    }
   }
 
   // Standard output carries the same bytes: no CR is added before an LF.
