@@ -4,6 +4,7 @@
 // (output_format.hpp) makes them.
 #pragma once
 
+#include <string_view>
 #include <system_error>
 
 #include "export/export_result.hpp"
@@ -17,6 +18,11 @@ struct WriterOptions {
   // The one file of every record of a recording (Save All, export --all): a
   // workbook then begins with a sheet listing them.
   bool allRecords = false;
+  // The one file of the records of several recordings, each begun by
+  // BeginRecording: the tidy CSV names each row's recording in a last column,
+  // a workbook each sheet's by its number (R1, R2, ... in the order begun)
+  // and the index lists the recording's name.
+  bool recordings = false;
 };
 
 class OutputWriter {
@@ -27,6 +33,11 @@ class OutputWriter {
   // EventCount. A WriteError when the file could not take it.
   virtual ExportResult Add(InputFile& recording, const ListedRecord& record,
                            Progress& progress) = 0;
+
+  // The records added from now on are of this recording (a file of several
+  // recordings' records: WriterOptions::recordings), named as the command
+  // line gave it.
+  virtual void BeginRecording(std::string_view name) { (void)name; }
 
   // Writes what is left of the file into its output, which is not closed.
   // False with the reason when that fails. A writer that makes its file only

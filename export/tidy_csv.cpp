@@ -53,7 +53,8 @@ class PaddedText {
 // one reading: "value,unit,state" and CR LF.
 class Tails {
  public:
-  Tails(std::string_view unit, bool remember) {
+  // end: what ends each row (the recording's field, then CR LF).
+  Tails(std::string_view unit, std::string_view end, bool remember) : end_(end) {
     AppendCsvField(unit_, unit);
     if (remember) {
       void* const table = std::calloc(kReadings, sizeof(Slot));
@@ -98,13 +99,14 @@ class Tails {
     text += unit_;
     text += ',';
     text += StateWord(value.state);
-    text += "\r\n";
+    text += end_;
     const std::size_t size = text.size();
     text.append(kCopyWord, '\0');  // room for its copy in whole words
     return {text.data(), size};
   }
 
   std::string unit_;
+  std::string end_;
   std::unique_ptr<Slot[], Free> slots_;
   std::array<std::string, 2> fresh_;  // per column: both tails of an entry stay valid
 };
@@ -112,7 +114,8 @@ class Tails {
 // One record's rows, as a consumer of the record walk.
 class TidyRecord {
  public:
-  TidyRecord(LineSink& sink, OutputFile& out) : sink_(sink), out_(out) {}
+  TidyRecord(LineSink& sink, OutputFile& out, std::string_view end)
+      : sink_(sink), out_(out), end_(end) {}
 
   bool Begin(const WalkedRecord& record) {
     if (!record.columns) return true;
@@ -130,7 +133,7 @@ class TidyRecord {
       quantity += ',';
       quantities_[c].Set(std::move(quantity));
     }
-    tails_.emplace(columns.unit, record.entriesPresent >= kRememberValuesFrom);
+    tails_.emplace(columns.unit, end_, record.entriesPresent >= kRememberValuesFrom);
     clock_.emplace(record.header);
     date_ = record.date;
     return true;
@@ -206,6 +209,7 @@ class TidyRecord {
 
   LineSink& sink_;
   OutputFile& out_;
+  std::string_view end_;
   // Texts followed by kCopyWord bytes of room, so that each is copied in
   // whole words.
   PaddedText prefix_;  // "record,mode,"
@@ -220,10 +224,11 @@ class TidyRecord {
 
 class TidyWriter final : public OutputWriter {
  public:
-  explicit TidyWriter(OutputFile& out) : out_(out), tidy_(out) {}
+  TidyWriter(OutputFile& out, bool recordings) : out_(out), tidy_(out, recordings) {}
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
     return tidy_.Add(recording, record, progress);
   }
+  void BeginRecording(std::string_view name) override { tidy_.BeginRecording(name); }
   bool Finish(Progress&, std::error_code& error) override {
     if (tidy_.Flush()) return true;
     error = out_.LastError();
@@ -250,12 +255,27 @@ void AppendCsvField(std::string& out, std::string_view field) {
   out += '"';
 }
 
-TidyCsv::TidyCsv(OutputFile& out) : out_(out), sink_(out) {
-  sink_.Append(kTidyHeader);
+TidyCsv::TidyCsv(OutputFile& out, bool recordings) : out_(out), sink_(out) {
+  if (!recordings) {
+    sink_.Append(kTidyHeader);
+    return;
+  }
+  std::string header(kTidyHeader.substr(0, kTidyHeader.size() - 2));
+  header += ',';
+  header += kTidyRecordingColumn;
+  header += "\r\n";
+  sink_.Append(header);
+  end_ = ",\r\n";
+}
+
+void TidyCsv::BeginRecording(std::string_view name) {
+  end_ = ",";
+  AppendCsvField(end_, name);
+  end_ += "\r\n";
 }
 
 ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record, Progress& progress) {
-  TidyRecord rows(sink_, out_);
+  TidyRecord rows(sink_, out_, end_);
   return WalkRecord(recording, record, progress, rows);
 }
 
@@ -265,8 +285,8 @@ ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, 
   return tidy.Add(recording, record, progress);
 }
 
-std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOptions&) {
-  return std::make_unique<TidyWriter>(out);
+std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOptions& options) {
+  return std::make_unique<TidyWriter>(out, options.recordings);
 }
 
 }  // namespace korvan
