@@ -14,7 +14,10 @@
 
 #include "export/event_line.hpp"
 #include "export/event_time.hpp"
+#include "export/record_statistics.hpp"
 #include "export/record_walk.hpp"
+#include "export/statistics_sheet.hpp"
+#include "export/walk_pair.hpp"
 #include "recording/display_text.hpp"
 #include "recording/header_decoder.hpp"
 
@@ -121,6 +124,12 @@ struct Workbook::Book {
 
   lxw_worksheet* index = nullptr;
   lxw_row_t indexRow = 1;
+  std::unique_ptr<StatisticsSheet> statistics;  // with the index
+  StatisticsOptions statisticsOptions;
+  // Of a workbook of several recordings: the one whose records are added.
+  std::string recording;
+  std::string sheetPrefix;  // "R2 "
+  std::uint32_t recordings = 0;
 
   Book(bool withIndex, const WorkbookOptions& o) : options(o) {
     std::error_code ec;
@@ -146,6 +155,7 @@ struct Workbook::Book {
     }
     MakeFormats();
     if (withIndex) BeginIndex();
+    if (withIndex) statistics = std::make_unique<StatisticsSheet>(options.recordings);
   }
 
   ~Book() {
@@ -195,6 +205,7 @@ struct Workbook::Book {
     for (std::size_t c = 0; c < kTitles.size(); ++c) {
       Check(worksheet_write_string(index, 0, static_cast<lxw_col_t>(c), kTitles[c], title));
     }
+    if (options.recordings) Check(worksheet_write_string(index, 0, 5, "Recording", title));
     worksheet_freeze_panes(index, 1, 0);
     worksheet_set_column(index, 0, 0, kEventWidth, nullptr);
     worksheet_set_column(index, 1, 1, kDateTimeWidth, nullptr);
@@ -214,6 +225,8 @@ struct Workbook::Book {
     Check(worksheet_write_number(index, row, 2, sheets, event));
     Check(worksheet_write_number(index, row, 3, events, event));
     Link(row, 4, link, summary);
+    if (options.recordings)
+      Check(worksheet_write_string(index, row, 5, recording.c_str(), nullptr));
   }
 
   // A sheet allows 65,530 links: past them the text stands alone.
@@ -293,7 +306,8 @@ class RecordSheets {
         events_ <= book_.options.chartedEvents) {
       AddChart();
     }
-    book_.AddToIndex(listNumber_, SheetName(listNumber_, modeName_, 1), sheets_, events_, summary_);
+    book_.AddToIndex(listNumber_, book_.sheetPrefix + SheetName(listNumber_, modeName_, 1), sheets_,
+                     events_, summary_);
     return !book_.error;
   }
 
@@ -307,7 +321,7 @@ class RecordSheets {
 
   // The next sheet of the record, its two title rows written.
   bool OpenSheet() {
-    sheet_ = book_.AddSheet(SheetName(listNumber_, modeName_, ++sheets_));
+    sheet_ = book_.AddSheet(book_.sheetPrefix + SheetName(listNumber_, modeName_, ++sheets_));
     if (sheet_ == nullptr) return false;
     book_.Check(worksheet_write_string(sheet_, 0, 0, summary_.c_str(), nullptr));
     row_ = 1;
@@ -355,7 +369,7 @@ class RecordSheets {
   void AddChart() {
     lxw_chart* chart = workbook_add_chart(book_.workbook, LXW_CHART_SCATTER_STRAIGHT);
     if (chart == nullptr) return;
-    const std::string sheet = SheetName(listNumber_, modeName_, 1);
+    const std::string sheet = book_.sheetPrefix + SheetName(listNumber_, modeName_, 1);
     const lxw_row_t last = kTitleRows + events_ - 1;
     for (std::size_t c = 0; c < count_; ++c) {
       lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
@@ -413,7 +427,22 @@ ExportResult Workbook::Add(InputFile& recording, const ListedRecord& record, Pro
     return failed;
   }
   RecordSheets sheets(*book_);
-  return WalkRecord(recording, record, progress, sheets);
+  if (book_->statistics == nullptr) return WalkRecord(recording, record, progress, sheets);
+  // The statistics sheet's row of the record, from the same walk.
+  StatisticsWalk statistics(book_->statisticsOptions);
+  WalkPair both(sheets, statistics);
+  const ExportResult result = WalkRecord(recording, record, progress, both);
+  RecordStatistics stats = statistics.Result(result);
+  if (!stats.modeName.empty()) {
+    const std::string sheet = book_->sheetPrefix + SheetName(record.listNumber, stats.modeName, 1);
+    book_->statistics->Add(std::move(stats), book_->recording, sheet);
+  }
+  return result;
+}
+
+void Workbook::BeginRecording(std::string_view name) {
+  book_->recording = std::string(name);
+  book_->sheetPrefix = "R" + std::to_string(++book_->recordings) + " ";
 }
 
 bool Workbook::Finish(OutputFile& out, std::error_code& error) {
@@ -421,6 +450,12 @@ bool Workbook::Finish(OutputFile& out, std::error_code& error) {
   if (b.workbook == nullptr) {
     error = b.error;
     return false;
+  }
+  if (b.statistics != nullptr) {
+    if (const std::error_code written = b.statistics->Write(b.workbook)) {
+      error = written;
+      return false;
+    }
   }
   errno = 0;
   const lxw_error closed = workbook_close(b.workbook);
@@ -466,10 +501,11 @@ namespace {
 class WorkbookWriter final : public OutputWriter {
  public:
   WorkbookWriter(OutputFile& out, const WriterOptions& options)
-      : out_(out), book_(options.allRecords) {}
+      : out_(out), book_(options.allRecords, {.recordings = options.recordings}) {}
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
     return book_.Add(recording, record, progress);
   }
+  void BeginRecording(std::string_view name) override { book_.BeginRecording(name); }
   bool Finish(Progress&, std::error_code& error) override { return book_.Finish(out_, error); }
 
  private:

@@ -45,6 +45,8 @@ inline constexpr std::uint32_t kChartedEvents = 100'000;
 struct WorkbookOptions {
   std::uint32_t sheetRows = kSheetRows;  // fewer in tests, to reach a second sheet
   std::uint32_t chartedEvents = kChartedEvents;
+  // The records of several recordings (see WriterOptions::recordings).
+  bool recordings = false;
 };
 
 // The name of a record's sheet: "00003 RF", "00003 RF (2)" for its second.
@@ -61,7 +63,8 @@ const std::error_category& WorkbookErrorCategory();
 class Workbook {
  public:
   // withIndex: a first sheet "Records" lists every record added, each with its
-  // summary line, linked to its sheet (Save All).
+  // summary line, linked to its sheet, and a second, "Statistics", their
+  // statistics (Save All).
   explicit Workbook(bool withIndex, const WorkbookOptions& options = {});
   ~Workbook();
   Workbook(const Workbook&) = delete;
@@ -70,6 +73,11 @@ class Workbook {
   // Walks the record into its sheets. The progress maximum is the record's
   // EventCount. A WriteError when the workbook could not take it.
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress);
+
+  // The records added from now on are of this recording, the next in order:
+  // their sheets are named after its number ("R2 00003 RF"), and the index
+  // names it.
+  void BeginRecording(std::string_view name);
 
   // Makes the workbook file of everything added and copies it into out (which
   // is not closed). False with the reason when either fails.

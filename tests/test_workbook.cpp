@@ -306,10 +306,11 @@ TEST_F(WorkbookTest, SaveAllListsTheRecordsLinkedToTheirSheets) {
   EXPECT_EQ(testing::Slurp(dir_ / "all.BAK"), "an older workbook");
   const auto book = testing::ReadXlsx(target);
   ASSERT_TRUE(book);
-  ASSERT_EQ(book->sheets.size(), 3U);
+  ASSERT_EQ(book->sheets.size(), 4U);
   EXPECT_EQ(book->sheets[0].name, "Records");
   EXPECT_EQ(book->sheets[1].name, "00001 ESD_CDM");
   EXPECT_EQ(book->sheets[2].name, "00002 RF");
+  EXPECT_EQ(book->sheets[3].name, "Statistics");
   const auto& index = book->sheets[0];
   ASSERT_EQ(index.rows.size(), 3U);
   EXPECT_EQ(index.rows[0].At("E")->value, "Summary line");
@@ -328,6 +329,27 @@ TEST_F(WorkbookTest, SaveAllListsTheRecordsLinkedToTheirSheets) {
                                "\" location=\"'" + book->sheets[1 + k].name + "'!A1\"";
       EXPECT_NE(index.xml.find(link), std::string::npos) << link;
     }
+  }
+  // Last, a row of statistics per record, linked to its sheet: the least and
+  // largest values are those of its sheet's value cells.
+  const auto& statistics = book->sheets[3];
+  ASSERT_EQ(statistics.rows.size(), 3U);
+  EXPECT_EQ(statistics.rows[0].At("O")->value, "Value/peak largest");
+  const std::string modes[] = {"ESD_CDM", "RF"};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const auto& row = statistics.rows[1 + k];
+    const auto& sheet = book->sheets[1 + k];
+    SCOPED_TRACE(sheet.name);
+    EXPECT_EQ(row.At("A")->value, std::to_string(k + 1));
+    EXPECT_EQ(row.At("B")->value, sheet.name);
+    EXPECT_EQ(row.At("C")->value, modes[k]);
+    EXPECT_EQ(row.At("E")->value, events[k]);
+    EXPECT_EQ(row.At("N")->number(), sheet.rows[2].At("C")->number());
+    EXPECT_EQ(row.At("O")->number(), sheet.rows[2].At("C")->number());
+    EXPECT_EQ(row.At("P")->value, "1") << "the first event of the largest value";
+    const std::string link =
+        "<hyperlink ref=\"B" + std::to_string(2 + k) + "\" location=\"'" + sheet.name + "'!A1\"";
+    EXPECT_NE(statistics.xml.find(link), std::string::npos) << link;
   }
 }
 
