@@ -114,12 +114,22 @@ def printed(value, text):
     return "%3d" % int(value)
 
 
+def fixed_csv_name(recording, number, mode):
+    """The name export --all gives a record's fixed CSV, without its ending:
+    after the recording, its list number and mode (demo_00001_RF)."""
+    return "%s_%05d_%s" % (os.path.splitext(os.path.basename(recording))[0], number, mode)
+
+
 def fixed_csvs(convert, recording, folder):
     """The fixed CSV of every record, as Record, by list number."""
     run([convert, "export", recording, "--all", "-q", "-o", folder])
     records = {}
+    # Each named after the recording: demo_00001_RF.csv.
+    stem = os.path.splitext(os.path.basename(recording))[0] + "_"
     for name in sorted(os.listdir(folder)):
-        records[int(name[:5])] = (name[6:-4], Record(os.path.join(folder, name)))
+        check(name.startswith(stem), f"{name}: not named after {recording}")
+        rest = name[len(stem):]
+        records[int(rest[:5])] = (rest[6:-4], Record(os.path.join(folder, name)))
     return records
 
 
