@@ -169,8 +169,8 @@ std::string DateText(chr::sys_days day) {
          TwoDigits(static_cast<unsigned>(ymd.day()));
 }
 
-std::string ValueText(const ColumnValue& value, const RecordStatistics& stats) {
-  const std::string unit = stats.unit.empty() ? "" : " " + stats.unit;
+std::string ValueText(const ColumnValue& value, const RecordStatistics& stats, bool withUnit) {
+  const std::string unit = stats.unit.empty() || !withUnit ? "" : " " + stats.unit;
   const auto number = [&](double v) {
     switch (stats.notation) {
       case Notation::Integer:

@@ -56,8 +56,9 @@ void AppendStatisticsJson(std::string& out, std::string_view recording,
 // A value as people read it, with the record's unit: in the mode's notation
 // ("950 V", "0.250 V/m", "1.061e-03 W/m²"; a mean or percentile between whole
 // volts with one decimal), an overflow as above its limit (">20.000 V/m"),
-// "inf V", and "-" for no value.
-std::string ValueText(const ColumnValue& value, const RecordStatistics& stats);
+// "inf V", and "-" for no value; without the unit where a table's title has it.
+std::string ValueText(const ColumnValue& value, const RecordStatistics& stats,
+                      bool withUnit = true);
 
 // When an event happened, as people read it: "2025-03-14 09:05:07", or without
 // a calendar date the time of day and the days after the first ("+1d 06:30:00");

@@ -226,6 +226,11 @@ QString Value(const ColumnValue& v, const RecordStatistics& s) {
   return Q(ValueText(v, s));
 }
 
+// In a table whose title or column says the unit.
+QString Number(const ColumnValue& v, const RecordStatistics& s) {
+  return Q(ValueText(v, s, false));
+}
+
 QString Moment(const EventMoment& m, const RecordStatistics& s) {
   return Q(MomentText(m, s));
 }
@@ -352,31 +357,32 @@ void Summary(Pages& pages, const ReportContents& c) {
       Font(8));
   pages.Down(Mm(2));
   Table table(pages,
-              {{QStringLiteral("Recording"), 0.12},
-               {QStringLiteral("Rec."), 0.03, true},
-               {QStringLiteral("Mode"), 0.085},
-               {QStringLiteral("Events"), 0.05, true},
-               {QStringLiteral("First"), 0.14, true},
-               {QStringLiteral("Last"), 0.14, true},
-               {QStringLiteral("Largest"), 0.115, true},
-               {QStringLiteral("Mean"), 0.105, true},
-               {QStringLiteral("p99"), 0.105, true},
-               {QStringLiteral("At or above"), 0.11, true}},
+              {{QStringLiteral("Recording"), 0.09},
+               {QStringLiteral("#"), 0.035, true},
+               {QStringLiteral("Mode"), 0.095},
+               {QStringLiteral("Unit"), 0.055},
+               {QStringLiteral("Events"), 0.055, true},
+               {QStringLiteral("First"), 0.15, true},
+               {QStringLiteral("Last"), 0.15, true},
+               {QStringLiteral("Largest"), 0.09, true},
+               {QStringLiteral("Mean"), 0.09, true},
+               {QStringLiteral("p99"), 0.09, true},
+               {QStringLiteral("At or above"), 0.1, true}},
               Font(6));
   table.Header();
   for (std::size_t i = 0; i < c.records.size(); ++i) {
     const ReportRecord& r = c.records[i];
     const RecordStatistics& s = r.stats;
     if (!s.knownMode()) {
-      table.Row({Q(r.recording), QString::number(s.listed.listNumber), Q(s.modeName),
+      table.Row({Q(r.recording), QString::number(s.listed.listNumber), Q(s.modeName), QString(),
                  QStringLiteral("unknown sensor mode, no values")},
                 i % 2 == 1);
       continue;
     }
     const ColumnStatistics& v = s.columns.front();
-    table.Row({Q(r.recording), QString::number(s.listed.listNumber), Q(s.modeName), Count(s.events),
-               Moment(s.first, s), Moment(s.last, s), Value(v.largest.value, s), Value(v.mean, s),
-               Value(v.p99, s), AboveText(s, c.options.thresholds)},
+    table.Row({Q(r.recording), QString::number(s.listed.listNumber), Q(s.modeName), Q(s.unit),
+               Count(s.events), Moment(s.first, s), Moment(s.last, s), Number(v.largest.value, s),
+               Number(v.mean, s), Number(v.p99, s), AboveText(s, c.options.thresholds)},
               i % 2 == 1);
   }
 }
@@ -518,27 +524,27 @@ void Detail(Pages& pages, const ReportRecord& r) {
   pages.Down(Mm(1.5));
 
   Table values(pages,
-               {{QStringLiteral(""), 0.065},
-                {QStringLiteral("numbers"), 0.065, true},
-                {QStringLiteral("overflows"), 0.075, true},
-                {QStringLiteral("inf/none"), 0.06, true},
-                {QStringLiteral("least"), 0.095, true},
-                {QStringLiteral("largest"), 0.1, true},
-                {QStringLiteral("largest at"), 0.18, true},
-                {QStringLiteral("mean"), 0.09, true},
-                {QStringLiteral("median"), 0.09, true},
-                {QStringLiteral("p90"), 0.09, true},
-                {QStringLiteral("p99"), 0.09, true}},
+               {{Q(s.unit), 0.1},
+                {QStringLiteral("numbers"), 0.07, true},
+                {QStringLiteral("overflows"), 0.085, true},
+                {QStringLiteral("inf/none"), 0.075, true},
+                {QStringLiteral("least"), 0.085, true},
+                {QStringLiteral("largest"), 0.085, true},
+                {QStringLiteral("largest at"), 0.17, true},
+                {QStringLiteral("mean"), 0.085, true},
+                {QStringLiteral("median"), 0.085, true},
+                {QStringLiteral("p90"), 0.08, true},
+                {QStringLiteral("p99"), 0.08, true}},
                Font(6.5));
   values.Header();
   for (const ColumnStatistics& v : s.columns) {
     values.Row({Q(v.quantity), Count(v.numbers), Count(v.overflows),
                 QStringLiteral("%1 / %2").arg(Count(v.infinite), Count(v.none)),
-                Value(v.least.value, s), Value(v.largest.value, s),
+                Number(v.least.value, s), Number(v.largest.value, s),
                 v.largest.at.event == 0
                     ? QStringLiteral("-")
                     : QStringLiteral("#%1 %2").arg(v.largest.at.event).arg(Moment(v.largest.at, s)),
-                Value(v.mean, s), Value(v.median, s), Value(v.p90, s), Value(v.p99, s)});
+                Number(v.mean, s), Number(v.median, s), Number(v.p90, s), Number(v.p99, s)});
   }
   pages.Down(Mm(1));
   for (std::size_t t = 0; t < s.applied.size(); ++t) {

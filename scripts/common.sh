@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
   qt6-svg-dev
   libxlsxwriter-dev unzip
+  poppler-utils
   xvfb xauth locales-all fonts-dejavu-core
   time
 )
