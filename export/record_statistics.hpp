@@ -23,9 +23,13 @@
 // Memory: what a record of any length needs, but for the exact percentiles:
 // a value is a function of its column's 16-bit reading alone (ValueColumns),
 // so one table per column counts the 65,536 possible readings (256 KiB, of
-// which only the pages of readings met are touched), and the order statistics
-// are read off the table at the end. The days (and shifts of days) cost one
-// entry each of the days the record covers.
+// which only the pages of readings met are touched), and the order statistics,
+// the least and largest values and their first events are read off the table
+// at the end. An event's thresholds are one small number per column (how many
+// of them, sorted, its value reaches), so that each minute of the day and each
+// day counts its events by those numbers: (T + 1)² cells for T thresholds and
+// two columns. The days (and shifts of days) cost that each, for each day the
+// record covers.
 #pragma once
 
 #include <array>
@@ -148,22 +152,12 @@ class StatisticsWalk {
   // What was counted, with the walk's result.
   RecordStatistics Result(const ExportResult& result);
 
-  struct Column;  // one value column's table and running values
+  // What is counted while the walk runs, known only to the statistics' own code.
+  struct State;
+  State& state() { return *state_; }
 
  private:
-  void CountTime(const EventTime& time, const std::array<std::uint64_t, 2>& above);
-  void Count(EventCounts& counts, const std::array<std::uint64_t, 2>& above) const;
-  void KeepIfLargest(const ValueAt& value, double order, bool overflow);
-
-  const StatisticsOptions& options_;
-  RecordStatistics stats_;
-  std::vector<std::unique_ptr<Column>> columns_;
-  std::optional<EventClock> clock_;
-  std::array<std::uint8_t, kMinutesPerDay> shiftOfMinute_{};
-  std::int32_t firstShiftStart_ = 0;  // seconds of the day
-  std::size_t thresholds_ = 0;
-  // The largest values' order keys, beside stats_.largest.
-  std::vector<std::pair<double, bool>> largestKeys_;
+  std::unique_ptr<State> state_;
 };
 
 // Walks the record for its statistics. The progress maximum is the record's

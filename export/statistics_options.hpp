@@ -52,7 +52,8 @@ struct StatisticsOptions {
   std::vector<std::int32_t> shifts = {6 * 60, 14 * 60, 22 * 60};
 };
 
-// At most this many thresholds: a record's counts keep one bit per threshold.
-inline constexpr std::size_t kMostThresholds = 64;
+// At most this many thresholds: each minute and day of a record counts its
+// events by how many of them each value reaches.
+inline constexpr std::size_t kMostThresholds = 16;
 
 }  // namespace korvan
