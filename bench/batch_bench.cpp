@@ -4,13 +4,16 @@
 // floor outside the project's code in the same run: one sequential read of
 // every recording.
 //
-//   batch_bench [--recordings=64] [--records=4] [--entries=50000] [--jobs=N]
-//               [--dir=FOLDER] [benchmark flags]
+//   batch_bench [--recordings=64] [--records=8] [--entries=60000] [--jobs=N]
+//               [--dir=FOLDER] [--out=OUTPUTS] [benchmark flags]
 //
 // The recordings (ESD CDM records of `entries` events each, fewer than a
 // record's CSV takes worker threads for, so that each recording's export is
 // one thread's work) are written once into FOLDER/batch_bench_<R>x<N>x<E>/ and
-// kept; the outputs go into FOLDER/batch_bench_out, emptied before each run.
+// kept; the outputs go into OUTPUTS (default FOLDER/batch_bench_out), emptied
+// before each run. Each CSV is stored (fdatasync) before it counts as written,
+// so that on a disk the run waits for it; OUTPUTS on a tmpfs (/dev/shm) leaves
+// the processors' share alone.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -56,15 +59,16 @@ unsigned Cores() {
 
 struct Config {
   unsigned recordings = 64;
-  unsigned records = 4;
-  std::uint32_t entries = 50'000;
+  unsigned records = 8;
+  std::uint32_t entries = 60'000;
   unsigned jobs = Cores();
   fs::path dir = KORVAN_BENCH_DIR;
+  fs::path out;  // empty: dir / batch_bench_out
   fs::path Folder() const {
     return dir / ("batch_bench_" + std::to_string(recordings) + "x" + std::to_string(records) +
                   "x" + std::to_string(entries));
   }
-  fs::path Out() const { return dir / "batch_bench_out"; }
+  fs::path Out() const { return out.empty() ? dir / "batch_bench_out" : out; }
   fs::path File(unsigned k) const {
     std::string name = std::to_string(k);
     name.insert(0, 3 - std::min<std::size_t>(3, name.size()), '0');
@@ -168,6 +172,8 @@ bool ParseOwnFlags(int& argc, char** argv) {
       config.jobs = static_cast<unsigned>(value(7));
     } else if (arg.starts_with("--dir=")) {
       config.dir = arg.substr(6);
+    } else if (arg.starts_with("--out=")) {
+      config.out = arg.substr(6);
     } else {
       argv[kept++] = argv[i];
     }
@@ -208,10 +214,11 @@ int main(int argc, char** argv) {
   const double all = reporter.Mean(many);
   if (one > 0 && all > 0) {
     std::printf(
-        "%u recordings of %u records of %u events (%lld MiB): read %.0f ms, export -j 1 %.0f ms, "
-        "-j %u %.0f ms: %.2f times as fast (goal >= %.1f, 0.7 x %u cores)\n",
+        "%u recordings of %u records of %u events (%lld MiB) into %s: read %.0f ms, export -j 1 "
+        "%.0f ms, -j %u %.0f ms: %.2f times as fast (goal >= %.1f, 0.7 x %u cores)\n",
         config.recordings, config.records, config.entries, static_cast<long long>(Bytes() >> 20),
-        read, one, config.jobs, all, one / all, 0.7 * config.jobs, config.jobs);
+        config.Out().c_str(), read, one, config.jobs, all, one / all, 0.7 * config.jobs,
+        config.jobs);
   }
   return 0;
 }
