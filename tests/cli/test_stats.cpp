@@ -371,6 +371,29 @@ TEST_F(CliTest, BatchesIntoOneFolderKeepEveryRecordingsFiles) {
             0);
 }
 
+TEST_F(CliTest, OneBarForEveryRecordingOfARun) {
+  if (kUnderWine) GTEST_SKIP() << "Wine's console redraws the bar in its own escape sequences";
+  fs::create_directories(work_ / "three");
+  for (const char* name : {"three/a.esd", "three/b.esd", "three/c.esd"}) {
+    Write(name, build::DemoRecording());
+  }
+  RunOptions terminal;
+  terminal.stderrTerminal = true;
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"export", "three", "--all", "-o", "out"},
+        std::vector<std::string>{"stats", "three", "--all", "-o", "s.csv"}}) {
+    SCOPED_TRACE(command[0]);
+    const auto r = Run(command, terminal);
+    EXPECT_EQ(r.status, 0);
+    const std::string label = command[0] == "export" ? "Exporting" : "Counting";
+    EXPECT_TRUE(r.err.starts_with("\r" + label + " 3 recordings [")) << r.err;
+    // No bar of a recording's own; the bytes of all of them read at the end.
+    EXPECT_EQ(r.err.find("Scanning"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("] 100%\r\033[K"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\r\033[K")) << r.err;
+  }
+}
+
 TEST_F(CliTest, OneTidyFileOfSeveralRecordingsNamesEachRowsRecording) {
   const Bytes demo = build::DemoRecording();
   const Bytes two = TwoRecords();
