@@ -4,7 +4,7 @@
 // floor outside the project's code in the same run: one sequential read of
 // every recording.
 //
-//   batch_bench [--recordings=64] [--records=8] [--entries=60000] [--jobs=N]
+//   batch_bench [--recordings=64] [--records=12] [--entries=65000] [--jobs=N]
 //               [--dir=FOLDER] [--out=OUTPUTS] [benchmark flags]
 //
 // The recordings (ESD CDM records of `entries` events each, fewer than a
@@ -59,8 +59,8 @@ unsigned Cores() {
 
 struct Config {
   unsigned recordings = 64;
-  unsigned records = 8;
-  std::uint32_t entries = 60'000;
+  unsigned records = 12;
+  std::uint32_t entries = 65'000;
   unsigned jobs = Cores();
   fs::path dir = KORVAN_BENCH_DIR;
   fs::path out;  // empty: dir / batch_bench_out

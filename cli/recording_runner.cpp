@@ -9,6 +9,10 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "cli/interrupt.hpp"
 #include "cli/report.hpp"
 #include "cli/terminal_progress.hpp"
@@ -96,6 +100,15 @@ struct RunnerCore::State {
 
 RunnerCore::RunnerCore(const std::vector<std::string>& paths, const RunnerOptions& options)
     : state_(std::make_unique<State>()) {
+#ifdef __GLIBC__
+  // Each record's tables (a few MiB, made and freed record after record) would
+  // otherwise be mapped and unmapped every time, and each unmapping stops every
+  // thread of the run to flush its address translations: kept in the threads'
+  // own heaps instead.
+  constexpr int kMappedFrom = 64 << 20;
+  mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+  mallopt(M_TRIM_THRESHOLD, 4 * kMappedFrom);
+#endif
   state_->options = options;
   for (const std::string& path : paths) {
     auto job = std::make_unique<State::Job>();
