@@ -290,7 +290,7 @@ void Cover(Pages& pages, const ReportContents& c) {
       {QStringLiteral("Period covered"), PeriodOf(c.records)},
       {QStringLiteral("Thresholds"),
        ThresholdList(c.options.thresholds) +
-           QStringLiteral(" (events at or above, counted in the records of their unit)")},
+           QStringLiteral(" (events at or above, in the records of its unit)")},
       {QStringLiteral("Shifts"),
        ShiftList(c.options.shifts) +
            QStringLiteral(" (one past midnight belongs to the day it began)")},
