@@ -44,7 +44,7 @@ bool FilesAlone(const CLI::App& app, const std::vector<std::string>& words) {
 ExitStatus ExportBeside(const std::string& file, SaveFormat format) {
   const fs::path recording = PathFromUtf8(file);
   ExportOptions options;
-  options.file = file;
+  options.files = {file};
   options.all = true;
   options.format = std::string(FormatOf(format).name);
   options.output = Utf8Text(recording.parent_path());

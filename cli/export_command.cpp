@@ -1,6 +1,6 @@
-// korvan-convert export: one record, or every record, as the fixed CSV, a
-// workbook or a tidy CSV, through the same save flow as the window (an existing
-// file is kept as its .BAK).
+// korvan-convert export: one record, or every record, of one recording or
+// many, as the fixed CSV, a workbook or a tidy CSV, through the same save flow
+// as the window (an existing file is kept as its .BAK).
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -12,6 +12,8 @@
 #include "cli/commands.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/opened_recording.hpp"
+#include "cli/recording_runner.hpp"
+#include "cli/recording_set.hpp"
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
@@ -19,6 +21,7 @@
 #include "export/output_format.hpp"
 #include "export/output_outcome.hpp"
 #include "export/save_all.hpp"
+#include "export/save_flow.hpp"
 #include "export/save_record.hpp"
 #include "recording/messages.hpp"
 #include "recording/path_text.hpp"
@@ -129,8 +132,17 @@ ExitStatus Judge(const ExportResult& result, const std::string& recording, std::
   return status;
 }
 
+// The stem of the recording's name, which the files of several recordings in
+// one folder begin with: "demo" for data/demo.esd.
+std::string RecordingStem(const std::string& recording) {
+  return Utf8Text(PathFromUtf8(recording).stem());
+}
+
+// namedAfterRecording: into a folder of several recordings' files, as
+// <recording>_<mode>.csv.
 ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened,
-                     const OutputFormat& format, bool showProgress) {
+                     const OutputFormat& format, bool showProgress,
+                     bool namedAfterRecording = false) {
   const std::optional<ListedRecord> listed =
       ListedRecordNumber(options.file, opened, options.record);
   if (!listed) return ExitStatus::Usage;
@@ -151,7 +163,9 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened,
 
   fs::path chosen = PathFromUtf8(options.output);
   if (chosen.empty() || IsDirectory(chosen)) {
-    chosen /= PathFromUtf8(ProposedFileName(record.facts.modeName(), format));
+    std::string name = ProposedFileName(record.facts.modeName(), format);
+    if (namedAfterRecording) name.insert(0, RecordingStem(options.file) + "_");
+    chosen /= PathFromUtf8(name);
   }
   const ExportResult result =
       SaveRecord(LocalFileSystem(), *opened.file, record, chosen, format, progress);
@@ -236,7 +250,7 @@ ExitStatus JudgeRun(const SaveAllResult& run, AllRecordsReport& report, const st
   return report.status;
 }
 
-// Every record into the folder, as NNNNN_<mode name>.csv.
+// Every record into the folder, as <recording>_NNNNN_<mode name>.csv.
 ExitStatus ExportAllFiles(const ExportOptions& options, OpenedRecording& opened,
                           const OutputFormat& format, bool showProgress) {
   const fs::path folder = options.output.empty() ? fs::path(".") : PathFromUtf8(options.output);
@@ -247,8 +261,8 @@ ExitStatus ExportAllFiles(const ExportOptions& options, OpenedRecording& opened,
     return ExitStatus::WriteError;
   }
   AllRecordsReport report(options, format, {}, showProgress);
-  const SaveAllResult run =
-      SaveAllRecords(LocalFileSystem(), *opened.file, opened.list, folder, format, report);
+  const SaveAllResult run = SaveAllRecords(LocalFileSystem(), *opened.file, opened.list, folder,
+                                           format, report, RecordingStem(options.file));
   return JudgeRun(run, report, Utf8Text(folder), opened.count());
 }
 
@@ -278,6 +292,164 @@ ExitStatus ExportAllInOne(const ExportOptions& options, OpenedRecording& opened,
   return JudgeRun(run, report, name, opened.count());
 }
 
+// One recording's export, as a run of it alone does it; many: one of several
+// recordings into one folder, whose files are named after it.
+ExitStatus ExportRecording(const ExportOptions& options, const OutputFormat& format,
+                           bool showProgress, FileSystem& fs, bool many) {
+  OpenedForCommand opened = OpenNamedRecording(options.file, showProgress, fs);
+  if (opened.status != ExitStatus::Ok) return opened.status;
+  if (!options.all) return ExportOne(options, opened.recording, format, showProgress, many);
+  if (!format.allInOneFile) {
+    return ExportAllFiles(options, opened.recording, format, showProgress);
+  }
+  return ExportAllInOne(options, opened.recording, format, showProgress);
+}
+
+// The status of a run of several recordings: the first failure's, a stop's
+// before any.
+class RunStatus {
+ public:
+  void Note(ExitStatus one) {
+    if (one == ExitStatus::Interrupted) stopped_ = true;
+    if (status_ == ExitStatus::Ok) status_ = one;
+  }
+  ExitStatus status() const { return stopped_ ? ExitStatus::Interrupted : status_; }
+  bool stopped() const { return stopped_; }
+
+ private:
+  ExitStatus status_ = ExitStatus::Ok;
+  bool stopped_ = false;
+};
+
+RunnerOptions Runner(const ExportOptions& options, std::size_t count, bool showProgress) {
+  RunnerOptions runner;
+  runner.jobs = options.jobs == 0 ? DefaultJobs() : options.jobs;
+  runner.showProgress = showProgress;
+  runner.label = "Exporting " + std::to_string(count) + " recordings";
+  return runner;
+}
+
+void SayStopBefore(const RecordingSet& set, std::size_t done, RunStatus& status) {
+  if (done >= set.paths.size()) return;
+  if (!status.stopped()) {
+    Report(set.paths[done], "stopped before it was read; " + std::to_string(done) + " of " +
+                                std::to_string(set.paths.size()) + " recordings exported");
+  }
+  status.Note(ExitStatus::Interrupted);
+}
+
+// Every record of every recording into one workbook or tidy file (or standard
+// output), recording after recording, each record named with its recording.
+ExitStatus ExportManyInOne(const ExportOptions& options, const RecordingSet& set,
+                           const OutputFormat& format, bool showProgress, RunStatus& status) {
+  const bool toStandardOutput = options.output == kStandardOutputArgument;
+  const fs::path target = PathFromUtf8(options.output);
+  const std::string name = toStandardOutput ? std::string(kStandardOutputName) : options.output;
+  if (!toStandardOutput) {
+    for (const std::string& path : set.paths) {
+      std::error_code ec;
+      if (fs::equivalent(PathFromUtf8(path), target, ec)) {
+        Report(name, messages::kErrorFileWrite, FileError::IsTheRecording);
+        return ExitStatus::WriteError;
+      }
+    }
+  }
+  WriterOptions writerOptions;
+  writerOptions.allRecords = true;
+  writerOptions.recordings = true;
+  const auto writeAll = [&](OutputFile& out) {
+    ExportResult result;
+    const std::unique_ptr<OutputWriter> writer = format.make(out, writerOptions);
+    bool fileFailed = false;
+    // One file: the recordings one after another, on one worker.
+    RunnerOptions runner = Runner(options, set.paths.size(), showProgress);
+    runner.jobs = 1;
+    const std::size_t done = RunRecordings<ExitStatus>(
+        set.paths, runner,
+        [&](std::size_t i, FileSystem& files) {
+          if (fileFailed) return ExitStatus::Ok;
+          ExportOptions one = options;
+          one.file = set.paths[i];
+          OpenedForCommand opened = OpenNamedRecording(one.file, false, files);
+          if (opened.status != ExitStatus::Ok) return opened.status;
+          AllRecordsReport report(one, format, name, false);
+          writer->BeginRecording(one.file);
+          const SaveAllResult run =
+              AddAllRecords(*writer, *opened.recording.file, opened.recording.list, report);
+          if (!Finished(run.status) && run.status != ExportStatus::Stopped) fileFailed = true;
+          return JudgeRun(run, report, name, opened.recording.count());
+        },
+        [&](std::size_t, ExitStatus& one) { status.Note(one); });
+    SayStopBefore(set, done, status);
+    TerminalProgress finishing("Finishing " + name, showProgress);
+    if (!writer->Finish(finishing, result.error)) result.status = ExportStatus::WriteError;
+    return result;
+  };
+  ExportResult written;
+  if (toStandardOutput) {
+    const auto out = StandardOutput();
+    written = writeAll(*out);
+    if (!out->Close() && written.status != ExportStatus::WriteError) {
+      written.status = ExportStatus::WriteError;
+      written.error = out->LastError();
+    }
+  } else {
+    // Each recording was compared with the output above.
+    const MemoryInput none(std::vector<std::uint8_t>{});
+    written = SaveOutput(LocalFileSystem(), none, target, writeAll);
+  }
+  if (written.status == ExportStatus::WriteError && status.status() != ExitStatus::WriteError) {
+    Report(name, messages::kErrorFileWrite, written.error);
+    status.Note(ExitStatus::WriteError);
+  }
+  return status.status();
+}
+
+// Several recordings (or a folder's): each into the folder -o names (or the
+// current one), side by side, its files named after it; or all into one file.
+ExitStatus ExportMany(const ExportOptions& options, const RecordingSet& set,
+                      const OutputFormat& format, bool showProgress) {
+  RunStatus status;
+  status.Note(set.failure);
+  if (set.paths.empty()) return status.status();
+  const bool oneFile = options.all && format.allInOneFile && !options.output.empty() &&
+                       !IsDirectory(PathFromUtf8(options.output));
+  if (oneFile) return ExportManyInOne(options, set, format, showProgress, status);
+
+  if (options.output == kStandardOutputArgument) {
+    ReportUsage("the files of several recordings go into a folder, -o DIR, not -");
+    return ExitStatus::Usage;
+  }
+  const fs::path folder = options.output.empty() ? fs::path(".") : PathFromUtf8(options.output);
+  std::error_code ec;
+  if (fs::exists(folder, ec) && !IsDirectory(folder)) {
+    ReportUsage(options.output + ": not a folder; the files of several recordings go into -o DIR");
+    return ExitStatus::Usage;
+  }
+  if (const std::string shared = SharedStem(set.paths); !shared.empty()) {
+    ReportUsage(shared +
+                ": recordings of the same name, whose files would replace one another in " +
+                Utf8Text(folder) + "; export them into folders of their own");
+    return ExitStatus::Usage;
+  }
+  fs::create_directories(folder, ec);
+  if (ec) {
+    Report(Utf8Text(folder), messages::kErrorFileWrite, ec);
+    return ExitStatus::WriteError;
+  }
+  const std::size_t done = RunRecordings<ExitStatus>(
+      set.paths, Runner(options, set.paths.size(), showProgress),
+      [&](std::size_t i, FileSystem& files) {
+        ExportOptions one = options;
+        one.file = set.paths[i];
+        one.output = Utf8Text(folder);
+        return ExportRecording(one, format, false, files, true);
+      },
+      [&](std::size_t, ExitStatus& one) { status.Note(one); });
+  SayStopBefore(set, done, status);
+  return status.status();
+}
+
 }  // namespace
 
 ExitStatus RunExport(const ExportOptions& options) {
@@ -296,13 +468,12 @@ ExitStatus RunExport(const ExportOptions& options) {
     }
   }
   const bool showProgress = !options.quiet && StandardErrorIsTerminal();
-  OpenedForCommand opened = OpenNamedRecording(options.file, showProgress);
-  if (opened.status != ExitStatus::Ok) return opened.status;
-  if (!options.all) return ExportOne(options, opened.recording, *format, showProgress);
-  if (!format->allInOneFile) {
-    return ExportAllFiles(options, opened.recording, *format, showProgress);
-  }
-  return ExportAllInOne(options, opened.recording, *format, showProgress);
+  const RecordingSet set = GatherRecordings(options.files, options.recursive);
+  if (set.many()) return ExportMany(options, set, *format, showProgress);
+  if (set.paths.empty()) return set.failure;
+  ExportOptions one = options;
+  one.file = set.paths.front();
+  return ExportRecording(one, *format, showProgress, LocalFileSystem(), false);
 }
 
 }  // namespace korvan::cli

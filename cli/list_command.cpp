@@ -1,10 +1,13 @@
 // korvan-convert list: the record list on standard output, one summary line
-// per line, in list order.
+// per line, in list order; of several recordings each list after its
+// recording's name and a colon, with a blank line between them.
 #include <string>
 #include <string_view>
 
 #include "cli/commands.hpp"
 #include "cli/opened_recording.hpp"
+#include "cli/recording_runner.hpp"
+#include "cli/recording_set.hpp"
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
@@ -15,22 +18,77 @@
 
 namespace korvan::cli {
 
-ExitStatus RunList(const ListOptions& options) {
-  const OpenedForCommand opened =
-      OpenNamedRecording(options.file, !options.quiet && StandardErrorIsTerminal());
-  if (opened.status != ExitStatus::Ok) return opened.status;
+namespace {
 
+struct ListedText {
+  ExitStatus status = ExitStatus::Ok;
   std::string text;
+};
+
+ListedText ListOne(const std::string& path, bool raw, bool showProgress, FileSystem& fs) {
+  ListedText listed;
+  const OpenedForCommand opened = OpenNamedRecording(path, showProgress, fs);
+  listed.status = opened.status;
+  if (opened.status != ExitStatus::Ok) return listed;
   for (const std::string& line : opened.recording.list.lines) {
-    if (options.raw) {
-      text += line;
+    if (raw) {
+      listed.text += line;
     } else {
-      text += DisplayUtf8(ListText(line));
+      listed.text += DisplayUtf8(ListText(line));
     }
-    text += '\n';
+    listed.text += '\n';
   }
+  return listed;
+}
+
+}  // namespace
+
+ExitStatus RunList(const ListOptions& options) {
+  const bool showProgress = !options.quiet && StandardErrorIsTerminal();
+  const RecordingSet set = GatherRecordings(options.files, options.recursive);
   const auto out = StandardOutput();
-  if (!out->Write(text) || !out->Close()) {
+  bool failed = false;
+  if (!set.many()) {
+    if (set.paths.empty()) return set.failure;
+    const ListedText listed =
+        ListOne(set.paths.front(), options.raw, showProgress, LocalFileSystem());
+    if (listed.status != ExitStatus::Ok) return listed.status;
+    failed = !out->Write(listed.text);
+  } else {
+    ExitStatus status = set.failure;
+    bool first = true;
+    RunnerOptions runner;
+    runner.jobs = options.jobs == 0 ? DefaultJobs() : options.jobs;
+    runner.showProgress = showProgress;
+    runner.label = "Scanning " + std::to_string(set.paths.size()) + " recordings";
+    runner.readsPerByte = 1;
+    const std::size_t done = RunRecordings<ListedText>(
+        set.paths, runner,
+        [&](std::size_t i, FileSystem& fs) {
+          return ListOne(set.paths[i], options.raw, false, fs);
+        },
+        [&](std::size_t i, ListedText& listed) {
+          if (status == ExitStatus::Ok) status = listed.status;
+          if (listed.status != ExitStatus::Ok || failed) return;
+          std::string text = first ? "" : "\n";
+          first = false;
+          text += set.paths[i] + ":\n" + listed.text;
+          failed = !out->Write(text);
+        });
+    if (done < set.paths.size()) {
+      if (status != ExitStatus::Interrupted) {
+        Report(set.paths[done], "stopped before it was read; " + std::to_string(done) + " of " +
+                                    std::to_string(set.paths.size()) + " recordings listed");
+      }
+      status = ExitStatus::Interrupted;
+    }
+    if (failed || !out->Close()) {
+      Report(kStandardOutputName, messages::kErrorFileWrite, out->LastError());
+      return status == ExitStatus::Ok ? ExitStatus::WriteError : status;
+    }
+    return status;
+  }
+  if (failed || !out->Close()) {
     Report(kStandardOutputName, messages::kErrorFileWrite, out->LastError());
     return ExitStatus::WriteError;
   }

@@ -1,5 +1,6 @@
-// korvan-convert: the record list and the CSV export of a recording file from
-// the command line. Data goes to standard output, messages to standard error.
+// korvan-convert: the record list, the export and the statistics of recording
+// files from the command line. Data goes to standard output, messages to
+// standard error.
 #include <CLI/CLI.hpp>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "export/output_format.hpp"
 #ifdef KORVAN_HAVE_PLOT
 #include "cli/plot_command.hpp"
+#include "cli/report_command.hpp"
 #endif
 
 #ifndef KORVAN_VERSION
@@ -43,12 +45,44 @@ constexpr const char* kExportFooter =
     "a usage error. Without -o the file is named after the record's sensor mode (ESD_CDM.csv,\n"
     "ESD_CDM.xlsx, ESD_CDM_tidy.csv, ...; RECORD for an unknown mode) in the current folder;\n"
     "-o DIR puts it in DIR. With --all as csv every record goes into DIR (default: the current\n"
-    "folder) as NNNNN_<mode>.csv, NNNNN being its list number; as xlsx or tidy all go into one\n"
-    "file, -o FILE, named after the recording (demo.xlsx, demo_tidy.csv) without it or with -o\n"
-    "DIR. An existing regular file of the same name is first renamed to its .BAK (an existing\n"
+    "folder) as <recording>_NNNNN_<mode>.csv (demo_00001_ESD_CDM.csv), NNNNN being its list\n"
+    "number; as xlsx or tidy all go into one file, -o FILE, named after the recording\n"
+    "(demo.xlsx, demo_tidy.csv) without it or with -o DIR. An existing regular file of the same "
+    "name is first renamed to its .BAK (an existing\n"
     ".BAK is kept and the file overwritten); a device, FIFO or link is written as it is. -o -\n"
     "writes to standard output. N is the list number in decimal digits, leading zeros allowed\n"
     "(00010 is 10). A stopped workbook is still made, of the rows written so far.\n";
+
+constexpr const char* kRecordingsFooter =
+    "Several recordings (FILE..., and a folder for its *.esd files, -R its subfolders' too) are\n"
+    "taken in the order given, a folder's by name; -j N reads N of them at once (default: the\n"
+    "cores), and the output comes in the same order and is the same as with -j 1. A recording\n"
+    "that fails is said with its name and the others go on; the exit status is the first\n"
+    "failure's (a stop's, 8, before any).\n";
+
+constexpr const char* kExportManyFooter =
+    "Files into one folder are named after their recording, so that the files of recordings\n"
+    "exported one after another into one folder never replace one another: with --all as csv\n"
+    "as above; of several recordings without --all <recording>_<mode>.csv; as xlsx or tidy with\n"
+    "--all one file each, <recording>.xlsx or <recording>_tidy.csv, unless -o names one file\n"
+    "(or -) that holds them all, each record with its recording (the tidy CSV's last column\n"
+    "recording; the workbook's sheets R1 NNNNN MODE, ... for the recordings in the order\n"
+    "given, listed in its Records sheet). Two recordings of the same name are a usage error\n"
+    "where their files would go into one folder.\n";
+
+constexpr const char* kStatsFooter =
+    "Per record: its events, the first and last with their date-times and the time between;\n"
+    "per value (the value, or peak and average) the numbers, overflows, infinite and empty\n"
+    "values, the least and largest (with its event and date-time), the mean of the numbers,\n"
+    "the median, 90th and 99th percentile (exact; between two values as spreadsheets'\n"
+    "PERCENTILE; an overflow lies above every number), and the events at or above each\n"
+    "threshold; events per hour of the day, per shift and, with a calendar date, per day and\n"
+    "per shift of each day (a shift past midnight belongs to the day it began). A threshold is\n"
+    "a number and a unit (100V, 2V/m, 0.5W, 1e-3W/m2, -30dBm, 80dBuV) and counts in the\n"
+    "records of that unit only; the others say it is not applied. Shifts are given by their\n"
+    "start times (default 06:00,14:00,22:00). The format is --format, else -o's .csv or .json,\n"
+    "else text. -o writes a file (an existing one is kept as its .BAK); without it, or with -,\n"
+    "standard output.\n";
 
 #ifdef KORVAN_HAVE_PLOT
 constexpr const char* kPlotFooter =
@@ -58,6 +92,16 @@ constexpr const char* kPlotFooter =
     "leave gaps. A record wider than the image keeps each pixel column's lowest and highest\n"
     "value. No display is needed: QT_QPA_PLATFORM is offscreen unless set. -o - writes the\n"
     "PNG to standard output.\n";
+
+constexpr const char* kReportFooter =
+    "A PDF of every record of the recordings: a first page with the recordings, their\n"
+    "monitors' settings, the period covered, the thresholds and shifts, and when and by what it\n"
+    "was made; a table of every record with its statistics; then a page per record with its\n"
+    "statistics (as stats counts them), its chart with a line at each threshold of its unit,\n"
+    "its events per hour of the day and per shift, and its ten largest events. A4, or Letter\n"
+    "where the locale's country uses it, unless --paper says. No display is needed:\n"
+    "QT_QPA_PLATFORM is offscreen unless set. An existing file is kept as its .BAK; -o -\n"
+    "writes the PDF to standard output. A stop writes no report.\n";
 #endif
 
 // The formats as --format takes them (one this build does not write is refused
@@ -103,6 +147,16 @@ CLI::Option* AddRecordOption(CLI::App& command, std::int64_t& record, const std:
       ->default_str("1");
 }
 
+// FILE..., -R and -j: the recordings of a command.
+void AddRecordingArguments(CLI::App& command, korvan::cli::RecordingArguments& arguments) {
+  command.add_option("FILE", arguments.files, "Recording files (.esd) or folders of them")
+      ->required();
+  command.add_flag("-R,--recursive", arguments.recursive, "A folder's subfolders too");
+  command.add_option("-j,--jobs", arguments.jobs, "Recordings read at once (default: the cores)")
+      ->check(CLI::Range(1U, 1024U))
+      ->type_name("N");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,14 +173,14 @@ int main(int argc, char** argv) {
 
   korvan::cli::ListOptions list;
   CLI::App* listCommand = app.add_subcommand("list", "Print the summary line of every record");
-  listCommand->add_option("FILE", list.file, "Recording file (.esd)")->required();
+  AddRecordingArguments(*listCommand, list);
   listCommand->add_flag("--raw", list.raw, "Print the lines' bytes exactly as they are");
   listCommand->add_flag("-q,--quiet", list.quiet, "No progress bar");
-  listCommand->footer(std::string(kListFooter) + "\n" + statuses);
+  listCommand->footer(std::string(kListFooter) + "\n" + kRecordingsFooter + "\n" + statuses);
 
   korvan::cli::ExportOptions exported;
   CLI::App* exportCommand = app.add_subcommand("export", "Export a record as CSV");
-  exportCommand->add_option("FILE", exported.file, "Recording file (.esd)")->required();
+  AddRecordingArguments(*exportCommand, exported);
   CLI::Option* record =
       AddRecordOption(*exportCommand, exported.record, "List line to export (from 1)");
   CLI::Option* all = exportCommand->add_flag("-a,--all", exported.all, "Export every record");
@@ -139,7 +193,28 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember(FormatNames()).description(""))
       ->type_name("FORMAT");
   exportCommand->add_flag("-q,--quiet", exported.quiet, "No progress bar");
-  exportCommand->footer(FormatHelp() + "\n" + kExportFooter + "\n" + statuses);
+  exportCommand->footer(FormatHelp() + "\n" + kExportFooter + "\n" + kRecordingsFooter + "\n" +
+                        kExportManyFooter + "\n" + statuses);
+
+  korvan::cli::StatsOptions stats;
+  CLI::App* statsCommand = app.add_subcommand("stats", "Print the statistics of records");
+  AddRecordingArguments(*statsCommand, stats);
+  CLI::Option* statsRecord =
+      AddRecordOption(*statsCommand, stats.record, "List line to count (from 1)");
+  statsCommand->add_flag("-a,--all", stats.all, "Every record")->excludes(statsRecord);
+  statsCommand
+      ->add_option("-t,--threshold", stats.thresholds,
+                   "Count the events at or above it: a number and a unit (100V)")
+      ->type_name("T")
+      ->allow_extra_args(false);
+  statsCommand->add_option("--shifts", stats.shifts, "The shifts' start times (06:00,14:00,22:00)")
+      ->type_name("HH:MM,...");
+  statsCommand->add_option("-f,--format", stats.format, "text, csv or json (default: text)")
+      ->check(CLI::IsMember({"text", "csv", "json"}))
+      ->type_name("FORMAT");
+  statsCommand->add_option("-o,--output", stats.output, "Output file, or - for standard output");
+  statsCommand->add_flag("-q,--quiet", stats.quiet, "No progress bar");
+  statsCommand->footer(std::string(kStatsFooter) + "\n" + kRecordingsFooter + "\n" + statuses);
 
 #ifdef KORVAN_HAVE_PLOT
   korvan::cli::PlotOptions plot;
@@ -157,6 +232,27 @@ int main(int argc, char** argv) {
       ->check(pixels);
   plotCommand->add_flag("-q,--quiet", plot.quiet, "No progress bar");
   plotCommand->footer(std::string(kPlotFooter) + "\n" + statuses);
+
+  korvan::cli::ReportOptions report;
+  CLI::App* reportCommand =
+      app.add_subcommand("report", "Write the audit report of recordings into a PDF");
+  AddRecordingArguments(*reportCommand, report);
+  reportCommand
+      ->add_option("-o,--output", report.output, "The PDF to write, or - for standard output")
+      ->required();
+  reportCommand
+      ->add_option("-t,--threshold", report.thresholds,
+                   "Count the events at or above it: a number and a unit (100V)")
+      ->type_name("T")
+      ->allow_extra_args(false);
+  reportCommand
+      ->add_option("--shifts", report.shifts, "The shifts' start times (06:00,14:00,22:00)")
+      ->type_name("HH:MM,...");
+  reportCommand->add_option("--paper", report.paper, "a4 or letter (default: by the locale)")
+      ->check(CLI::IsMember({"a4", "letter"}))
+      ->type_name("SIZE");
+  reportCommand->add_flag("-q,--quiet", report.quiet, "No progress bar");
+  reportCommand->footer(std::string(kReportFooter) + "\n" + kRecordingsFooter + "\n" + statuses);
 #endif
 
   // Files alone, as a drop on the program gives them.
@@ -178,8 +274,13 @@ int main(int argc, char** argv) {
 
   korvan::cli::CatchInterrupts();
   if (listCommand->parsed()) return Code(korvan::cli::RunList(list));
+  if (statsCommand->parsed()) return Code(korvan::cli::RunStats(stats));
 #ifdef KORVAN_HAVE_PLOT
   if (plotCommand->parsed()) return Code(korvan::cli::RunPlot(plot, argv[0]));
+  if (reportCommand->parsed()) {
+    return Code(
+        korvan::cli::RunReport(report, argv[0], std::string("korvan-convert ") + KORVAN_VERSION));
+  }
 #endif
   return Code(korvan::cli::RunExport(exported));
 }

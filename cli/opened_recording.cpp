@@ -8,11 +8,11 @@
 
 namespace korvan::cli {
 
-OpenedForCommand OpenNamedRecording(const std::string& path, bool showProgress) {
+OpenedForCommand OpenNamedRecording(const std::string& path, bool showProgress, FileSystem& fs) {
   OpenedForCommand opened;
   {
     TerminalProgress progress("Scanning " + path, showProgress);
-    opened.recording = OpenRecording(LocalFileSystem(), PathFromUtf8(path), progress);
+    opened.recording = OpenRecording(fs, PathFromUtf8(path), progress);
   }
   const OpenOutcome outcome = opened.recording.outcome;
   if (outcome != OpenOutcome::CannotOpen && InterruptRequested()) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/exit_status.hpp"
+#include "recording/file_io.hpp"
 #include "recording/opened_recording.hpp"
 
 namespace korvan::cli {
@@ -16,8 +17,11 @@ struct OpenedForCommand {
   OpenedRecording recording;
 };
 
-// showProgress: draw a bar on standard error while the scan runs.
-OpenedForCommand OpenNamedRecording(const std::string& path, bool showProgress);
+// showProgress: draw a bar on standard error while the scan runs. fs: the file
+// layer it is opened through (one that counts the bytes read, for a run of
+// many recordings).
+OpenedForCommand OpenNamedRecording(const std::string& path, bool showProgress,
+                                    FileSystem& fs = LocalFileSystem());
 
 // "1 record", "14 records".
 std::string RecordCount(std::size_t count);

@@ -7,6 +7,30 @@
 
 namespace korvan::cli {
 
+namespace {
+
+// Where this thread's messages go instead of standard error, while a
+// recording of many is processed beside others (see CapturedReports).
+thread_local std::string* captured = nullptr;
+
+void Emit(const std::string& line) {
+  if (captured != nullptr) {
+    *captured += line;
+    return;
+  }
+  WriteStandardError(line);
+}
+
+}  // namespace
+
+CapturedReports::CapturedReports(std::string& into) : previous_(captured) {
+  captured = &into;
+}
+
+CapturedReports::~CapturedReports() {
+  captured = previous_;
+}
+
 void Report(std::string_view subject, std::string_view message, const std::error_code& reason) {
   std::string line(kProgramName);
   line += ": ";
@@ -14,7 +38,7 @@ void Report(std::string_view subject, std::string_view message, const std::error
   line += ": ";
   line += WithReason(message, reason);
   line += '\n';
-  WriteStandardError(line);
+  Emit(line);
 }
 
 void ReportUsage(std::string_view message) {
@@ -22,7 +46,7 @@ void ReportUsage(std::string_view message) {
   line += ": ";
   line += message;
   line += "\nRun with --help for more information.\n";
-  WriteStandardError(line);
+  Emit(line);
 }
 
 }  // namespace korvan::cli

@@ -4,6 +4,7 @@
 // on device)".
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -16,5 +17,19 @@ inline constexpr std::string_view kStandardOutputName = "standard output";
 void Report(std::string_view subject, std::string_view message, const std::error_code& reason = {});
 // A usage error: the message and the hint to --help.
 void ReportUsage(std::string_view message);
+
+// While it lives, this thread's messages are appended to `into` instead of
+// going to standard error: the recordings of a run processed side by side
+// have their messages written in the order the recordings were given.
+class CapturedReports {
+ public:
+  explicit CapturedReports(std::string& into);
+  ~CapturedReports();
+  CapturedReports(const CapturedReports&) = delete;
+  CapturedReports& operator=(const CapturedReports&) = delete;
+
+ private:
+  std::string* previous_;
+};
 
 }  // namespace korvan::cli

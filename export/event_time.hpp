@@ -25,9 +25,53 @@ namespace korvan {
 
 inline constexpr std::int32_t kSecondsPerDay = 86400;
 
+namespace event_time {
+
+// -1 for a byte that is not two decimal digits up to `highest`.
+constexpr std::int32_t Bcd(int b, int highest) {
+  const int tens = b >> 4;
+  const int ones = b & 0x0F;
+  if (tens > 9 || ones > 9 || 10 * tens + ones > highest) return -1;
+  return 10 * tens + ones;
+}
+
+// Each byte's seconds, -1 where it is no part of a time of day, so that a time
+// stamp costs three look-ups (inlined into every walk that keeps the clock).
+struct TimeTables {
+  std::array<std::int32_t, 256> hours{}, minutes{}, seconds{};
+};
+
+constexpr TimeTables MakeTimeTables() {
+  TimeTables t;
+  for (int b = 0; b < 256; ++b) {
+    const auto i = static_cast<std::size_t>(b);
+    std::int32_t hour = Bcd(b, 23);
+    if ((b & kTwelveHourBit) != 0) {
+      // The 12-hour form as the CSV prints it: the hour is the low five bits.
+      const std::int32_t twelve = Bcd(b & kTwelveHourMask, 12);
+      hour = twelve < 1 ? -1 : twelve % 12 + ((b & kPmBit) != 0 ? 12 : 0);
+    }
+    t.hours[i] = hour < 0 ? -1 : 3600 * hour;
+    const std::int32_t sixty = Bcd(b, 59);
+    t.minutes[i] = sixty < 0 ? -1 : 60 * sixty;
+    t.seconds[i] = sixty;
+  }
+  return t;
+}
+
+inline constexpr TimeTables kTimeTables = MakeTimeTables();
+
+}  // namespace event_time
+
 // The seconds from midnight of a time stamp's bytes as the CSV prints them, or
 // -1 where they are no time of day.
-std::int32_t TimeOfDay(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours);
+inline std::int32_t TimeOfDay(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours) {
+  const std::int32_t h = event_time::kTimeTables.hours[hours];
+  const std::int32_t m = event_time::kTimeTables.minutes[minutes];
+  const std::int32_t s = event_time::kTimeTables.seconds[seconds];
+  if (h < 0 || m < 0 || s < 0) return -1;
+  return h + m + s;
+}
 
 struct EventTime {
   bool valid = false;        // false: the time stamp is no time of day

@@ -140,10 +140,11 @@ std::string AllRecordsOutputName(const std::filesystem::path& recording,
 }
 
 std::string AllRecordsFileName(std::int32_t listNumber, std::string_view modeName,
-                               const OutputFormat& format) {
+                               const OutputFormat& format, std::string_view recording) {
   constexpr std::size_t kListNumberDigits = 5;
   std::string name = std::to_string(listNumber);
   if (name.size() < kListNumberDigits) name.insert(0, kListNumberDigits - name.size(), '0');
+  if (!recording.empty()) name.insert(0, std::string(recording) + "_");
   name += '_';
   name += modeName;
   name += format.ending;

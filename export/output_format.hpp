@@ -83,8 +83,10 @@ std::string AllRecordsOutputName(const std::filesystem::path& recording,
 
 // "NNNNN_<mode>.csv": a record's file among a file per record, named by its
 // list number (at least five digits) and its mode's name (RECORD for an
-// unknown mode), with the format's ending.
+// unknown mode), with the format's ending; after the recording's name where
+// one is given ("demo_00001_ESD_CDM.csv"), so that the files of several
+// recordings in one folder never share a name.
 std::string AllRecordsFileName(std::int32_t listNumber, std::string_view modeName,
-                               const OutputFormat& format);
+                               const OutputFormat& format, std::string_view recording = {});
 
 }  // namespace korvan

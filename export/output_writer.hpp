@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <system_error>
 
 #include "export/export_result.hpp"
@@ -21,6 +22,11 @@ struct WriterOptions {
   // How many records the file will hold, where it is known (a workbook lays
   // out thousands of records otherwise than a few); 0: not known.
   std::size_t records = 0;
+  // The one file of the records of several recordings, each begun by
+  // BeginRecording: the tidy CSV names each row's recording in a last column,
+  // a workbook each sheet's by its number (R1, R2, ... in the order begun)
+  // and the index lists the recording's name.
+  bool recordings = false;
 };
 
 class OutputWriter {
@@ -31,6 +37,11 @@ class OutputWriter {
   // EventCount. A WriteError when the file could not take it.
   virtual ExportResult Add(InputFile& recording, const ListedRecord& record,
                            Progress& progress) = 0;
+
+  // The records added from now on are of this recording (a file of several
+  // recordings' records: WriterOptions::recordings), named as the command
+  // line gave it.
+  virtual void BeginRecording(std::string_view name) { (void)name; }
 
   // Writes what is left of the file into its output, which is not closed.
   // False with the reason when that fails. A writer that makes its file only

@@ -7,6 +7,7 @@
 #include "export/output_outcome.hpp"
 #include "export/save_flow.hpp"
 #include "export/save_record.hpp"
+#include "recording/path_text.hpp"
 
 namespace korvan {
 
@@ -116,13 +117,14 @@ bool Finished(ExportStatus status) {
 
 SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
                              const std::filesystem::path& target, const OutputFormat& format,
-                             SaveAllObserver& observer) {
+                             SaveAllObserver& observer, std::string_view recordingName) {
   SaveAllResult run;
   if (!format.allInOneFile) {
     SaveEach(
         list, observer,
         [&](const ListedRecord& record) {
-          return target / AllRecordsFileName(record.listNumber, record.facts.modeName(), format);
+          return target / PathFromUtf8(AllRecordsFileName(
+                              record.listNumber, record.facts.modeName(), format, recordingName));
         },
         [&](const ListedRecord& record, const std::filesystem::path& path, Progress& progress) {
           return SaveRecord(fs, recording, record, path, format, progress);
@@ -139,11 +141,23 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordL
 
 SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
                              const std::filesystem::path& target, const OutputFormat& format,
-                             Progress& progress) {
+                             Progress& progress, std::string_view recordingName) {
   OverallProgress overall(progress, RecordShares(list));
   OverallObserver observer(overall);
-  SaveAllResult run = SaveAllRecords(fs, recording, list, target, format, observer);
+  SaveAllResult run = SaveAllRecords(fs, recording, list, target, format, observer, recordingName);
   if (Finished(run.status)) progress.SetProgress(overall.maximum());
+  return run;
+}
+
+SaveAllResult AddAllRecords(OutputWriter& writer, InputFile& recording, const RecordList& list,
+                            SaveAllObserver& observer) {
+  SaveAllResult run;
+  SaveEach(
+      list, observer, [](const ListedRecord&) { return std::filesystem::path(); },
+      [&](const ListedRecord& record, const std::filesystem::path&, Progress& progress) {
+        return writer.Add(recording, record, progress);
+      },
+      run);
   return run;
 }
 

@@ -61,15 +61,23 @@ bool Finished(ExportStatus status);
 // sheet). A record cut short or of an unknown mode is kept and the next one
 // follows; a stop, a read error or a write error ends the run, keeping the
 // files finished so far and what the current one holds (a workbook is made of
-// the rows written).
+// the rows written). recordingName: where given, a file per record is named
+// after the recording too (AllRecordsFileName).
 SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
                              const std::filesystem::path& target, const OutputFormat& format,
-                             SaveAllObserver& observer);
+                             SaveAllObserver& observer, std::string_view recordingName = {});
 // The same with one progress over the whole run: each record's export counts
 // its entries within its share of the range (its entries present, plus one).
 SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
                              const std::filesystem::path& target, const OutputFormat& format,
-                             Progress& progress);
+                             Progress& progress, std::string_view recordingName = {});
+
+// Every record of one recording added to a writer of one file of several
+// recordings (begun for it with BeginRecording), list line after list line as
+// SaveAllRecords takes them; the writer is not finished. Each record's path is
+// empty.
+SaveAllResult AddAllRecords(OutputWriter& writer, InputFile& recording, const RecordList& list,
+                            SaveAllObserver& observer);
 
 // The one file of every record (a format with allInOneFile) written to out
 // (standard output), which is not closed; each record's path is empty.

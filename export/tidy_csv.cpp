@@ -109,7 +109,8 @@ class Tails {
 // One record's rows, as a consumer of the record walk.
 class TidyRecord {
  public:
-  TidyRecord(LineSink& sink, OutputFile& out) : sink_(sink), out_(out) {}
+  TidyRecord(LineSink& sink, OutputFile& out, std::string_view end)
+      : sink_(sink), out_(out), end_(end) {}
 
   bool Begin(const WalkedRecord& record) {
     if (!record.columns) return true;
@@ -128,6 +129,7 @@ class TidyRecord {
       quantities_[c].Set(std::move(quantity));
     }
     tails_.emplace(columns.unit, record.entriesPresent >= kRememberValuesFrom);
+    rowEnd_.Set(std::string(end_));
     clock_.emplace(record.header);
     date_ = record.date;
     return true;
@@ -135,7 +137,7 @@ class TidyRecord {
 
   bool Take(const WalkEntry& e) {
     // What the event's rows share: "event,time," before the quantity and
-    // ",day,time_of_day,bad_stamp" and CR LF after the state.
+    // ",day,time_of_day,bad_stamp" after the state, then the row's end.
     const EventTime time = clock_->Next(e.seconds(), e.minutes(), e.hours());
     std::array<char, 64 + kCopyWord> head{};
     char* at = std::to_chars(head.data(), head.data() + 16, e.index() + std::uint64_t{1}).ptr;
@@ -145,24 +147,24 @@ class TidyRecord {
     const std::string_view event(head.data(), static_cast<std::size_t>(at - head.data()));
     std::array<char, 64 + kCopyWord> close{};
     at = time.valid ? WriteDayAndTimeOfDay(close.data(), time) : WriteBadStamp(close.data(), e);
-    *at++ = '\r';
-    *at++ = '\n';
     const std::string_view end(close.data(), static_cast<std::size_t>(at - close.data()));
 
     std::array<std::string_view, 2> tails{};
     std::size_t room = 0;
     for (std::size_t c = 0; c < count_; ++c) {
       tails[c] = tails_->Of(e, c);
-      room += prefix_.size() + event.size() + quantities_[c].size() + tails[c].size() + end.size();
+      room += prefix_.size() + event.size() + quantities_[c].size() + tails[c].size() + end.size() +
+              rowEnd_.size();
     }
     // Each piece is copied in whole words: every one has the room for it.
-    char* out = sink_.Room(room + 5 * count_ * kCopyWord);
+    char* out = sink_.Room(room + 6 * count_ * kCopyWord);
     for (std::size_t c = 0; c < count_; ++c) {
       out = CopyWords(out, prefix_);
       out = CopyWords(out, event);
       out = CopyWords(out, quantities_[c]);
       out = CopyWords(out, tails[c]);
       out = CopyWords(out, end);
+      out = CopyWords(out, rowEnd_);
     }
     sink_.Commit(out);
     return sink_.FlushIfFull();
@@ -237,11 +239,13 @@ class TidyRecord {
 
   LineSink& sink_;
   OutputFile& out_;
+  std::string_view end_;  // the recording's field of a file of several, then CR LF
   // Texts followed by kCopyWord bytes of room, so that each is copied in
   // whole words.
   PaddedText prefix_;  // "record,mode,"
   std::size_t count_ = 0;
   std::array<PaddedText, 2> quantities_;
+  PaddedText rowEnd_;  // end_
   std::optional<Tails> tails_;
   std::optional<EventClock> clock_;
   std::optional<std::chrono::year_month_day> date_;
@@ -251,10 +255,11 @@ class TidyRecord {
 
 class TidyWriter final : public OutputWriter {
  public:
-  explicit TidyWriter(OutputFile& out) : out_(out), tidy_(out) {}
+  TidyWriter(OutputFile& out, bool recordings) : out_(out), tidy_(out, recordings) {}
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
     return tidy_.Add(recording, record, progress);
   }
+  void BeginRecording(std::string_view name) override { tidy_.BeginRecording(name); }
   bool Finish(Progress&, std::error_code& error) override {
     if (tidy_.Flush()) return true;
     error = out_.LastError();
@@ -298,12 +303,27 @@ void AppendCsvField(std::string& out, std::string_view field) {
   out += '"';
 }
 
-TidyCsv::TidyCsv(OutputFile& out) : out_(out), sink_(out) {
-  sink_.Append(kTidyHeader);
+TidyCsv::TidyCsv(OutputFile& out, bool recordings) : out_(out), sink_(out) {
+  if (!recordings) {
+    sink_.Append(kTidyHeader);
+    return;
+  }
+  std::string header(kTidyHeader.substr(0, kTidyHeader.size() - 2));
+  header += ',';
+  header += kTidyRecordingColumn;
+  header += "\r\n";
+  sink_.Append(header);
+  end_ = ",\r\n";
+}
+
+void TidyCsv::BeginRecording(std::string_view name) {
+  end_ = ",";
+  AppendCsvField(end_, name);
+  end_ += "\r\n";
 }
 
 ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record, Progress& progress) {
-  TidyRecord rows(sink_, out_);
+  TidyRecord rows(sink_, out_, end_);
   return WalkRecord(recording, record, progress, rows);
 }
 
@@ -313,8 +333,8 @@ ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, 
   return tidy.Add(recording, record, progress);
 }
 
-std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOptions&) {
-  return std::make_unique<TidyWriter>(out);
+std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOptions& options) {
+  return std::make_unique<TidyWriter>(out, options.recordings);
 }
 
 }  // namespace korvan

@@ -39,6 +39,9 @@ namespace korvan {
 
 inline constexpr std::string_view kTidyHeader =
     "record,mode,event,time,quantity,value,unit,state,day,time_of_day,bad_stamp\r\n";
+// The last column of a file of several recordings' records: the recording of
+// each row, as the command line named it.
+inline constexpr std::string_view kTidyRecordingColumn = "recording";
 
 // The text of a value: the shortest that reads back as the same double, but
 // never one that looks like an integer, which readers would type as one (or,
@@ -56,8 +59,12 @@ void AppendCsvField(std::string& out, std::string_view field);
 // One tidy file of one record or more, in the order they are added.
 class TidyCsv {
  public:
-  // The header row goes out with the first record's rows.
-  explicit TidyCsv(OutputFile& out);
+  // The header row goes out with the first record's rows; with `recordings`
+  // it ends in the recording column, which BeginRecording fills in.
+  explicit TidyCsv(OutputFile& out, bool recordings = false);
+
+  // The records added from now on are of this recording.
+  void BeginRecording(std::string_view name);
 
   // Walks the record into the file; its rows are written by the end of the
   // walk. The progress maximum is the record's EventCount.
@@ -70,6 +77,7 @@ class TidyCsv {
  private:
   OutputFile& out_;
   LineSink sink_;
+  std::string end_ = "\r\n";  // of every row: the recording's field first, where there is one
 };
 
 // The tidy file of one record. out is not closed.

@@ -20,10 +20,13 @@
 
 #include "export/event_line.hpp"
 #include "export/event_time.hpp"
+#include "export/record_statistics.hpp"
 #include "export/record_walk.hpp"
 #include "export/workbook_calls.hpp"
 #include "export/workbook_making.hpp"
 #include "export/workbook_scratch.hpp"
+#include "export/statistics_sheet.hpp"
+#include "export/walk_pair.hpp"
 #include "recording/display_text.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/path_text.hpp"
@@ -216,6 +219,12 @@ struct Workbook::Book {
   lxw_worksheet* index = nullptr;
   lxw_row_t indexRow = 1;
   std::size_t indexLinks = 0;
+  std::unique_ptr<StatisticsSheet> statistics;  // with the index
+  StatisticsOptions statisticsOptions;
+  // Of a workbook of several recordings: the one whose records are added.
+  std::string recording;
+  std::string sheetPrefix;  // "R2 "
+  std::uint32_t recordings = 0;
 
   // The one-sheet layout's current sheet of events, how many there are, and
   // its next row.
@@ -246,6 +255,7 @@ struct Workbook::Book {
     }
     MakeFormats();
     if (withIndex || layout == WorkbookLayout::OneSheet) BeginIndex();
+    if (withIndex) statistics = std::make_unique<StatisticsSheet>(options.recordings);
   }
 
   ~Book() {
@@ -344,12 +354,14 @@ struct Workbook::Book {
     for (std::size_t c = 0; c < titles.size(); ++c) {
       Check(worksheet_write_string(index, 0, static_cast<lxw_col_t>(c), titles[c], title));
     }
+    if (options.recordings) Check(worksheet_write_string(index, 0, 6, "Recording", title));
     worksheet_freeze_panes(index, 1, 0);
     worksheet_set_column(index, 0, 0, kEventWidth, nullptr);
     worksheet_set_column(index, 1, 1, kDateTimeWidth, nullptr);
     worksheet_set_column(index, 2, 3, kEventWidth, nullptr);
     worksheet_set_column(index, 4, 4, kNoteWidth, nullptr);
     worksheet_set_column(index, 5, 5, kSummaryWidth, nullptr);
+    if (options.recordings) worksheet_set_column(index, 6, 6, kDateTimeWidth, nullptr);
   }
 
   // The index's line of a record: its number, the sheet and the row it begins
@@ -376,6 +388,8 @@ struct Workbook::Book {
     if (!line.note.empty())
       Check(worksheet_write_string(index, row, 4, line.note.c_str(), nullptr));
     Link(row, 5, link, line.summary);
+    if (options.recordings)
+      Check(worksheet_write_string(index, row, 6, recording.c_str(), nullptr));
   }
 
   void Link(lxw_row_t row, lxw_col_t col, const std::string& link, const std::string& text) {
@@ -511,7 +525,7 @@ class RecordCells {
 };
 
 // What every record's walk gives the index.
-struct RecordFacts {
+struct SheetFacts {
   std::int32_t listNumber = 0;
   std::string modeName;
   std::string summary;  // UTF-8
@@ -520,7 +534,7 @@ struct RecordFacts {
   std::uint32_t events = 0;  // rows written
 };
 
-void BeginFacts(RecordFacts& facts, const WalkedRecord& record) {
+void BeginFacts(SheetFacts& facts, const WalkedRecord& record) {
   facts.listNumber = record.listed.listNumber;
   facts.modeName = std::string(record.modeName());
   // The line as the list shows it: numbered by its list line (the walk's own
@@ -581,7 +595,7 @@ class RecordSheets {
 
   Workbook::Book::IndexLine Line(const ExportResult& result) const {
     return {facts_.listNumber,
-            SheetName(facts_.listNumber, facts_.modeName, 1),
+            SheetOf(1),
             0,
             sheets_,
             facts_.events,
@@ -590,10 +604,15 @@ class RecordSheets {
   }
 
  private:
+  // The record's sheet `n` (from 1), named after its recording among several.
+  std::string SheetOf(std::uint32_t n) const {
+    return book_.sheetPrefix + SheetName(facts_.listNumber, facts_.modeName, n);
+  }
+
   // The next sheet of the record, its two title rows written.
   bool OpenSheet() {
     if (sheet_ != nullptr && !book_.CheckScratch(sheet_)) return false;
-    sheet_ = book_.AddSheet(SheetName(facts_.listNumber, facts_.modeName, ++sheets_), kTitleRows);
+    sheet_ = book_.AddSheet(SheetOf(++sheets_), kTitleRows);
     if (sheet_ == nullptr) return false;
     book_.Check(worksheet_write_string(sheet_, 0, 0, facts_.summary.c_str(), nullptr));
     row_ = 1;
@@ -626,7 +645,7 @@ class RecordSheets {
     const xlsx::CaughtStderr quiet;
     lxw_chart* chart = workbook_add_chart(book_.workbook, LXW_CHART_SCATTER_STRAIGHT);
     if (chart == nullptr) return;
-    const std::string sheet = SheetName(facts_.listNumber, facts_.modeName, 1);
+    const std::string sheet = SheetOf(1);
     const lxw_row_t last = kTitleRows + facts_.events - 1;
     for (std::size_t c = 0; c < cells_.count(); ++c) {
       lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
@@ -651,7 +670,7 @@ class RecordSheets {
 
   Workbook::Book& book_;
   RecordCells cells_;
-  RecordFacts facts_;
+  SheetFacts facts_;
   std::vector<std::string> titles_;
   lxw_col_t timeStateCol_ = 0;
   lxw_col_t noteCol_ = 0;
@@ -670,6 +689,7 @@ constexpr lxw_col_t kFirstValue = 4;  // the value or peak, its state, the avera
 constexpr lxw_col_t kUnit = 8;
 constexpr lxw_col_t kTimeState = 9;
 constexpr lxw_col_t kNote = 10;
+constexpr lxw_col_t kRecording = 11;  // a workbook of several recordings' records
 constexpr std::array<const char*, 11> kTitles{
     "Record",  "Mode",          "Event", "Time",       "Value or peak", "Value or peak state",
     "Average", "Average state", "Unit",  "Time state", "Note"};
@@ -751,6 +771,9 @@ class RecordRows {
     if (row == firstRow_ && !note_.empty()) {
       keep(worksheet_write_string(s, row, events::kNote, note_.c_str(), nullptr));
     }
+    if (book_.options.recordings) {
+      keep(worksheet_write_string(s, row, events::kRecording, book_.recording.c_str(), nullptr));
+    }
     return failed;
   }
 
@@ -778,6 +801,10 @@ class RecordRows {
     worksheet_set_column(s, events::kUnit, events::kUnit, kUnitWidth, nullptr);
     worksheet_set_column(s, events::kTimeState, events::kTimeState, kTimeStateWidth, nullptr);
     worksheet_set_column(s, events::kNote, events::kNote, kNoteWidth, nullptr);
+    if (book_.options.recordings) {
+      book_.Check(worksheet_write_string(s, 1, events::kRecording, "Recording", book_.title));
+      worksheet_set_column(s, events::kRecording, events::kRecording, kDateTimeWidth, nullptr);
+    }
     worksheet_freeze_panes(s, kTitleRows, 0);
     book_.eventsRow = kTitleRows;
     return !book_.error;
@@ -785,7 +812,7 @@ class RecordRows {
 
   Workbook::Book& book_;
   RecordCells cells_;
-  RecordFacts facts_;
+  SheetFacts facts_;
   std::string note_;
   std::string firstSheet_;
   lxw_row_t firstRow_ = 0;
@@ -795,10 +822,24 @@ template <class Consumer>
 ExportResult AddRecord(Workbook::Book& book, InputFile& recording, const ListedRecord& record,
                        Progress& progress) {
   Consumer consumer(book);
-  ExportResult result = WalkRecord(recording, record, progress, consumer);
+  ExportResult result;
+  std::optional<RecordStatistics> statistics;
+  if (book.statistics == nullptr) {
+    result = WalkRecord(recording, record, progress, consumer);
+  } else {
+    // The statistics sheet's row of the record, from the same walk.
+    StatisticsWalk counted(book.statisticsOptions);
+    WalkPair both(consumer, counted);
+    result = WalkRecord(recording, record, progress, both);
+    statistics = counted.Result(result);
+  }
   // A record whose header could not be read has no rows, nor a line.
   if (consumer.begun() && result.status != ExportStatus::WriteError) {
-    book.AddToIndex(consumer.Line(result));
+    const Workbook::Book::IndexLine line = consumer.Line(result);
+    book.AddToIndex(line);
+    if (statistics && !statistics->modeName.empty()) {
+      book.statistics->Add(std::move(*statistics), book.recording, line.sheet);
+    }
   }
   if (book.error && result.status != ExportStatus::WriteError) {
     result.status = ExportStatus::WriteError;
@@ -827,6 +868,11 @@ ExportResult Workbook::Add(InputFile& recording, const ListedRecord& record, Pro
   return AddRecord<RecordSheets>(*book_, recording, record, progress);
 }
 
+void Workbook::BeginRecording(std::string_view name) {
+  book_->recording = std::string(name);
+  book_->sheetPrefix = "R" + std::to_string(++book_->recordings) + " ";
+}
+
 bool Workbook::Finish(OutputFile& out, std::error_code& error) {
   NoProgress quiet;
   return Finish(out, error, quiet);
@@ -837,6 +883,12 @@ bool Workbook::Finish(OutputFile& out, std::error_code& error, Progress& progres
   if (b.workbook == nullptr || b.error || !b.FlushScratch()) {
     error = b.error;
     return false;
+  }
+  if (b.statistics != nullptr) {
+    if (const std::error_code written = b.statistics->Write(b.workbook)) {
+      error = written;
+      return false;
+    }
   }
   progress.MakingFile();
   const xlsx::Made made =
@@ -897,6 +949,7 @@ class WorkbookWriter final : public OutputWriter {
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
     return book_.Add(recording, record, progress);
   }
+  void BeginRecording(std::string_view name) override { book_.BeginRecording(name); }
   bool Finish(Progress& progress, std::error_code& error) override {
     return book_.Finish(out_, error, progress);
   }
@@ -906,6 +959,7 @@ class WorkbookWriter final : public OutputWriter {
   static WorkbookOptions Options(const WriterOptions& writer) {
     WorkbookOptions options;
     options.records = writer.records;
+    options.recordings = writer.recordings;
     return options;
   }
 

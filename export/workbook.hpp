@@ -90,6 +90,8 @@ struct WorkbookOptions {
   // Make the file in a child process, which a stop ends (where there is fork);
   // false: in this process, which nothing stops.
   bool makeInChild = true;
+  // The records of several recordings (see WriterOptions::recordings).
+  bool recordings = false;
 };
 
 WorkbookLayout LayoutOf(const WorkbookOptions& options);
@@ -108,7 +110,8 @@ const std::error_category& WorkbookErrorCategory();
 class Workbook {
  public:
   // withIndex: a first sheet "Records" lists every record added, each with its
-  // summary line, linked to its sheet (Save All).
+  // summary line, linked to its sheet, and a second, "Statistics", their
+  // statistics (Save All).
   explicit Workbook(bool withIndex, const WorkbookOptions& options = {});
   ~Workbook();
   Workbook(const Workbook&) = delete;
@@ -117,6 +120,11 @@ class Workbook {
   // Walks the record into its sheets. The progress maximum is the record's
   // EventCount. A WriteError when the workbook could not take it.
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress);
+
+  // The records added from now on are of this recording, the next in order:
+  // their sheets are named after its number ("R2 00003 RF"), and the index
+  // names it.
+  void BeginRecording(std::string_view name);
 
   // Makes the workbook file of everything added and copies it into out (which
   // is not closed). False with the reason when either fails, or when a failure

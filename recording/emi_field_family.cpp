@@ -44,6 +44,7 @@ constexpr double kFieldLevelLimit = 147.0;  // dBµV/m
 // UTF-8.
 constexpr std::string_view kVoltsPerMetre = "V/m";
 constexpr std::string_view kLevelUnit = "dB\xC2\xB5V/m";
+constexpr std::string_view kUnits[] = {kVoltsPerMetre, kLevelUnit};
 
 ValueColumns FieldStrengthColumns(const RecordSettings& s) {
   if (s.Options == 0) {
@@ -102,6 +103,7 @@ void DecodeEmiScale(std::span<const std::uint8_t, kHeaderSize> h, RecordSettings
                 kCountsPerDbPerCount, static_cast<Extended>(kUpperLevel), s);
 }
 
-constinit const SensorFamily kEmiFieldStrengthFamily{"EMI field strength", kModes, DecodeEmiScale};
+constinit const SensorFamily kEmiFieldStrengthFamily{"EMI field strength", kModes, DecodeEmiScale,
+                                                     kUnits};
 
 }  // namespace korvan

@@ -47,6 +47,7 @@ constexpr double kEirpLimit = 5600.0;        // W
 // UTF-8.
 constexpr std::string_view kPowerDensityUnit = "W/m\xC2\xB2";
 constexpr std::string_view kWatts = "W";
+constexpr std::string_view kUnits[] = {kPowerDensityUnit, kWatts};
 
 // The square first. Options plays no part.
 double PowerDensity(std::int16_t reading, const RecordSettings& s) {
@@ -83,6 +84,7 @@ constexpr SensorModeRow kModes[] = {
 
 }  // namespace
 
-constinit const SensorFamily kEmiPowerFamily{"EMI power density and EIRP", kModes, DecodeEmiScale};
+constinit const SensorFamily kEmiPowerFamily{"EMI power density and EIRP", kModes, DecodeEmiScale,
+                                             kUnits};
 
 }  // namespace korvan

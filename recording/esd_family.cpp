@@ -82,6 +82,7 @@ constexpr SummaryPiece kTwentyKvRaw[] = {
 };
 
 constexpr std::string_view kVoltUnit = "V";
+constexpr std::string_view kUnits[] = {kVoltUnit};
 
 double Level(std::int16_t reading, const RecordSettings& s) {
   return ConvertEsdLevel(reading, s);
@@ -135,6 +136,6 @@ void DecodeScale(std::span<const std::uint8_t, kHeaderSize> h, RecordSettings& s
 
 }  // namespace
 
-constinit const SensorFamily kEsdFamily{"ESD", kModes, DecodeScale};
+constinit const SensorFamily kEsdFamily{"ESD", kModes, DecodeScale, kUnits};
 
 }  // namespace korvan

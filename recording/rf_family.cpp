@@ -86,6 +86,9 @@ constexpr std::array<Scale, 3> kScales{{
 // Scale codes 3 to 255: the level in dBm as it is, and no limit, so never "Overflow".
 constexpr Scale kUnknownScale{"dBm", std::nullopt, std::nullopt, DecibelLevel};
 
+// The unknown scale's unit is the dBm scale's.
+constexpr std::string_view kUnits[] = {kScales[0].unit, kScales[1].unit, kScales[2].unit};
+
 ValueColumns RfColumns(const RecordSettings& s) {
   const Scale& scale = s.Options < kScales.size() ? kScales[s.Options] : kUnknownScale;
   return {ColumnLayout::PeakAverage,
@@ -110,6 +113,6 @@ void DecodeScale(std::span<const std::uint8_t, kHeaderSize> h, RecordSettings& s
 
 }  // namespace
 
-constinit const SensorFamily kRfFamily{"RF", kModes, DecodeScale};
+constinit const SensorFamily kRfFamily{"RF", kModes, DecodeScale, kUnits};
 
 }  // namespace korvan

@@ -102,13 +102,15 @@ struct SensorModeRow {
   ValueColumns (*columns)(const RecordSettings& settings);
 };
 
-// A family: its modes, and the rule that turns the header's upper and lower
+// A family: its modes, the rule that turns the header's upper and lower
 // level counts into the record's decibel scale (CountsPerDb, ZeroDbCount and,
-// for the ESD sensors, CalibrationCounts).
+// for the ESD sensors, CalibrationCounts), and every unit its records' values
+// can be in (UTF-8, as ValueColumns::unit spells it).
 struct SensorFamily {
   std::string_view name;
   std::span<const SensorModeRow> modes;
   void (*decodeScale)(std::span<const std::uint8_t, kHeaderSize> header, RecordSettings& settings);
+  std::span<const std::string_view> units;
 };
 
 // Every family.

@@ -15,7 +15,7 @@ PACKAGES=(
   "${BUILD_PACKAGES[@]}"
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  unzip
+  unzip poppler-utils
   xvfb xauth locales-all fonts-dejavu-core
   time
 )

@@ -343,10 +343,11 @@ TEST_F(WorkbookTest, SaveAllListsTheRecordsLinkedToTheirSheets) {
   EXPECT_EQ(testing::Slurp(dir_ / "all.BAK"), "an older workbook");
   const auto book = testing::ReadXlsx(target);
   ASSERT_TRUE(book);
-  ASSERT_EQ(book->sheets.size(), 3U);
+  ASSERT_EQ(book->sheets.size(), 4U);
   EXPECT_EQ(book->sheets[0].name, "Records");
   EXPECT_EQ(book->sheets[1].name, "00001 ESD_CDM");
   EXPECT_EQ(book->sheets[2].name, "00002 RF");
+  EXPECT_EQ(book->sheets[3].name, "Statistics");
   const auto& index = book->sheets[0];
   ASSERT_EQ(index.rows.size(), 3U);
   EXPECT_EQ(index.rows[0].At("C")->value, "Sheets");
@@ -368,6 +369,27 @@ TEST_F(WorkbookTest, SaveAllListsTheRecordsLinkedToTheirSheets) {
                                "\" location=\"'" + book->sheets[1 + k].name + "'!A1\"";
       EXPECT_NE(index.xml.find(link), std::string::npos) << link;
     }
+  }
+  // Last, a row of statistics per record, linked to its sheet: the least and
+  // largest values are those of its sheet's value cells.
+  const auto& statistics = book->sheets[3];
+  ASSERT_EQ(statistics.rows.size(), 3U);
+  EXPECT_EQ(statistics.rows[0].At("O")->value, "Value/peak largest");
+  const std::string modes[] = {"ESD_CDM", "RF"};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const auto& row = statistics.rows[1 + k];
+    const auto& sheet = book->sheets[1 + k];
+    SCOPED_TRACE(sheet.name);
+    EXPECT_EQ(row.At("A")->value, std::to_string(k + 1));
+    EXPECT_EQ(row.At("B")->value, sheet.name);
+    EXPECT_EQ(row.At("C")->value, modes[k]);
+    EXPECT_EQ(row.At("E")->value, events[k]);
+    EXPECT_EQ(row.At("N")->number(), sheet.rows[2].At("C")->number());
+    EXPECT_EQ(row.At("O")->number(), sheet.rows[2].At("C")->number());
+    EXPECT_EQ(row.At("P")->value, "1") << "the first event of the largest value";
+    const std::string link =
+        "<hyperlink ref=\"B" + std::to_string(2 + k) + "\" location=\"'" + sheet.name + "'!A1\"";
+    EXPECT_NE(statistics.xml.find(link), std::string::npos) << link;
   }
 }
 
@@ -580,8 +602,9 @@ TEST_F(WorkbookTest, ManyRecordsGoOnOneLongSheetWithTheirRecordModeAndUnit) {
   testing::WriteText(dir_ / "book.xlsx", out.text());
   const auto book = testing::ReadXlsx(dir_ / "book.xlsx");
   ASSERT_TRUE(book);
-  ASSERT_EQ(book->sheets.size(), 2U);
+  ASSERT_EQ(book->sheets.size(), 3U);
   EXPECT_EQ(book->sheets[1].name, "Events");
+  EXPECT_EQ(book->sheets[2].name, "Statistics");
   EXPECT_EQ(book->Charts(), 0U);
   const auto& rows = book->sheets[1].rows;
   ASSERT_EQ(rows.size(), 2U + 5U);
@@ -653,7 +676,8 @@ TEST_F(WorkbookTest, EverySheetPrintsLandscapeOnePageWideWithItsTitlesOnEachPage
     const auto book = testing::ReadXlsx(dir_ / "book.xlsx");
     const auto names = testing::UnzipPart(dir_ / "book.xlsx", "xl/workbook.xml");
     ASSERT_TRUE(book && names);
-    ASSERT_EQ(book->sheets.size(), records == 2 ? 3U : 2U);
+    // The records' sheets (or the one long sheet) after the index, then the statistics.
+    ASSERT_EQ(book->sheets.size(), records == 2 ? 4U : 3U);
     for (std::size_t k = 0; k < book->sheets.size(); ++k) {
       const XlsxSheet& sheet = book->sheets[k];
       SCOPED_TRACE(sheet.name);
@@ -664,7 +688,8 @@ TEST_F(WorkbookTest, EverySheetPrintsLandscapeOnePageWideWithItsTitlesOnEachPage
       const std::string quoted = plain ? sheet.name : "'" + sheet.name + "'";
       const std::string titles = "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" +
                                  std::to_string(k) + "\">" + quoted +
-                                 (k == 0 ? "!$1:$1" : "!$1:$2") + "</definedName>";
+                                 (k == 0 || sheet.name == "Statistics" ? "!$1:$1" : "!$1:$2") +
+                                 "</definedName>";
       EXPECT_NE(names->find(titles), std::string::npos) << titles;
     }
   }

@@ -316,9 +316,13 @@ void PreviewAndSaveAllTest::saveAllWritesWhatExportAllWrites() {
   // In both folders an earlier file of one of the names, to become its backup.
   const QString window = dir_->filePath(QStringLiteral("window"));
   const QString command = dir_->filePath(QStringLiteral("command"));
+  // The command line names its files after the recording too.
+  const QString prefix = QStringLiteral("demo_");
   for (const QString& folder : {window, command}) {
     QVERIFY(QDir().mkpath(folder));
-    WriteFile(QDir(folder).filePath(QStringLiteral("00003_RF.csv")), Bytes{'o', 'l', 'd'});
+    WriteFile(QDir(folder).filePath((folder == command ? prefix : QString()) +
+                                    QStringLiteral("00003_RF.csv")),
+              Bytes{'o', 'l', 'd'});
   }
 
   Open(recording);
@@ -343,8 +347,14 @@ void PreviewAndSaveAllTest::saveAllWritesWhatExportAllWrites() {
   const auto saved = Contents(window);
   QCOMPARE(saved.size(), 15);  // 14 records and one backup
   QCOMPARE(saved.value(QStringLiteral("00003_RF.BAK")), QByteArray("old"));
-  QCOMPARE(saved.keys(), Contents(command).keys());
-  QVERIFY(saved == Contents(command));
+  QMap<QString, QByteArray> written;
+  const auto commandFiles = Contents(command);
+  for (auto file = commandFiles.begin(); file != commandFiles.end(); ++file) {
+    QVERIFY(file.key().startsWith(prefix));
+    written.insert(file.key().mid(prefix.size()), file.value());
+  }
+  QCOMPARE(saved.keys(), written.keys());
+  QVERIFY(saved == written);
   QCOMPARE(StatusNotice(*window_), QStringLiteral("Saved 14 files in %1").arg(window));
   // Still the listed state, for the next command.
   QVERIFY(Action("FileSaveAll1")->isEnabled());

@@ -295,11 +295,15 @@ void SaveFormatsTest::saveAllAsksForTheFormatFirst() {
       {QStringLiteral("export"), recording, QStringLiteral("--all"), QStringLiteral("--format"),
        QString::fromLatin1(korvan::FormatOf(format).name.data()), QStringLiteral("-o"), command}));
   if (format == SaveFormat::Csv) {
+    // The command line names its files after the recording too.
     const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
     QCOMPARE(names.size(), 14);
-    QCOMPARE(names, QDir(command).entryList(QDir::Files, QDir::Name));
+    QStringList written;
+    for (const QString& name : names) written.append(QStringLiteral("demo_") + name);
+    QCOMPARE(written, QDir(command).entryList(QDir::Files, QDir::Name));
     for (const QString& name : names) {
-      QVERIFY2(ReadFile(QDir(folder).filePath(name)) == ReadFile(QDir(command).filePath(name)),
+      QVERIFY2(ReadFile(QDir(folder).filePath(name)) ==
+                   ReadFile(QDir(command).filePath(QStringLiteral("demo_") + name)),
                qPrintable(name));
     }
   } else {

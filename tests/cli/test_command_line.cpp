@@ -30,8 +30,18 @@ TEST_F(CliTest, VersionAndHelpGoToStandardOutput) {
 
 TEST_F(CliTest, BadCommandLinesAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases{
-      {},         {"convert", "x.esd"},       {"list"}, {"list", "--bogus", "x.esd"},
-      {"export"}, {"list", "a.esd", "b.esd"},
+      {},
+      {"convert", "x.esd"},
+      {"list"},
+      {"list", "--bogus", "x.esd"},
+      {"export"},
+      {"list", "x.esd", "-j", "0"},
+      {"stats"},
+      {"stats", "x.esd", "--threshold", "100"},
+      {"stats", "x.esd", "--threshold", "100 kV"},
+      {"stats", "x.esd", "--shifts", "06:00,25:00"},
+      {"stats", "x.esd", "-r", "2", "--all"},
+      {"stats", "x.esd", "--format", "xlsx"},
   };
   for (const auto& args : cases) {
     const auto r = Run(args);

@@ -101,17 +101,17 @@ TEST_F(ExportTest, AllWritesEveryRecordByListNumberAndMode) {
   EXPECT_EQ(r.err, "korvan-convert: " + path.string() +
                        ": record 2: unknown sensor mode: no values written\n");
   const auto folder = work_ / "made/here";
-  ASSERT_EQ(Names(folder),
-            (std::vector<std::string>{"00001_RF.csv", "00002_RECORD.csv", "00003_ESD_CDM.csv"}));
-  EXPECT_EQ(Read(folder / "00001_RF.csv"), ExpectedCsv(bytes, 1));
-  EXPECT_EQ(Read(folder / "00002_RECORD.csv"), ExpectedCsv(bytes, 2));
-  EXPECT_EQ(Read(folder / "00003_ESD_CDM.csv"), ExpectedCsv(bytes, 3));
+  ASSERT_EQ(Names(folder), (std::vector<std::string>{"three_00001_RF.csv", "three_00002_RECORD.csv",
+                                                     "three_00003_ESD_CDM.csv"}));
+  EXPECT_EQ(Read(folder / "three_00001_RF.csv"), ExpectedCsv(bytes, 1));
+  EXPECT_EQ(Read(folder / "three_00002_RECORD.csv"), ExpectedCsv(bytes, 2));
+  EXPECT_EQ(Read(folder / "three_00003_ESD_CDM.csv"), ExpectedCsv(bytes, 3));
 
   // Without -o, into the current folder.
   EXPECT_EQ(Run({"export", path.string(), "-a"}).status, 9);
   EXPECT_EQ(Names(work_),
-            (std::vector<std::string>{"00001_RF.csv", "00002_RECORD.csv", "00003_ESD_CDM.csv",
-                                      "demo.esd", "made", "three.esd"}));
+            (std::vector<std::string>{"demo.esd", "made", "three.esd", "three_00001_RF.csv",
+                                      "three_00002_RECORD.csv", "three_00003_ESD_CDM.csv"}));
 }
 
 TEST_F(ExportTest, AnExistingFileIsKeptAsItsBackup) {
@@ -129,10 +129,10 @@ TEST_F(ExportTest, AnExistingFileIsKeptAsItsBackup) {
 
   // --all follows the same rule.
   fs::create_directory(work_ / "all");
-  Write("all/00003_RF.csv", {'x'});
+  Write("all/demo_00003_RF.csv", {'x'});
   EXPECT_EQ(Run({"export", demoPath_, "--all", "-o", "all"}).status, 0);
-  EXPECT_EQ(Read(work_ / "all/00003_RF.BAK"), "x");
-  EXPECT_EQ(Read(work_ / "all/00003_RF.csv"), ExpectedCsv(demo_, 3));
+  EXPECT_EQ(Read(work_ / "all/demo_00003_RF.BAK"), "x");
+  EXPECT_EQ(Read(work_ / "all/demo_00003_RF.csv"), ExpectedCsv(demo_, 3));
   EXPECT_EQ(Names(work_ / "all").size(), 15U);
 }
 
@@ -270,7 +270,7 @@ TEST_F(ExportTest, ARecordCutShortByTheEndOfTheFile) {
   EXPECT_EQ(all.err,
             "korvan-convert: " + both.string() + ": record 1: Record cut short: 3 of 10 events\n");
   EXPECT_EQ(Names(work_ / "all"),
-            (std::vector<std::string>{"00001_ESD_CDM.csv", "00002_ESD_MM.csv"}));
+            (std::vector<std::string>{"both_00001_ESD_CDM.csv", "both_00002_ESD_MM.csv"}));
 }
 
 TEST_F(ExportTest, AnInterruptKeepsTheCompleteLines) {

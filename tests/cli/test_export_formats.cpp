@@ -152,7 +152,7 @@ TEST_F(FormatsTest, EveryRecordIntoOneWorkbook) {
                        "Records", "00001 RF", "00002 RF", "00003 RF", "00004 EMI_EIRP",
                        "00005 EMI_PD", "00006 EMI_EF", "00007 EMI_EF", "00008 ESD_20kV_RAW",
                        "00009 ESD_20kV_CDM", "00010 ESD_20kV_CDM", "00011 ESD_RAW", "00012 ESD_HBM",
-                       "00013 ESD_MM", "00014 ESD_CDM"}));
+                       "00013 ESD_MM", "00014 ESD_CDM", "Statistics"}));
   // The -o name alone says the format; without -o the recording names it.
   EXPECT_EQ(Run({"export", demoPath_, "--all", "-o", "again.xlsx"}).status, 0);
   EXPECT_TRUE(IsWorkbook(work_ / "again.xlsx"));

@@ -33,9 +33,13 @@ TEST_F(CliTest, TheDemoListsAndExportsAsTheGoldenFiles) {
     if (name.ends_with(".csv")) expected.push_back(name);
   }
   ASSERT_EQ(expected.size(), 14U);
-  ASSERT_EQ(Names(work_ / "csv"), expected);
+  // Each named after the recording too.
+  std::vector<std::string> written;
+  for (const auto& name : expected) written.push_back("demo_" + name);
+  ASSERT_EQ(Names(work_ / "csv"), written);
   for (const auto& name : expected) {
-    EXPECT_TRUE(Read(work_ / "csv" / name) == Read(golden / name)) << name << " differs";
+    EXPECT_TRUE(Read(work_ / "csv" / ("demo_" + name)) == Read(golden / name))
+        << name << " differs";
   }
 
   // The one file of every record in each format that writes one, as a user

@@ -108,7 +108,8 @@ TEST_F(CliTest, UnreadableRecordingsFailWithTheirMessage) {
     std::string message;
   } cases[] = {
       {"missing", work_ / "missing.esd", 2, "Error File Read (" + Words(kNoSuchFile) + ")"},
-      {"a folder", folder, 2, "Error File Read (Is a directory)"},
+      {"a folder without recordings", folder, 2,
+       "no recording (*.esd) in it (-R looks into its subfolders)"},
       {"a FIFO, refused without waiting for a writer", fifo, 2,
        "Error File Read (Not a regular file)"},
       {"a device", "/dev/null", 2, "Error File Read (Not a regular file)"},
@@ -121,7 +122,7 @@ TEST_F(CliTest, UnreadableRecordingsFailWithTheirMessage) {
   };
   for (const auto& c : cases) {
     const auto before = Names(work_);
-    for (const char* command : {"list", "export"}) {
+    for (const char* command : {"list", "export", "stats"}) {
       SCOPED_TRACE(c.what + " / " + command);
       FifoRelease release(fifo);
       const auto r = Run({command, c.path.string()});

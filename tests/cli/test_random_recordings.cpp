@@ -41,7 +41,8 @@ struct CoreOutput {
   int status = 0;
 };
 
-CoreOutput Core(const std::vector<std::uint8_t>& bytes) {
+// recording: the stem the files are named after.
+CoreOutput Core(const std::vector<std::uint8_t>& bytes, const std::string& recording) {
   MemoryInput file(bytes);
   NoProgress quiet;
   const RecordList list = ScanRecording(file, quiet);
@@ -54,8 +55,8 @@ CoreOutput Core(const std::vector<std::uint8_t>& bytes) {
     // The status of the first record that did not come out whole.
     if (core.status == 0 && result.status == ExportStatus::CutShort) core.status = 7;
     if (core.status == 0 && result.status == ExportStatus::UnknownMode) core.status = 9;
-    core.names.push_back(
-        AllRecordsFileName(record.listNumber, record.facts.modeName(), FormatOf(SaveFormat::Csv)));
+    core.names.push_back(AllRecordsFileName(record.listNumber, record.facts.modeName(),
+                                            FormatOf(SaveFormat::Csv), recording));
     core.csvs.push_back(out.text());
   }
   return core;
@@ -74,7 +75,7 @@ TEST_F(CliTest, RandomRecordingsListAndExportAsTheCoreDoes) {
     }
     const std::string name = "random" + std::to_string(round);
     const std::string path = Write(name + ".esd", recording.bytes()).string();
-    const CoreOutput core = Core(recording.bytes());
+    const CoreOutput core = Core(recording.bytes(), name);
     ASSERT_GE(core.names.size(), std::size_t{kRecordsEach});
 
     const auto listed = Run({"list", "--raw", path});

@@ -150,14 +150,24 @@ def printed(value, text):
     return "%3d" % int(value)
 
 
+def fixed_csv_name(recording, number, mode):
+    """The name export --all gives a record's fixed CSV, without its ending:
+    after the recording, its list number and mode (demo_00001_RF)."""
+    return "%s_%05d_%s" % (os.path.splitext(os.path.basename(recording))[0], number, mode)
+
+
 def fixed_csvs(convert, recording, folder, no_time=None):
     """The fixed CSV of every record, as Record, by list number. no_time: by
     list number, the events whose stamps only look like times of day."""
     run([convert, "export", recording, "--all", "-q", "-o", folder])
     records = {}
+    # Each named after the recording: demo_00001_RF.csv.
+    stem = os.path.splitext(os.path.basename(recording))[0] + "_"
     for name in sorted(os.listdir(folder)):
-        number = int(name[:5])
-        records[number] = (name[6:-4], Record(os.path.join(folder, name),
+        check(name.startswith(stem), f"{name}: not named after {recording}")
+        rest = name[len(stem):]
+        number = int(rest[:5])
+        records[number] = (rest[6:-4], Record(os.path.join(folder, name),
                                               (no_time or {}).get(number, ())))
     return records
 

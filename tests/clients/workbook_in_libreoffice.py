@@ -18,7 +18,8 @@ import sys
 
 import openpyxl
 
-from clients import fresh, Record, check, fixed_csvs, libreoffice, printed, read_csv_rows, run
+from clients import (fresh, Record, check, fixed_csv_name, fixed_csvs, libreoffice, printed,
+                     read_csv_rows, run)
 
 LOCALES = {"de_DE.UTF-8": ",", "en_US.UTF-8": "."}
 
@@ -88,23 +89,24 @@ def main():
 
         # The fixed CSVs the same way: what the workbook mends.
         fixed = os.path.join(out, "fixed")
-        libreoffice([os.path.join(work, "csv", "%05d_%s.csv" % (number, mode))
+        libreoffice([os.path.join(work, "csv", fixed_csv_name(recording, number, mode) + ".csv")
                      for number, (mode, _) in records.items()], "xlsx", fixed, lang)
-        misread[lang] = count_misread(records, fixed)
+        misread[lang] = count_misread(recording, records, fixed)
         print(f"{lang}: the workbook reads back every number and date-time; the fixed CSV "
               f"misreads {misread[lang][0]} of {misread[lang][1]} values")
     check(misread["de_DE.UTF-8"][0] > 0, "the fixed CSV was not misread in German: no control")
     check(misread["en_US.UTF-8"][0] == 0, "the fixed CSV was misread in English")
 
     # Printed, each sheet takes one page: landscape, one page wide, a record
-    # beside its chart.
+    # beside its chart; the index first, the statistics last.
     printed_to = os.path.join(work, "pdf")
     libreoffice(book_path, "pdf", printed_to, "en_US.UTF-8")
     pages = pdf_pages(os.path.join(printed_to, "book.pdf"))
-    check(pages == 1 + len(records), f"{1 + len(records)} sheets printed on {pages} pages")
+    sheets = 2 + len(records)
+    check(pages == sheets, f"{sheets} sheets printed on {pages} pages")
     print(f"printed: {pages} pages, one a sheet")
     if table:
-        print_table(records, work)
+        print_table(recording, records, work)
 
 
 def pdf_pages(path):
@@ -116,19 +118,20 @@ def pdf_pages(path):
     return max(counts, default=0)
 
 
-def fixed_read(records, folder):
+def fixed_read(recording, records, folder):
     """What LibreOffice read from each fixed CSV: its value cells, by record."""
     read = {}
     for number, (mode, record) in records.items():
-        ws = openpyxl.load_workbook(os.path.join(folder, "%05d_%s.xlsx" % (number, mode))).active
+        name = fixed_csv_name(recording, number, mode) + ".xlsx"
+        ws = openpyxl.load_workbook(os.path.join(folder, name)).active
         read[number] = [row[2:2 + record.columns] for row in ws.iter_rows(min_row=3,
                                                                          values_only=True)]
     return read
 
 
-def count_misread(records, folder):
+def count_misread(recording, records, folder):
     wrong = total = 0
-    read = fixed_read(records, folder)
+    read = fixed_read(recording, records, folder)
     for number, (_, record) in records.items():
         for event, cells in zip(record.events, read[number]):
             for text, cell in zip(event["values"], cells):
@@ -140,10 +143,10 @@ def count_misread(records, folder):
     return wrong, total
 
 
-def print_table(records, work):
+def print_table(recording, records, work):
     lang = "de_DE.UTF-8"
     book = openpyxl.load_workbook(os.path.join(work, lang, "book.xlsx"), data_only=True)
-    fixed = fixed_read(records, os.path.join(work, lang, "fixed"))
+    fixed = fixed_read(recording, records, os.path.join(work, lang, "fixed"))
     print("| record | event | column | fixed CSV | fixed CSV in de-DE LibreOffice | "
           "workbook in de-DE LibreOffice (shown) |")
     print("|---|---|---|---|---|---|")

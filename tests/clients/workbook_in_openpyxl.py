@@ -38,7 +38,7 @@ def main():
     book = openpyxl.load_workbook(path)
 
     names = ["%05d %s" % (n, mode) for n, (mode, _) in records.items()]
-    check(book.sheetnames == ["Records"] + names, f"sheets {book.sheetnames}")
+    check(book.sheetnames == ["Records"] + names + ["Statistics"], f"sheets {book.sheetnames}")
 
     index = book["Records"]
     check([c.value for c in index[1]] ==
@@ -100,7 +100,32 @@ def main():
                 filled = value.fill.fill_type == "solid"
                 check(filled == overflow and state.fill.fill_type == value.fill.fill_type,
                       f"{where}: highlighted {filled}")
-    print(f"{len(names)} record sheets and the index as openpyxl reads them")
+    # Last, the statistics: a row per record, linked to its sheet, with its
+    # events and the least and largest of the numbers on it (an overflow's
+    # limit among them; no number for a value beyond a double).
+    statistics = book["Statistics"]
+    titles = [c.value for c in statistics[1]]
+    column = {title: i for i, title in enumerate(titles)}
+    check(titles[:5] == ["Record", "Sheet", "Mode", "Unit", "Events"], f"statistics: {titles}")
+    for k, name in enumerate(names):
+        mode, record = records[k + 1]
+        row = statistics[2 + k]
+        where = f"statistics of {name}"
+        check(row[0].value == k + 1 and row[1].value == name and row[2].value == mode, where)
+        check(row[1].hyperlink is not None and row[1].hyperlink.location == f"'{name}'!A1",
+              f"{where}: link {row[1].hyperlink}")
+        check(row[column["Events"]].value == len(record.events), f"{where}: events")
+        ws = book[name]
+        for c, group in enumerate(("Value/peak ", "Average ")[:record.columns]):
+            cells = [r[2 + 2 * c] for r in ws.iter_rows(min_row=3)]
+            numbers = [cell.value for cell in cells if cell.value is not None]
+            if not numbers or any(e["values"][c] == "inf" for e in record.events):
+                continue
+            least, largest = row[column[group + "least"]], row[column[group + "largest"]]
+            check(least.value == min(numbers) and largest.value == max(numbers),
+                  f"{where}: {group}{least.value} to {largest.value}, not {min(numbers)} to "
+                  f"{max(numbers)}")
+    print(f"{len(names)} record sheets, the index and the statistics as openpyxl reads them")
 
 
 if __name__ == "__main__":

@@ -47,7 +47,7 @@ for sub in $(help_subcommands <<<"$help"); do
 done
 expect "export" korvan-convert ex
 expect "--all" korvan-convert export demo.esd --al
-expect "--raw" korvan-convert -q list --r
+expect "--raw --recursive" korvan-convert -q list --r
 
 # Recordings are *.esd files in any case, and folders; names with blanks stay whole.
 work=$(mktemp -d)
@@ -67,6 +67,11 @@ expect "out" korvan-convert export demo.esd -f csv --all -o ''
 expect "$({ "$program" export --help | help_formats; for f in $absent_formats; do echo "$f"; done; } | LC_ALL=C sort | paste -sd ' ')" \
   korvan-convert export demo.esd --format ''
 expect "tidy" korvan-convert export demo.esd -f t
+expect "csv json text" korvan-convert stats demo.esd --format ''
+expect "letter" korvan-convert report demo.esd --paper l
+expect "" korvan-convert stats demo.esd --threshold ''
+expect "" korvan-convert export demo.esd -j ''
+expect "OLD.ESD bench run.esd chart.png demo.esd notes.csv out" korvan-convert stats demo.esd --all -o ''
 expect "chart.png" korvan-convert plot demo.esd -o c
 expect "" korvan-convert export demo.esd -r ''
 expect "" korvan-convert plot demo.esd --width ''

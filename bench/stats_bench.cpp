@@ -1,0 +1,239 @@
+// The statistics of a record of 20 million events against the walk alone (a
+// consumer that takes each entry's values and time stamp and nothing more)
+// and against one plain sequential read of the same file: the statistics
+// should cost at most 1.5 times the walk, and hold memory bounded by the
+// readings' tables, not by the record.
+//
+//   stats_bench [--entries=20000000] [--dir=FOLDER] [benchmark flags]
+//
+// The recording (one EMI_EF record, peak and average, 8 bytes an entry, an
+// event a second across many midnights) is written once as
+// FOLDER/stats_bench_<N>.esd and kept for the next run; it is read once before
+// measuring, so every case reads from the page cache.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench_support.hpp"
+#include "export/record_statistics.hpp"
+#include "export/record_walk.hpp"
+#include "recording/file_io.hpp"
+#include "recording/layout.hpp"
+#include "tools/recording_builder.hpp"
+
+#ifndef KORVAN_BENCH_DIR
+#define KORVAN_BENCH_DIR "."
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using korvan::bench::QuietProgress;
+using korvan::bench::SequentialRead;
+using korvan::bench::StatusBytes;
+using korvan::bench::WriteAll;
+
+constexpr std::int64_t kRecordOffset = 512;
+constexpr std::size_t kEntriesPerWrite = 1 << 16;
+
+struct Config {
+  std::uint32_t entries = 20'000'000;
+  fs::path dir = KORVAN_BENCH_DIR;
+  fs::path File() const { return dir / ("stats_bench_" + std::to_string(entries) + ".esd"); }
+};
+
+Config config;
+
+std::uint8_t Bcd(std::uint32_t v) {
+  return static_cast<std::uint8_t>((v / 10) * 16 + v % 10);
+}
+
+// Block 0, then one dated EMI_EF record at 512 (dBµV/m): a walk of readings
+// about the 0 dB count with now and then one above the limit.
+void MakeRecording(const fs::path& path) {
+  const auto size = static_cast<std::uintmax_t>(kRecordOffset + korvan::kEntryOffset) +
+                    std::uintmax_t{config.entries} * korvan::kEntrySize;
+  korvan::bench::WriteOnce(path, size, [](int fd) {
+    korvan::build::Record r(7);
+    r.Levels(1500, 1000).Options(1).EventCount(config.entries).Date(0x01, 0x06, 0x46);
+    auto header = r.Bytes();
+    header.resize(static_cast<std::size_t>(korvan::kEntryOffset));
+    std::vector<std::uint8_t> start(static_cast<std::size_t>(kRecordOffset), 0);
+    start.insert(start.end(), header.begin(), header.end());
+    WriteAll(fd, start);
+
+    std::vector<std::uint8_t> chunk;
+    chunk.reserve(kEntriesPerWrite * korvan::kEntrySize);
+    std::uint32_t walk = 1300;
+    std::uint32_t x = 12345;
+    for (std::uint32_t i = 0; i < config.entries; ++i) {
+      x = x * 1103515245U + 12345U;
+      walk = std::clamp<std::uint32_t>(walk + (x >> 16) % 21 - 10, 900, 1800);
+      const std::uint32_t peak = i % 100'003 == 77 ? 2400 : walk;
+      const std::uint32_t average = walk - 60;
+      const std::uint32_t t = i % 86400;
+      const std::uint8_t entry[korvan::kEntrySize] = {static_cast<std::uint8_t>(peak & 0xFF),
+                                                      static_cast<std::uint8_t>(peak >> 8),
+                                                      Bcd(t % 60),
+                                                      Bcd(t / 60 % 60),
+                                                      Bcd(t / 3600),
+                                                      static_cast<std::uint8_t>(average & 0xFF),
+                                                      0,
+                                                      static_cast<std::uint8_t>(average >> 8)};
+      chunk.insert(chunk.end(), entry, entry + korvan::kEntrySize);
+      if (chunk.size() == chunk.capacity()) {
+        WriteAll(fd, chunk);
+        chunk.clear();
+      }
+    }
+    WriteAll(fd, chunk);
+  });
+}
+
+std::unique_ptr<korvan::InputFile> Open() {
+  std::error_code error;
+  auto file = korvan::LocalFileSystem().OpenRead(config.File(), error);
+  if (file == nullptr) {
+    throw std::runtime_error("cannot open " + config.File().string() + ": " + error.message());
+  }
+  return file;
+}
+
+constexpr korvan::ListedRecord kRecord{kRecordOffset, 1, 1};
+
+// The walk alone: each entry's values (looked up by reading, as every
+// consumer has them) and its hour byte, summed so that nothing is left out.
+struct Touch {
+  double sum = 0;
+  std::uint64_t hours = 0;
+  bool Begin(const korvan::WalkedRecord&) { return true; }
+  bool Take(const korvan::WalkEntry& e) {
+    sum += e.Value(0).value + e.Value(1).value;
+    hours += e.hours();
+    return true;
+  }
+  bool End() { return true; }
+  std::error_code OutputError() const { return {}; }
+};
+
+korvan::StatisticsOptions Options() {
+  korvan::StatisticsOptions options;
+  options.thresholds = {{120, "dB\xC2\xB5V/m"}, {135, "dB\xC2\xB5V/m"}};
+  return options;
+}
+
+korvan::RecordStatistics Statistics() {
+  const auto file = Open();
+  QuietProgress progress;
+  auto stats = korvan::StatisticsOf(*file, kRecord, Options(), progress);
+  if (stats.result.status != korvan::ExportStatus::Complete || stats.events != config.entries) {
+    throw std::runtime_error("the statistics came up short");
+  }
+  return stats;
+}
+
+void BM_SequentialRead(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(config.File()));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(fs::file_size(config.File())));
+}
+
+void BM_WalkAlone(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto file = Open();
+    QuietProgress progress;
+    Touch touch;
+    const auto result = korvan::WalkRecord(*file, kRecord, progress, touch);
+    if (result.entriesDone != config.entries) throw std::runtime_error("the walk came up short");
+    benchmark::DoNotOptimize(touch.sum);
+    benchmark::DoNotOptimize(touch.hours);
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t{config.entries});
+}
+
+void BM_Statistics(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Statistics());
+  state.SetItemsProcessed(state.iterations() * std::int64_t{config.entries});
+}
+
+BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peak resident set growth of one record's statistics, in a fresh process.
+void ReportMemory() {
+  korvan::bench::ResetPeakResidentSet();
+  const std::int64_t before = StatusBytes("VmRSS");
+  const auto stats = Statistics();
+  const std::int64_t peak = StatusBytes("VmHWM");
+  if (before < 0 || peak < 0) {
+    std::printf("peak RSS growth: not available\n");
+    return;
+  }
+  std::printf(
+      "peak RSS growth of the statistics of %u entries (%lld MiB of file, %zu days): %lld bytes\n",
+      config.entries, static_cast<long long>(fs::file_size(config.File()) >> 20), stats.days.size(),
+      static_cast<long long>(peak - before));
+}
+
+constexpr std::string_view kMemoryProbe = "--memory_probe";
+
+bool ParseOwnFlags(int& argc, char** argv) {
+  bool probe = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == kMemoryProbe) {
+      probe = true;
+    } else if (arg.starts_with("--entries=")) {
+      config.entries = static_cast<std::uint32_t>(std::stoul(arg.substr(10)));
+    } else if (arg.starts_with("--dir=")) {
+      config.dir = arg.substr(6);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return probe;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (ParseOwnFlags(argc, argv)) {
+    ReportMemory();
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  MakeRecording(config.File());
+  SequentialRead(config.File());  // into the page cache
+  korvan::bench::RatioReporter reporter(::isatty(STDOUT_FILENO) == 1
+                                            ? benchmark::ConsoleReporter::OO_Defaults
+                                            : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double read = reporter.Mean("BM_SequentialRead");
+  const double walk = reporter.Mean("BM_WalkAlone");
+  const double stats = reporter.Mean("BM_Statistics");
+  if (walk > 0 && stats > 0) {
+    std::printf(
+        "%u events: read %.0f ms, walk alone %.0f ms, statistics %.0f ms: statistics/walk = %.2f "
+        "(goal <= 1.5), statistics/read = %.2f\n",
+        config.entries, read, walk, stats, stats / walk, read > 0 ? stats / read : 0.0);
+  }
+  const std::string probe(kMemoryProbe);
+  if (!korvan::bench::RunFreshProcess({probe, probe, "--entries=" + std::to_string(config.entries),
+                                       "--dir=" + config.dir.string()})) {
+    std::printf("peak RSS growth: not available (no probe process)\n");
+  }
+  return 0;
+}

@@ -1,0 +1,185 @@
+// korvan-convert report: every record of the recordings given, counted as
+// stats counts them and read as the chart draws them (side by side with -j),
+// then drawn into one PDF in the order given, through the save flow (an
+// existing file is kept as its .BAK) or onto standard output.
+#include "cli/report_command.hpp"
+
+#include <QApplication>
+#include <QIODevice>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cli/interrupt.hpp"
+#include "cli/recording_runner.hpp"
+#include "cli/recording_set.hpp"
+#include "cli/report.hpp"
+#include "cli/standard_streams.hpp"
+#include "cli/stats_command.hpp"
+#include "cli/terminal_progress.hpp"
+#include "export/record_series.hpp"
+#include "export/save_flow.hpp"
+#include "recording/messages.hpp"
+#include "recording/path_text.hpp"
+#include "report/audit_report.hpp"
+
+namespace korvan::cli {
+
+namespace {
+
+constexpr std::string_view kStandardOutputArgument = "-";
+
+// No display is needed: the offscreen platform, unless the caller chose one.
+void ChooseOffscreenPlatform() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  }
+}
+
+// Qt's own notes are no message of this program's; its errors are.
+void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) Report("Qt", message.toStdString());
+}
+
+// The PDF written through the file layer as it is made, as every output is.
+class OutputDevice final : public QIODevice {
+ public:
+  explicit OutputDevice(OutputFile& out) : out_(out) { open(QIODevice::WriteOnly); }
+  bool failed() const { return failed_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (failed_ || !out_.Write({data, static_cast<std::size_t>(size)})) {
+      failed_ = true;
+      return -1;
+    }
+    return size;
+  }
+
+ private:
+  OutputFile& out_;
+  bool failed_ = false;
+};
+
+struct RecordingReport {
+  RecordingStatistics statistics;
+  std::vector<RecordSeries> series;  // beside statistics.records
+};
+
+RecordingReport ReadRecording(const std::string& path, FileSystem& fs,
+                              const StatisticsOptions& options, const std::string& output,
+                              bool showProgress) {
+  RecordingReport read;
+  read.statistics = StatisticsOfRecording(
+      path, fs, RecordSelection{1, true}, options, output, showProgress,
+      [&read](InputFile& file, const ListedRecord& record, RecordStatistics&, bool shown) {
+        TerminalProgress progress("Reading record " + std::to_string(record.listNumber), shown);
+        read.series.push_back(
+            ReadRecordSeries(file, record, report::kReportChartColumns, progress));
+      });
+  return read;
+}
+
+}  // namespace
+
+ExitStatus RunReport(const ReportOptions& options, char* argv0, const std::string& program) {
+  const auto statistics = ParseStatisticsOptions(options.thresholds, options.shifts);
+  if (!statistics) return ExitStatus::Usage;
+  const bool toStandardOutput = options.output == kStandardOutputArgument;
+  const RecordingSet set = GatherRecordings(options.files, options.recursive);
+  const bool showProgress = !options.quiet && StandardErrorIsTerminal();
+
+  report::ReportContents contents;
+  contents.options = *statistics;
+  ExitStatus status = set.failure;
+  bool stopped = false;
+  bool refused = false;
+  const auto take = [&](RecordingReport& r) {
+    RecordingStatistics& s = r.statistics;
+    if (s.isOutput) {
+      Report(options.output, messages::kErrorFileWrite, FileError::IsTheRecording);
+      refused = true;
+    }
+    if (status == ExitStatus::Ok) status = s.status;
+    stopped = stopped || s.stopped;
+    contents.recordings.push_back(s.recording);
+    for (std::size_t i = 0; i < s.records.size(); ++i) {
+      contents.records.push_back({s.recording, std::move(s.records[i]), std::move(r.series[i])});
+    }
+  };
+  const std::string output = toStandardOutput ? std::string() : options.output;
+  if (!set.many()) {
+    for (const std::string& path : set.paths) {
+      RecordingReport r = ReadRecording(path, LocalFileSystem(), *statistics, output, showProgress);
+      take(r);
+    }
+  } else {
+    RunnerOptions runner;
+    runner.jobs = options.jobs == 0 ? DefaultJobs() : options.jobs;
+    runner.showProgress = showProgress;
+    runner.label = "Reading " + std::to_string(set.paths.size()) + " recordings";
+    runner.readsPerByte = 3;
+    const std::size_t done = RunRecordings<RecordingReport>(
+        set.paths, runner,
+        [&](std::size_t i, FileSystem& files) {
+          return ReadRecording(set.paths[i], files, *statistics, output, false);
+        },
+        [&](std::size_t, RecordingReport& r) { take(r); });
+    if (done < set.paths.size() && !stopped) {
+      Report(set.paths[done], "stopped before it was read; " + std::to_string(done) + " of " +
+                                  std::to_string(set.paths.size()) + " recordings read");
+      stopped = true;
+    }
+  }
+  const std::string name = toStandardOutput ? std::string(kStandardOutputName) : options.output;
+  if (stopped) {
+    Report(name, "stopped; no report written");
+    return ExitStatus::Interrupted;
+  }
+  if (refused) return ExitStatus::WriteError;
+  if (contents.records.empty() && status != ExitStatus::Ok) return status;
+
+  ChooseOffscreenPlatform();
+  qInstallMessageHandler(QuietQtNotes);
+  int argc = 1;
+  char* argv[] = {argv0, nullptr};
+  QApplication application(argc, argv);
+  contents.program = QString::fromStdString(program);
+  contents.made = QDateTime::currentDateTime();
+  contents.pageSize = options.paper == "letter" ? QPageSize(QPageSize::Letter)
+                      : options.paper == "a4"   ? QPageSize(QPageSize::A4)
+                                                : report::PageSizeFor(QLocale::system());
+
+  const auto write = [&](OutputFile& out) {
+    ExportResult result;
+    OutputDevice device(out);
+    QString why;
+    if (!report::WriteAuditReport(contents, device, &why) || device.failed()) {
+      result.status = ExportStatus::WriteError;
+      result.error = out.LastError();
+    }
+    return result;
+  };
+  ExportResult written;
+  if (toStandardOutput) {
+    const auto out = StandardOutput();
+    written = write(*out);
+    if (!out->Close() && written.status != ExportStatus::WriteError) {
+      written.status = ExportStatus::WriteError;
+      written.error = out->LastError();
+    }
+  } else {
+    // Each recording was compared with the output as it was opened.
+    const MemoryInput none(std::vector<std::uint8_t>{});
+    written = SaveOutput(LocalFileSystem(), none, PathFromUtf8(options.output), write);
+  }
+  if (written.status == ExportStatus::WriteError) {
+    Report(name, messages::kErrorFileWrite, written.error);
+    return status == ExitStatus::Ok ? ExitStatus::WriteError : status;
+  }
+  return status;
+}
+
+}  // namespace korvan::cli

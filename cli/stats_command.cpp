@@ -1,0 +1,257 @@
+// korvan-convert stats: the statistics of records of one recording or many,
+// as a readable text, a tidy CSV or JSON, on standard output or into -o OUT
+// through the save flow (an existing file is kept as its .BAK). Recordings
+// are read side by side (-j) and written in the order given.
+#include "cli/stats_command.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "cli/commands.hpp"
+#include "cli/interrupt.hpp"
+#include "cli/opened_recording.hpp"
+#include "cli/recording_runner.hpp"
+#include "cli/recording_set.hpp"
+#include "cli/report.hpp"
+#include "cli/standard_streams.hpp"
+#include "cli/terminal_progress.hpp"
+#include "export/export_message.hpp"
+#include "export/save_flow.hpp"
+#include "export/statistics_output.hpp"
+#include "recording/messages.hpp"
+#include "recording/path_text.hpp"
+
+namespace korvan::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kStandardOutputArgument = "-";
+
+bool ToStandardOutput(const std::string& output) {
+  return output.empty() || output == kStandardOutputArgument;
+}
+
+// Reports how the record's walk ended, as export does; the exit status of it.
+ExitStatus JudgeRecord(const std::string& path, const RecordStatistics& stats) {
+  const ExportResult& result = stats.result;
+  const std::string subject = path + ": record " + std::to_string(stats.listed.listNumber);
+  if (result.status == ExportStatus::Stopped) {
+    Report(subject, "stopped after " + std::to_string(result.entriesDone) + " of " +
+                        std::to_string(result.EventCount) + " events; no statistics of it written");
+  } else if (const std::string message = ExportMessage(result); !message.empty()) {
+    Report(subject, message, result.error);
+  }
+  return ExitStatusOf(result.status);
+}
+
+std::optional<StatisticsFormat> FormatNamedOrByOutput(const StatsOptions& options) {
+  if (options.format == "text") return StatisticsFormat::Text;
+  if (options.format == "csv") return StatisticsFormat::Csv;
+  if (options.format == "json") return StatisticsFormat::Json;
+  if (!options.format.empty()) return std::nullopt;
+  if (ToStandardOutput(options.output)) return StatisticsFormat::Text;
+  std::string extension = Utf8Text(PathFromUtf8(options.output).extension());
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".csv") return StatisticsFormat::Csv;
+  if (extension == ".json") return StatisticsFormat::Json;
+  return StatisticsFormat::Text;
+}
+
+}  // namespace
+
+std::optional<StatisticsOptions> ParseStatisticsOptions(const std::vector<std::string>& thresholds,
+                                                        const std::string& shifts) {
+  StatisticsOptions options;
+  for (const std::string& text : thresholds) {
+    std::string why;
+    const auto threshold = ParseThreshold(text, &why);
+    if (!threshold) {
+      ReportUsage("--threshold " + text + ": " + why);
+      return std::nullopt;
+    }
+    options.thresholds.push_back(*threshold);
+  }
+  if (options.thresholds.size() > kMostThresholds) {
+    ReportUsage("at most " + std::to_string(kMostThresholds) + " thresholds");
+    return std::nullopt;
+  }
+  if (!shifts.empty()) {
+    std::string why;
+    const auto starts = ParseShifts(shifts, &why);
+    if (!starts) {
+      ReportUsage("--shifts " + shifts + ": " + why);
+      return std::nullopt;
+    }
+    options.shifts = *starts;
+  }
+  return options;
+}
+
+RecordingStatistics StatisticsOfRecording(const std::string& path, FileSystem& fs,
+                                          const RecordSelection& selection,
+                                          const StatisticsOptions& options,
+                                          const std::string& output, bool showProgress,
+                                          const EachRecord& each) {
+  RecordingStatistics out;
+  out.recording = path;
+  OpenedForCommand command = OpenNamedRecording(path, showProgress, fs);
+  out.status = command.status;
+  if (command.status != ExitStatus::Ok) {
+    out.stopped = command.status == ExitStatus::Interrupted;
+    return out;
+  }
+  OpenedRecording& opened = command.recording;
+  if (!ToStandardOutput(output) && opened.file->IsSameFile(PathFromUtf8(output))) {
+    out.isOutput = true;
+    out.status = ExitStatus::WriteError;
+    return out;
+  }
+  std::vector<ListedRecord> records;
+  if (selection.all) {
+    for (std::size_t i = 0; i < opened.count(); ++i) records.push_back(opened.ListedAt(i));
+  } else {
+    const auto listed = ListedRecordNumber(path, opened, selection.record);
+    if (!listed) {
+      out.status = ExitStatus::Usage;
+      return out;
+    }
+    records.push_back(*listed);
+  }
+  for (const ListedRecord& record : records) {
+    if (InterruptRequested()) {
+      // Stopped between two records: the next one was never begun.
+      Report(path, "stopped after " + std::to_string(out.records.size()) + " of " +
+                       RecordCount(records.size()));
+      out.status = ExitStatus::Interrupted;
+      out.stopped = true;
+      return out;
+    }
+    RecordStatistics stats;
+    {
+      TerminalProgress progress(
+          "Counting record " + std::to_string(record.listNumber) +
+              (records.size() > 1 ? " of " + std::to_string(records.size()) : std::string()),
+          showProgress);
+      stats = StatisticsOf(*opened.file, record, options, progress);
+    }
+    const ExitStatus status = JudgeRecord(path, stats);
+    if (stats.result.status == ExportStatus::Stopped) {
+      out.status = ExitStatus::Interrupted;
+      out.stopped = true;
+      return out;
+    }
+    if (each) each(*opened.file, record, stats, showProgress);
+    if (out.status == ExitStatus::Ok) out.status = status;
+    out.records.push_back(std::move(stats));
+  }
+  return out;
+}
+
+ExitStatus RunStats(const StatsOptions& options) {
+  const auto format = FormatNamedOrByOutput(options);
+  if (!format) {
+    ReportUsage("--format " + options.format + ": text, csv or json");
+    return ExitStatus::Usage;
+  }
+  const auto statistics = ParseStatisticsOptions(options.thresholds, options.shifts);
+  if (!statistics) return ExitStatus::Usage;
+  const bool toStandardOutput = ToStandardOutput(options.output);
+  std::error_code ec;
+  if (!toStandardOutput && fs::is_directory(PathFromUtf8(options.output), ec)) {
+    ReportUsage(options.output + ": a folder; -o names the file the statistics go to");
+    return ExitStatus::Usage;
+  }
+  const RecordingSet set = GatherRecordings(options.files, options.recursive);
+  const bool showProgress = !options.quiet && StandardErrorIsTerminal();
+  const RecordSelection selection{options.record, options.all};
+
+  ExitStatus status = set.failure;
+  const auto note = [&status](ExitStatus one) {
+    if (status == ExitStatus::Ok) status = one;
+  };
+  StatisticsWriter writer(*format);
+  const auto out = StandardOutput();
+  bool outputFailed = false;
+  std::string kept;  // for -o FILE: written once every recording is counted
+  bool refused = false;
+  bool stopped = false;
+  const auto put = [&](const std::string& text) {
+    if (!toStandardOutput) {
+      kept += text;
+    } else if (!outputFailed && !text.empty() && !out->Write(text)) {
+      outputFailed = true;
+    }
+  };
+  put(writer.Begin());
+  const auto take = [&](RecordingStatistics& r) {
+    if (r.isOutput) {
+      Report(options.output, messages::kErrorFileWrite, FileError::IsTheRecording);
+      refused = true;
+    }
+    for (const RecordStatistics& record : r.records) put(writer.Record(r.recording, record));
+    note(r.status);
+    stopped = stopped || r.stopped;
+  };
+
+  std::size_t done = 0;
+  if (!set.many()) {
+    for (const std::string& path : set.paths) {
+      RecordingStatistics r = StatisticsOfRecording(path, LocalFileSystem(), selection, *statistics,
+                                                    options.output, showProgress);
+      take(r);
+      ++done;
+    }
+  } else {
+    RunnerOptions runner;
+    runner.jobs = options.jobs == 0 ? DefaultJobs() : options.jobs;
+    runner.showProgress = showProgress;
+    runner.label = "Counting " + std::to_string(set.paths.size()) + " recordings";
+    done = RunRecordings<RecordingStatistics>(
+        set.paths, runner,
+        [&](std::size_t i, FileSystem& files) {
+          return StatisticsOfRecording(set.paths[i], files, selection, *statistics, options.output,
+                                       false);
+        },
+        [&](std::size_t, RecordingStatistics& r) { take(r); });
+    if (done < set.paths.size() && !stopped) {
+      Report(set.paths[done], "stopped before it was read; " + std::to_string(done) + " of " +
+                                  std::to_string(set.paths.size()) + " recordings counted");
+      stopped = true;
+    }
+  }
+  put(writer.End());
+  // A stop is what a script must tell first, whatever failed before it.
+  if (stopped) status = ExitStatus::Interrupted;
+
+  if (toStandardOutput) {
+    if (outputFailed || !out->Close()) {
+      Report(kStandardOutputName, messages::kErrorFileWrite, out->LastError());
+      return status == ExitStatus::Ok ? ExitStatus::WriteError : status;
+    }
+    return status;
+  }
+  if (refused) return ExitStatus::WriteError;
+  // Each recording was compared with the output as it was opened.
+  const MemoryInput none(std::vector<std::uint8_t>{});
+  const ExportResult saved =
+      SaveOutput(LocalFileSystem(), none, PathFromUtf8(options.output), [&](OutputFile& file) {
+        ExportResult result;
+        if (!file.Write(kept)) {
+          result.status = ExportStatus::WriteError;
+          result.error = file.LastError();
+        }
+        return result;
+      });
+  if (saved.status == ExportStatus::WriteError) {
+    Report(options.output, messages::kErrorFileWrite, saved.error);
+    return status == ExitStatus::Ok ? ExitStatus::WriteError : status;
+  }
+  return status;
+}
+
+}  // namespace korvan::cli

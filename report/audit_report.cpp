@@ -1,0 +1,680 @@
+#include "report/audit_report.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include <QBuffer>
+#include <QChartView>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+
+#include "chart/preview_chart.hpp"
+#include "export/statistics_output.hpp"
+
+namespace korvan::report {
+
+namespace {
+
+constexpr int kDotsPerInch = 300;
+constexpr double kMarginMm = 15;
+constexpr double kMmPerInch = 25.4;
+// The chart is laid out at this size in its own pixels, then drawn into its
+// place on the page: its texts come out at about 7 points.
+constexpr QSize kChartPixels{900, 400};
+constexpr double kChartHeightMm = 80;
+constexpr double kHistogramHeightMm = 42;
+constexpr int kThresholdLabelPixels = 11;
+
+const QColor kText(0x20, 0x20, 0x20);
+const QColor kRule(0xB0, 0xB0, 0xB0);
+const QColor kShade(0xEE, 0xF2, 0xF8);
+const QColor kEvents(0x7A, 0x9C, 0xCF);
+const QColor kAbove(0xC0, 0x30, 0x30);
+const QColor kThresholdLine(0x10, 0x80, 0x30);
+
+double Mm(double mm) {
+  return mm * kDotsPerInch / kMmPerInch;
+}
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QFont Font(double points, bool bold = false, bool fixed = false) {
+  QFont font(fixed ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  return font;
+}
+
+// The settings part of a summary line: what follows its "//".
+QString SettingsOf(const std::string& summary) {
+  const auto at = summary.find("//");
+  const std::string settings = at == std::string::npos ? summary : summary.substr(at + 2);
+  return Q(settings).simplified();
+}
+
+// The pages of the report and the place on the current one. Laid out twice:
+// first without drawing, to count the pages, then drawn with "Page N of M".
+class Pages {
+ public:
+  Pages(QPdfWriter& writer, QPainter* painter, int total, QString program)
+      : writer_(writer), painter_(painter), total_(total), program_(std::move(program)) {
+    width_ = writer.width();
+    // The footer's line stays clear.
+    bottom_ = writer.height() - Mm(8);
+  }
+
+  bool drawing() const { return painter_ != nullptr; }
+  QPainter& painter() { return *painter_; }
+  double width() const { return width_; }
+  double y() const { return y_; }
+  void Down(double by) { y_ += by; }
+  int page() const { return page_; }
+
+  double LineHeight(const QFont& font) const { return QFontMetricsF(font, &writer_).height(); }
+  double TextWidth(const QFont& font, const QString& text) const {
+    return QFontMetricsF(font, &writer_).horizontalAdvance(text);
+  }
+
+  // Room for `height` more on this page, or a new one.
+  void Need(double height) {
+    if (y_ + height > bottom_ && y_ > 0) NewPage();
+  }
+
+  void NewPage() {
+    Footer();
+    if (drawing()) writer_.newPage();
+    ++page_;
+    y_ = 0;
+  }
+
+  void Finish() { Footer(); }
+
+  // A line of text at x, elided to `room`; right-aligned where asked.
+  void Text(double x, double room, const QString& text, const QFont& font, QColor colour = kText,
+            bool right = false) {
+    if (!drawing()) return;
+    const QFontMetricsF metrics(font, &writer_);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    painter_->setFont(font);
+    painter_->setPen(colour);
+    const QRectF box(x, y_, room, metrics.height());
+    painter_->drawText(
+        box, static_cast<int>((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), shown);
+  }
+
+  // Text wrapped into the width, which moves the place down.
+  void Paragraph(const QString& text, const QFont& font, QColor colour = kText) {
+    const QFontMetricsF metrics(font, &writer_);
+    const QRectF box = metrics.boundingRect(QRectF(0, 0, width_, 1e9), Qt::TextWordWrap, text);
+    Need(box.height());
+    if (drawing()) {
+      painter_->setFont(font);
+      painter_->setPen(colour);
+      painter_->drawText(QRectF(0, y_, width_, box.height()), Qt::TextWordWrap, text);
+    }
+    y_ += box.height();
+  }
+
+ private:
+  void Footer() {
+    if (!drawing()) return;
+    const QFont font = Font(7);
+    const QFontMetricsF metrics(font, &writer_);
+    painter_->setFont(font);
+    painter_->setPen(kText);
+    const QRectF box(0, writer_.height() - metrics.height(), width_, metrics.height());
+    painter_->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("Audit report \u00B7 %1").arg(program_));
+    painter_->drawText(box, Qt::AlignRight | Qt::AlignVCenter,
+                       QStringLiteral("Page %1 of %2").arg(page_).arg(total_));
+  }
+
+  QPdfWriter& writer_;
+  QPainter* painter_;
+  int total_;
+  QString program_;
+  double width_ = 0;
+  double bottom_ = 0;
+  double y_ = 0;
+  int page_ = 1;
+};
+
+// A table: its columns' titles and widths (parts of the page's width), its
+// header repeated on each page it runs onto.
+struct Column {
+  QString title;
+  double part;
+  bool right = false;
+};
+
+class Table {
+ public:
+  Table(Pages& pages, std::vector<Column> columns, QFont font)
+      : pages_(pages), columns_(std::move(columns)), font_(std::move(font)) {
+    bold_ = font_;
+    bold_.setBold(true);
+    row_ = pages_.LineHeight(font_) * 1.25;
+  }
+
+  void Header() {
+    pages_.Need(2 * row_);
+    Cells(Titles(), bold_);
+    if (pages_.drawing()) {
+      pages_.painter().setPen(QPen(kRule, Mm(0.2)));
+      pages_.painter().drawLine(QPointF(0, pages_.y()), QPointF(pages_.width(), pages_.y()));
+    }
+    started_ = pages_.page();
+  }
+
+  void Row(const std::vector<QString>& cells, bool shaded = false) {
+    pages_.Need(row_);
+    if (pages_.page() != started_) Header();
+    if (shaded && pages_.drawing()) {
+      pages_.painter().fillRect(QRectF(0, pages_.y(), pages_.width(), row_), kShade);
+    }
+    Cells(cells, font_);
+  }
+
+  // A line across every column but the first.
+  void Wide(const QString& text) {
+    pages_.Need(row_);
+    if (pages_.page() != started_) Header();
+    const double x = columns_.front().part * pages_.width();
+    pages_.Down(row_ * 0.125);
+    pages_.Text(x, pages_.width() - x, text, font_);
+    pages_.Down(row_ * 0.875);
+  }
+
+ private:
+  std::vector<QString> Titles() const {
+    std::vector<QString> titles;
+    for (const Column& c : columns_) titles.push_back(c.title);
+    return titles;
+  }
+
+  void Cells(const std::vector<QString>& cells, const QFont& font) {
+    double x = 0;
+    const double gap = Mm(1.2);
+    for (std::size_t c = 0; c < columns_.size() && c < cells.size(); ++c) {
+      const double room = columns_[c].part * pages_.width();
+      pages_.Down(row_ * 0.125);
+      pages_.Text(x, room - gap, cells[c], font, kText, columns_[c].right);
+      pages_.Down(-row_ * 0.125);
+      x += room;
+    }
+    pages_.Down(row_);
+  }
+
+  Pages& pages_;
+  std::vector<Column> columns_;
+  QFont font_;
+  QFont bold_;
+  double row_ = 0;
+  int started_ = 0;
+};
+
+QString Value(const ColumnValue& v, const RecordStatistics& s) {
+  return Q(ValueText(v, s));
+}
+
+// In a table whose title or column says the unit.
+QString Number(const ColumnValue& v, const RecordStatistics& s) {
+  return Q(ValueText(v, s, false));
+}
+
+QString Moment(const EventMoment& m, const RecordStatistics& s) {
+  return Q(MomentText(m, s));
+}
+
+QString Count(std::uint64_t n) {
+  return QLocale(QLocale::English).toString(static_cast<qulonglong>(n));
+}
+
+QString ThresholdList(const std::vector<Threshold>& thresholds) {
+  QStringList texts;
+  for (const Threshold& t : thresholds) texts.append(Q(t.Text()));
+  return texts.isEmpty() ? QStringLiteral("none") : texts.join(QStringLiteral(", "));
+}
+
+QString ShiftList(const std::vector<std::int32_t>& shifts) {
+  QStringList texts;
+  for (const std::int32_t s : shifts) texts.append(Q(ShiftName(s)));
+  return texts.join(QStringLiteral(", "));
+}
+
+// The earliest first and the latest last event of the records with a
+// calendar date, as text.
+QString PeriodOf(const std::vector<ReportRecord>& records) {
+  std::optional<std::pair<std::int64_t, const ReportRecord*>> first;
+  std::optional<std::pair<std::int64_t, const ReportRecord*>> last;
+  for (const ReportRecord& r : records) {
+    const RecordStatistics& s = r.stats;
+    if (!s.date || s.first.event == 0) continue;
+    const auto at = [&](const EventMoment& m) {
+      return std::chrono::sys_days(*s.date).time_since_epoch().count() * kSecondsPerDay +
+             m.time.seconds;
+    };
+    if (!first || at(s.first) < first->first) first = {at(s.first), &r};
+    if (!last || at(s.last) > last->first) last = {at(s.last), &r};
+  }
+  if (!first) return QStringLiteral("no record has a calendar date");
+  return QStringLiteral("%1 to %2")
+      .arg(Moment(first->second->stats.first, first->second->stats),
+           Moment(last->second->stats.last, last->second->stats));
+}
+
+void Cover(Pages& pages, const ReportContents& c) {
+  pages.Paragraph(QStringLiteral("Audit report"), Font(20, true));
+  pages.Down(Mm(3));
+  std::uint64_t events = 0;
+  for (const ReportRecord& r : c.records) events += r.stats.events;
+  const QFont body = Font(10);
+  const QLocale english(QLocale::English);
+  const std::vector<std::pair<QString, QString>> facts{
+      {QStringLiteral("Made"),
+       QStringLiteral("%1 by %2")
+           .arg(c.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), c.program)},
+      {QStringLiteral("Recordings"),
+       QStringLiteral("%1, with %2 records of %3 events")
+           .arg(english.toString(static_cast<qulonglong>(c.recordings.size())),
+                english.toString(static_cast<qulonglong>(c.records.size())), Count(events))},
+      {QStringLiteral("Period covered"), PeriodOf(c.records)},
+      {QStringLiteral("Thresholds"),
+       ThresholdList(c.options.thresholds) +
+           QStringLiteral(" (events at or above, in the records of its unit)")},
+      {QStringLiteral("Shifts"),
+       ShiftList(c.options.shifts) +
+           QStringLiteral(" (one past midnight belongs to the day it began)")},
+  };
+  Table table(pages, {{QString(), 0.2}, {QString(), 0.8}}, body);
+  for (const auto& [what, text] : facts) table.Row({what, text});
+  pages.Down(Mm(6));
+
+  pages.Paragraph(QStringLiteral("Recordings and their monitors' settings"), Font(12, true));
+  pages.Down(Mm(1));
+  Table recordings(pages,
+                   {{QStringLiteral("#"), 0.05, true},
+                    {QStringLiteral("Recording / monitor settings"), 0.59},
+                    {QStringLiteral("Records"), 0.08, true},
+                    {QStringLiteral("Events"), 0.1, true},
+                    {QStringLiteral("Dated"), 0.18, true}},
+                   Font(8));
+  recordings.Header();
+  for (std::size_t i = 0; i < c.recordings.size(); ++i) {
+    std::uint64_t count = 0;
+    std::uint64_t recordEvents = 0;
+    std::uint64_t dated = 0;
+    std::map<QString, int> settings;  // each distinct setting, with its records
+    std::vector<QString> order;
+    for (const ReportRecord& r : c.records) {
+      if (r.recording != c.recordings[i]) continue;
+      ++count;
+      recordEvents += r.stats.events;
+      if (r.stats.date) ++dated;
+      const QString s =
+          QStringLiteral("%1: %2").arg(Q(r.stats.modeName), SettingsOf(r.stats.summary));
+      if (settings[s]++ == 0) order.push_back(s);
+    }
+    recordings.Row({QString::number(i + 1), Q(c.recordings[i]), Count(count), Count(recordEvents),
+                    QStringLiteral("%1 of %2").arg(Count(dated), Count(count))},
+                   true);
+    for (const QString& s : order) {
+      recordings.Wide(
+          s + (settings[s] > 1 ? QStringLiteral("  (%1 records)").arg(settings[s]) : QString()));
+    }
+  }
+}
+
+// The first value column's threshold counts: "100 V: 3, 2 V/m: -".
+QString AboveText(const RecordStatistics& s, const std::vector<Threshold>& asked) {
+  QStringList parts;
+  for (const Threshold& t : asked) {
+    const auto at = std::find(s.applied.begin(), s.applied.end(), t);
+    if (at == s.applied.end() || s.columns.empty()) continue;
+    parts.append(
+        QStringLiteral("%1: %2")
+            .arg(Q(t.Text()))
+            .arg(Count(s.columns[0].atOrAbove[static_cast<std::size_t>(at - s.applied.begin())])));
+  }
+  return parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral(", "));
+}
+
+void Summary(Pages& pages, const ReportContents& c) {
+  pages.NewPage();
+  pages.Paragraph(QStringLiteral("Every record"), Font(14, true));
+  pages.Paragraph(
+      QStringLiteral("The value, or for the EMI and RF modes the peak; an overflow (>) lies above "
+                     "every number. The events at or above each threshold of the record's unit."),
+      Font(8));
+  pages.Down(Mm(2));
+  Table table(pages,
+              {{QStringLiteral("Recording"), 0.09},
+               {QStringLiteral("#"), 0.035, true},
+               {QStringLiteral("Mode"), 0.095},
+               {QStringLiteral("Unit"), 0.055},
+               {QStringLiteral("Events"), 0.055, true},
+               {QStringLiteral("First"), 0.15, true},
+               {QStringLiteral("Last"), 0.15, true},
+               {QStringLiteral("Largest"), 0.09, true},
+               {QStringLiteral("Mean"), 0.09, true},
+               {QStringLiteral("p99"), 0.09, true},
+               {QStringLiteral("At or above"), 0.1, true}},
+              Font(6));
+  table.Header();
+  for (std::size_t i = 0; i < c.records.size(); ++i) {
+    const ReportRecord& r = c.records[i];
+    const RecordStatistics& s = r.stats;
+    if (!s.knownMode()) {
+      table.Row({Q(r.recording), QString::number(s.listed.listNumber), Q(s.modeName), QString(),
+                 QStringLiteral("unknown sensor mode, no values")},
+                i % 2 == 1);
+      continue;
+    }
+    const ColumnStatistics& v = s.columns.front();
+    table.Row({Q(r.recording), QString::number(s.listed.listNumber), Q(s.modeName), Q(s.unit),
+               Count(s.events), Moment(s.first, s), Moment(s.last, s), Number(v.largest.value, s),
+               Number(v.mean, s), Number(v.p99, s), AboveText(s, c.options.thresholds)},
+              i % 2 == 1);
+  }
+}
+
+// Bars of event counts, and over them those at or above the first threshold.
+void Histogram(Pages& pages, const QRectF& box, const QString& title,
+               const std::vector<QString>& labels, const std::vector<std::uint64_t>& events,
+               const std::vector<std::uint64_t>& above, const QString& aboveName) {
+  if (!pages.drawing()) return;
+  QPainter& p = pages.painter();
+  const QFont font = Font(6.5);
+  const double line = pages.LineHeight(font);
+  p.setFont(Font(8, true));
+  p.setPen(kText);
+  p.drawText(QRectF(box.left(), box.top(), box.width(), line * 1.3), Qt::AlignLeft, title);
+  const std::uint64_t most = std::max<std::uint64_t>(
+      1, events.empty() ? 1 : *std::max_element(events.begin(), events.end()));
+  const double left = box.left() + pages.TextWidth(font, Count(most)) + Mm(1.5);
+  const QRectF plot(left, box.top() + line * 1.6, box.right() - left, box.height() - line * 3.2);
+  p.setPen(QPen(kRule, Mm(0.15)));
+  p.drawLine(plot.bottomLeft(), plot.bottomRight());
+  p.drawLine(plot.bottomLeft(), plot.topLeft());
+  p.setFont(font);
+  p.setPen(kText);
+  const double mostY = plot.bottom() - 0.88 * plot.height();
+  p.drawText(QRectF(box.left(), mostY - line / 2, left - box.left() - Mm(1), line),
+             Qt::AlignRight | Qt::AlignVCenter, Count(most));
+  p.drawText(QRectF(box.left(), plot.bottom() - line / 2, left - box.left() - Mm(1), line),
+             Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0"));
+  const double step = plot.width() / static_cast<double>(std::max<std::size_t>(1, events.size()));
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const double x = plot.left() + step * static_cast<double>(i);
+    // The largest bar leaves room for its count above it.
+    const auto barOf = [&](std::uint64_t n) {
+      const double h = 0.88 * plot.height() * static_cast<double>(n) / static_cast<double>(most);
+      return QRectF(x + step * 0.15, plot.bottom() - h, step * 0.7, h);
+    };
+    p.fillRect(barOf(events[i]), kEvents);
+    if (i < above.size() && above[i] > 0) p.fillRect(barOf(above[i]), kAbove);
+    const bool labelled = events.size() <= 12 || i % 3 == 0;
+    if (labelled) {
+      p.setPen(kText);
+      p.drawText(QRectF(x - step, plot.bottom() + line * 0.1, 3 * step, line), Qt::AlignHCenter,
+                 labels[i]);
+    }
+    if (events[i] > 0 && events.size() <= 12) {
+      p.drawText(QRectF(x, barOf(events[i]).top() - line, step, line), Qt::AlignHCenter,
+                 Count(events[i]));
+    }
+  }
+  // The key.
+  const double keyY = plot.bottom() + line * 1.3;
+  p.fillRect(QRectF(plot.left(), keyY + line * 0.25, line * 0.8, line * 0.5), kEvents);
+  p.drawText(QRectF(plot.left() + line, keyY, plot.width() / 2, line), Qt::AlignLeft,
+             QStringLiteral("events"));
+  if (!aboveName.isEmpty()) {
+    const double x = plot.left() + line + pages.TextWidth(font, QStringLiteral("events")) + Mm(3);
+    p.fillRect(QRectF(x, keyY + line * 0.25, line * 0.8, line * 0.5), kAbove);
+    p.drawText(QRectF(x + line, keyY, plot.right() - x - line, line), Qt::AlignLeft, aboveName);
+  }
+}
+
+// The chart as the window's preview draws it, in vectors, with a dashed line
+// at each threshold of the record's unit.
+void Chart(Pages& pages, const QRectF& box, const ReportRecord& r) {
+  if (!pages.drawing()) return;
+  QPainter& p = pages.painter();
+  auto owned = std::make_unique<chart::PreviewChart>(r.series, r.stats.listed.listNumber);
+  chart::PreviewChart* chart = owned.get();
+  QChartView view(owned.release());  // the view owns its chart
+  view.setRenderHint(QPainter::Antialiasing);
+  view.resize(kChartPixels);
+  // Laid out as the view would be for showing.
+  (void)view.grab(QRect(0, 0, 1, 1));
+  const double scale =
+      std::min(box.width() / kChartPixels.width(), box.height() / kChartPixels.height());
+  p.save();
+  p.translate(box.topLeft());
+  p.scale(scale, scale);
+  view.QWidget::render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+  // In the chart's own pixels from here on.
+  const QRectF area = chart->plotArea();
+  QStringList outside;
+  for (const Threshold& t : r.stats.applied) {
+    const double y = chart->PositionOf(QPointF(0, t.value)).y();
+    if (!(y >= area.top() && y <= area.bottom())) {
+      outside.append(Q(t.Text()));
+      continue;
+    }
+    QPen pen(kThresholdLine, 2);
+    pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+    QFont label = Font(9);
+    label.setPixelSize(kThresholdLabelPixels);
+    p.setFont(label);
+    p.drawText(QRectF(area.left() + 4, y - 15, area.width() - 8, 14), Qt::AlignRight,
+               QStringLiteral("\u2265 %1").arg(Q(t.Text())));
+  }
+  p.restore();
+  if (!outside.isEmpty()) {
+    const double line = pages.LineHeight(Font(7));
+    p.setFont(Font(7));
+    p.setPen(kText);
+    p.drawText(
+        QRectF(box.left(), box.bottom() - line, box.width(), line), Qt::AlignRight,
+        QStringLiteral("beyond the chart's values: %1").arg(outside.join(QStringLiteral(", "))));
+  }
+}
+
+void Detail(Pages& pages, const ReportRecord& r) {
+  const RecordStatistics& s = r.stats;
+  pages.NewPage();
+  pages.Paragraph(QStringLiteral("%1 \u00B7 record %2 \u00B7 %3")
+                      .arg(Q(r.recording))
+                      .arg(s.listed.listNumber)
+                      .arg(Q(s.modeName)),
+                  Font(12, true));
+  pages.Paragraph(Q(s.summary), Font(6.5, false, true));
+  pages.Down(Mm(1));
+  if (!s.knownMode()) {
+    pages.Paragraph(QStringLiteral("An unknown sensor mode: its values cannot be read."), Font(9));
+    return;
+  }
+  QString facts = QStringLiteral("%1 events").arg(Count(s.events));
+  if (s.first.event != 0) {
+    facts += QStringLiteral(" from %1 to %2 (%3)")
+                 .arg(Moment(s.first, s), Moment(s.last, s), Q(SpanText(*s.span())));
+  }
+  if (s.untimed > 0) facts += QStringLiteral(", %1 without a time of day").arg(Count(s.untimed));
+  if (!s.date) facts += QStringLiteral("; the header holds no calendar date: times of day alone");
+  if (s.result.status == ExportStatus::CutShort) {
+    facts += QStringLiteral("; cut short: %1 of %2 events in the file")
+                 .arg(Count(s.result.entriesPresent), Count(s.result.EventCount));
+  } else if (s.result.status == ExportStatus::ReadError) {
+    facts += QStringLiteral("; a read error ended it");
+  }
+  pages.Paragraph(facts, Font(9));
+  pages.Down(Mm(1.5));
+
+  Table values(pages,
+               {{Q(s.unit), 0.1},
+                {QStringLiteral("numbers"), 0.07, true},
+                {QStringLiteral("overflows"), 0.085, true},
+                {QStringLiteral("inf/none"), 0.075, true},
+                {QStringLiteral("least"), 0.085, true},
+                {QStringLiteral("largest"), 0.085, true},
+                {QStringLiteral("largest at"), 0.17, true},
+                {QStringLiteral("mean"), 0.085, true},
+                {QStringLiteral("median"), 0.085, true},
+                {QStringLiteral("p90"), 0.08, true},
+                {QStringLiteral("p99"), 0.08, true}},
+               Font(6.5));
+  values.Header();
+  for (const ColumnStatistics& v : s.columns) {
+    values.Row({Q(v.quantity), Count(v.numbers), Count(v.overflows),
+                QStringLiteral("%1 / %2").arg(Count(v.infinite), Count(v.none)),
+                Number(v.least.value, s), Number(v.largest.value, s),
+                v.largest.at.event == 0
+                    ? QStringLiteral("-")
+                    : QStringLiteral("#%1 %2").arg(v.largest.at.event).arg(Moment(v.largest.at, s)),
+                Number(v.mean, s), Number(v.median, s), Number(v.p90, s), Number(v.p99, s)});
+  }
+  pages.Down(Mm(1));
+  for (std::size_t t = 0; t < s.applied.size(); ++t) {
+    QStringList counts;
+    for (const ColumnStatistics& v : s.columns) {
+      counts.append(QStringLiteral("%1 %2").arg(Q(v.quantity), Count(v.atOrAbove[t])));
+    }
+    pages.Paragraph(QStringLiteral("At or above %1: %2")
+                        .arg(Q(s.applied[t].Text()), counts.join(QStringLiteral(", "))),
+                    Font(8));
+  }
+  for (const Threshold& t : s.notApplied) {
+    pages.Paragraph(
+        QStringLiteral("%1 not applied: the values are in %2").arg(Q(t.Text()), Q(s.unit)),
+        Font(8));
+  }
+  pages.Down(Mm(2));
+
+  pages.Need(Mm(kChartHeightMm));
+  Chart(pages, QRectF(0, pages.y(), pages.width(), Mm(kChartHeightMm)), r);
+  pages.Down(Mm(kChartHeightMm + 3));
+
+  // Per hour and per shift, the first threshold's counts of the value or peak over them.
+  std::vector<QString> hourLabels;
+  std::vector<std::uint64_t> hours;
+  std::vector<std::uint64_t> hoursAbove;
+  for (std::size_t h = 0; h < s.hours.size(); ++h) {
+    hourLabels.push_back(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
+    hours.push_back(s.hours[h].events);
+    if (!s.applied.empty()) hoursAbove.push_back(s.hours[h].atOrAbove[0]);
+  }
+  std::vector<QString> shiftLabels;
+  std::vector<std::uint64_t> shifts;
+  std::vector<std::uint64_t> shiftsAbove;
+  for (std::size_t i = 0; i < s.shiftTotals.size(); ++i) {
+    shiftLabels.push_back(Q(ShiftName(s.shifts[i])));
+    shifts.push_back(s.shiftTotals[i].events);
+    if (!s.applied.empty()) shiftsAbove.push_back(s.shiftTotals[i].atOrAbove[0]);
+  }
+  const QString aboveName = s.applied.empty()
+                                ? QString()
+                                : QStringLiteral("%1 at or above %2")
+                                      .arg(Q(s.columns[0].quantity), Q(s.applied[0].Text()));
+  pages.Need(Mm(kHistogramHeightMm));
+  const double top = pages.y();
+  Histogram(pages, QRectF(0, top, pages.width() * 0.62, Mm(kHistogramHeightMm)),
+            QStringLiteral("Events per hour of the day"), hourLabels, hours, hoursAbove, aboveName);
+  Histogram(pages, QRectF(pages.width() * 0.67, top, pages.width() * 0.33, Mm(kHistogramHeightMm)),
+            QStringLiteral("Events per shift"), shiftLabels, shifts, shiftsAbove, aboveName);
+  pages.Down(Mm(kHistogramHeightMm + 3));
+
+  pages.Need(Mm(8));
+  pages.Paragraph(QStringLiteral("The largest events (%1)").arg(Q(s.columns[0].quantity)),
+                  Font(9, true));
+  Table largest(pages,
+                {{QStringLiteral("#"), 0.06, true},
+                 {QStringLiteral("event"), 0.12, true},
+                 {QStringLiteral("date and time"), 0.3, true},
+                 {QStringLiteral("value"), 0.2, true}},
+                Font(7));
+  largest.Header();
+  for (std::size_t i = 0; i < s.largest.size(); ++i) {
+    const ValueAt& v = s.largest[i];
+    largest.Row(
+        {QString::number(i + 1), QString::number(v.at.event), Moment(v.at, s), Value(v.value, s)},
+        i % 2 == 1);
+  }
+}
+
+void Layout(Pages& pages, const ReportContents& contents) {
+  Cover(pages, contents);
+  Summary(pages, contents);
+  for (const ReportRecord& r : contents.records) Detail(pages, r);
+  pages.Finish();
+}
+
+}  // namespace
+
+QPageSize PageSizeFor(const QLocale& locale) {
+  switch (locale.territory()) {
+    case QLocale::UnitedStates:
+    case QLocale::Canada:
+    case QLocale::Mexico:
+    case QLocale::Chile:
+    case QLocale::Colombia:
+    case QLocale::Venezuela:
+    case QLocale::Philippines:
+    case QLocale::PuertoRico:
+    case QLocale::Guatemala:
+    case QLocale::CostaRica:
+      return QPageSize(QPageSize::Letter);
+    default:
+      return QPageSize(QPageSize::A4);
+  }
+}
+
+bool WriteAuditReport(const ReportContents& contents, QIODevice& out, QString* why) {
+  const auto writerFor = [&](QIODevice& device) {
+    auto writer = std::make_unique<QPdfWriter>(&device);
+    writer->setResolution(kDotsPerInch);
+    writer->setPageSize(contents.pageSize);
+    writer->setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                           QPageLayout::Millimeter);
+    writer->setTitle(QStringLiteral("Audit report"));
+    writer->setCreator(contents.program);
+    return writer;
+  };
+  // First laid out without drawing, for the number of pages.
+  QBuffer counting;
+  counting.open(QIODevice::WriteOnly);
+  int total = 0;
+  {
+    const auto writer = writerFor(counting);
+    Pages pages(*writer, nullptr, 0, contents.program);
+    Layout(pages, contents);
+    total = pages.page();
+  }
+  const auto writer = writerFor(out);
+  QPainter painter;
+  if (!painter.begin(writer.get())) {
+    if (why != nullptr) *why = QStringLiteral("the PDF could not be begun");
+    return false;
+  }
+  Pages pages(*writer, &painter, total, contents.program);
+  Layout(pages, contents);
+  if (!painter.end()) {
+    if (why != nullptr) *why = QStringLiteral("the PDF could not be finished");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace korvan::report

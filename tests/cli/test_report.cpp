@@ -1,0 +1,207 @@
+// korvan-convert report: the PDF it writes without a display, read back as
+// people read it: its text (pdftotext) holds every record's figures as stats
+// counts them, its pages are numbered and of the locale's paper, and a page
+// drawn (pdftoppm) shows the chart.
+#include <stdlib.h>
+
+#include <QColor>
+#include <QImage>
+#include <QSet>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.hpp"
+#include "export/record_statistics.hpp"
+#include "export/statistics_output.hpp"
+#include "recording/record_scanner.hpp"
+#include "tools/recording_builder.hpp"
+
+namespace korvan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// The output of a shell command line.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+bool HavePoppler() {
+  return Output("for p in pdftotext pdftoppm pdfinfo; do command -v $p; done | wc -l") == "3\n";
+}
+
+class ReportTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    if (!HavePoppler()) GTEST_SKIP() << "no pdftotext (Debian's poppler-utils)";
+    // No platform chosen and no display: the program picks offscreen itself.
+    ::unsetenv("QT_QPA_PLATFORM");
+    ::unsetenv("DISPLAY");
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  }
+  void TearDown() override {
+    ::unsetenv("LC_ALL");
+    CliTest::TearDown();
+  }
+  std::string Text(const std::string& pdf) {
+    return Output("pdftotext -enc UTF-8 '" + (work_ / pdf).string() + "' -");
+  }
+  std::string Info(const std::string& pdf) {
+    return Output("pdfinfo '" + (work_ / pdf).string() + "'");
+  }
+};
+
+std::vector<RecordStatistics> StatisticsOfEvery(const Bytes& recording,
+                                                const StatisticsOptions& options) {
+  MemoryInput file(recording);
+  NoProgress quiet;
+  const RecordList list = ScanRecording(file, quiet);
+  std::vector<RecordStatistics> all;
+  for (std::size_t i = 0; i < list.RecordOffsets.size(); ++i) {
+    all.push_back(StatisticsOf(file, ListedAt(list, i), options, quiet));
+  }
+  return all;
+}
+
+TEST_F(ReportTest, HoldsEveryRecordsFigures) {
+  const Bytes demo = build::DemoRecording();
+  Write("line1.esd", demo);
+  // A second recording: the demo's last records alone.
+  build::Recording small;
+  build::Record cdm(0);
+  cdm.Calibration({1100, 1250, 1400, 1600, 1760, 1850, 1910, 2110, 2200, 2260})
+      .Levels(3000, 2000)
+      .Distance(1.5F)
+      .Date(0x01, 0x02, 0x45);
+  for (int i = 0; i < 12; ++i) {
+    cdm.AddEntry(
+        {static_cast<std::int16_t>(1100 + 97 * i), static_cast<std::uint8_t>(i), 0x30, 0x21});
+  }
+  small.Add(cdm);
+  Write("line2.esd", small.bytes());
+  const auto r =
+      Run({"report", "line1.esd", "line2.esd", "-t", "100V", "-t", "-5dBm", "-o", "audit.pdf"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "") << "Qt's own notes stay quiet";
+  ASSERT_TRUE(Read(work_ / "audit.pdf").starts_with("%PDF-"));
+
+  // A cover, the table of every record, a page per record.
+  const std::size_t pages = 2 + 14 + 1;
+  const std::string info = Info("audit.pdf");
+  EXPECT_NE(info.find("Pages:           " + std::to_string(pages) + "\n"), std::string::npos)
+      << info;
+  EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+  const std::string text = Text("audit.pdf");
+  for (std::size_t p = 1; p <= pages; ++p) {
+    const std::string number = "Page " + std::to_string(p) + " of " + std::to_string(pages);
+    EXPECT_NE(text.find(number), std::string::npos) << number;
+  }
+  for (const char* words : {"Audit report", "line1.esd", "line2.esd", "100 V, -5 dBm",
+                            "06:00, 14:00, 22:00", "korvan-convert 1."}) {
+    EXPECT_NE(text.find(words), std::string::npos) << words;
+  }
+
+  StatisticsOptions options;
+  options.thresholds = {{100, "V"}, {-5, "dBm"}};
+  for (const auto& [name, bytes] : {std::pair{std::string("line1.esd"), demo},
+                                    std::pair{std::string("line2.esd"), small.bytes()}}) {
+    for (const RecordStatistics& s : StatisticsOfEvery(bytes, options)) {
+      const std::string heading = name + " \xC2\xB7 record " + std::to_string(s.listed.listNumber) +
+                                  " \xC2\xB7 " + s.modeName;
+      SCOPED_TRACE(heading);
+      const auto at = text.find(heading);
+      ASSERT_NE(at, std::string::npos);
+      // The record's page: pdftotext ends each with a form feed.
+      const auto from = text.rfind('\f', at);
+      const auto to = text.find('\f', at);
+      const std::string page = text.substr(from == std::string::npos ? 0 : from, to - from);
+      std::vector<std::string> figures{std::to_string(s.events) + " events", MomentText(s.first, s),
+                                       MomentText(s.last, s)};
+      for (const ColumnStatistics& c : s.columns) {
+        for (const ColumnValue* v :
+             {&c.least.value, &c.largest.value, &c.mean, &c.median, &c.p90, &c.p99}) {
+          figures.push_back(ValueText(*v, s, false));  // the table's title has the unit
+        }
+      }
+      for (std::size_t t = 0; t < s.applied.size(); ++t) {
+        figures.push_back("At or above " + s.applied[t].Text() + ": " +
+                          std::string(s.columns[0].quantity) + " " +
+                          std::to_string(s.columns[0].atOrAbove[t]));
+      }
+      for (const ValueAt& v : s.largest) {
+        figures.push_back(MomentText(v.at, s));
+        figures.push_back(ValueText(v.value, s));
+      }
+      // pdftotext keeps a blank between words where it sees their gap, which
+      // a short right-aligned text's may not show: compared without blanks.
+      const auto blankless = [](std::string t) {
+        t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+        return t;
+      };
+      for (const std::string& figure : figures) {
+        EXPECT_NE(blankless(page).find(blankless(figure)), std::string::npos) << figure << "\n"
+                                                                              << page;
+      }
+    }
+  }
+
+  // Letter where the locale's country uses it, or when asked.
+  ::setenv("LC_ALL", "en_US.UTF-8", 1);
+  ASSERT_EQ(Run({"report", "line2.esd", "-o", "us.pdf"}).status, 0);
+  EXPECT_NE(Info("us.pdf").find("(letter)"), std::string::npos) << Info("us.pdf");
+  ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  ASSERT_EQ(Run({"report", "line2.esd", "-o", "asked.pdf", "--paper", "letter"}).status, 0);
+  EXPECT_NE(Info("asked.pdf").find("(letter)"), std::string::npos);
+
+  // A record's page drawn: the chart's line in its colour, the bars in theirs.
+  const std::string png = (work_ / "page").string();
+  Output("pdftoppm -r 60 -png -f 3 -l 3 '" + (work_ / "audit.pdf").string() + "' '" + png + "'");
+  QImage page;
+  for (const auto& entry : fs::directory_iterator(work_)) {
+    if (entry.path().filename().string().starts_with("page")) page.load(entry.path().c_str());
+  }
+  ASSERT_FALSE(page.isNull());
+  QSet<QRgb> colours;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) colours.insert(page.pixel(x, y));
+  }
+  EXPECT_GT(colours.size(), 50);
+}
+
+TEST_F(ReportTest, AFailingRecordingIsSaidAndTheOthersReported) {
+  const Bytes demo = build::DemoRecording();
+  Write("good.esd", demo);
+  Write("norecord.esd", Bytes(2048, 0));
+  Write("audit.pdf", {'o', 'l', 'd'});
+  const auto r = Run({"report", "norecord.esd", "good.esd", "-o", "audit.pdf", "-j", "2"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "korvan-convert: norecord.esd: Not valid data found\n");
+  EXPECT_EQ(Read(work_ / "audit.BAK"), "old");
+  const std::string text = Text("audit.pdf");
+  EXPECT_NE(text.find("good.esd \xC2\xB7 record 14"), std::string::npos);
+  EXPECT_NE(text.find("norecord.esd"), std::string::npos) << "listed among the recordings";
+  // No output named, or a usage error in a threshold: nothing is read.
+  EXPECT_EQ(Run({"report", "good.esd"}).status, 1);
+  EXPECT_EQ(Run({"report", "good.esd", "-o", "x.pdf", "-t", "5 parsec"}).status, 1);
+  EXPECT_FALSE(fs::exists(work_ / "x.pdf"));
+  // The recording is never the output.
+  const auto itself = Run({"report", "good.esd", "-o", "good.esd"});
+  EXPECT_EQ(itself.status, 6);
+  EXPECT_TRUE(Read(work_ / "good.esd") == std::string(demo.begin(), demo.end()));
+}
+
+}  // namespace
+}  // namespace korvan::testing

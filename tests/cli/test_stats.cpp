@@ -1,0 +1,416 @@
+// korvan-convert stats in its three formats, and every command over several
+// recordings and folders: in the order given whatever the jobs, a failing
+// recording among good ones, files of several recordings in one folder.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.hpp"
+#include "export/record_statistics.hpp"
+#include "export/statistics_output.hpp"
+#include "export/tidy_csv.hpp"
+#include "recording/record_scanner.hpp"
+#include "tests/support/csv_values.hpp"
+#include "tests/support/random_records.hpp"
+
+namespace korvan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using build::Record;
+using build::Recording;
+using Bytes = std::vector<std::uint8_t>;
+
+// The statistics the core makes of every record of a recording, as the
+// command writes them.
+std::string CoreStatistics(const Bytes& recording, const std::string& name,
+                           const StatisticsOptions& options, StatisticsFormat format) {
+  MemoryInput file(recording);
+  NoProgress quiet;
+  const RecordList list = ScanRecording(file, quiet);
+  StatisticsWriter writer(format);
+  std::string out;
+  for (std::size_t i = 0; i < list.RecordOffsets.size(); ++i) {
+    out += writer.Record(name, StatisticsOf(file, ListedAt(list, i), options, quiet));
+  }
+  return out;
+}
+
+// An RF record on its dBm scale, dated 14 March 2025: reading r is
+// (r − 1300) / 10 dBm, above 1300 an overflow. Peaks -10, -5, 0, ov at
+// 13:59:58, 13:59:59, 14:00:00 and 14:00:01.
+Record KnownRf() {
+  Record r(10);
+  r.Levels(1100, 1000).Options(2).Attenuation(0).Date(0x14, 0x03, 0x45);
+  const int peaks[] = {1200, 1250, 1300, 1301};
+  const std::uint8_t seconds[] = {0x58, 0x59, 0x00, 0x01};
+  for (int i = 0; i < 4; ++i) {
+    const bool before = i < 2;
+    r.AddEntry({static_cast<std::int16_t>(peaks[i]), seconds[i],
+                static_cast<std::uint8_t>(before ? 0x59 : 0x00),
+                static_cast<std::uint8_t>(before ? 0x13 : 0x14), 1290, 0});
+  }
+  return r;
+}
+
+// A record of the ESD sensor: 700 V and 20 V.
+Record SmallCdm() {
+  Record cdm(0);
+  cdm.Calibration({1100, 1250, 1400, 1600, 1760, 1850, 1910, 2110, 2200, 2260})
+      .Levels(3000, 2000)
+      .Distance(1.5F);
+  cdm.AddEntry({1700, 0x00, 0x00, 0x23}).AddEntry({1100, 0x30, 0x00, 0x23});
+  return cdm;
+}
+
+Bytes TwoRecords() {
+  Recording file;
+  file.Add(SmallCdm());
+  file.Add(KnownRf());
+  return file.bytes();
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t from = 0;
+  for (auto at = line.find(','); at != std::string::npos; at = line.find(',', from)) {
+    fields.push_back(line.substr(from, at - from));
+    from = at + 1;
+  }
+  fields.push_back(line.substr(from));
+  return fields;
+}
+
+// The CSV's rows by record, quantity, statistic, bin and threshold.
+std::map<std::string, std::vector<std::string>> RowsByKey(const std::string& csv) {
+  std::map<std::string, std::vector<std::string>> rows;
+  const auto lines = CsvLines(csv);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto f = Fields(lines[i]);
+    rows[f[0] + "/" + f[2] + "/" + f[3] + "/" + f[4] + f[5] + f[6] + "/" + f[7]] = f;
+  }
+  return rows;
+}
+
+TEST_F(CliTest, StatsInEveryFormat) {
+  const Bytes bytes = TwoRecords();
+  const std::string path = Write("two.esd", bytes).string();
+  StatisticsOptions options;
+  options.thresholds = {{-5, "dBm"}, {50, "V"}};
+
+  // CSV: the core's rows after the header, the values worked out by hand.
+  const auto csv = Run({"stats", path, "--all", "-t", "-5dBm", "--threshold=50 V", "-f", "csv"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.err, "");
+  EXPECT_EQ(csv.out, std::string(kStatisticsCsvHeader) +
+                         CoreStatistics(bytes, path, options, StatisticsFormat::Csv));
+  EXPECT_EQ(csv.out.find('\n'), csv.out.find("\r\n") + 1) << "CR LF";
+  const auto rows = RowsByKey(csv.out);
+  const auto row = [&](const std::string& key) {
+    const auto at = rows.find(key);
+    EXPECT_NE(at, rows.end()) << key;
+    return at == rows.end() ? std::vector<std::string>(16) : at->second;
+  };
+  // Record 1 is the RF record, the file's last.
+  EXPECT_EQ(row("1//events//")[8], "4.0");
+  const auto max = row("1/peak/max//");
+  ASSERT_EQ(max.size(), 16U);
+  EXPECT_EQ(max[8], "0.0");  // the limit, which the overflow lies above
+  EXPECT_EQ(max[9], "dBm");
+  EXPECT_EQ(max[10], "overflow");
+  EXPECT_EQ(max[11], "4");
+  EXPECT_EQ(max[12], "2025-03-14T14:00:01");
+  EXPECT_EQ(max[15], path);
+  EXPECT_EQ(row("1/peak/median//")[8], "-2.5");
+  EXPECT_EQ(row("1/peak/at_or_above//-5.0")[8], "3.0");
+  EXPECT_EQ(row("1/peak/at_or_above//50.0")[10], "not_applied");
+  EXPECT_EQ(row("1/peak/at_or_above//50.0")[9], "V");
+  EXPECT_EQ(row("1//hour/13/")[8], "2.0");
+  EXPECT_EQ(row("1/peak/hour/13/-5.0")[8], "1.0");
+  EXPECT_EQ(row("1//shift/06:00:00/")[8], "2.0");
+  EXPECT_EQ(row("1//shift/14:00:00/")[8], "2.0");
+  EXPECT_EQ(row("1//shift_day/14:00:002025-03-14/")[8], "2.0");
+  EXPECT_EQ(row("1//day/2025-03-14/")[8], "4.0");
+  EXPECT_EQ(row("2/value/at_or_above//50.0")[8], "1.0");
+
+  // JSON: an array of the core's objects, one a line.
+  const auto json = Run({"stats", path, "--all", "-t", "-5dBm", "-t", "50V", "-o", "s.json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out, "");
+  const std::string objects = CoreStatistics(bytes, path, options, StatisticsFormat::Json);
+  EXPECT_EQ(Read(work_ / "s.json"), "[" + objects + "\n]\n");
+  EXPECT_NE(objects.find(R"("max":{"value":0,"state":"overflow","event":4,)"), std::string::npos);
+
+  // Text: aligned columns with units.
+  const auto text = Run({"stats", path, "-r", "1", "-t", "-5dBm", "-t", "50V"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  const std::string expected = CoreStatistics(bytes, path, options, StatisticsFormat::Text);
+  EXPECT_EQ(text.out, expected.substr(0, expected.find("\n" + path + ": record 2")));
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, to = 0; (to = text.out.find('\n', from)) != std::string::npos;
+       from = to + 1) {
+    lines.push_back(text.out.substr(from, to - from));
+  }
+  ASSERT_GE(lines.size(), 4U);
+  EXPECT_EQ(lines[0], path +
+                          ": record 1, RF, 4 events from 2025-03-14 13:59:58 to 2025-03-14 "
+                          "14:00:01 (00:00:03)");
+  EXPECT_NE(text.out.find(" >0.000 dBm "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("threshold 50 V not applied: the values are in dBm"), std::string::npos);
+  // Each value's column ends where its title does.
+  const std::string& titles = lines[1];
+  const std::string& peak = lines[2];
+  EXPECT_TRUE(peak.starts_with("  peak "));
+  for (const char* title : {"numbers", "overflows", "least", "largest", "median", "p99"}) {
+    const std::size_t end = titles.find(title) + std::string(title).size();
+    EXPECT_TRUE(end == peak.size() || peak[end] == ' ') << title << "\n" << titles << "\n" << peak;
+    EXPECT_NE(peak[end - 1], ' ') << title << "\n" << titles << "\n" << peak;
+  }
+}
+
+TEST_F(CliTest, StatsReportAsExportDoes) {
+  // A record cut short keeps its statistics of the events present.
+  Recording file;
+  file.Add(CutShortCdm());
+  const auto path = Write("short.esd", file.bytes()).string();
+  const auto r = Run({"stats", path, "-f", "csv"});
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.err, "korvan-convert: " + path + ": record 1: Record cut short: 3 of 10 events\n");
+  EXPECT_NE(r.out.find("1,ESD_CDM,,events,,,,,3.0,"), std::string::npos) << r.out;
+  // Record numbers as export takes them.
+  const auto outside = Run({"stats", path, "-r", "2"});
+  EXPECT_EQ(outside.status, 1);
+  EXPECT_NE(outside.err.find("no record 2; the file holds 1 record"), std::string::npos);
+  // The recording is never the output.
+  const auto itself = Run({"stats", path, "-o", path});
+  EXPECT_EQ(itself.status, 6);
+  EXPECT_EQ(
+      itself.err,
+      "korvan-convert: " + path + ": Error File Write (" +
+          std::string(FileErrorCategory().message(static_cast<int>(FileError::IsTheRecording))) +
+          ")\n");
+  EXPECT_EQ(Read(path), std::string(file.bytes().begin(), file.bytes().end()));
+  // An existing output is kept as its backup.
+  Write("s.csv", {'o', 'l', 'd'});
+  EXPECT_EQ(Run({"stats", path, "-o", "s.csv"}).status, 7);
+  EXPECT_EQ(Read(work_ / "s.BAK"), "old");
+  EXPECT_TRUE(Read(work_ / "s.csv").starts_with(std::string(kStatisticsCsvHeader)));
+}
+
+// A folder of recordings of random records (some cut short or of no known
+// mode), with one that is no recording among them.
+class ManyRecordings : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    fs::create_directories(work_ / "plant" / "line b");
+    RandomRecords random(20261225);
+    for (int k = 0; k < 6; ++k) {
+      Recording file;
+      for (int i = 0; i < 3; ++i) {
+        Record r = random.Header();
+        const auto entries = static_cast<std::uint32_t>(random.rng() % 3000);
+        for (std::uint32_t e = 0; e < entries; ++e) r.AddEntry(random.Entry());
+        file.Add(r);
+      }
+      const std::string name =
+          (k < 4 ? "plant/bench" : "plant/line b/bench") + std::to_string(k) + ".esd";
+      recordings_.push_back({name, file.bytes()});
+      Write(name, file.bytes());
+    }
+  }
+  std::vector<std::pair<std::string, Bytes>> recordings_;  // in the order a folder gives them
+};
+
+TEST_F(ManyRecordings, TheSameBytesWhateverTheJobs) {
+  const std::vector<std::vector<std::string>> commands{
+      {"list", "plant", "-R"},
+      {"stats", "plant", "-R", "--all", "-f", "csv", "-t", "100V", "-t", "2V/m"},
+      {"stats", "plant", "-R", "--all", "-f", "json"},
+      {"stats", "plant", "-R", "--all"},
+      {"export", "plant", "-R", "--all", "-f", "tidy", "-o", "-"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0] + " " + command.back());
+    auto one = command;
+    one.insert(one.end(), {"-j", "1"});
+    auto eight = command;
+    eight.insert(eight.end(), {"-j", "8"});
+    const auto a = Run(one);
+    const auto b = Run(eight);
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_TRUE(a.out == b.out) << "standard output differs";
+    EXPECT_EQ(a.err, b.err);
+  }
+  // The files of export --all, each as the core makes it.
+  ASSERT_EQ(Run({"export", "plant", "-R", "--all", "-o", "one", "-j", "1"}).status,
+            Run({"export", "plant", "-R", "--all", "-o", "eight", "-j", "8"}).status);
+  const auto names = Names(work_ / "one");
+  EXPECT_EQ(names, Names(work_ / "eight"));
+  std::size_t files = 0;
+  for (const auto& [name, bytes] : recordings_) {
+    const std::string stem = fs::path(name).stem().string();
+    for (int n = 1; n <= 3; ++n) {
+      const auto it = std::find_if(names.begin(), names.end(), [&](const std::string& f) {
+        return f.starts_with(stem + "_0000" + std::to_string(n) + "_");
+      });
+      ASSERT_NE(it, names.end()) << stem << " record " << n;
+      EXPECT_TRUE(Read(work_ / "one" / *it) == ExpectedCsv(bytes, n)) << *it;
+      EXPECT_TRUE(Read(work_ / "eight" / *it) == Read(work_ / "one" / *it)) << *it;
+      ++files;
+    }
+  }
+  EXPECT_EQ(names.size(), files);
+}
+
+TEST_F(ManyRecordings, InTheOrderGivenAFolderByNameAndItsSubfoldersWithR) {
+  // Each recording's list after its name, as given, a folder's by name.
+  const auto listOf = [](const std::vector<std::pair<std::string, Bytes>>& recordings) {
+    std::string text;
+    for (const auto& [name, bytes] : recordings) {
+      text += (text.empty() ? "" : "\n") + name + ":\n";
+      for (const auto& line : ExpectedLines(bytes)) text += line + "\n";
+    }
+    return text;
+  };
+  const auto flat = Run({"list", "--raw", "plant"});
+  EXPECT_EQ(flat.status, 0) << flat.err;
+  EXPECT_TRUE(flat.out == listOf({recordings_.begin(), recordings_.begin() + 4})) << flat.out;
+  auto deep = recordings_;
+  deep.push_back(recordings_[2]);
+  const auto r = Run({"list", "--raw", "-R", "plant", "plant/bench2.esd"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out == listOf(deep));
+  // A folder given alone is one of a set: its one recording is named.
+  const auto one = Run({"list", "--raw", "plant/line b"});
+  EXPECT_TRUE(one.out.starts_with("plant/line b/bench4.esd:\n")) << one.out;
+}
+
+TEST_F(CliTest, AFailingRecordingAmongGoodOnes) {
+  // By name: a good one, one without a record (status 4), one cut short
+  // (status 7), a good one.
+  fs::create_directories(work_ / "mixed");
+  const Bytes demo = build::DemoRecording();
+  const Bytes two = TwoRecords();
+  Recording shortFile;
+  shortFile.Add(CutShortCdm());
+  Write("mixed/a.esd", demo);
+  Write("mixed/b.esd", Bytes(2048, 0));
+  Write("mixed/c.esd", shortFile.bytes());
+  Write("mixed/d.esd", two);
+  const std::string failures =
+      "korvan-convert: mixed/b.esd: Not valid data found\n"
+      "korvan-convert: mixed/c.esd: record 1: Record cut short: 3 of 10 events\n";
+  for (const std::string jobs : {"1", "8"}) {
+    SCOPED_TRACE(jobs);
+    const auto stats = Run({"stats", "mixed", "--all", "-f", "csv", "-j", jobs});
+    EXPECT_EQ(stats.status, 4) << "the first failure's, in the order given";
+    EXPECT_EQ(stats.err, failures);
+    EXPECT_EQ(stats.out,
+              std::string(kStatisticsCsvHeader) +
+                  CoreStatistics(demo, "mixed/a.esd", {}, StatisticsFormat::Csv) +
+                  CoreStatistics(shortFile.bytes(), "mixed/c.esd", {}, StatisticsFormat::Csv) +
+                  CoreStatistics(two, "mixed/d.esd", {}, StatisticsFormat::Csv));
+    fs::remove_all(work_ / "out");
+    const auto exported = Run({"export", "mixed", "--all", "-o", "out", "-j", jobs});
+    EXPECT_EQ(exported.status, 4);
+    EXPECT_EQ(exported.err, failures);
+    EXPECT_EQ(Names(work_ / "out").size(), 14U + 1U + 2U);
+    EXPECT_EQ(Read(work_ / "out/d_00002_ESD_CDM.csv"), ExpectedCsv(two, 2));
+    EXPECT_EQ(Read(work_ / "out/c_00001_ESD_CDM.csv"), ExpectedCsv(shortFile.bytes(), 1));
+    const auto listed = Run({"list", "mixed", "-j", jobs});
+    EXPECT_EQ(listed.status, 4);
+    EXPECT_EQ(listed.err, "korvan-convert: mixed/b.esd: Not valid data found\n");
+  }
+  // A missing recording before them: its status comes first.
+  const auto missing = Run({"list", "gone.esd", "mixed", "-q"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_TRUE(missing.err.starts_with("korvan-convert: gone.esd: Error File Read")) << missing.err;
+}
+
+TEST_F(CliTest, BatchesIntoOneFolderKeepEveryRecordingsFiles) {
+  const Bytes demo = build::DemoRecording();
+  Write("a.esd", demo);
+  Write("b.esd", TwoRecords());
+  // One after the other, and in one call.
+  EXPECT_EQ(Run({"export", "a.esd", "--all", "-o", "out"}).status, 0);
+  EXPECT_EQ(Run({"export", "b.esd", "--all", "-o", "out"}).status, 0);
+  EXPECT_EQ(Run({"export", "a.esd", "b.esd", "--all", "-o", "both"}).status, 0);
+  for (const char* folder : {"out", "both"}) {
+    SCOPED_TRACE(folder);
+    const auto names = Names(work_ / folder);
+    ASSERT_EQ(names.size(), 16U);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.ends_with(".BAK"); }),
+              0);
+    EXPECT_EQ(Read(work_ / folder / "a_00001_RF.csv"), ExpectedCsv(demo, 1));
+    EXPECT_EQ(Read(work_ / folder / "a_00014_ESD_CDM.csv"), ExpectedCsv(demo, 14));
+    EXPECT_EQ(Read(work_ / folder / "b_00001_RF.csv"), ExpectedCsv(TwoRecords(), 1));
+    EXPECT_EQ(Read(work_ / folder / "b_00002_ESD_CDM.csv"), ExpectedCsv(TwoRecords(), 2));
+  }
+  // One record of each, named after its recording.
+  EXPECT_EQ(Run({"export", "a.esd", "b.esd", "-r", "1", "-o", "firsts"}).status, 0);
+  EXPECT_EQ(Names(work_ / "firsts"), (std::vector<std::string>{"a_RF.csv", "b_RF.csv"}));
+  // Two recordings of one name would share their files' names: said before
+  // anything is written.
+  fs::create_directories(work_ / "x");
+  fs::create_directories(work_ / "y");
+  Write("x/a.esd", demo);
+  Write("y/A.esd", demo);
+  const auto clash = Run({"export", "x/a.esd", "y/A.esd", "--all", "-o", "clash"});
+  EXPECT_EQ(clash.status, 1);
+  EXPECT_TRUE(
+      clash.err.starts_with("korvan-convert: x/a.esd and y/A.esd: recordings of the same "
+                            "name, whose files would replace one another in clash"))
+      << clash.err;
+  EXPECT_FALSE(fs::exists(work_ / "clash"));
+  // Into one file of them all they can be: each record names its recording.
+  EXPECT_EQ(Run({"export", "x/a.esd", "y/A.esd", "--all", "-f", "tidy", "-o", "all.csv"}).status,
+            0);
+}
+
+TEST_F(CliTest, OneBarForEveryRecordingOfARun) {
+  if (kUnderWine) GTEST_SKIP() << "Wine's console redraws the bar in its own escape sequences";
+  fs::create_directories(work_ / "three");
+  for (const char* name : {"three/a.esd", "three/b.esd", "three/c.esd"}) {
+    Write(name, build::DemoRecording());
+  }
+  RunOptions terminal;
+  terminal.stderrTerminal = true;
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"export", "three", "--all", "-o", "out"},
+        std::vector<std::string>{"stats", "three", "--all", "-o", "s.csv"}}) {
+    SCOPED_TRACE(command[0]);
+    const auto r = Run(command, terminal);
+    EXPECT_EQ(r.status, 0);
+    const std::string label = command[0] == "export" ? "Exporting" : "Counting";
+    EXPECT_TRUE(r.err.starts_with("\r" + label + " 3 recordings [")) << r.err;
+    // No bar of a recording's own; the bytes of all of them read at the end.
+    EXPECT_EQ(r.err.find("Scanning"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("] 100%\r\033[K"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\r\033[K")) << r.err;
+  }
+}
+
+TEST_F(CliTest, OneTidyFileOfSeveralRecordingsNamesEachRowsRecording) {
+  const Bytes demo = build::DemoRecording();
+  const Bytes two = TwoRecords();
+  Write("demo.esd", demo);
+  Write("two, too.esd", two);
+  const auto r = Run({"export", "demo.esd", "two, too.esd", "--all", "-f", "tidy", "-o", "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Each recording's rows as its own file has them, the recording at the end.
+  std::string expected =
+      std::string(kTidyHeader.substr(0, kTidyHeader.size() - 2)) + ",recording\r\n";
+  for (const auto& [name, bytes] : {std::pair{std::string("demo.esd"), demo},
+                                    std::pair{std::string("\"two, too.esd\""), two}}) {
+    const auto lines = CsvLines(ExpectedTidy(bytes, 0));
+    for (std::size_t i = 1; i < lines.size(); ++i) expected += lines[i] + "," + name + "\r\n";
+  }
+  EXPECT_TRUE(r.out == expected) << r.out.substr(0, 400);
+}
+
+}  // namespace
+}  // namespace korvan::testing

@@ -1,0 +1,484 @@
+// A record's statistics against answers worked out by hand for small records
+// (thresholds on their edge, shifts across midnight, records with and without
+// a calendar date, overflows, infinite values and none, percentiles of even
+// and odd counts), and against a plain sort of every value of the records of
+// every mode; and thresholds and shifts as people type them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "export/record_series.hpp"
+#include "export/record_statistics.hpp"
+#include "tests/support/fakes.hpp"
+#include "tests/support/mode_records.hpp"
+#include "tools/recording_builder.hpp"
+
+namespace korvan {
+namespace {
+
+namespace chr = std::chrono;
+using build::Record;
+using State = ColumnValue::State;
+using testing::Bcd;
+
+constexpr ListedRecord kListed{512, 1, 1};
+
+struct Event {
+  int peak;            // reading
+  int seconds;         // from the start day's midnight; -1: a stamp that is no time of day
+  int average = 1290;  // reading: -1 dBm
+};
+
+// An RF record on its dBm scale without attenuation: 10 counts per dB, 0 dBm
+// (the limit) at reading 1300, so that reading r is (r − 1300) / 10 dBm and
+// any reading above 1300 an overflow.
+Record RfDbm(const std::vector<Event>& events, bool dated) {
+  Record r(10);
+  r.Levels(1100, 1000).Options(2).Attenuation(0);
+  if (dated) r.Date(0x14, 0x03, 0x45);  // 14 March 2025
+  for (const Event& e : events) {
+    const int t = e.seconds % kSecondsPerDay;
+    if (e.seconds < 0) {
+      r.AddEntry({static_cast<std::int16_t>(e.peak), 0x00, 0x00, 0x99,
+                  static_cast<std::int16_t>(e.average), 0});
+    } else {
+      r.AddEntry({static_cast<std::int16_t>(e.peak), Bcd(t % 60), Bcd(t / 60 % 60), Bcd(t / 3600),
+                  static_cast<std::int16_t>(e.average), 0});
+    }
+  }
+  return r;
+}
+
+RecordStatistics StatsOf(const Record& record, const StatisticsOptions& options) {
+  build::Recording file;
+  file.Add(record, 512);
+  MemoryInput in(file.bytes());
+  NoProgress quiet;
+  return StatisticsOf(in, kListed, options, quiet);
+}
+
+Threshold T(double value, std::string unit) {
+  return {value, std::move(unit)};
+}
+
+constexpr int H(int hours, int minutes = 0, int seconds = 0) {
+  return hours * 3600 + minutes * 60 + seconds;
+}
+constexpr int kDay = kSecondsPerDay;
+
+void ExpectValue(const ColumnValue& v, State state, double value) {
+  EXPECT_EQ(v.state, state);
+  if (state != State::None) {
+    EXPECT_DOUBLE_EQ(v.value, value);
+  }
+}
+
+TEST(RecordStatistics, DatedRecordAcrossMidnightWithThresholdsOnTheirEdge) {
+  // Ten events from 05:59:58 on 14 March to 06:00 on the 15th, each on or
+  // next to a shift's edge; peaks (dBm) -10 -5 0 ov -2 -1 -20 -0.5 ov -4.
+  const std::vector<Event> events{
+      {1200, H(5, 59, 58)},        {1250, H(6)},
+      {1300, H(13, 59, 59)},       {1301, H(14)},
+      {1280, H(21, 59, 59)},       {1290, H(22)},
+      {1100, H(23, 59, 59)},       {1295, kDay + H(0)},
+      {1305, kDay + H(5, 59, 59)}, {1260, kDay + H(6), 1250},
+  };
+  StatisticsOptions options;
+  options.thresholds = {T(-5, "dBm"), T(0, "dBm"), T(1, "dBm"), T(2, "V/m")};
+  const RecordStatistics s = StatsOf(RfDbm(events, true), options);
+
+  EXPECT_EQ(s.result.status, ExportStatus::Complete);
+  EXPECT_EQ(s.modeName, "RF");
+  EXPECT_EQ(s.unit, "dBm");
+  EXPECT_EQ(s.events, 10U);
+  EXPECT_EQ(s.untimed, 0U);
+  EXPECT_EQ(s.first.event, 1U);
+  EXPECT_EQ(s.first.time.seconds, H(5, 59, 58));
+  EXPECT_EQ(s.last.event, 10U);
+  EXPECT_EQ(s.span(), kDay + 2);
+  ASSERT_EQ(s.applied.size(), 3U);
+  ASSERT_EQ(s.notApplied.size(), 1U);
+  EXPECT_EQ(s.notApplied[0], T(2, "V/m"));
+
+  ASSERT_EQ(s.columns.size(), 2U);
+  const ColumnStatistics& peak = s.columns[0];
+  EXPECT_EQ(peak.quantity, "peak");
+  EXPECT_EQ(peak.numbers, 8U);
+  EXPECT_EQ(peak.overflows, 2U);
+  EXPECT_EQ(peak.infinite, 0U);
+  EXPECT_EQ(peak.none, 0U);
+  ExpectValue(peak.least.value, State::Number, -20);
+  EXPECT_EQ(peak.least.at.event, 7U);
+  // The first of the two overflows, which lie above every number.
+  ExpectValue(peak.largest.value, State::Overflow, 0);
+  EXPECT_EQ(peak.largest.at.event, 4U);
+  EXPECT_EQ(peak.largest.at.time.seconds, H(14));
+  ExpectValue(peak.mean, State::Number, -42.5 / 8);
+  // Ten ordered values: the median between the 5th (-2) and 6th (-1); the
+  // 90th and 99th percentiles reach the overflows.
+  ExpectValue(peak.median, State::Number, -1.5);
+  ExpectValue(peak.p90, State::Overflow, 0);
+  ExpectValue(peak.p99, State::Overflow, 0);
+  // At or above -5: the -5 itself; at or above 0, the limit: the 0 and both
+  // overflows; above the limit nothing is known to be.
+  EXPECT_EQ(peak.atOrAbove, (std::vector<std::uint64_t>{8, 3, 0}));
+
+  const ColumnStatistics& average = s.columns[1];
+  EXPECT_EQ(average.quantity, "average");
+  EXPECT_EQ(average.numbers, 10U);
+  ExpectValue(average.least.value, State::Number, -5);
+  EXPECT_EQ(average.least.at.event, 10U);
+  ExpectValue(average.largest.value, State::Number, -1);
+  EXPECT_EQ(average.largest.at.event, 1U);
+  ExpectValue(average.median, State::Number, -1);
+  EXPECT_EQ(average.atOrAbove, (std::vector<std::uint64_t>{10, 0, 0}));
+
+  // Per hour of the day, over both days.
+  std::array<std::uint64_t, 24> hours{};
+  for (std::size_t h = 0; h < 24; ++h) hours[h] = s.hours[h].events;
+  EXPECT_EQ(hours, (std::array<std::uint64_t, 24>{1, 0, 0, 0, 0, 2, 2, 0, 0, 0, 0, 0,
+                                                  0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1}));
+  // The 22:00 shift holds 05:59:58 on the 14th (begun on the 13th) and the
+  // night from the 14th to the 15th.
+  ASSERT_EQ(s.shiftTotals.size(), 3U);
+  EXPECT_EQ(s.shiftTotals[0].events, 3U);
+  EXPECT_EQ(s.shiftTotals[1].events, 2U);
+  EXPECT_EQ(s.shiftTotals[2].events, 5U);
+  // Its peaks -10 -1 -20 -0.5 ov: three at or above -5, one at or above 0.
+  EXPECT_EQ(s.shiftTotals[2].atOrAbove, (std::vector<std::uint64_t>{3, 1, 0, 5, 0, 0}));
+
+  ASSERT_EQ(s.days.size(), 2U);
+  EXPECT_EQ(s.days[0].day, 0);
+  EXPECT_EQ(s.days[0].counts.events, 7U);
+  EXPECT_EQ(s.days[1].day, 1);
+  EXPECT_EQ(s.days[1].counts.events, 3U);
+  EXPECT_EQ(s.Day(1), chr::sys_days(chr::year(2025) / 3 / 15));
+  std::vector<std::tuple<std::int64_t, std::size_t, std::uint64_t>> shifts;
+  for (const ShiftCounts& c : s.shiftDays) shifts.emplace_back(c.day, c.shift, c.counts.events);
+  EXPECT_EQ(shifts, (std::vector<std::tuple<std::int64_t, std::size_t, std::uint64_t>>{
+                        {-1, 2, 1}, {0, 0, 2}, {0, 1, 2}, {0, 2, 4}, {1, 0, 1}}));
+
+  // The largest peaks, equal ones in event order.
+  std::vector<std::uint32_t> largest;
+  for (const ValueAt& v : s.largest) largest.push_back(v.at.event);
+  EXPECT_EQ(largest, (std::vector<std::uint32_t>{4, 9, 3, 8, 6, 5, 10, 2, 1, 7}));
+}
+
+TEST(RecordStatistics, UndatedRecordHasHoursAndShiftsButNoDays) {
+  // Five peaks -20 -10 -5 -2 -1 from 23:00 to 06:30 the next morning, and an
+  // event whose stamp is no time of day, whose value counts but not its time.
+  const std::vector<Event> events{
+      {1100, H(23)},       {1200, H(23, 30)},       {1250, kDay + H(0, 10)},
+      {1280, kDay + H(5)}, {1290, kDay + H(6, 30)}, {1295, -1},
+  };
+  StatisticsOptions options;
+  options.thresholds = {T(-10, "dBm")};
+  const RecordStatistics s = StatsOf(RfDbm(events, false), options);
+  EXPECT_FALSE(s.date);
+  EXPECT_EQ(s.events, 6U);
+  EXPECT_EQ(s.untimed, 1U);
+  EXPECT_EQ(s.last.event, 5U);
+  EXPECT_EQ(s.span(), H(7, 30));
+  EXPECT_TRUE(s.days.empty());
+  EXPECT_TRUE(s.shiftDays.empty());
+  EXPECT_EQ(s.shiftTotals[0].events, 1U);
+  EXPECT_EQ(s.shiftTotals[2].events, 4U);
+  EXPECT_EQ(s.hours[23].events, 2U);
+  EXPECT_EQ(s.hours[0].events, 1U);
+
+  // Six values -20 -10 -5 -2 -1 -0.5.
+  const ColumnStatistics& peak = s.columns[0];
+  EXPECT_EQ(peak.numbers, 6U);
+  ExpectValue(peak.median, State::Number, -3.5);  // rank 2.5
+  ExpectValue(peak.p90, State::Number, -0.75);    // rank 4.5
+  ExpectValue(peak.p99, State::Number, -0.525);   // rank 4.95
+  EXPECT_EQ(peak.atOrAbove, std::vector<std::uint64_t>{5});
+  // The untimed event is at or above nothing in any hour.
+  std::uint64_t inHours = 0;
+  for (const EventCounts& h : s.hours) inHours += h.atOrAbove[0];
+  EXPECT_EQ(inHours, 4U);
+}
+
+TEST(RecordStatistics, OddCountsInterpolateBetweenTheirRanks) {
+  // Five values -20 -10 -5 -2 -1: the median is the third; the 90th
+  // percentile lies at rank 3.6, the 99th at rank 3.96.
+  const std::vector<Event> events{
+      {1100, H(8)}, {1200, H(8, 1)}, {1250, H(8, 2)}, {1280, H(8, 3)}, {1290, H(8, 4)}};
+  const RecordStatistics s = StatsOf(RfDbm(events, false), {});
+  ExpectValue(s.columns[0].median, State::Number, -5);
+  ExpectValue(s.columns[0].p90, State::Number, -1.4);
+  ExpectValue(s.columns[0].p99, State::Number, -1.04);
+  ExpectValue(s.columns[0].mean, State::Number, -7.6);
+  // One event alone is every percentile.
+  const RecordStatistics one = StatsOf(RfDbm({{1250, H(8)}}, false), {});
+  ExpectValue(one.columns[0].median, State::Number, -5);
+  ExpectValue(one.columns[0].p99, State::Number, -5);
+  EXPECT_EQ(one.span(), 0);
+}
+
+TEST(RecordStatistics, NoneAndInfiniteValues) {
+  // Equal level counts: no slope, every value none.
+  Record flat(10);
+  flat.Levels(2000, 2000).Options(0);
+  testing::AddEntries(flat, H(12), 5, {1, 2000, 32767});
+  StatisticsOptions options;
+  options.thresholds = {T(1, "mV"), T(-5, "dBm")};
+  const RecordStatistics none = StatsOf(flat, options);
+  EXPECT_EQ(none.unit, "mV");
+  ASSERT_EQ(none.applied.size(), 1U);
+  EXPECT_EQ(none.columns[0].none, 3U);
+  EXPECT_EQ(none.columns[0].numbers, 0U);
+  for (const ColumnValue& v : {none.columns[0].least.value, none.columns[0].largest.value,
+                               none.columns[0].mean, none.columns[0].median, none.columns[0].p99}) {
+    EXPECT_EQ(v.state, State::None);
+  }
+  EXPECT_EQ(none.columns[0].least.at.event, 0U);
+  EXPECT_EQ(none.columns[0].atOrAbove, std::vector<std::uint64_t>{0});
+  EXPECT_TRUE(none.largest.empty());
+  EXPECT_EQ(none.hours[12].events, 3U);
+
+  // One count per dB: raw volts beyond a float from reading 1771 on, above
+  // any threshold and every number.
+  Record huge(3);
+  huge.Levels(1040, 1020);
+  testing::AddEntries(huge, H(13), 2, {1000, 1771, 1200, 32767});
+  options.thresholds = {T(1e30, "V")};
+  const RecordStatistics inf = StatsOf(huge, options);
+  const ColumnStatistics& value = inf.columns[0];
+  EXPECT_EQ(value.quantity, "value");
+  EXPECT_EQ(value.numbers, 2U);
+  EXPECT_EQ(value.infinite, 2U);
+  EXPECT_EQ(value.largest.value.state, State::Infinite);
+  EXPECT_EQ(value.largest.at.event, 2U);
+  EXPECT_EQ(value.p99.state, State::Infinite);
+  EXPECT_EQ(value.atOrAbove, std::vector<std::uint64_t>{2});
+  EXPECT_EQ(value.mean.state, State::Number);
+  EXPECT_TRUE(std::isfinite(value.mean.value));
+}
+
+TEST(RecordStatistics, ShiftsThatDoNotCrossMidnight) {
+  // 00:00 and 12:00: every event is in a shift of its own day.
+  const std::vector<Event> events{
+      {1200, H(0)}, {1200, H(11, 59, 59)}, {1200, H(12)}, {1200, kDay + H(3)}};
+  StatisticsOptions options;
+  options.shifts = {0, 12 * 60};
+  const RecordStatistics s = StatsOf(RfDbm(events, true), options);
+  std::vector<std::tuple<std::int64_t, std::size_t, std::uint64_t>> shifts;
+  for (const ShiftCounts& c : s.shiftDays) shifts.emplace_back(c.day, c.shift, c.counts.events);
+  EXPECT_EQ(shifts, (std::vector<std::tuple<std::int64_t, std::size_t, std::uint64_t>>{
+                        {0, 0, 2}, {0, 1, 1}, {1, 0, 1}}));
+}
+
+TEST(RecordStatistics, UnknownModeAndUnreadableHeader) {
+  Record unknown(42);
+  testing::AddEntries(unknown, H(1), 1, {1, 2});
+  const RecordStatistics s = StatsOf(unknown, {});
+  EXPECT_EQ(s.result.status, ExportStatus::UnknownMode);
+  EXPECT_FALSE(s.knownMode());
+  EXPECT_EQ(s.modeName, kUnknownModeName);
+  EXPECT_TRUE(s.columns.empty());
+  EXPECT_EQ(s.events, 0U);
+
+  testing::FaultyInput unreadable(std::vector<std::uint8_t>(1024, 0));
+  unreadable.failRead = [](int, std::int64_t, std::size_t) { return true; };
+  NoProgress quiet;
+  const RecordStatistics cut = StatisticsOf(unreadable, kListed, {}, quiet);
+  EXPECT_EQ(cut.result.status, ExportStatus::ReadError);
+  EXPECT_EQ(cut.listed.listNumber, 1);
+}
+
+// The statistics as a plain sort of every value gives them, for the records of
+// every mode and long records whose values are remembered by reading.
+struct Plain {
+  std::vector<ColumnValue> ordered;  // numbers, overflows and ±inf, ascending
+  std::uint64_t numbers = 0, overflows = 0, infinite = 0, none = 0;
+  long double sum = 0;
+};
+
+bool OrderedBefore(const ColumnValue& a, const ColumnValue& b) {
+  return std::tuple(a.value, a.state == State::Overflow) <
+         std::tuple(b.value, b.state == State::Overflow);
+}
+
+ColumnValue PlainPercentile(const std::vector<ColumnValue>& v, std::size_t percent) {
+  if (v.empty()) return {};
+  const std::size_t low = percent * (v.size() - 1) / 100;
+  const double fraction = static_cast<double>(percent * (v.size() - 1) % 100) / 100;
+  if (fraction == 0) return v[low];
+  if (v[low].state != State::Number || v[low + 1].state != State::Number) return v[low + 1];
+  return {State::Number, v[low].value + fraction * (v[low + 1].value - v[low].value)};
+}
+
+TEST(RecordStatistics, AgreeWithASortOfEveryValue) {
+  std::vector<testing::ModeCase> cases = testing::ModeCases();
+  Record longRaw(3);
+  longRaw.Levels(5000, 3000).Date(0x28, 0x02, 0x44);
+  std::vector<int> readings;
+  for (int i = 0; i < 5000; ++i) readings.push_back(1000 + (i * 7919) % 13000);
+  cases.push_back({"ESD_RAW, 5000 events", testing::AddEntries(longRaw, 86000, 97, readings)});
+  Record longRf(10);
+  longRf.Levels(1100, 1000).Options(2).Attenuation(20);
+  std::vector<int> peaks, averages;
+  for (int i = 0; i < 4000; ++i) {
+    peaks.push_back(900 + (i * 37) % 500);
+    averages.push_back(800 + (i * 53) % 600);
+  }
+  cases.push_back({"RF, 4000 events", testing::AddEntries(longRf, 3600, 13, peaks, averages)});
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    build::Recording file;
+    file.Add(c.record, 512);
+    MemoryInput in(file.bytes());
+    NoProgress quiet;
+    const RecordSeries series = ReadRecordSeries(in, kListed, 0, quiet);
+    StatisticsOptions options;
+    options.thresholds = {T(100, series.unit), T(-3, series.unit), T(1e-3, series.unit)};
+    const RecordStatistics s = StatisticsOf(in, kListed, options, quiet);
+    ASSERT_EQ(s.columns.size(), series.count);
+    EXPECT_EQ(s.events, series.series[0].size());
+    for (std::size_t col = 0; col < series.count; ++col) {
+      SCOPED_TRACE(col);
+      Plain plain;
+      std::vector<std::uint64_t> above(options.thresholds.size(), 0);
+      for (const SeriesPoint& point : series.series[col]) {
+        const ColumnValue& v = point.value;
+        switch (v.state) {
+          case State::Number:
+            ++plain.numbers;
+            plain.sum += v.value;
+            break;
+          case State::Overflow:
+            ++plain.overflows;
+            break;
+          case State::Infinite:
+            ++plain.infinite;
+            break;
+          case State::None:
+            ++plain.none;
+            break;
+        }
+        if (v.state != State::None && !std::isnan(v.value)) plain.ordered.push_back(v);
+        for (std::size_t t = 0; t < above.size(); ++t) {
+          const bool at = v.state == State::Number     ? v.value >= options.thresholds[t].value
+                          : v.state == State::Overflow ? options.thresholds[t].value <= v.value
+                          : v.state == State::Infinite ? v.value > 0
+                                                       : false;
+          if (at) ++above[t];
+        }
+      }
+      std::stable_sort(plain.ordered.begin(), plain.ordered.end(), OrderedBefore);
+      const ColumnStatistics& got = s.columns[col];
+      EXPECT_EQ(got.numbers, plain.numbers);
+      EXPECT_EQ(got.overflows, plain.overflows);
+      EXPECT_EQ(got.infinite, plain.infinite);
+      EXPECT_EQ(got.none, plain.none);
+      EXPECT_EQ(got.atOrAbove, above);
+      const auto same = [](const ColumnValue& a, const ColumnValue& b) {
+        EXPECT_EQ(a.state, b.state);
+        if (a.state == State::Number) {
+          EXPECT_DOUBLE_EQ(a.value, b.value);
+        }
+      };
+      if (!plain.ordered.empty()) {
+        same(got.least.value, plain.ordered.front());
+        same(got.largest.value, plain.ordered.back());
+        const auto first = std::find_if(
+            series.series[col].begin(), series.series[col].end(), [&](const SeriesPoint& p) {
+              return p.value.state != State::None && !std::isnan(p.value.value) &&
+                     !OrderedBefore(p.value, plain.ordered.back()) &&
+                     !OrderedBefore(plain.ordered.back(), p.value);
+            });
+        EXPECT_EQ(got.largest.at.event, first->eventNumber);
+      }
+      same(got.median, PlainPercentile(plain.ordered, 50));
+      same(got.p90, PlainPercentile(plain.ordered, 90));
+      same(got.p99, PlainPercentile(plain.ordered, 99));
+      if (plain.numbers > 0) {
+        EXPECT_NEAR(got.mean.value, static_cast<double>(plain.sum / plain.numbers),
+                    1e-12 * std::max(1.0, std::fabs(got.mean.value)));
+      }
+    }
+  }
+}
+
+TEST(StatisticsOptions, ThresholdsAsTyped) {
+  struct Case {
+    std::string text;
+    std::optional<Threshold> parsed;
+  };
+  const std::vector<Case> cases{
+      {"100V", T(100, "V")},
+      {"2V/m", T(2, "V/m")},
+      {"0.5 W", T(0.5, "W")},
+      {"1e-3W/m\xC2\xB2", T(1e-3, "W/m\xC2\xB2")},
+      {"1e-3W/m2", T(1e-3, "W/m\xC2\xB2")},
+      {"-30dBm", T(-30, "dBm")},
+      {"+80 dBuV", T(80, "dB\xC2\xB5V")},
+      {"120dBuV/m", T(120, "dB\xC2\xB5V/m")},
+      {".5mV", T(0.5, "mV")},
+      {"100", std::nullopt},
+      {"V", std::nullopt},
+      {"100v", std::nullopt},
+      {"100 kV", std::nullopt},
+      {"inf V", std::nullopt},
+      {"1e999V", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string why;
+    const auto parsed = ParseThreshold(c.text, &why);
+    EXPECT_EQ(parsed, c.parsed);
+    EXPECT_EQ(why.empty(), parsed.has_value()) << why;
+  }
+  EXPECT_EQ(T(1e-3, "W/m\xC2\xB2").Text(), "0.001 W/m\xC2\xB2");
+}
+
+TEST(StatisticsOptions, EveryModesUnitIsAUnitAThresholdTakes) {
+  for (const auto& c : testing::ModeCases()) {
+    SCOPED_TRACE(c.what);
+    build::Recording file;
+    file.Add(c.record, 512);
+    MemoryInput in(file.bytes());
+    NoProgress quiet;
+    const RecordSeries series = ReadRecordSeries(in, kListed, 0, quiet);
+    const auto parsed = ParseThreshold("1" + std::string(series.unit));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->unit, series.unit);
+  }
+}
+
+TEST(StatisticsOptions, ShiftsAsTyped) {
+  struct Case {
+    std::string text;
+    std::optional<std::vector<std::int32_t>> parsed;
+  };
+  const std::vector<Case> cases{
+      {"06:00,14:00,22:00", std::vector<std::int32_t>{360, 840, 1320}},
+      {"22:00, 6:00", std::vector<std::int32_t>{360, 1320}},
+      {"00:00", std::vector<std::int32_t>{0}},
+      {"23:59", std::vector<std::int32_t>{1439}},
+      {"24:00", std::nullopt},
+      {"06:60", std::nullopt},
+      {"6", std::nullopt},
+      {"06:00,", std::nullopt},
+      {"06:00,06:00", std::nullopt},
+      {"0600", std::nullopt},
+      {"06:0", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string why;
+    EXPECT_EQ(ParseShifts(c.text, &why), c.parsed) << why;
+  }
+  EXPECT_EQ(ShiftName(360), "06:00");
+}
+
+}  // namespace
+}  // namespace korvan
