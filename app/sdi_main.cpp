@@ -325,7 +325,11 @@ void TSDIAppForm::UpdateRecentFiles() {
   RecentFiles1->addSeparator();
   RecentFiles1->addAction(&ClearRecentFiles1);
   // Open's companion: live only where Open is, and while there is a file to offer.
-  RecentFiles1->menuAction()->setEnabled(CommandsIn(state_).open && !files.isEmpty());
+  // The menu itself is disabled too: a menu takes its action's state from its
+  // own, which the window's coming back from a long operation enables.
+  const bool live = CommandsIn(state_).open && !files.isEmpty();
+  RecentFiles1->setEnabled(live);
+  RecentFiles1->menuAction()->setEnabled(live);
 }
 
 void TSDIAppForm::OpenRecentFile(const QString& path) {
@@ -349,8 +353,8 @@ void TSDIAppForm::SetState(WindowState state) {
   for (QAction* command : {&FileSave1, &FileSaveAll1, &FilePreview1, &FileClose1}) {
     command->setEnabled(commands.record);
   }
-  UpdateRecentFiles();
   setEnabled(commands.input);
+  UpdateRecentFiles();
 }
 
 void TSDIAppForm::EnterNoFileState() {
@@ -471,7 +475,7 @@ void TSDIAppForm::ScanEnded(const QString& path, OpenedRecording opened) {
       return;
     case OpenOutcome::NoRecord:
       ShowMessage(FailureText(message, path), MessageIcon::Error);
-      close();  // ends the application
+      EnterNoFileState();
       return;
   }
 }
@@ -530,13 +534,13 @@ void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
     case ExportStatus::Stopped:
       return;
     case ExportStatus::CutShort:
-      ShowMessage(FailureText(message, chosen), MessageIcon::Warning);
-      return;
     case ExportStatus::ReadError:
     case ExportStatus::WriteError: {
+      // The file the message is about: the recording read, or the file saved.
       const bool recording = SubjectOf(result.status) == MessageSubject::Recording;
-      ShowMessage(FailureText(message, recording ? RecordingPath : chosen, result.error),
-                  MessageIcon::Error);
+      ShowMessage(
+          FailureText(message, recording ? RecordingPath : chosen, result.error),
+          result.status == ExportStatus::CutShort ? MessageIcon::Warning : MessageIcon::Error);
       return;
     }
   }
@@ -603,8 +607,8 @@ void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const S
     const QString subject = oneFile ? tr("Record %1").arg(saved.record.listNumber)
                                     : QFile::decodeName(saved.path.filename().string().c_str());
     QString problem = QStringLiteral("%1: %2").arg(subject, FromCore(message));
-    if (saved.result.status == ExportStatus::ReadError) {
-      // The recording could not be read, not the file saved.
+    if (SubjectOf(saved.result.status) == MessageSubject::Recording) {
+      // About the recording (not read, or its record cut short), not the file saved.
       problem += QStringLiteral(" (%1)").arg(
           QDir::toNativeSeparators(RecordingPath) +
           (saved.result.error ? QStringLiteral(": ") + ReasonText(saved.result.error) : QString()));
@@ -753,15 +757,21 @@ void TSDIAppForm::closeEvent(QCloseEvent* event) {
 }
 
 void TSDIAppForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (state_ == WindowState::NoFile && DroppedRecording(event->mimeData())) {
+  // Taken with a recording listed too, so that the drop can say why it opens nothing.
+  if (state_ != WindowState::Busy && DroppedRecording(event->mimeData())) {
     event->acceptProposedAction();
   }
 }
 
 void TSDIAppForm::dropEvent(QDropEvent* event) {
   const std::optional<QString> path = DroppedRecording(event->mimeData());
-  if (state_ != WindowState::NoFile || !path) return;
+  if (!path || state_ == WindowState::Busy) return;
   event->acceptProposedAction();
+  if (state_ == WindowState::Listed) {
+    ShowNotice(tr("%1 is not opened: close %2 first (File > Close)")
+                   .arg(QFileInfo(*path).fileName(), QFileInfo(RecordingPath).fileName()));
+    return;
+  }
   // Not inside the drop: the drag source waits until it returns.
   QTimer::singleShot(0, this, [this, recording = *path] { OpenRecording(recording); });
 }

@@ -432,16 +432,18 @@ void PreviewAndSaveAllTest::saveAllReportsRecordsCutShort() {
   korvan::build::Recording file;
   file.Add(LongRecord(3));
   file.Add(LongRecord(2).EventCount(10));
-  Open(WriteFile(dir_->filePath(QStringLiteral("short.esd")), file.bytes()));
+  const QString recording = WriteFile(dir_->filePath(QStringLiteral("short.esd")), file.bytes());
+  Open(recording);
   const QString folder = dir_->filePath(QStringLiteral("out"));
   QVERIFY(QDir().mkpath(folder));
   dialogs_->folderAnswers.push_back(folder);
   Trigger("FileSaveAll1");
-  // The folder, then each file that did not come out whole.
+  // The folder, then each file that did not come out whole, with the
+  // recording whose record is cut short.
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{
-               {QStringLiteral("In %1:\n00001_ESD_HBM.csv: Record cut short: 2 of 10 events")
-                    .arg(folder),
+               {QStringLiteral("In %1:\n00001_ESD_HBM.csv: Record cut short: 2 of 10 events (%2)")
+                    .arg(folder, recording),
                 MessageIcon::Warning}}));
   QCOMPARE(QDir(folder).entryList(QDir::Files),
            (QStringList{QStringLiteral("00001_ESD_HBM.csv"), QStringLiteral("00002_ESD_HBM.csv")}));

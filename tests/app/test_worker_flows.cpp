@@ -143,7 +143,7 @@ class WorkerFlowsTest final : public QObject {
   void scanShowsItsProgressWhileTheWindowIsBusy();
   void stoppedScanListsWhatItFoundAndSaysSo_data();
   void stoppedScanListsWhatItFoundAndSaysSo();
-  void scanStoppedBeforeAnyRecordEndsTheApplication();
+  void scanStoppedBeforeAnyRecordReturnsToTheNoFileState();
   void scanReadFailureListsNothing();
   void stoppedSaveKeepsCompleteLinesAndSaysSo_data();
   void stoppedSaveKeepsCompleteLinesAndSaysSo();
@@ -412,24 +412,23 @@ void WorkerFlowsTest::stoppedScanListsWhatItFoundAndSaysSo() {
   QVERIFY(Notice().isEmpty());
 }
 
-void WorkerFlowsTest::scanStoppedBeforeAnyRecordEndsTheApplication() {
+void WorkerFlowsTest::scanStoppedBeforeAnyRecordReturnsToTheNoFileState() {
   // Held at the first read, at the end of the file: no record found yet.
   files_.HoldAt([](std::int64_t, std::size_t) { return true; });
-  bool stopped = false;
-  const int status = RunApplication([&] {
-    dialogs_->openAnswers.push_back(big3_);
-    Action("FileOpen1")->trigger();
-    if (!files_.WaitUntilHeld() || window_->AnalysisWindow() == nullptr) return;
-    CloseProgressWindow(*window_->AnalysisWindow());
-    stopped = true;
-    files_.Release();
-  });
-  QVERIFY(stopped);
-  QCOMPARE(status, 0);
+  dialogs_->openAnswers.push_back(big3_);
+  Action("FileOpen1")->trigger();
+  QVERIFY(files_.WaitUntilHeld());
+  QVERIFY(window_->AnalysisWindow() != nullptr);
+  CloseProgressWindow(*window_->AnalysisWindow());
+  files_.Release();
+  QVERIFY(WaitForOperationEnd(*window_));
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{
                {QStringLiteral("Not valid data found\n%1").arg(big3_), MessageIcon::Error}}));
-  QVERIFY(!window_->isVisible());
+  // The program goes on, with nothing listed.
+  QVERIFY(window_->isVisible());
+  QCOMPARE(window_->State(), WindowState::NoFile);
+  QVERIFY(Action("FileOpen1")->isEnabled());
   EXPECT_IDLE();
 }
 
