@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/save_formats.hpp"
+#include "app/typed_input.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan::app {
@@ -112,7 +113,9 @@ std::optional<SaveAnswer> QtDialogs::AskSavePath(QWidget* parent, const QString&
     dialog.selectFile(NameInFormat(QFileInfo(typed.constFirst()).fileName(), chosen));
   });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return SaveAnswer{dialog.selectedFiles().constFirst(), formatOf(dialog.selectedNameFilter())};
+  // A name typed with a format's ending saves in that format.
+  const QString path = dialog.selectedFiles().constFirst();
+  return SaveAnswer{path, FormatOfTypedName(path, formatOf(dialog.selectedNameFilter()), formats)};
 }
 
 std::optional<SaveFormat> QtDialogs::AskSaveAllFormat(QWidget* parent,

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 
 #include "app/message_text.hpp"
+#include "app/typed_input.hpp"
 #include "chart/range_statistics.hpp"
 #include "export/export_message.hpp"
 #include "recording/file_io.hpp"
@@ -198,16 +199,15 @@ void PreviewWindow::SetThresholdText(const QString& text) {
 }
 
 void PreviewWindow::ThresholdEdited() {
-  QString text = thresholdEdit_.text().trimmed();
-  text.replace(QLatin1Char(','), QLatin1Char('.'));  // a decimal comma too
-  bool ok = true;
-  const double value = text.isEmpty() ? 0 : QLocale::c().toDouble(text, &ok);
-  if (!ok || !std::isfinite(value)) {
+  // A number as the user's locale writes it: "1,000" is a thousand in en-US.
+  const QString text = thresholdEdit_.text().trimmed();
+  const std::optional<double> value = ReadTypedNumber(text);
+  if (!text.isEmpty() && !value) {
     thresholdCount_.setText(tr("\"%1\" is not a number").arg(thresholdEdit_.text()));
     thresholdCount_.show();
     return;
   }
-  threshold_ = text.isEmpty() ? std::nullopt : std::optional<double>(value);
+  threshold_ = value;
   Chart()->SetThreshold(threshold_);
   UpdateStatistics();
 }

@@ -204,24 +204,45 @@ void PreviewWindowTest::thresholdTypedCountsTheEventsAbove() {
   auto* edit = preview->findChild<QLineEdit*>(QStringLiteral("PreviewThreshold"));
   QVERIFY(edit != nullptr);
   QVERIFY(preview->ThresholdCount().isEmpty());
+  const QLocale before;
+  const auto type = [&](const QLocale& locale, const QString& text) {
+    QLocale::setDefault(locale);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QLocale::setDefault(before);
+  };
+  const QLocale german(QLocale::German, QLocale::Germany);
+  const QLocale american(QLocale::English, QLocale::UnitedStates);
   // Peak 0.46, 2.3, 7.2 and 720 W; average 0.0046, 0.072, 0.23 and 0.72 W.
-  edit->setFocus();
-  QTest::keyClicks(edit, QStringLiteral("0,5"));  // a decimal comma too
-  QTest::keyClick(edit, Qt::Key_Return);
-  QCOMPARE(preview->Chart()->threshold(), std::optional<double>(0.5));
-  QCOMPARE(preview->ThresholdCount(),
-           QStringLiteral("Above the threshold 0.5 W: Peak 3 events, Average 1 event"));
-  edit->clear();
-  QTest::keyClicks(edit, QStringLiteral("1e-2"));
-  QTest::keyClick(edit, Qt::Key_Return);
-  QCOMPARE(preview->ThresholdCount(),
-           QStringLiteral("Above the threshold 0.01 W: Peak 4 events, Average 3 events"));
-  // Not a number typed over it: said so, the line kept.
-  edit->selectAll();
-  QTest::keyClicks(edit, QStringLiteral("ten"));
-  QTest::keyClick(edit, Qt::Key_Return);
-  QCOMPARE(preview->ThresholdCount(), QStringLiteral("\"ten\" is not a number"));
-  QCOMPARE(preview->Chart()->threshold(), std::optional<double>(0.01));
+  // As the user's locale writes numbers.
+  struct Typed {
+    QLocale locale;
+    QString text;
+    std::optional<double> threshold;  // nothing: refused, the line kept
+    QString count;
+  };
+  const Typed cases[] = {
+      {german, QStringLiteral("0,5"), 0.5,
+       QStringLiteral("Above the threshold 0.5 W: Peak 3 events, Average 1 event")},
+      // A thousand, not 1.
+      {american, QStringLiteral("1,000"), 1000,
+       QStringLiteral("Above the threshold 1000 W: Peak 0 events, Average 0 events")},
+      {american, QStringLiteral("1e-2"), 0.01,
+       QStringLiteral("Above the threshold 0.01 W: Peak 4 events, Average 3 events")},
+      {german, QStringLiteral("1.000,5"), 1000.5,
+       QStringLiteral("Above the threshold 1000.5 W: Peak 0 events, Average 0 events")},
+      {american, QStringLiteral("0,5"), std::nullopt, QStringLiteral("\"0,5\" is not a number")},
+      {american, QStringLiteral("ten"), std::nullopt, QStringLiteral("\"ten\" is not a number")},
+  };
+  std::optional<double> shown;
+  for (const Typed& c : cases) {
+    type(c.locale, c.text);
+    if (c.threshold) shown = c.threshold;
+    QCOMPARE(preview->ThresholdCount(), c.count);
+    QCOMPARE(preview->Chart()->threshold(), shown);
+  }
   // Emptied (as its clear button does): no line, no count.
   edit->clear();
   QVERIFY(!preview->Chart()->threshold().has_value());
