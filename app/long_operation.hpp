@@ -60,6 +60,8 @@ class LongOperation final : public QObject {
 
  signals:
   void WorkDone();
+  // The work's writer starts making its file (Progress::Finishing).
+  void Finishing();
 
  private:
   class WorkerProgress;

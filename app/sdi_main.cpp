@@ -522,6 +522,14 @@ void TSDIAppForm::FileSave1Execute() {
       [this, chosen = chosen->path,
        undated = undated ? std::vector{record.listNumber} : std::vector<std::int32_t>{}](
           const ExportResult& result) { SaveEnded(chosen, result, undated); });
+  // Stopped, a workbook is still made of the rows written, which takes a while.
+  if (chosen->format == SaveFormat::Workbook && operation_ != nullptr) {
+    connect(operation_.get(), &LongOperation::Finishing, this, [this] {
+      if (operation_ != nullptr && operation_->StopRequested()) {
+        ShowNotice(tr("Finishing the workbook (rows written so far)…"));
+      }
+    });
+  }
 }
 
 void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,

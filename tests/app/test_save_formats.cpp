@@ -412,8 +412,17 @@ void SaveFormatsTest::stoppedWorkbookKeepsItsRowsAndSaysSo() {
   }
   QVERIFY(files_.WaitUntilHeld());
   QVERIFY(window_->RecordingWindow() != nullptr);
+  // Stopped; a workbook is then made, and copied into the file chosen.
+  const bool book = format == SaveFormat::Workbook && !all;
+  if (book) files_.HoldFirstWriteTo(QFile::encodeName(out).toStdString());
   window_->RecordingWindow()->close();
   files_.Release();
+  if (book) {
+    // While it is made, the window says so.
+    QVERIFY(files_.WaitUntilHeld());
+    QCOMPARE(Notice(), QStringLiteral("Finishing the workbook (rows written so far)…"));
+    files_.Release();
+  }
   Settle();
 
   // The rows of the events saved: in the workbook's sheet, or the tidy CSV's
