@@ -190,12 +190,12 @@ void PreviewAndSaveAllTest::previewShowsTheSelectedRecordsChart() {
   QCOMPARE(preview->windowTitle(), QStringLiteral("Preview of record 00012 (ESD_HBM)"));
   QCOMPARE(preview->Note(), QStringLiteral("5 events"));
 
-  // The chart's line holds the CSV's values at their times, past midnight.
+  // The chart's stems hold the CSV's values at their times, past midnight.
   const auto csv = korvan::testing::CsvEvents(ExpectedCsv(demo_, 11).toStdString());
   QList<QPointF> points;
   for (QAbstractSeries* s : preview->Chart()->series()) {
     const auto* described = preview->Chart()->Described(s);
-    if (described != nullptr && described->role == SeriesRole::Line) {
+    if (described != nullptr && described->role == SeriesRole::Tops) {
       points += static_cast<QXYSeries*>(s)->points();
     }
   }

@@ -9,11 +9,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
-#include <QLogValueAxis>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QValueAxis>
 
 #include "app/list_box.hpp"
 #include "app/preview_window.hpp"
@@ -181,10 +179,10 @@ void PreviewWindowTest::logarithmicAxisFromTheMenu() {
   // On at first: the values span more than three decades.
   QVERIFY(log->isEnabled());
   QVERIFY(log->isChecked());
-  QVERIFY(qobject_cast<QLogValueAxis*>(preview->Chart()->axes(Qt::Vertical).value(0)) != nullptr);
+  QVERIFY(preview->Chart()->logScale());
   QTest::keySequence(preview, QKeySequence(Qt::CTRL | Qt::Key_L));
   QVERIFY(!log->isChecked());
-  QVERIFY(qobject_cast<QValueAxis*>(preview->Chart()->axes(Qt::Vertical).value(0)) != nullptr);
+  QVERIFY(!preview->Chart()->logScale());
   preview->close();
   QTRY_VERIFY(Previews().isEmpty());
 
