@@ -27,7 +27,7 @@
 #include "app/icons.hpp"
 #include "app/message_text.hpp"
 #include "app/notices.hpp"
-#include "app/preview_window.hpp"
+#include "app/record_window.hpp"
 #include "app/save_formats.hpp"
 #include "export/export_message.hpp"
 #include "export/exporter.hpp"
@@ -282,6 +282,12 @@ void TSDIAppForm::CreateMenusAndToolBar() {
   file->addSeparator();
   file->addAction(&FileExit1);
 
+  Window1 = mainMenu->addMenu(tr("&Window"));
+  Window1->setObjectName(QStringLiteral("Window1"));
+  Window1->menuAction()->setStatusTip(tr("The record windows open"));
+  connect(Window1, &QMenu::aboutToShow, this, &TSDIAppForm::UpdateWindowMenu);
+  UpdateWindowMenu();
+
   QMenu* help = mainMenu->addMenu(tr("&Help"));
   help->setObjectName(QStringLiteral("Help1"));
   help->menuAction()->setStatusTip(tr("Help topics"));
@@ -330,6 +336,27 @@ void TSDIAppForm::UpdateRecentFiles() {
   const bool live = CommandsIn(state_).open && !files.isEmpty();
   RecentFiles1->setEnabled(live);
   RecentFiles1->menuAction()->setEnabled(live);
+}
+
+void TSDIAppForm::UpdateWindowMenu() {
+  for (QAction* old : Window1->actions()) {
+    Window1->removeAction(old);
+    old->deleteLater();
+  }
+  int number = 0;
+  for (RecordWindow* window : findChildren<RecordWindow*>(Qt::FindDirectChildrenOnly)) {
+    if (!window->isVisible()) continue;
+    QString text = window->windowTitle();
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* entry =
+        Window1->addAction(++number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(text) : text);
+    connect(entry, &QAction::triggered, window, [window] {
+      window->showNormal();
+      window->raise();
+      window->activateWindow();
+    });
+  }
+  if (number == 0) Window1->addAction(tr("No record window"))->setEnabled(false);
 }
 
 void TSDIAppForm::OpenRecentFile(const QString& path) {
@@ -653,30 +680,31 @@ void TSDIAppForm::FilePreview1Execute() {
   if (row < 0) return;
   const ListedRecord record = Recording.ListedAt(static_cast<std::size_t>(row));
   // One column of the chart per pixel of its window, at the screen's density.
-  const auto columns = static_cast<std::size_t>(PreviewWindow::kWidth * devicePixelRatioF());
+  const auto columns = static_cast<std::size_t>(RecordWindow::kWidth * devicePixelRatioF());
   RunOperation<RecordSeries>(
       ProgressKind::Recording,
       [recording = Recording.file.get(), record, columns](Progress& progress) {
         return ReadRecordSeries(*recording, record, columns, progress);
       },
-      [this, listNumber = record.listNumber](const RecordSeries& series) {
-        PreviewEnded(listNumber, series);
-      });
+      [this, record](const RecordSeries& series) { PreviewEnded(record, series); });
 }
 
-void TSDIAppForm::PreviewEnded(std::int32_t listNumber, const RecordSeries& series) {
-  // A stop shows no preview.
+void TSDIAppForm::PreviewEnded(const ListedRecord& record, const RecordSeries& series) {
+  // A stop shows no record window.
   if (series.result.status == ExportStatus::Stopped) return;
   if (series.result.status == ExportStatus::ReadError) {
     ShowMessage(FailureText(ExportMessage(series.result), RecordingPath, series.result.error),
                 MessageIcon::Error);
   }
   // What could be read is shown; its own window owns it and goes when closed.
-  auto* preview = std::make_unique<PreviewWindow>(series, listNumber, dialogs_, this).release();
-  PlacePreview(*preview);
-  preview->show();
-  preview->raise();
-  preview->activateWindow();
+  // A child of the main window, it stays above it.
+  auto* window = std::make_unique<RecordWindow>(series, RecordSource{files_, RecordingPath, record},
+                                                dialogs_, this)
+                     .release();
+  PlaceRecordWindow(*window);
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 bool TSDIAppForm::ReplaceAllowed(const QString& folder) {
@@ -693,20 +721,20 @@ bool TSDIAppForm::ReplaceAllowed(const QString& folder) {
          dialogs_.AskYesNo(this, ReplaceQuestion(existing, Recording.count(), folder));
 }
 
-void TSDIAppForm::PlacePreview(PreviewWindow& preview) {
-  // Offset from the newest preview still shown, or the first of a new cascade.
-  const PreviewWindow* previous = nullptr;
-  for (const PreviewWindow* shown : findChildren<PreviewWindow*>(Qt::FindDirectChildrenOnly)) {
+void TSDIAppForm::PlaceRecordWindow(RecordWindow& preview) {
+  // Offset from the newest record window still shown, or the first of a new cascade.
+  const RecordWindow* previous = nullptr;
+  for (const RecordWindow* shown : findChildren<RecordWindow*>(Qt::FindDirectChildrenOnly)) {
     if (shown != &preview && shown->isVisible()) previous = shown;
   }
-  // The frame a preview gets is the previous one's, once the window manager
+  // The frame a record window gets is the previous one's, once the window manager
   // has told it; before that the main window's, which may lack the handles a
   // resizable window's frame has.
   QMargins frame = FrameMargins(*this);
   if (previous != nullptr && !FrameMargins(*previous).isNull()) frame = FrameMargins(*previous);
   const Cascade cascade{screen()->availableGeometry(), frame};
   // Never below what its layout needs, which it would grow to once shown.
-  preview.resize(cascade.FittedSize(QSize(PreviewWindow::kWidth, PreviewWindow::kHeight))
+  preview.resize(cascade.FittedSize(QSize(RecordWindow::kWidth, RecordWindow::kHeight))
                      .expandedTo(preview.minimumSizeHint()));
   preview.move(cascade.NextFramePosition(
       preview.size(),

@@ -359,9 +359,11 @@ void MainWindowTest::startsInTheNoFileState() {
   // Menus and toolbar, in their order.
   const auto* file = window_->findChild<QMenu*>(QStringLiteral("File1"));
   const auto* help = window_->findChild<QMenu*>(QStringLiteral("Help1"));
-  QVERIFY(file != nullptr && help != nullptr);
+  const auto* windows = window_->findChild<QMenu*>(QStringLiteral("Window1"));
+  QVERIFY(file != nullptr && help != nullptr && windows != nullptr);
   QCOMPARE(window_->menuBar()->actions(),
-           (QList<QAction*>{file->menuAction(), help->menuAction()}));
+           (QList<QAction*>{file->menuAction(), windows->menuAction(), help->menuAction()}));
+  QCOMPARE(windows->title(), QStringLiteral("&Window"));
   QCOMPARE(file->title(), QStringLiteral("&File"));
   QCOMPARE(file->menuAction()->statusTip(), QStringLiteral("File related commands"));
   QCOMPARE(help->title(), QStringLiteral("&Help"));

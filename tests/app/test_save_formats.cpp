@@ -602,9 +602,15 @@ void SaveFormatsTest::saveAllQuestionAnswersTheFormatChosen() {
       if (dialog == nullptr) return;
       shown.clear();
       const auto choices = dialog->findChildren<QRadioButton*>();
+      // Each choice with a mnemonic of its own.
+      QString keys;
       for (const QRadioButton* choice : choices) {
-        shown.append(choice->text());
-        if (choice->isChecked()) checked = choice->text();
+        const qsizetype at = choice->text().indexOf(QLatin1Char('&'));
+        QVERIFY2(at >= 0 && !keys.contains(choice->text().at(at + 1).toLower()),
+                 qPrintable(choice->text()));
+        keys.append(choice->text().at(at + 1).toLower());
+        shown.append(QString(choice->text()).remove(QLatin1Char('&')));
+        if (choice->isChecked()) checked = shown.last();
       }
       if (!choices.isEmpty()) QTest::mouseClick(choices.last(), Qt::LeftButton);
       auto* buttons = dialog->findChild<QDialogButtonBox*>();

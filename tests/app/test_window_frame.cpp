@@ -18,8 +18,8 @@
 #include <QTest>
 
 #include "app/list_box.hpp"
-#include "app/preview_window.hpp"
 #include "app/progress_forms.hpp"
+#include "app/record_window.hpp"
 #include "app/sdi_main.hpp"
 #include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
@@ -28,7 +28,7 @@
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
 
-using korvan::app::PreviewWindow;
+using korvan::app::RecordWindow;
 using korvan::app::TFormRecording;
 using korvan::app::TListBox;
 using korvan::app::TSDIAppForm;
@@ -100,14 +100,14 @@ void WindowFrameTest::previewsCascadeInsideTheWorkArea() {
   QVERIFY(list != nullptr && list->count() > 5);
   const QRect area = window.screen()->availableGeometry();
 
-  QList<PreviewWindow*> previews;
+  QList<RecordWindow*> previews;
   for (int i = 0; i < 5; ++i) {
     list->setCurrentRow(i);
     window.findChild<QAction*>(QStringLiteral("FilePreview1"))->trigger();
     QVERIFY(WaitForOperationEnd(window));
-    const auto shown = window.findChildren<PreviewWindow*>();
+    const auto shown = window.findChildren<RecordWindow*>();
     QCOMPARE(shown.size(), i + 1);
-    PreviewWindow* preview = shown.last();
+    RecordWindow* preview = shown.last();
     QTRY_VERIFY_WITH_TIMEOUT(preview->frameGeometry() != preview->geometry(), kFramedWithin);
     const QRect frame = preview->frameGeometry();
     QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("preview %1: %2x%3%4%5")

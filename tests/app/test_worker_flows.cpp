@@ -28,8 +28,8 @@
 #include <QToolButton>
 
 #include "app/list_box.hpp"
-#include "app/preview_window.hpp"
 #include "app/progress_forms.hpp"
+#include "app/record_window.hpp"
 #include "app/sdi_main.hpp"
 #include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
@@ -41,7 +41,7 @@
 #include "window_test_support.hpp"
 
 using korvan::app::MessageIcon;
-using korvan::app::PreviewWindow;
+using korvan::app::RecordWindow;
 using korvan::app::TListBox;
 using korvan::app::TProgressForm;
 using korvan::app::TSDIAppForm;
@@ -166,7 +166,7 @@ class WorkerFlowsTest final : public QObject {
   TListBox* List() const { return window_->findChild<TListBox*>(QStringLiteral("ListBox1")); }
   QString Notice() const { return StatusNotice(*window_); }
   QString Hint() const { return window_->statusBar()->currentMessage(); }
-  QList<PreviewWindow*> Previews() const { return window_->findChildren<PreviewWindow*>(); }
+  QList<RecordWindow*> Previews() const { return window_->findChildren<RecordWindow*>(); }
   QStringList ListLines() const {
     QStringList lines;
     for (int i = 0; i < List()->count(); ++i) lines.append(List()->item(i)->text());
@@ -694,7 +694,7 @@ void WorkerFlowsTest::stoppedPreviewShowsNothing() {
   StartPreview(0);
   Settle();
   QCOMPARE(Previews().size(), 1);
-  QVERIFY(Previews()[0]->Note().startsWith(QStringLiteral("1000000 events")));
+  QVERIFY(Previews()[0]->Note().startsWith(QStringLiteral("1,000,000 events")));
 }
 
 void WorkerFlowsTest::previewReadFailureShowsWhatWasRead() {
