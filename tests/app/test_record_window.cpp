@@ -716,8 +716,15 @@ void RecordWindowTest::logarithmicAxisFromTheMenu() {
   QVERIFY(log->isEnabled());
   QVERIFY(log->isChecked());
   QVERIFY(window->Chart()->logScale());
-  QVERIFY2(window->Chart()->valueLabels().contains(QStringLiteral("100 mW")),
-           qPrintable(window->Chart()->valueLabels().join(QLatin1Char('|'))));
+  // Decades with their prefixes, however many the axis has room for.
+  const QStringList decades =
+      window->Chart()->valueLabels().filter(QRegularExpression(QStringLiteral(".")));
+  QVERIFY2(decades.contains(QStringLiteral("1 W")) && decades.size() >= 3,
+           qPrintable(decades.join(QLatin1Char('|'))));
+  for (const QString& label : decades) {
+    QVERIFY2(QRegularExpression(QStringLiteral("^(1|10|100) [mk]?W$")).match(label).hasMatch(),
+             qPrintable(label));
+  }
   QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_L));
   QVERIFY(!log->isChecked());
   QVERIFY(!window->Chart()->logScale());

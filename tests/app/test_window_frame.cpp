@@ -2,8 +2,10 @@
 // after it is mapped: the frame, title bar included, comes to fill the
 // desktop's work area with the status bar on the screen, previews cascade
 // inside it, and a progress window stands centred over it and gives the
-// keyboard back when it goes. under_openbox.sh runs it on virtual displays of
+// keyboard back when it goes; the Window menu brings a record window the main
+// window came over back to the front. under_openbox.sh runs it on virtual displays of
 // several sizes; elsewhere it is skipped.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -11,7 +13,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -54,6 +59,7 @@ class WindowFrameTest final : public QObject {
   void frameFillsTheWorkArea();
   void previewsCascadeInsideTheWorkArea();
   void progressWindowIsCentredAndGivesTheKeyboardBack();
+  void windowMenuBringsARecordWindowBack();
 };
 
 void WindowFrameTest::initTestCase() {
@@ -183,6 +189,69 @@ void WindowFrameTest::progressWindowIsCentredAndGivesTheKeyboardBack() {
   QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, kFramedWithin);
   QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, kFramedWithin);
   QVERIFY(window.isEnabled());
+}
+
+namespace {
+
+// The client windows from the bottom of the stack to its top, as the window
+// manager says.
+std::vector<WId> Stacking() {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+  std::vector<WId> ids;
+  if (!xprop.waitForFinished(10000)) return ids;
+  const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
+  const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+  for (auto it = hex.globalMatch(text); it.hasNext();) {
+    ids.push_back(static_cast<WId>(it.next().captured().toULongLong(nullptr, 16)));
+  }
+  return ids;
+}
+
+std::ptrdiff_t Place(const std::vector<WId>& stack, WId id) {
+  const auto at = std::find(stack.begin(), stack.end(), id);
+  return at == stack.end() ? -1 : at - stack.begin();
+}
+
+}  // namespace
+
+// A record window the main window came over (a click into it) is brought
+// back above it by the main window's Window menu.
+void WindowFrameTest::windowMenuBringsARecordWindowBack() {
+  const QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  ScriptedDialogs dialogs;
+  TSDIAppForm window(dialogs);
+  window.show();
+  QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kFramedWithin);
+  window.OpenRecording(
+      WriteFile(dir.filePath(QStringLiteral("demo.esd")), korvan::build::DemoRecording()));
+  QVERIFY(WaitForOperationEnd(window));
+  window.findChild<TListBox*>(QStringLiteral("ListBox1"))->setCurrentRow(3);
+  window.findChild<QAction*>(QStringLiteral("FilePreview1"))->trigger();
+  QVERIFY(WaitForOperationEnd(window));
+  RecordWindow* record = window.findChildren<RecordWindow*>().value(0);
+  QVERIFY(record != nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), record, kFramedWithin);
+  const auto above = [&] {
+    const std::vector<WId> stack = Stacking();
+    return Place(stack, record->winId()) > Place(stack, window.winId());
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(above(), kFramedWithin);
+  // The main window comes to the front, over it.
+  window.activateWindow();
+  window.raise();
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, kFramedWithin);
+  QTRY_VERIFY_WITH_TIMEOUT(!above(), kFramedWithin);
+  // Its entry in the Window menu brings it back.
+  auto* menu = window.findChild<QMenu*>(QStringLiteral("Window1"));
+  QVERIFY(menu != nullptr);
+  emit menu->aboutToShow();
+  QCOMPARE(menu->actions().size(), 1);
+  menu->actions().at(0)->trigger();
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), record, kFramedWithin);
+  QTRY_VERIFY_WITH_TIMEOUT(above(), kFramedWithin);
 }
 
 KORVAN_GUI_TEST_MAIN(WindowFrameTest)
