@@ -14,6 +14,8 @@ namespace {
 constexpr int kFixedColumns = 2;  // the event and its time
 // Runs of rows kept once found.
 constexpr std::size_t kRunsKept = 64;
+// Significant digits of a value the table shows.
+constexpr int kShownDigits = 10;
 
 std::unique_ptr<InputFile> OrEmpty(std::unique_ptr<InputFile> file) {
   if (file != nullptr) return file;
@@ -34,12 +36,13 @@ QString StateText(ColumnValue::State state) {
   return {};
 }
 
-// A value's number as the user's locale writes it, every digit the double
-// needs and no group separators, so that a spreadsheet reads it back exactly.
-QString NumberText(double v) {
+// A value's number as the user's locale writes it, no group separators: in a
+// copy every digit the double needs, so that a spreadsheet reads it back
+// exactly; in the table ten significant digits, its tooltip all of them.
+QString NumberText(double v, bool every = true) {
   QLocale locale;
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale.toString(v, 'g', QLocale::FloatingPointShortest);
+  return locale.toString(v, 'g', every ? QLocale::FloatingPointShortest : kShownDigits);
 }
 
 QString DateTime(std::int64_t seconds, const chart::RecordDay& date, bool alone) {
@@ -179,7 +182,7 @@ QString EventsModel::TimeText(const EventRow& row, bool forCopy) const {
   return DateTime(row.time.seconds, whole_->date, forCopy);
 }
 
-QString EventsModel::Text(const EventRow& row, int column) const {
+QString EventsModel::Text(const EventRow& row, int column, bool every) const {
   if (column == 0) return QString::number(row.index + 1);
   if (column == 1) return TimeText(row, false);
   const auto c = static_cast<std::size_t>((column - kFixedColumns) / 2);
@@ -188,7 +191,7 @@ QString EventsModel::Text(const EventRow& row, int column) const {
   switch (v.state) {
     case ColumnValue::State::Number:
     case ColumnValue::State::Overflow:  // the limit, as the workbook holds it
-      return NumberText(v.value);
+      return NumberText(v.value, every);
     case ColumnValue::State::Infinite:
       return QStringLiteral("inf");
     case ColumnValue::State::None:
@@ -210,7 +213,7 @@ QVariant EventsModel::data(const QModelIndex& index, int role) const {
   if (!entry) return QStringLiteral("…");
   const std::optional<EventRow> event = entries_.At(*entry);
   if (!event) return role == Qt::ToolTipRole ? tr("This event could not be read") : QString();
-  return Text(*event, index.column());
+  return Text(*event, index.column(), role == Qt::ToolTipRole);
 }
 
 QString EventsModel::CopyText(const QItemSelection& selection, std::uint64_t most) const {
@@ -241,7 +244,7 @@ QString EventsModel::CopyText(const QItemSelection& selection, std::uint64_t mos
       if (!event) continue;
       QStringList cells;
       for (int column = 0; column < columnCount(); ++column) {
-        cells.append(column == 1 ? TimeText(*event, true) : Text(*event, column));
+        cells.append(column == 1 ? TimeText(*event, true) : Text(*event, column, true));
       }
       lines.append(cells.join(QLatin1Char('\t')));
     }

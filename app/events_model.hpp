@@ -79,7 +79,8 @@ class EventsModel final : public QAbstractTableModel {
   void EntriesWanted(std::uint64_t first, std::uint64_t count);
 
  private:
-  QString Text(const EventRow& row, int column) const;
+  // A cell's text; `every`: a value with every digit of its double.
+  QString Text(const EventRow& row, int column, bool every) const;
   QString TimeText(const EventRow& row, bool forCopy) const;
   const std::vector<std::uint32_t>* Run(std::uint64_t run) const;
 

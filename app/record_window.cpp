@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStyle>
 
 #include "app/chart_picture.hpp"
 #include "app/message_text.hpp"
@@ -202,13 +203,16 @@ void RecordWindow::CreateTable() {
   table_.setWordWrap(false);
   table_.setAlternatingRowColors(true);
   table_.setContextMenuPolicy(Qt::ActionsContextMenu);
+  // Wide enough for their texts, with a cell's margins.
   const QFontMetrics metrics = table_.fontMetrics();
-  table_.setColumnWidth(0, metrics.horizontalAdvance(QStringLiteral("000000000")));
-  table_.setColumnWidth(1, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00 ")));
+  const int margins = 3 * table_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+  const auto width = [&](const QString& text) { return metrics.horizontalAdvance(text) + margins; };
+  table_.setColumnWidth(0, width(QStringLiteral("000000000")));
+  table_.setColumnWidth(1, width(QStringLiteral("0000-00-00 00:00:00")));
   for (int c = 2; c < model_->columnCount(); ++c) {
-    table_.setColumnWidth(c,
-                          metrics.horizontalAdvance(c % 2 == 0 ? QStringLiteral("Average (dBµV/m) ")
-                                                               : QStringLiteral("Average state")));
+    table_.setColumnWidth(c, std::max(width(model_->Titles().value(c)),
+                                      width(c % 2 == 0 ? QStringLiteral("-0.000000000e-000")
+                                                       : QStringLiteral("overflow"))));
   }
   tableNote_.setObjectName(QStringLiteral("EventsNote"));
   tableLayout_.addWidget(&filterRow_);

@@ -50,8 +50,8 @@ class RecordWindow final : public QMainWindow {
  public:
   // The pixel columns a record window's chart starts with: how finely a
   // record is read for it.
-  static constexpr int kWidth = 1000;
-  static constexpr int kHeight = 700;
+  static constexpr int kWidth = 1200;
+  static constexpr int kHeight = 820;
   // At most this many selected rows are marked on the chart.
   static constexpr std::uint64_t kMostMarked = 2000;
   // At most this many rows are copied: a spreadsheet's sheet holds no more.

@@ -651,9 +651,10 @@ void PreviewChart::RelabelValues(double height) {
     const double step = NiceStep(shown.span() / labels);
     const double first = std::ceil(shown.low / step - 1e-9);
     const double last = std::floor(shown.high / step + 1e-9);
-    // One prefix for the axis: the largest label's.
+    // One prefix for the axis: the largest label's, which may be a thousand
+    // of it (labels up to 1000 V, rather than 0.2 kV to 1.0 kV).
     const double largest = std::max(std::abs(first), std::abs(last)) * step;
-    const int power = labelUnit_.decibel ? 0 : PrefixPower(largest * labelUnit_.scale);
+    const int power = labelUnit_.decibel ? 0 : PrefixPower(largest * labelUnit_.scale * (1 - 1e-6));
     const int decimals = LabelDecimals(step, labelUnit_, power);
     for (double k = first; k <= last; ++k) {
       const double v = k == 0 ? 0.0 : k * step;

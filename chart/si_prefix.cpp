@@ -27,6 +27,13 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The locale's digits and decimal sign, without group separators (1000 V).
+QString Number(const QLocale& locale, double v, char format, int precision) {
+  QLocale plain = locale;
+  plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
+  return plain.toString(v, format, precision);
+}
+
 }  // namespace
 
 int PrefixPower(double magnitude) {
@@ -54,19 +61,19 @@ LabelUnit LabelUnitOf(std::string_view unit) {
 QString SiTextIn(double value, const LabelUnit& unit, int power, int digits,
                  const QLocale& locale) {
   if (unit.decibel || unit.base.isEmpty()) {
-    const QString number = locale.toString(value, 'g', digits);
+    const QString number = Number(locale, value, 'g', digits);
     return unit.base.isEmpty() ? number : number + QLatin1Char(' ') + unit.base;
   }
   const double scaled = value * unit.scale / std::pow(10.0, power);
   const char* prefix = kPrefixes[static_cast<std::size_t>((power - kLowestPower) / 3)];
-  return locale.toString(scaled, 'g', digits) + QLatin1Char(' ') + QString::fromUtf8(prefix) +
+  return Number(locale, scaled, 'g', digits) + QLatin1Char(' ') + QString::fromUtf8(prefix) +
          unit.base;
 }
 
 QString SiLabel(double value, const LabelUnit& unit, int power, int decimals,
                 const QLocale& locale) {
   const double scaled = unit.decibel ? value : value * unit.scale / std::pow(10.0, power);
-  const QString number = locale.toString(scaled, 'f', decimals);
+  const QString number = Number(locale, scaled, 'f', decimals);
   if (unit.base.isEmpty()) return number;
   if (unit.decibel) return number + QLatin1Char(' ') + unit.base;
   return number + QLatin1Char(' ') +

@@ -486,7 +486,7 @@ void RecordWindowTest::copyPutsTheRowsAsTypedText() {
   QTest::keySequence(overflows->Table(), QKeySequence(Qt::CTRL | Qt::Key_C));
   QCOMPARE(QApplication::clipboard()->text().section(QLatin1Char('\n'), 1, 1),
            QStringLiteral("501\t2025-03-14 08:08:20\t147\toverflow\t%1\t")
-               .arg(overflows->Events()->index(0, 4).data().toString()));
+               .arg(overflows->Events()->index(0, 4).data(Qt::ToolTipRole).toString()));
 
   // Without a calendar date: the time of day alone, as the workbook has it,
   // also past midnight (where the table shows the day after the first).

@@ -475,6 +475,14 @@ void PreviewChartTest::valueLabelsCarrySiPrefixes() {
                fine.contains(QString::fromUtf8("29.95 µV/m")),
            qPrintable(fine.join(QLatin1Char('|'))));
   QCOMPARE(fine.removeDuplicates(), 0);
+
+  // Volts up to a thousand: in volts, not as 0.2 kV to 1.0 kV.
+  RecordSeries volts = HandMade({Number(35), Number(999), Number(410), Number(1000)});
+  volts.unit = "V";
+  const PreviewChart esd(volts, 1);
+  QVERIFY2(esd.valueLabels().contains(QStringLiteral("1000 V")) &&
+               esd.valueLabels().contains(QStringLiteral("0 V")),
+           qPrintable(esd.valueLabels().join(QLatin1Char('|'))));
 }
 
 // Zoomed, the chart draws the stretch of the record read again for the shown
