@@ -572,6 +572,11 @@ void PreviewChart::ResetZoom() {
 }
 
 void PreviewChart::ApplyRanges() {
+  // Times of one day; across days, dates too (or the days after the first).
+  const bool days = time_.shown().span() > kSecondsPerDay;
+  timeAxis_->setTitleText(!days          ? tr("Time of day")
+                          : record_.date ? tr("Date and time")
+                                         : tr("Time of day and days after the first"));
   timeAxis_->setRange(time_.shown().low, time_.shown().high);
   timeAxis_->setStartValue(time_.shown().low);
   const Scale& scale = value_.scale();

@@ -329,6 +329,22 @@ void ChartViewTest::timeLabelsFollowTheZoom() {
   QVERIFY(s.chart->timeLabels().at(1).seconds - s.chart->timeLabels().at(0).seconds < wideStep);
   // Seconds shown on steps below a minute.
   QCOMPARE(s.chart->timeLabels().at(0).time.size(), 8);
+  const auto* axis = qobject_cast<QCategoryAxis*>(s.chart->axes(Qt::Horizontal).value(0));
+  QVERIFY(axis != nullptr);
+  QCOMPARE(axis->titleText(), QStringLiteral("Time of day"));
+
+  // Across days: the axis says so, dated or not.
+  for (const bool dated : {true, false}) {
+    RecordSeries weeks = HandMade(Wave(3));
+    for (std::size_t i = 0; i < 3; ++i) {
+      weeks.series[0][i].seconds = 36000 + static_cast<double>(i) * 7 * 86400;
+    }
+    if (dated) weeks.date = std::chrono::year(2025) / 3 / 14;
+    PreviewChart chart(weeks, 1);
+    const auto* across = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).value(0));
+    QCOMPARE(across->titleText(), dated ? QStringLiteral("Date and time")
+                                        : QStringLiteral("Time of day and days after the first"));
+  }
 }
 
 // A small chart leaves out its title and axis titles, and then the dates under
