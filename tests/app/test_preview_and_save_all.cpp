@@ -226,9 +226,13 @@ void PreviewAndSaveAllTest::previewOfAWideRecordIsReduced() {
   const RecordWindow* preview = Previews()[0];
   QVERIFY(preview->Note().startsWith(
       QStringLiteral("200,000 events, each pixel column drawn as its lowest and highest value")));
+  // The events drawn: the tops of the stems of this ESD record.
   qsizetype points = 0;
   for (QAbstractSeries* s : preview->Chart()->series()) {
-    points += static_cast<QXYSeries*>(s)->count();
+    const auto* described = preview->Chart()->Described(s);
+    if (described != nullptr && described->role == SeriesRole::Tops) {
+      points += static_cast<QXYSeries*>(s)->count();
+    }
   }
   QVERIFY(points <= 2 * RecordWindow::kWidth * 4);  // a screen of any density up to 4
   QVERIFY(points >= RecordWindow::kWidth);
