@@ -29,6 +29,14 @@ QByteArray ChartPictureBytes(const chart::PreviewChart& chart, const ChartPictur
   const QSizeF layout = QSizeF(pixels) * (kScreenDpi / dpi);
   const QRectF target(QPointF(0, 0), QSizeF(pixels));
   const std::unique_ptr<chart::PreviewChart> copy = chart.Copy();
+  // The title line over it: the file and the record, then what it was set to.
+  const qsizetype split =
+      title.indexOf(QStringLiteral(" — "), title.indexOf(QStringLiteral(" — ")) + 3);
+  copy->SetHeading(split < 0 ? title.toHtmlEscaped()
+                             : QStringLiteral("%1<br><span style=\"font-weight:normal; "
+                                              "font-size:small\">%2</span>")
+                                   .arg(title.left(split).toHtmlEscaped(),
+                                        title.mid(split + 3).toHtmlEscaped()));
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -51,7 +59,9 @@ QByteArray ChartPictureBytes(const chart::PreviewChart& chart, const ChartPictur
       svg.setOutputDevice(&buffer);
       svg.setSize(pixels);
       svg.setViewBox(target);
-      svg.setResolution(static_cast<int>(dpi));
+      // Its units are pixels at 96 dpi: text at any other resolution would be
+      // sized twice over (the drawing's scale is the layout's already).
+      svg.setResolution(static_cast<int>(kScreenDpi));
       svg.setTitle(title);
       svg.setDescription(description);
       QPainter painter(&svg);

@@ -16,8 +16,10 @@
 
 namespace korvan::app {
 
-// The chart drawn in the picture's format, at its size and resolution, with
-// `title` and `description` where the format keeps them (SVG, PDF).
+// The chart drawn in the picture's format, at its size and resolution, under
+// `title` ("demo.esd — 00004 EMI_EIRP — its settings": the settings on a line
+// of their own), which SVG and PDF keep as the document's title with
+// `description`.
 QByteArray ChartPictureBytes(const chart::PreviewChart& chart, const ChartPicture& picture,
                              const QString& title, const QString& description);
 

@@ -615,6 +615,16 @@ void RecordWindow::CopyRows() {
   auto* mime = new QMimeData;
   mime->setText(text);
   QApplication::clipboard()->setMimeData(mime);  // the clipboard owns it
+  // What went: a sheet's rows at most.
+  const auto copied = static_cast<std::uint64_t>(text.count(QLatin1Char('\n')) - 1);
+  std::uint64_t selected = 0;
+  for (const QItemSelectionRange& range : selection) {
+    selected += static_cast<std::uint64_t>(range.height());
+  }
+  tableNote_.setText(copied < selected ? tr("Copied the first %1 of %2 events selected")
+                                             .arg(GroupedCount(copied), GroupedCount(selected))
+                     : copied == 1 ? tr("Copied 1 event")
+                                   : tr("Copied %1 events").arg(GroupedCount(copied)));
 }
 
 }  // namespace korvan::app

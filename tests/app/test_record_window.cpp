@@ -472,6 +472,7 @@ void RecordWindowTest::copyPutsTheRowsAsTypedText() {
                         "2\t2026-06-02 11:02:00\t2,275732725087465\t\t0,07196498757058661\t\n"));
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   Action(window, "RecordCopyRows")->trigger();
+  QCOMPARE(window->TableNote(), QStringLiteral("Copied 3 events"));
   QVERIFY(QApplication::clipboard()->text().contains(
       QStringLiteral("\n3\t2026-06-02 11:04:00\t7.196498757058032\t\t0.22757327250875595\t\n")));
 
