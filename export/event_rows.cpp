@@ -204,7 +204,7 @@ std::vector<std::uint32_t> EventRows::AboveInOrder(InputFile& recording, const L
   if (count == 0) return out;
   // The stride holding the first of them, and how many above the threshold come before it there.
   const auto at = std::upper_bound(aboveBefore_.begin(), aboveBefore_.end(), first);
-  const auto stride = static_cast<std::size_t>(at - aboveBefore_.begin()) - 1;
+  auto stride = static_cast<std::size_t>(at - aboveBefore_.begin()) - 1;
   std::uint64_t skip = first - aboveBefore_[stride];
   out.reserve(static_cast<std::size_t>(count));
   EachEntry collect([&](const WalkEntry& e) {
@@ -216,8 +216,14 @@ std::vector<std::uint32_t> EventRows::AboveInOrder(InputFile& recording, const L
     out.push_back(e.index());
     return out.size() < count;
   });
-  const auto from = static_cast<std::uint32_t>(range_.first + stride * kClockStride);
-  WalkRecordRange(recording, record, {from, range_.end}, progress, collect);
+  // Only the strides with an entry above the threshold are read.
+  for (; stride + 1 < aboveBefore_.size() && out.size() < count; ++stride) {
+    if (aboveBefore_[stride + 1] == aboveBefore_[stride]) continue;
+    const auto from = static_cast<std::uint32_t>(range_.first + stride * kClockStride);
+    const auto to = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{from} + kClockStride, range_.end));
+    if (!Whole(WalkRecordRange(recording, record, {from, to}, progress, collect))) break;
+  }
   return out;
 }
 
