@@ -551,7 +551,7 @@ void TSDIAppForm::FileSave1Execute() {
           const ExportResult& result) { SaveEnded(chosen, result, undated); });
   // Stopped, a workbook is still made of the rows written, which takes a while.
   if (chosen->format == SaveFormat::Workbook && operation_ != nullptr) {
-    connect(operation_.get(), &LongOperation::Finishing, this, [this] {
+    connect(operation_.get(), &LongOperation::MakingFile, this, [this] {
       if (operation_ != nullptr && operation_->StopRequested()) {
         ShowNotice(tr("Finishing the workbook (rows written so far)…"));
       }

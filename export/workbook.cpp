@@ -453,7 +453,7 @@ ExportResult ExportWorkbookRecord(InputFile& recording, const ListedRecord& reco
                                   Progress& progress, const WorkbookOptions& options) {
   Workbook workbook(false, options);
   ExportResult result = workbook.Add(recording, record, progress);
-  progress.Finishing();
+  progress.MakingFile();
   std::error_code error;
   if (!workbook.Finish(out, error) && result.status != ExportStatus::WriteError) {
     result.status = ExportStatus::WriteError;

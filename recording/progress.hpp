@@ -35,10 +35,11 @@ class Progress {
   // asks for a stop as well; a scan then discards what it found instead of
   // listing it, however its search ended.
   virtual bool Abandoned() { return false; }
-  // A writer has taken its last entry and starts making its file of what it
-  // was given (a workbook is made and copied only then, which takes a while),
-  // also after a stop.
-  virtual void Finishing() {}
+  // The operation has written what it takes and now makes its output file
+  // from it, which can take a while (a workbook is assembled and compressed
+  // from its scratch files): a front end may say so. Called once, on the
+  // operation's thread, by the writers that have such a stage.
+  virtual void MakingFile() {}
 
   // Whether it is time to report and poll. Called at every step of a long loop,
   // so it only counts steps, and looks at the clock every 64th.
