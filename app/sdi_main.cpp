@@ -549,14 +549,17 @@ void TSDIAppForm::FileSave1Execute() {
       [this, chosen = chosen->path,
        undated = undated ? std::vector{record.listNumber} : std::vector<std::int32_t>{}](
           const ExportResult& result) { SaveEnded(chosen, result, undated); });
+  if (chosen->format == SaveFormat::Workbook) SayWhenFinishingAWorkbook();
+}
+
+void TSDIAppForm::SayWhenFinishingAWorkbook() {
   // Stopped, a workbook is still made of the rows written, which takes a while.
-  if (chosen->format == SaveFormat::Workbook && operation_ != nullptr) {
-    connect(operation_.get(), &LongOperation::MakingFile, this, [this] {
-      if (operation_ != nullptr && operation_->StopRequested()) {
-        ShowNotice(tr("Finishing the workbook (rows written so far)…"));
-      }
-    });
-  }
+  if (operation_ == nullptr) return;
+  connect(operation_.get(), &LongOperation::MakingFile, this, [this] {
+    if (operation_ != nullptr && operation_->StopRequested()) {
+      ShowNotice(tr("Finishing the workbook (rows written so far)…"));
+    }
+  });
 }
 
 void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
@@ -625,6 +628,7 @@ void TSDIAppForm::FileSaveAll1Execute() {
       [this, target, format = *format](const SaveAllRun& done) {
         SaveAllEnded(target, format, done);
       });
+  if (*format == SaveFormat::Workbook) SayWhenFinishingAWorkbook();
 }
 
 void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const SaveAllRun& done) {

@@ -132,6 +132,9 @@ class TSDIAppForm final : public QMainWindow {
   template <class Result, class Work, class Outcome>
   void RunOperation(ProgressKind kind, Work work, Outcome outcome);
   void EndOperation();
+  // Once the running save, stopped, makes its workbook of the rows written,
+  // the status bar says so.
+  void SayWhenFinishingAWorkbook();
   void ScanEnded(const QString& path, OpenedRecording opened);
   // undated: the list numbers of the records saved without a calendar date.
   void SaveEnded(const QString& chosen, const ExportResult& result,
