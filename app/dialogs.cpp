@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -11,15 +12,19 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSpacerItem>
+#include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/save_formats.hpp"
+#include "app/typed_input.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan::app {
@@ -112,7 +117,9 @@ std::optional<SaveAnswer> QtDialogs::AskSavePath(QWidget* parent, const QString&
     dialog.selectFile(NameInFormat(QFileInfo(typed.constFirst()).fileName(), chosen));
   });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return SaveAnswer{dialog.selectedFiles().constFirst(), formatOf(dialog.selectedNameFilter())};
+  // A name typed with a format's ending saves in that format.
+  const QString path = dialog.selectedFiles().constFirst();
+  return SaveAnswer{path, FormatOfTypedName(path, formatOf(dialog.selectedNameFilter()), formats)};
 }
 
 std::optional<SaveFormat> QtDialogs::AskSaveAllFormat(QWidget* parent,
@@ -126,8 +133,9 @@ std::optional<SaveFormat> QtDialogs::AskSaveAllFormat(QWidget* parent,
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(new QLabel(Tr("Save every record as:"), &dialog));
   auto* choices = new QButtonGroup(&dialog);
+  QString used;
   for (std::size_t i = 0; i < formats.size(); ++i) {
-    auto* choice = new QRadioButton(SaveAllChoice(formats[i]), &dialog);
+    auto* choice = new QRadioButton(WithMnemonic(SaveAllChoice(formats[i]), used), &dialog);
     choice->setChecked(formats[i] == format);
     choices->addButton(choice, static_cast<int>(i));
     layout->addWidget(choice);
@@ -154,17 +162,101 @@ std::optional<QString> QtDialogs::AskFolder(QWidget* parent, const QString& fold
   return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtDialogs::AskImagePath(QWidget* parent, const QString& proposedName) {
-  const QFileInfo proposed(proposedName);
-  const QString folder = proposed.isAbsolute() ? proposed.absolutePath() : QString();
-  QFileDialog dialog(parent, Tr("Save chart as PNG"), StartFolder(folder, kDataFolder),
-                     Tr("PNG pictures (*.png)"));
+QString ChartSuffix(ChartFormat format) {
+  switch (format) {
+    case ChartFormat::Png:
+      return QStringLiteral("png");
+    case ChartFormat::Svg:
+      return QStringLiteral("svg");
+    case ChartFormat::Pdf:
+      return QStringLiteral("pdf");
+  }
+  return QStringLiteral("png");
+}
+
+QString WithMnemonic(const QString& text, QString& used) {
+  if (text.contains(QLatin1Char('&'))) return text;
+  // A word's first letter where one is free, else any letter.
+  for (const bool wordStart : {true, false}) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const QChar c = text[i].toLower();
+      if (!c.isLetterOrNumber() || used.contains(c)) continue;
+      if (wordStart && i > 0 && text[i - 1].isLetterOrNumber()) continue;
+      used.append(c);
+      return text.left(i) + QLatin1Char('&') + text.mid(i);
+    }
+  }
+  return text;
+}
+
+std::optional<ChartPicture> QtDialogs::AskChartPicture(QWidget* parent,
+                                                       const ChartPicture& proposed) {
+  // First what to make: the format, the size and the resolution.
+  QDialog settings(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  settings.setObjectName(QStringLiteral("ChartPicture"));
+  settings.setWindowTitle(Tr("Save chart as"));
+  auto* form = new QFormLayout(&settings);
+  auto* format = new QComboBox(&settings);
+  format->setObjectName(QStringLiteral("ChartFormat"));
+  format->addItem(Tr("PNG picture"), static_cast<int>(ChartFormat::Png));
+  format->addItem(Tr("SVG drawing (vector)"), static_cast<int>(ChartFormat::Svg));
+  format->addItem(Tr("PDF document (vector)"), static_cast<int>(ChartFormat::Pdf));
+  format->setCurrentIndex(format->findData(static_cast<int>(proposed.format)));
+  const auto spin = [&](const char* name, int low, int high, int value, const QString& suffix) {
+    auto* box = new QSpinBox(&settings);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(low, high);
+    box->setValue(value);
+    box->setSuffix(suffix);
+    return box;
+  };
+  auto* width = spin("ChartWidth", 200, 20000, proposed.pixels.width(), Tr(" px"));
+  auto* height = spin("ChartHeight", 150, 20000, proposed.pixels.height(), Tr(" px"));
+  auto* dpi = spin("ChartResolution", 48, 1200, proposed.dpi, Tr(" dpi"));
+  form->addRow(Tr("&Format:"), format);
+  form->addRow(Tr("&Width:"), width);
+  form->addRow(Tr("&Height:"), height);
+  form->addRow(Tr("&Resolution:"), dpi);
+  auto* printed = new QLabel(&settings);
+  const auto showPrinted = [&] {
+    // The size on paper, which the resolution sets.
+    printed->setText(Tr("%1 × %2 cm on paper")
+                         .arg(QLocale().toString(width->value() * 2.54 / dpi->value(), 'f', 1),
+                              QLocale().toString(height->value() * 2.54 / dpi->value(), 'f', 1)));
+  };
+  showPrinted();
+  for (QSpinBox* box : {width, height, dpi}) {
+    QObject::connect(box, &QSpinBox::valueChanged, &settings, showPrinted);
+  }
+  form->addRow(QString(), printed);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &settings);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &settings, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &settings, &QDialog::reject);
+  form->addRow(buttons);
+  if (settings.exec() != QDialog::Accepted) return std::nullopt;
+  ChartPicture chosen = proposed;
+  chosen.format = static_cast<ChartFormat>(format->currentData().toInt());
+  chosen.pixels = QSize(width->value(), height->value());
+  chosen.dpi = dpi->value();
+
+  // Then the file, its name ending as the format does.
+  const QString suffix = ChartSuffix(chosen.format);
+  const QFileInfo name(proposed.path);
+  const QString folder = name.isAbsolute() ? name.absolutePath() : QString();
+  const QStringList filters{Tr("PNG pictures (*.png)"), Tr("SVG drawings (*.svg)"),
+                            Tr("PDF documents (*.pdf)")};
+  QFileDialog dialog(parent, Tr("Save chart as"), StartFolder(folder, kDataFolder),
+                     filters[static_cast<qsizetype>(chosen.format)]);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDefaultSuffix(QStringLiteral("png"));
-  if (!proposedName.isEmpty()) dialog.selectFile(proposed.fileName());
+  dialog.setDefaultSuffix(suffix);
+  if (!proposed.path.isEmpty()) {
+    dialog.selectFile(name.completeBaseName() + QLatin1Char('.') + suffix);
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().constFirst();
+  chosen.path = dialog.selectedFiles().constFirst();
+  return chosen;
 }
 
 bool QtDialogs::AskYesNo(QWidget* parent, const QString& question) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include <QSize>
 #include <QString>
 
 #include "export/output_format.hpp"
@@ -16,6 +17,16 @@ class QWidget;
 namespace korvan::app {
 
 enum class MessageIcon { None, Warning, Error };
+
+// A chart's picture: the file, its format, its size in pixels (points of
+// the vector formats) and its resolution.
+enum class ChartFormat { Png, Svg, Pdf };
+struct ChartPicture {
+  QString path;
+  ChartFormat format = ChartFormat::Png;
+  QSize pixels{1600, 900};
+  int dpi = 150;
+};
 
 // The file a save dialog was given and the format chosen in it.
 struct SaveAnswer {
@@ -48,9 +59,11 @@ class Dialogs {
                                                      SaveFormat format) = 0;
   // The folder to save every record into; nothing when the user cancels.
   virtual std::optional<QString> AskFolder(QWidget* parent, const QString& folder) = 0;
-  // The PNG file to save a chart's picture in. proposedName is a bare name or
-  // the full name chosen last time; nothing when the user cancels.
-  virtual std::optional<QString> AskImagePath(QWidget* parent, const QString& proposedName) = 0;
+  // The picture to save a chart as: its format, size and resolution, then its
+  // file. `proposed` is what was chosen last, its path a bare name or the full
+  // name chosen last time; nothing when the user cancels.
+  virtual std::optional<ChartPicture> AskChartPicture(QWidget* parent,
+                                                      const ChartPicture& proposed) = 0;
   // A modal question with the application's caption and the buttons Yes and
   // No (the default); true for Yes.
   virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
@@ -69,10 +82,18 @@ class QtDialogs final : public Dialogs {
   std::optional<SaveFormat> AskSaveAllFormat(QWidget* parent, std::span<const SaveFormat> formats,
                                              SaveFormat format) override;
   std::optional<QString> AskFolder(QWidget* parent, const QString& folder) override;
-  std::optional<QString> AskImagePath(QWidget* parent, const QString& proposedName) override;
+  std::optional<ChartPicture> AskChartPicture(QWidget* parent,
+                                              const ChartPicture& proposed) override;
   bool AskYesNo(QWidget* parent, const QString& question) override;
   void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) override;
 };
+
+// The ending of a chart's picture: "png", "svg", "pdf".
+QString ChartSuffix(ChartFormat format);
+
+// A choice's text with a mnemonic: an ampersand before its first letter not
+// among `used` (which it joins), where the text has none yet.
+QString WithMnemonic(const QString& text, QString& used);
 
 // The width a window needs for its title bar to show `caption` whole: the
 // caption in a bold title font, with room for the frame's icon and buttons.

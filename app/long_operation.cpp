@@ -25,6 +25,10 @@ class LongOperation::WorkerProgress final : public korvan::Progress {
           &operation_, [op = &operation_] { op->ShowProgress(); }, Qt::QueuedConnection);
     }
   }
+  void MakingFile() override {
+    QMetaObject::invokeMethod(
+        &operation_, [op = &operation_] { emit op->MakingFile(); }, Qt::QueuedConnection);
+  }
   bool StopRequested() override { return operation_.StopRequested(); }
   bool Abandoned() override { return operation_.abandoned_.load(std::memory_order_acquire); }
 

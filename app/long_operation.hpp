@@ -60,6 +60,8 @@ class LongOperation final : public QObject {
 
  signals:
   void WorkDone();
+  // The work's writer makes its file from what it wrote (Progress::MakingFile).
+  void MakingFile();
 
  private:
   class WorkerProgress;

@@ -27,7 +27,7 @@
 #include "app/icons.hpp"
 #include "app/message_text.hpp"
 #include "app/notices.hpp"
-#include "app/preview_window.hpp"
+#include "app/record_window.hpp"
 #include "app/save_formats.hpp"
 #include "export/export_message.hpp"
 #include "export/fixed_csv.hpp"
@@ -282,6 +282,12 @@ void TSDIAppForm::CreateMenusAndToolBar() {
   file->addSeparator();
   file->addAction(&FileExit1);
 
+  Window1 = mainMenu->addMenu(tr("&Window"));
+  Window1->setObjectName(QStringLiteral("Window1"));
+  Window1->menuAction()->setStatusTip(tr("The record windows open"));
+  connect(Window1, &QMenu::aboutToShow, this, &TSDIAppForm::UpdateWindowMenu);
+  UpdateWindowMenu();
+
   QMenu* help = mainMenu->addMenu(tr("&Help"));
   help->setObjectName(QStringLiteral("Help1"));
   help->menuAction()->setStatusTip(tr("Help topics"));
@@ -325,7 +331,32 @@ void TSDIAppForm::UpdateRecentFiles() {
   RecentFiles1->addSeparator();
   RecentFiles1->addAction(&ClearRecentFiles1);
   // Open's companion: live only where Open is, and while there is a file to offer.
-  RecentFiles1->menuAction()->setEnabled(CommandsIn(state_).open && !files.isEmpty());
+  // The menu itself is disabled too: a menu takes its action's state from its
+  // own, which the window's coming back from a long operation enables.
+  const bool live = CommandsIn(state_).open && !files.isEmpty();
+  RecentFiles1->setEnabled(live);
+  RecentFiles1->menuAction()->setEnabled(live);
+}
+
+void TSDIAppForm::UpdateWindowMenu() {
+  for (QAction* old : Window1->actions()) {
+    Window1->removeAction(old);
+    old->deleteLater();
+  }
+  int number = 0;
+  for (RecordWindow* window : findChildren<RecordWindow*>(Qt::FindDirectChildrenOnly)) {
+    if (!window->isVisible()) continue;
+    QString text = window->windowTitle();
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* entry =
+        Window1->addAction(++number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(text) : text);
+    connect(entry, &QAction::triggered, window, [window] {
+      window->showNormal();
+      window->raise();
+      window->activateWindow();
+    });
+  }
+  if (number == 0) Window1->addAction(tr("No record window"))->setEnabled(false);
 }
 
 void TSDIAppForm::OpenRecentFile(const QString& path) {
@@ -349,8 +380,8 @@ void TSDIAppForm::SetState(WindowState state) {
   for (QAction* command : {&FileSave1, &FileSaveAll1, &FilePreview1, &FileClose1}) {
     command->setEnabled(commands.record);
   }
-  UpdateRecentFiles();
   setEnabled(commands.input);
+  UpdateRecentFiles();
 }
 
 void TSDIAppForm::EnterNoFileState() {
@@ -471,7 +502,7 @@ void TSDIAppForm::ScanEnded(const QString& path, OpenedRecording opened) {
       return;
     case OpenOutcome::NoRecord:
       ShowMessage(FailureText(message, path), MessageIcon::Error);
-      close();  // ends the application
+      EnterNoFileState();
       return;
   }
 }
@@ -518,6 +549,17 @@ void TSDIAppForm::FileSave1Execute() {
       [this, chosen = chosen->path,
        undated = undated ? std::vector{record.listNumber} : std::vector<std::int32_t>{}](
           const ExportResult& result) { SaveEnded(chosen, result, undated); });
+  if (chosen->format == SaveFormat::Workbook) SayWhenFinishingAWorkbook();
+}
+
+void TSDIAppForm::SayWhenFinishingAWorkbook() {
+  // Stopped, a workbook is still made of the rows written, which takes a while.
+  if (operation_ == nullptr) return;
+  connect(operation_.get(), &LongOperation::MakingFile, this, [this] {
+    if (operation_ != nullptr && operation_->StopRequested()) {
+      ShowNotice(tr("Finishing the workbook (rows written so far)…"));
+    }
+  });
 }
 
 void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
@@ -531,13 +573,15 @@ void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
       return;
     case ExportStatus::CutShort:
     case ExportStatus::UnknownMode:
-      ShowMessage(FailureText(message, RecordingPath), MessageIcon::Warning);
-      return;
     case ExportStatus::ReadError:
     case ExportStatus::WriteError: {
+      // The file the message is about: the recording read, or the file saved.
       const bool recording = SubjectOf(result.status) == MessageSubject::Recording;
-      ShowMessage(FailureText(message, recording ? RecordingPath : chosen, result.error),
-                  MessageIcon::Error);
+      ShowMessage(
+          FailureText(message, recording ? RecordingPath : chosen, result.error),
+          result.status == ExportStatus::CutShort || result.status == ExportStatus::UnknownMode
+              ? MessageIcon::Warning
+              : MessageIcon::Error);
       return;
     }
   }
@@ -578,6 +622,7 @@ void TSDIAppForm::FileSaveAll1Execute() {
       [this, target, format = *format](const SaveAllResult& run) {
         SaveAllEnded(target, format, run);
       });
+  if (*format == SaveFormat::Workbook) SayWhenFinishingAWorkbook();
 }
 
 void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const SaveAllResult& run) {
@@ -595,8 +640,8 @@ void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const S
     const QString subject = oneFile ? tr("Record %1").arg(saved.record.listNumber)
                                     : QFile::decodeName(saved.path.filename().string().c_str());
     QString problem = QStringLiteral("%1: %2").arg(subject, FromCore(message));
-    if (saved.result.status == ExportStatus::ReadError) {
-      // The recording could not be read, not the file saved.
+    if (SubjectOf(saved.result.status) == MessageSubject::Recording) {
+      // About the recording (not read, or its record cut short), not the file saved.
       problem += QStringLiteral(" (%1)").arg(
           QDir::toNativeSeparators(RecordingPath) +
           (saved.result.error ? QStringLiteral(": ") + ReasonText(saved.result.error) : QString()));
@@ -633,30 +678,31 @@ void TSDIAppForm::FilePreview1Execute() {
   if (row < 0) return;
   const ListedRecord record = Recording.ListedAt(static_cast<std::size_t>(row));
   // One column of the chart per pixel of its window, at the screen's density.
-  const auto columns = static_cast<std::size_t>(PreviewWindow::kWidth * devicePixelRatioF());
+  const auto columns = static_cast<std::size_t>(RecordWindow::kWidth * devicePixelRatioF());
   RunOperation<RecordSeries>(
       ProgressKind::Recording,
       [recording = Recording.file.get(), record, columns](Progress& progress) {
         return ReadRecordSeries(*recording, record, columns, progress);
       },
-      [this, listNumber = record.listNumber](const RecordSeries& series) {
-        PreviewEnded(listNumber, series);
-      });
+      [this, record](const RecordSeries& series) { PreviewEnded(record, series); });
 }
 
-void TSDIAppForm::PreviewEnded(std::int32_t listNumber, const RecordSeries& series) {
-  // A stop shows no preview.
+void TSDIAppForm::PreviewEnded(const ListedRecord& record, const RecordSeries& series) {
+  // A stop shows no record window.
   if (series.result.status == ExportStatus::Stopped) return;
   if (series.result.status == ExportStatus::ReadError) {
     ShowMessage(FailureText(ExportMessage(series.result), RecordingPath, series.result.error),
                 MessageIcon::Error);
   }
   // What could be read is shown; its own window owns it and goes when closed.
-  auto* preview = std::make_unique<PreviewWindow>(series, listNumber, dialogs_, this).release();
-  PlacePreview(*preview);
-  preview->show();
-  preview->raise();
-  preview->activateWindow();
+  // A child of the main window, it stays above it.
+  auto* window = std::make_unique<RecordWindow>(series, RecordSource{files_, RecordingPath, record},
+                                                dialogs_, this)
+                     .release();
+  PlaceRecordWindow(*window);
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 bool TSDIAppForm::ReplaceAllowed(const QString& folder, const OutputFormat& format) {
@@ -672,20 +718,20 @@ bool TSDIAppForm::ReplaceAllowed(const QString& folder, const OutputFormat& form
          dialogs_.AskYesNo(this, ReplaceQuestion(existing, Recording.count(), folder));
 }
 
-void TSDIAppForm::PlacePreview(PreviewWindow& preview) {
-  // Offset from the newest preview still shown, or the first of a new cascade.
-  const PreviewWindow* previous = nullptr;
-  for (const PreviewWindow* shown : findChildren<PreviewWindow*>(Qt::FindDirectChildrenOnly)) {
+void TSDIAppForm::PlaceRecordWindow(RecordWindow& preview) {
+  // Offset from the newest record window still shown, or the first of a new cascade.
+  const RecordWindow* previous = nullptr;
+  for (const RecordWindow* shown : findChildren<RecordWindow*>(Qt::FindDirectChildrenOnly)) {
     if (shown != &preview && shown->isVisible()) previous = shown;
   }
-  // The frame a preview gets is the previous one's, once the window manager
+  // The frame a record window gets is the previous one's, once the window manager
   // has told it; before that the main window's, which may lack the handles a
   // resizable window's frame has.
   QMargins frame = FrameMargins(*this);
   if (previous != nullptr && !FrameMargins(*previous).isNull()) frame = FrameMargins(*previous);
   const Cascade cascade{screen()->availableGeometry(), frame};
   // Never below what its layout needs, which it would grow to once shown.
-  preview.resize(cascade.FittedSize(QSize(PreviewWindow::kWidth, PreviewWindow::kHeight))
+  preview.resize(cascade.FittedSize(QSize(RecordWindow::kWidth, RecordWindow::kHeight))
                      .expandedTo(preview.minimumSizeHint()));
   preview.move(cascade.NextFramePosition(
       preview.size(),
@@ -744,15 +790,21 @@ void TSDIAppForm::closeEvent(QCloseEvent* event) {
 }
 
 void TSDIAppForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (state_ == WindowState::NoFile && DroppedRecording(event->mimeData())) {
+  // Taken with a recording listed too, so that the drop can say why it opens nothing.
+  if (state_ != WindowState::Busy && DroppedRecording(event->mimeData())) {
     event->acceptProposedAction();
   }
 }
 
 void TSDIAppForm::dropEvent(QDropEvent* event) {
   const std::optional<QString> path = DroppedRecording(event->mimeData());
-  if (state_ != WindowState::NoFile || !path) return;
+  if (!path || state_ == WindowState::Busy) return;
   event->acceptProposedAction();
+  if (state_ == WindowState::Listed) {
+    ShowNotice(tr("%1 is not opened: close %2 first (File > Close)")
+                   .arg(QFileInfo(*path).fileName(), QFileInfo(RecordingPath).fileName()));
+    return;
+  }
   // Not inside the drop: the drag source waits until it returns.
   QTimer::singleShot(0, this, [this, recording = *path] { OpenRecording(recording); });
 }

@@ -40,7 +40,7 @@ struct RecordSeries;
 
 namespace korvan::app {
 
-class PreviewWindow;
+class RecordWindow;
 
 // The main window's own client area, where the list does not cover it.
 class ClientArea final : public QWidget {
@@ -110,7 +110,9 @@ class TSDIAppForm final : public QMainWindow {
   // Whether Save All may go on into folder: yes where none of its files exist
   // there yet, else the user's answer.
   bool ReplaceAllowed(const QString& folder, const OutputFormat& format);
-  void PlacePreview(PreviewWindow& preview);
+  void PlaceRecordWindow(RecordWindow& window);
+  // The Window menu: a line for each record window, which brings it to the front.
+  void UpdateWindowMenu();
   void FormClose();
   // Enables the commands of the state and the window's input (CommandsIn).
   void SetState(WindowState state);
@@ -130,12 +132,15 @@ class TSDIAppForm final : public QMainWindow {
   template <class Result, class Work, class Outcome>
   void RunOperation(ProgressKind kind, Work work, Outcome outcome);
   void EndOperation();
+  // Once the running save, stopped, makes its workbook of the rows written,
+  // the status bar says so.
+  void SayWhenFinishingAWorkbook();
   void ScanEnded(const QString& path, OpenedRecording opened);
   // undated: the list numbers of the records saved without a calendar date.
   void SaveEnded(const QString& chosen, const ExportResult& result,
                  std::span<const std::int32_t> undated);
   void SaveAllEnded(const QString& target, SaveFormat format, const SaveAllResult& run);
-  void PreviewEnded(std::int32_t listNumber, const RecordSeries& series);
+  void PreviewEnded(const ListedRecord& record, const RecordSeries& series);
 
   Dialogs& dialogs_;
   FileSystem& files_;
@@ -150,6 +155,7 @@ class TSDIAppForm final : public QMainWindow {
   QAction HelpAbout1{&ActionList1};
   QAction FileClose1{this};
   QMenu* RecentFiles1;  // a child of the window
+  QMenu* Window1;       // a child of the window
   QAction ClearRecentFiles1{this};
 
   ClientArea client_{this};

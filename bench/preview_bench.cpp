@@ -1,8 +1,10 @@
-// Opening the preview of a record of 20 million events: reading its series
-// reduced to the chart's pixel columns, and (with the window's Qt) building and
-// drawing the chart, against one plain sequential read of the same file. The
-// preview should open within about a second and hold memory bounded by the
-// chart's width, not by the record.
+// Opening the record window of a record of 20 million events: reading its
+// series reduced to the chart's pixel columns, and (with the window's Qt)
+// building and drawing the chart and the events table's first screen of rows,
+// against one plain sequential read of the same file; then each zoom's read of
+// the shown range again, which is to take no longer than the first reduction.
+// The window should open within about a second, its table's first screen
+// within 0.1 s, and hold memory bounded by the chart's width, not by the record.
 //
 //   preview_bench [--entries=20000000] [--columns=1200] [--dir=FOLDER] [benchmark flags]
 //
@@ -15,11 +17,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "bench_support.hpp"
 #include "export/record_series.hpp"
@@ -30,6 +35,7 @@
 #ifdef KORVAN_BENCH_CHART
 #include <QApplication>
 
+#include "app/events_model.hpp"
 #include "chart/preview_chart.hpp"
 #endif
 
@@ -41,6 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using korvan::bench::QuietProgress;
+using korvan::bench::RatioReporter;
 using korvan::bench::SequentialRead;
 using korvan::bench::StatusBytes;
 using korvan::bench::WriteAll;
@@ -143,6 +150,54 @@ void BM_ReadRecordSeries(benchmark::State& state) {
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadRecordSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The series as the window read it, once.
+const korvan::RecordSeries& Whole() {
+  static const korvan::RecordSeries whole = ReadSeries();
+  return whole;
+}
+
+// A zoom's read as the window makes it: the entries between the shown times,
+// found from the first read, read again into the chart's columns.
+struct Zoom {
+  const char* name;
+  double part;  // of the record's time span, about its middle; 0: kZoomEvents events
+};
+constexpr std::uint32_t kZoomEvents = 50;
+constexpr Zoom kZooms[] = {
+    {"BM_ReadZoomed/half", 0.5}, {"BM_ReadZoomed/hundredth", 0.01}, {"BM_ReadZoomed/50_events", 0}};
+
+void ReadZoomed(benchmark::State& state, double part) {
+  const korvan::RecordSeries& whole = Whole();
+  const double low = whole.columns.front().firstSeconds;
+  const double high = whole.columns.back().lastSeconds;
+  const double middle = (low + high) / 2;
+  // One event a second: 50 events are 49 seconds.
+  const double half = part > 0 ? (high - low) * part / 2 : (kZoomEvents - 1) / 2.0;
+  std::error_code error;
+  auto file = korvan::LocalFileSystem().OpenRead(config.File(), error);
+  if (file == nullptr) throw std::runtime_error("cannot open " + config.File().string());
+  std::uint32_t read = 0;
+  for (auto _ : state) {
+    QuietProgress progress;
+    const korvan::EntryRange range = korvan::EntriesBetween(*file, {kRecordOffset, 1, 1}, whole,
+                                                            middle - half, middle + half, progress);
+    const auto detail = korvan::ReadRecordRange(*file, {kRecordOffset, 1, 1}, whole, range,
+                                                config.columns, progress);
+    read = detail.entries();
+    benchmark::DoNotOptimize(detail.series[0].data());
+  }
+  state.counters["events"] = static_cast<double>(read);
+}
+
+void RegisterZooms() {
+  for (const Zoom& zoom : kZooms) {
+    benchmark::RegisterBenchmark(zoom.name,
+                                 [part = zoom.part](benchmark::State& s) { ReadZoomed(s, part); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+}
+
 #ifdef KORVAN_BENCH_CHART
 // What the window does to open a preview: read, build the chart, draw it once.
 QImage OpenPreview() {
@@ -157,6 +212,31 @@ void BM_OpenPreview(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The events table's first screen once the series is read: the model over the
+// record made, and the text of every cell of its first 40 rows.
+constexpr int kScreenRows = 40;
+
+std::size_t FirstTableScreen(const std::shared_ptr<const korvan::RecordSeries>& whole) {
+  std::error_code error;
+  korvan::app::EventsModel model(korvan::LocalFileSystem().OpenRead(config.File(), error),
+                                 {kRecordOffset, 1, 1}, whole);
+  std::size_t characters = 0;
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < model.columnCount(); ++column) {
+      characters += static_cast<std::size_t>(
+          model.data(model.index(row, column), Qt::DisplayRole).toString().size());
+    }
+  }
+  return characters;
+}
+
+void BM_FirstTableScreen(benchmark::State& state) {
+  const auto whole = std::make_shared<const korvan::RecordSeries>(Whole());
+  for (auto _ : state) benchmark::DoNotOptimize(FirstTableScreen(whole));
+}
+
+BENCHMARK(BM_FirstTableScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 // The peak resident set growth of opening one preview, in a fresh process: the
@@ -243,8 +323,28 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   MakeRecording(config.File());
   SequentialRead(config.File());  // into the page cache
-  benchmark::RunSpecifiedBenchmarks();
+  RegisterZooms();
+  RatioReporter reporter(::isatty(STDOUT_FILENO) == 1 ? benchmark::ConsoleReporter::OO_Defaults
+                                                      : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+
+  const double first = reporter.Mean("BM_ReadRecordSeries");
+  for (const Zoom& zoom : kZooms) {
+    const double zoomed = reporter.Mean(zoom.name);
+    if (first > 0 && zoomed > 0) {
+      std::printf("%s: %.3f ms, the first reduction %.1f ms: zoomed/first = %.3f (goal <= 1)\n",
+                  zoom.name, zoomed, first, zoomed / first);
+    }
+  }
+#ifdef KORVAN_BENCH_CHART
+  if (const double screen = reporter.Mean("BM_FirstTableScreen"); screen > 0) {
+    std::printf(
+        "the events table's first screen of %d rows: %.2f ms after the series is read "
+        "(goal <= 100 ms)\n",
+        kScreenRows, screen);
+  }
+#endif
   RunMemoryProbe();
   return 0;
 }

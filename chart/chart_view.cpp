@@ -133,6 +133,9 @@ void ChartView::mouseReleaseEvent(QMouseEvent* event) {
     if (axes != Qt::Orientations()) {
       chart_->ZoomTo(QRectF(ChartPosition(band.topLeft()), ChartPosition(band.bottomRight())),
                      axes);
+    } else if (const auto hit =
+                   chart_->PointNear(ChartPosition(event->position().toPoint()), kHoverRadius)) {
+      emit PointClicked(*hit);
     }
     event->accept();
     return;

@@ -1,7 +1,7 @@
-// A preview chart to work with: drag a rectangle to zoom into it, turn the
+// A record's chart to work with: drag a rectangle to zoom into it, turn the
 // wheel to zoom the time (with Ctrl the values), drag with the middle button or
 // with Ctrl to pan, the arrow keys pan and + and - zoom; hovering an event's
-// point shows its number, time and value.
+// point shows its number, time and value, and a click on it says which it is.
 #pragma once
 
 #include <memory>
@@ -28,6 +28,10 @@ class ChartView final : public QChartView {
   PreviewChart* Chart() const { return chart_; }
   // The picture of the chart as it stands.
   QImage Picture();
+
+ signals:
+  // A click on an event's point (a press and release without a drag).
+  void PointClicked(const korvan::chart::ChartHit& hit);
 
  protected:
   bool event(QEvent* event) override;

@@ -4,27 +4,31 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <QCategoryAxis>
 #include <QChartView>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QGraphicsSceneResizeEvent>
 #include <QLegendMarker>
 #include <QLineSeries>
-#include <QLogValueAxis>
+#include <QPainter>
 #include <QPixmap>
 #include <QScatterSeries>
-#include <QValueAxis>
 
 namespace korvan::chart {
 
 namespace {
 
 constexpr int kLineWidth = 2;
+constexpr qreal kStemWidth = 1.5;
 constexpr qreal kMarkerSize = 15;
 constexpr qreal kEventDotSize = 5;
-// Up to this many points, each event is drawn as a dot on its line.
+constexpr qreal kTopSize = 6;
+constexpr qreal kMarkedSize = 14;
+// Up to this many points in the shown range, each event is drawn as a dot on its line.
 constexpr std::size_t kMostEventDots = 300;
 constexpr qreal kTitleScale = 1.3;
 // The least spans a zoom shows: two seconds, a millionth of the linear value
@@ -36,6 +40,8 @@ constexpr double kLeastDecades = 0.01;
 constexpr double kValueLabelPixels = 40;
 constexpr double kDecadeLabelPixels = 24;
 constexpr double kMinorTicksFromPixels = 100;  // per decade
+// Significant digits of a value label.
+constexpr int kLabelDigits = 6;
 // Below this height a chart is compact: no title, no axis titles; below the
 // next, its time labels have one line, without their days (the axis has no
 // room for a second).
@@ -48,6 +54,7 @@ const std::array<QColor, 2> kColumnColours{QColor(0x1F, 0x5F, 0xBF), QColor(0xE0
 const QColor kOverflowColour(0xD0, 0x20, 0x20);
 const QColor kInfiniteColour(0x80, 0x20, 0xA0);
 const QColor kThresholdColour(0x10, 0x80, 0x30);
+const QColor kMarkedColour(0x10, 0x10, 0x10);
 
 bool IsInfinite(const ColumnValue& v) {
   return v.state == ColumnValue::State::Infinite;
@@ -98,6 +105,20 @@ void HideLegend(QChart& chart, QAbstractSeries* series) {
   for (QLegendMarker* marker : chart.legend()->markers(series)) marker->setVisible(false);
 }
 
+// How many of the points lie in the time range.
+std::size_t PointsIn(const std::vector<SeriesPoint>& points, Range seconds) {
+  const auto first = std::lower_bound(points.begin(), points.end(), seconds.low,
+                                      [](const SeriesPoint& p, double t) { return p.seconds < t; });
+  const auto last = std::upper_bound(first, points.end(), seconds.high,
+                                     [](double t, const SeriesPoint& p) { return t < p.seconds; });
+  return static_cast<std::size_t>(last - first);
+}
+
+bool HitTested(SeriesRole role) {
+  return role == SeriesRole::Line || role == SeriesRole::Tops || role == SeriesRole::Overflow ||
+         role == SeriesRole::Infinite || role == SeriesRole::Marked;
+}
+
 }  // namespace
 
 QString PreviewChart::ColumnName(std::size_t column, std::size_t count) {
@@ -106,7 +127,13 @@ QString PreviewChart::ColumnName(std::size_t column, std::size_t count) {
 }
 
 PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
-    : record_(series), unit_(FromUtf8(series.unit)), span_(SpanOf(series)) {
+    : record_(series),
+      listNumber_(listNumber),
+      labelUnit_(LabelUnitOf(series.unit)),
+      unit_(FromUtf8(series.unit)),
+      span_(SpanOf(series)) {
+  // The ESD modes' events are single discharges: stems, not a line joining them.
+  stems_ = series.count == 1;
   logOffered_ = LogScaleOffered(series.unit, span_);
   time_ = AxisView(TimeRange(series), Scale{false}, kLeastTimeSpan);
   value_ = ValueView(span_, LogScaleByDefault(series.unit, span_));
@@ -126,9 +153,6 @@ PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
   titleFont.setBold(true);
   titleFont.setPointSizeF(titleFont.pointSizeF() * kTitleScale);
   setTitleFont(titleFont);
-  std::size_t points = 0;
-  for (std::size_t c = 0; c < series.count; ++c) points += series.series[c].size();
-  showEvents_ = points <= kMostEventDots;
 
   auto timeAxis = std::make_unique<QCategoryAxis>();
   timeAxis->setTitleText(tr("Time of day"));
@@ -136,69 +160,18 @@ PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
   timeAxis_ = timeAxis.get();
   addAxis(timeAxis.release(), Qt::AlignBottom);
 
-  linearAxis_ = std::make_unique<QValueAxis>();
-  logAxis_ = std::make_unique<QLogValueAxis>();
-  linear_ = linearAxis_.get();
-  log_ = logAxis_.get();
-  const QString valueTitle = unit_.isEmpty() ? tr("Value") : unit_;
-  linear_->setTitleText(valueTitle);
-  linear_->setLabelFormat(QStringLiteral("%.6g"));
-  linear_->setTickType(QValueAxis::TicksDynamic);
-  linear_->setTickAnchor(0);
-  log_->setTitleText(valueTitle);
-  log_->setLabelFormat(QStringLiteral("%g"));
-  if (logScale()) {
-    shownValueAxis_ = logAxis_.release();
-  } else {
-    shownValueAxis_ = linearAxis_.release();
-  }
-  addAxis(shownValueAxis_, Qt::AlignLeft);
+  // Labelled by the chart itself, with SI prefixes; on a logarithmic scale
+  // the series hold the logarithms of the values.
+  auto valueAxis = std::make_unique<QCategoryAxis>();
+  valueAxis->setTitleText(unit_.isEmpty() ? tr("Value") : unit_);
+  valueAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  valueAxis_ = valueAxis.get();
+  addAxis(valueAxis.release(), Qt::AlignLeft);
 
-  // The legend in column order; the lines in the other order, so that the peak
-  // is drawn over the average.
+  // The legend in column order, before everything else.
   for (std::size_t c = 0; c < series.count; ++c) AddLegendKey(c);
-  for (std::size_t c = series.count; c-- > 0;) AddColumn(c);
-
-  // The markers last, so that they lie on top of the lines.
-  ChartSeries overflow{SeriesRole::Overflow, 0, {}};
-  ChartSeries infinite{SeriesRole::Infinite, 0, {}};
-  for (std::size_t c = 0; c < series.count; ++c) {
-    for (const SeriesPoint& p : series.series[c]) {
-      if (p.value.state == ColumnValue::State::Overflow) {
-        overflow.points.push_back({p, c});
-      } else if (IsInfinite(p.value)) {
-        infinite.points.push_back({p, c});
-      }
-    }
-  }
-  if (!overflow.points.empty() && series.limit) {
-    // The limit itself, dashed, without a legend entry of its own.
-    auto limit = std::make_unique<QLineSeries>();
-    QPen pen(kOverflowColour);
-    pen.setStyle(Qt::DashLine);
-    pen.setWidth(1);
-    limit->setPen(pen);
-    HideLegend(*this, Attach(std::move(limit), ChartSeries{SeriesRole::Limit, 0, {}}));
-  }
-  if (!overflow.points.empty()) {
-    auto markers = std::make_unique<QScatterSeries>();
-    markers->setName(series.limit ? tr("Overflow (above %1 %2)").arg(*series.limit).arg(unit_)
-                                  : tr("Overflow"));
-    markers->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
-    markers->setMarkerSize(kMarkerSize);
-    markers->setColor(kOverflowColour);
-    markers->setBorderColor(Qt::white);
-    Attach(std::move(markers), std::move(overflow));
-  }
-  if (!infinite.points.empty()) {
-    auto markers = std::make_unique<QScatterSeries>();
-    markers->setName(tr("Beyond a float (inf), drawn at the top"));
-    markers->setMarkerShape(QScatterSeries::MarkerShapeStar);
-    markers->setMarkerSize(kMarkerSize + 3);
-    markers->setColor(kInfiniteColour);
-    markers->setBorderColor(Qt::white);
-    Attach(std::move(markers), std::move(infinite));
-  }
+  Merge();
+  BuildEvents();
   legend()->setAlignment(Qt::AlignBottom);
   legend()->setVisible(series.count > 0);
   // The plot gets the room: no frame of background around the chart.
@@ -211,6 +184,19 @@ PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
 
 PreviewChart::~PreviewChart() = default;
 
+std::unique_ptr<PreviewChart> PreviewChart::Copy() const {
+  auto copy = std::make_unique<PreviewChart>(record_, listNumber_);
+  copy->SetLogScale(logScale());
+  copy->time_ = time_;
+  copy->value_ = value_;
+  copy->SetThreshold(threshold_);
+  if (detail_) copy->SetDetail(*detail_, detailRange_);
+  copy->SetMarked(marked_);
+  copy->SetHeading(title_);
+  copy->ApplyRanges();
+  return copy;
+}
+
 void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
   const bool oneLine = event->newSize().height() < kOneLineLabelsHeight;
   const bool relabel = oneLine != oneLineLabels_;
@@ -220,8 +206,7 @@ void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
     compact_ = compact;
     setTitle(compact ? QString() : title_);
     timeAxis_->setTitleVisible(!compact);
-    linear_->setTitleVisible(!compact);
-    log_->setTitleVisible(!compact);
+    valueAxis_->setTitleVisible(!compact);
   }
   QChart::resizeEvent(event);
   // The plot area may have changed before this event came.
@@ -229,6 +214,11 @@ void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
     labelledWidth_ = -1;
     Relabel();
   }
+}
+
+void PreviewChart::SetHeading(const QString& heading) {
+  title_ = heading;
+  if (!compact_) setTitle(heading);
 }
 
 void PreviewChart::AddLegendKey(std::size_t column) {
@@ -243,6 +233,62 @@ void PreviewChart::AddLegendKey(std::size_t column) {
   pen.setWidth(kLineWidth);
   key->setPen(pen);
   Attach(std::move(key), ChartSeries{SeriesRole::Key, column, {}});
+}
+
+void PreviewChart::Merge() {
+  for (std::size_t c = 0; c < record_.count; ++c) {
+    std::vector<SeriesPoint>& out = drawn_[c];
+    out.clear();
+    const auto& whole = record_.series[c];
+    if (!detail_ || detail_->read.empty()) {
+      out = whole;
+      continue;
+    }
+    // The whole record's points before the detail's first event and after its last.
+    const EntryRange read = detail_->read;
+    const auto& detail = detail_->series[c];
+    out.reserve(detail.size() + whole.size());
+    for (const SeriesPoint& p : whole) {
+      if (p.eventNumber > read.first) break;
+      out.push_back(p);
+    }
+    out.insert(out.end(), detail.begin(), detail.end());
+    for (const SeriesPoint& p : whole) {
+      if (p.eventNumber > read.end) out.push_back(p);
+    }
+  }
+}
+
+void PreviewChart::Remove(QXYSeries* series) {
+  removeSeries(series);  // the chart no longer owns it
+  described_.erase(series);
+  order_.erase(std::find(order_.begin(), order_.end(), series));
+  delete series;
+}
+
+void PreviewChart::BuildEvents() {
+  for (QXYSeries* s : events_) Remove(s);
+  events_.clear();
+  std::size_t inView = 0;
+  for (std::size_t c = 0; c < record_.count; ++c) inView += PointsIn(drawn_[c], time_.shown());
+  showEvents_ = inView <= kMostEventDots;
+  // The lines in the other order than the legend's, so that the peak is
+  // drawn over the average.
+  for (std::size_t c = record_.count; c-- > 0;) {
+    if (stems_) {
+      AddStems(c);
+    } else {
+      AddColumn(c);
+    }
+  }
+  AddMarkers();
+  // The threshold and the marks over the events.
+  if (thresholdLine_ != nullptr) {
+    Remove(thresholdLine_);
+    thresholdLine_ = nullptr;
+    SetThreshold(threshold_);
+  }
+  BuildMarked();
 }
 
 void PreviewChart::AddColumn(std::size_t column) {
@@ -262,11 +308,13 @@ void PreviewChart::AddColumn(std::size_t column) {
       line->setMarkerSize(kEventDotSize);
     }
     // The column's legend entry is its key.
-    HideLegend(*this,
-               Attach(std::move(line), ChartSeries{SeriesRole::Line, column, std::move(run)}));
+    QXYSeries* added =
+        Attach(std::move(line), ChartSeries{SeriesRole::Line, column, std::move(run)});
+    HideLegend(*this, added);
+    events_.push_back(added);
     run.clear();
   };
-  for (const SeriesPoint& p : record_.series[column]) {
+  for (const SeriesPoint& p : drawn_[column]) {
     if (p.value.state == ColumnValue::State::None) {
       flush();
       continue;
@@ -276,23 +324,131 @@ void PreviewChart::AddColumn(std::size_t column) {
   flush();
 }
 
+void PreviewChart::AddStems(std::size_t column) {
+  const QColor colour = kColumnColours[column % kColumnColours.size()];
+  std::vector<ChartPoint> events;
+  for (const SeriesPoint& p : drawn_[column]) {
+    if (p.value.state != ColumnValue::State::None) events.push_back({p, column});
+  }
+  if (events.empty()) return;
+  auto stems = std::make_unique<QLineSeries>();
+  QPen pen(colour);
+  pen.setWidthF(kStemWidth);
+  stems->setPen(pen);
+  QXYSeries* added = Attach(std::move(stems), ChartSeries{SeriesRole::Stems, column, events});
+  HideLegend(*this, added);
+  events_.push_back(added);
+  auto tops = std::make_unique<QScatterSeries>();
+  tops->setName(ColumnName(column, record_.count));
+  tops->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+  tops->setMarkerSize(kTopSize);
+  tops->setColor(colour);
+  tops->setBorderColor(colour);
+  added = Attach(std::move(tops), ChartSeries{SeriesRole::Tops, column, std::move(events)});
+  HideLegend(*this, added);
+  events_.push_back(added);
+}
+
+void PreviewChart::AddMarkers() {
+  ChartSeries overflow{SeriesRole::Overflow, 0, {}};
+  ChartSeries infinite{SeriesRole::Infinite, 0, {}};
+  for (std::size_t c = 0; c < record_.count; ++c) {
+    for (const SeriesPoint& p : drawn_[c]) {
+      if (p.value.state == ColumnValue::State::Overflow) {
+        overflow.points.push_back({p, c});
+      } else if (IsInfinite(p.value)) {
+        infinite.points.push_back({p, c});
+      }
+    }
+  }
+  if (!overflow.points.empty() && record_.limit) {
+    // The limit itself, dashed, without a legend entry of its own.
+    auto limit = std::make_unique<QLineSeries>();
+    QPen pen(kOverflowColour);
+    pen.setStyle(Qt::DashLine);
+    pen.setWidth(1);
+    limit->setPen(pen);
+    QXYSeries* added = Attach(std::move(limit), ChartSeries{SeriesRole::Limit, 0, {}});
+    HideLegend(*this, added);
+    events_.push_back(added);
+  }
+  if (!overflow.points.empty()) {
+    auto markers = std::make_unique<QScatterSeries>();
+    markers->setName(record_.limit ? tr("Overflow (above %1 %2)").arg(*record_.limit).arg(unit_)
+                                   : tr("Overflow"));
+    markers->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    markers->setMarkerSize(kMarkerSize);
+    markers->setColor(kOverflowColour);
+    markers->setBorderColor(Qt::white);
+    events_.push_back(Attach(std::move(markers), std::move(overflow)));
+  }
+  if (!infinite.points.empty()) {
+    auto markers = std::make_unique<QScatterSeries>();
+    markers->setName(tr("Beyond a float (inf), drawn at the top"));
+    markers->setMarkerShape(QScatterSeries::MarkerShapeStar);
+    markers->setMarkerSize(kMarkerSize + 3);
+    markers->setColor(kInfiniteColour);
+    markers->setBorderColor(Qt::white);
+    events_.push_back(Attach(std::move(markers), std::move(infinite)));
+  }
+}
+
+void PreviewChart::BuildMarked() {
+  if (markedSeries_ != nullptr) {
+    Remove(markedSeries_);
+    markedSeries_ = nullptr;
+  }
+  if (marked_.empty()) return;
+  auto marks = std::make_unique<QScatterSeries>();
+  marks->setName(tr("Selected (%1)").arg(marked_.size()));
+  marks->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+  marks->setMarkerSize(kMarkedSize);
+  marks->setColor(Qt::transparent);
+  QPen ring(kMarkedColour);
+  ring.setWidthF(2);
+  marks->setPen(ring);
+  marks->setBorderColor(kMarkedColour);
+  markedSeries_ = Attach(std::move(marks), ChartSeries{SeriesRole::Marked, 0, marked_});
+}
+
+void PreviewChart::SetMarked(std::vector<ChartPoint> points) {
+  marked_ = std::move(points);
+  BuildMarked();
+}
+
+void PreviewChart::SetDetail(std::optional<RecordSeries> detail, Range shown) {
+  detail_ = std::move(detail);
+  detailRange_ = detail_ ? shown : Range{};
+  Merge();
+  BuildEvents();
+}
+
 QXYSeries* PreviewChart::Attach(std::unique_ptr<QXYSeries> series, ChartSeries described) {
   QXYSeries* raw = series.get();
   addSeries(series.release());  // the chart owns its series
   raw->attachAxis(timeAxis_);
-  raw->attachAxis(shownValueAxis_);
+  raw->attachAxis(valueAxis_);
   const auto [it, added] = described_.emplace(raw, std::move(described));
   order_.push_back(raw);
   Redraw(raw, it->second);
   return raw;
 }
 
-void PreviewChart::Redraw(QXYSeries* series, const ChartSeries& described) {
+double PreviewChart::AxisValue(const ColumnValue& v) const {
+  return value_.scale().ToAxis(DrawnAt(v, value_.whole(), logScale()));
+}
+
+double PreviewChart::StemBase() const {
   const Range whole = value_.whole();
-  const bool log = logScale();
+  const double base = logScale() ? whole.low : std::clamp(0.0, whole.low, whole.high);
+  return value_.scale().ToAxis(base);
+}
+
+void PreviewChart::Redraw(QXYSeries* series, const ChartSeries& described) {
+  const Range wholeTime = time_.whole();
   const auto across = [&](double v) {
-    const double y = DrawnAt({ColumnValue::State::Number, v}, whole, log);
-    return QList<QPointF>{{time_.whole().low, y}, {time_.whole().high, y}};
+    const double y = AxisValue({ColumnValue::State::Number, v});
+    return QList<QPointF>{{wholeTime.low, y}, {wholeTime.high, y}};
   };
   QList<QPointF> points;
   switch (described.role) {
@@ -304,12 +460,25 @@ void PreviewChart::Redraw(QXYSeries* series, const ChartSeries& described) {
     case SeriesRole::Threshold:
       points = across(threshold_.value_or(0));
       break;
+    case SeriesRole::Stems: {
+      // Up from the axis and back down for each event: the line between two
+      // stems runs along the base.
+      const double base = StemBase();
+      points.reserve(3 * static_cast<qsizetype>(described.points.size()));
+      for (const ChartPoint& p : described.points) {
+        const double t = p.event.seconds;
+        points.append({{t, base}, {t, AxisValue(p.event.value)}, {t, base}});
+      }
+      break;
+    }
     case SeriesRole::Line:
+    case SeriesRole::Tops:
     case SeriesRole::Overflow:
     case SeriesRole::Infinite:
+    case SeriesRole::Marked:
       points.reserve(static_cast<qsizetype>(described.points.size()));
       for (const ChartPoint& p : described.points) {
-        points.append({p.event.seconds, DrawnAt(p.event.value, whole, log)});
+        points.append({p.event.seconds, AxisValue(p.event.value)});
       }
       break;
   }
@@ -324,20 +493,7 @@ const ChartSeries* PreviewChart::Described(const QAbstractSeries* series) const 
 void PreviewChart::SetLogScale(bool log) {
   if (log == logScale() || (log && !logOffered_)) return;
   value_ = ValueView(span_, log);
-  QAbstractAxis* old = shownValueAxis_;
-  removeAxis(old);  // detaches it from every series; the chart no longer owns it
-  if (log) {
-    linearAxis_.reset(linear_);
-    shownValueAxis_ = logAxis_.release();
-  } else {
-    logAxis_.reset(log_);
-    shownValueAxis_ = linearAxis_.release();
-  }
-  addAxis(shownValueAxis_, Qt::AlignLeft);
-  for (QXYSeries* s : order_) {
-    s->attachAxis(shownValueAxis_);
-    Redraw(s, described_.at(s));
-  }
+  for (QXYSeries* s : order_) Redraw(s, described_.at(s));
   ApplyRanges();
 }
 
@@ -346,10 +502,7 @@ void PreviewChart::SetThreshold(std::optional<double> value) {
   threshold_ = value;
   if (!value) {
     if (thresholdLine_ != nullptr) {
-      removeSeries(thresholdLine_);  // the chart no longer owns it
-      described_.erase(thresholdLine_);
-      order_.erase(std::find(order_.begin(), order_.end(), thresholdLine_));
-      delete thresholdLine_;
+      Remove(thresholdLine_);
       thresholdLine_ = nullptr;
     }
     return;
@@ -365,7 +518,8 @@ void PreviewChart::SetThreshold(std::optional<double> value) {
   } else {
     Redraw(thresholdLine_, described_.at(thresholdLine_));
   }
-  thresholdLine_->setName(tr("Threshold %1 %2").arg(*value, 0, 'g', 6).arg(unit_).trimmed());
+  thresholdLine_->setName(
+      tr("Threshold %1").arg(SiText(*value, labelUnit_, kLabelDigits, QLocale::c())).trimmed());
 }
 
 QPointF PreviewChart::PositionOf(QPointF timeAndValue) const {
@@ -379,6 +533,10 @@ QPointF PreviewChart::ValueAt(QPointF position) const {
   if (area.width() <= 0 || area.height() <= 0) return {time_.At(0), value_.At(0)};
   return {time_.At((position.x() - area.left()) / area.width()),
           value_.At((area.bottom() - position.y()) / area.height())};
+}
+
+QPointF PreviewChart::ValueOfPoint(QPointF seriesPoint) const {
+  return {seriesPoint.x(), value_.scale().FromAxis(seriesPoint.y())};
 }
 
 void PreviewChart::ZoomTo(const QRectF& area, Qt::Orientations axes) {
@@ -402,6 +560,11 @@ void PreviewChart::PanBy(double across, double up) {
   ApplyRanges();
 }
 
+void PreviewChart::ShowTimes(Range seconds) {
+  time_.Show(seconds.low, seconds.high);
+  ApplyRanges();
+}
+
 void PreviewChart::ResetZoom() {
   time_.Reset();
   value_.Reset();
@@ -409,12 +572,28 @@ void PreviewChart::ResetZoom() {
 }
 
 void PreviewChart::ApplyRanges() {
+  // Times of one day; across days, dates too (or the days after the first).
+  const bool days = time_.shown().span() > kSecondsPerDay;
+  timeAxis_->setTitleText(!days          ? tr("Time of day")
+                          : record_.date ? tr("Date and time")
+                                         : tr("Time of day and days after the first"));
   timeAxis_->setRange(time_.shown().low, time_.shown().high);
   timeAxis_->setStartValue(time_.shown().low);
-  // A logarithmic axis drops the label of its lowest decade when its range
-  // starts exactly there: the range starts a hair below it.
-  const double low = value_.shown().low * (logScale() ? 1 - 1e-9 : 1);
-  shownValueAxis_->setRange(low, value_.shown().high);
+  const Scale& scale = value_.scale();
+  valueAxis_->setRange(scale.ToAxis(value_.shown().low), scale.ToAxis(value_.shown().high));
+  valueAxis_->setStartValue(scale.ToAxis(value_.shown().low));
+  // Dots on every event where few are shown.
+  std::size_t inView = 0;
+  for (std::size_t c = 0; c < record_.count; ++c) inView += PointsIn(drawn_[c], time_.shown());
+  if ((inView <= kMostEventDots) != showEvents_) {
+    showEvents_ = !showEvents_;
+    for (QXYSeries* s : events_) {
+      const ChartSeries& d = described_.at(s);
+      if (d.role != SeriesRole::Line) continue;
+      s->setPointsVisible(showEvents_ || d.points.size() == 1);
+      s->setMarkerSize(kEventDotSize);
+    }
+  }
   labelledWidth_ = -1;  // the labels of other ranges
   Relabel();
   emit ShownRangeChanged();
@@ -444,21 +623,68 @@ void PreviewChart::Relabel() {
       }
     }
   }
+  RelabelValues(height);
+  relabelling_ = false;
+}
 
+void PreviewChart::RelabelValues(double height) {
   const Range shown = value_.shown();
+  // (place on the axis, text), bottom up; an empty text is a minor step.
+  std::vector<std::pair<double, QString>> ticks;
   if (logScale()) {
-    const double decades = std::log10(shown.high / shown.low);
-    const double perLabel = std::max(1.0, std::ceil(decades * kDecadeLabelPixels / height));
-    const double base = std::pow(10.0, perLabel);
-    if (log_->base() != base) log_->setBase(base);
-    const int minor = perLabel == 1 && height / decades >= kMinorTicksFromPixels ? 8 : 0;
-    if (log_->minorTickCount() != minor) log_->setMinorTickCount(minor);
+    const double low = std::log10(shown.low);
+    const double high = std::log10(shown.high);
+    const double decades = high - low;
+    const auto perLabel =
+        static_cast<int>(std::max(1.0, std::ceil(decades * kDecadeLabelPixels / height)));
+    const bool minor = perLabel == 1 && height / decades >= kMinorTicksFromPixels;
+    // A hair inside, so that rounding keeps a label at an end.
+    const double slack = 1e-9 * std::max(1.0, decades);
+    for (auto e = static_cast<int>(std::floor(low)); e <= static_cast<int>(std::ceil(high)); ++e) {
+      const double decade = std::pow(10.0, e);
+      if (e >= low - slack && e <= high + slack && e % perLabel == 0) {
+        ticks.emplace_back(e, SiText(decade, labelUnit_, kLabelDigits));
+      }
+      if (!minor) continue;
+      for (int m = 2; m <= 9; ++m) {
+        const double at = std::log10(m * decade);
+        if (at > low && at < high) ticks.emplace_back(at, QString());
+      }
+    }
   } else {
     const double labels = std::max(2.0, std::floor(height / kValueLabelPixels));
     const double step = NiceStep(shown.span() / labels);
-    if (linear_->tickInterval() != step) linear_->setTickInterval(step);
+    const double first = std::ceil(shown.low / step - 1e-9);
+    const double last = std::floor(shown.high / step + 1e-9);
+    // One prefix for the axis: the largest label's, which may be a thousand
+    // of it (labels up to 1000 V, rather than 0.2 kV to 1.0 kV).
+    const double largest = std::max(std::abs(first), std::abs(last)) * step;
+    const int power = labelUnit_.decibel ? 0 : PrefixPower(largest * labelUnit_.scale * (1 - 1e-6));
+    const int decimals = LabelDecimals(step, labelUnit_, power);
+    for (double k = first; k <= last; ++k) {
+      const double v = k == 0 ? 0.0 : k * step;
+      ticks.emplace_back(v, SiLabel(v, labelUnit_, power, decimals));
+    }
   }
-  relabelling_ = false;
+  std::sort(ticks.begin(), ticks.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  QStringList texts;
+  for (const auto& [at, text] : ticks) texts.append(text);
+  const QList<qreal> was = [this] {
+    QList<qreal> ends;
+    for (const QString& label : valueAxis_->categoriesLabels()) {
+      ends.append(valueAxis_->endValue(label));
+    }
+    return ends;
+  }();
+  QList<qreal> ends;
+  for (const auto& tick : ticks) ends.append(tick.first);
+  if (texts == valueLabels_ && ends == was) return;
+  valueLabels_ = texts;
+  for (const QString& label : valueAxis_->categoriesLabels()) valueAxis_->remove(label);
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    valueAxis_->append(ticks[i].second + QStringLiteral("<!--v%1-->").arg(i), ticks[i].first);
+  }
 }
 
 std::optional<ChartHit> PreviewChart::PointNear(QPointF position, double radius) const {
@@ -466,14 +692,10 @@ std::optional<ChartHit> PreviewChart::PointNear(QPointF position, double radius)
   std::optional<ChartHit> best;
   double bestDistance = radius * radius;
   for (QXYSeries* series : order_) {
-    const ChartSeries& described = described_.at(series);
-    if (described.role != SeriesRole::Line && described.role != SeriesRole::Overflow &&
-        described.role != SeriesRole::Infinite) {
-      continue;
-    }
+    if (!HitTested(described_.at(series).role)) continue;
     const QList<QPointF> points = series->points();
     for (qsizetype i = 0; i < points.size(); ++i) {
-      const QPointF at = PositionOf(points[i]);
+      const QPointF at = PositionOf(ValueOfPoint(points[i]));
       if (!area.contains(at)) continue;
       const QPointF d = at - position;
       const double distance = d.x() * d.x() + d.y() * d.y();
@@ -487,20 +709,25 @@ std::optional<ChartHit> PreviewChart::PointNear(QPointF position, double radius)
   return best;
 }
 
-QString PreviewChart::ToolTip(const ChartHit& hit) const {
+std::optional<ChartPoint> PreviewChart::EventOf(const ChartHit& hit) const {
   const ChartSeries* described = Described(hit.series);
-  if (described == nullptr || hit.index < 0 ||
+  if (described == nullptr || !HitTested(described->role) || hit.index < 0 ||
       static_cast<std::size_t>(hit.index) >= described->points.size()) {
-    return {};
+    return std::nullopt;
   }
-  const ChartPoint& p = described->points[static_cast<std::size_t>(hit.index)];
+  return described->points[static_cast<std::size_t>(hit.index)];
+}
+
+QString PreviewChart::ToolTip(const ChartHit& hit) const {
+  const std::optional<ChartPoint> p = EventOf(hit);
+  if (!p) return {};
   QString value;
-  switch (p.event.value.state) {
+  switch (p->event.value.state) {
     case ColumnValue::State::Overflow:
-      value = tr("Overflow (above %1 %2)").arg(p.event.value.value).arg(unit_);
+      value = tr("Overflow (above %1 %2)").arg(p->event.value.value).arg(unit_);
       break;
     case ColumnValue::State::Number:
-      value = QStringLiteral("%1 %2").arg(p.event.value.value, 0, 'g', 7).arg(unit_);
+      value = QStringLiteral("%1 %2").arg(p->event.value.value, 0, 'g', 7).arg(unit_);
       break;
     case ColumnValue::State::Infinite:
       value = tr("inf %1 (beyond a float)").arg(unit_);
@@ -509,10 +736,12 @@ QString PreviewChart::ToolTip(const ChartHit& hit) const {
       value = tr("no value");
       break;
   }
+  const QString time = p->event.timed ? EventTimeText(p->event.seconds, record_.date)
+                                      : tr("its time stamp is no time of day");
   return tr("Event %1\n%2\n%3: %4")
-      .arg(p.event.eventNumber)
-      .arg(EventTimeText(p.event.seconds, record_.date))
-      .arg(ColumnName(p.column, record_.count))
+      .arg(p->event.eventNumber)
+      .arg(time)
+      .arg(ColumnName(p->column, record_.count))
       .arg(value.trimmed());
 }
 
@@ -522,6 +751,16 @@ QImage RenderChart(std::unique_ptr<QChart> chart, QSize size) {
   view.setRenderHint(QPainter::Antialiasing);
   view.resize(size);
   return view.grab().toImage();
+}
+
+void PaintChart(QChart& chart, QPainter& painter, QSizeF size, QRectF target) {
+  QGraphicsScene scene;
+  scene.addItem(&chart);
+  chart.resize(size);
+  chart.layout()->activate();
+  painter.setRenderHint(QPainter::Antialiasing);
+  scene.render(&painter, target, QRectF(QPointF(0, 0), size));
+  scene.removeItem(&chart);  // the chart is the caller's
 }
 
 }  // namespace korvan::chart

@@ -1,9 +1,12 @@
-// The chart of a record's events: time of day across, the record's values in
-// its own unit up; the ESD modes draw one line, the EMI and RF modes their peak
-// over their average. An empty value breaks the line; an overflow is drawn at
-// the limit and an infinite value at the top of the axis, each with its own
-// marker. The ranges it shows can be zoomed and panned, its value axis made
-// logarithmic, and a threshold drawn across it.
+// The chart of a record's events: time across, the record's values in its own
+// unit up, labelled with SI prefixes (µV/m, not 3e-05); the EMI and RF modes
+// draw their peak over their average as lines, the ESD modes each discharge
+// as a stem with a marker on top. An empty value breaks a line; an overflow is
+// drawn at the limit and an infinite value at the top of the axis, each with
+// its own marker. The ranges it shows can be zoomed and panned, its value axis
+// made logarithmic, and a threshold drawn across it. A zoomed chart draws the
+// stretch of the record read again for the shown range (its detail) in place
+// of the whole record's reduced points there, and events can be marked.
 #pragma once
 
 #include <cstdint>
@@ -18,29 +21,32 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QXYSeries>
 
+#include "chart/si_prefix.hpp"
 #include "chart/time_axis.hpp"
 #include "chart/value_scale.hpp"
 #include "chart/view_range.hpp"
 #include "export/record_series.hpp"
 
 class QCategoryAxis;
-class QLogValueAxis;
-class QValueAxis;
-class QAbstractAxis;
 class QLineSeries;
+class QPainter;
 
 namespace korvan::chart {
 
 // What a series of the chart draws.
 enum class SeriesRole {
   Line,       // one unbroken run of a value column
+  Stems,      // a value column's events as stems up from the axis (the ESD modes)
+  Tops,       // the same events' values, a marker on each stem
   Overflow,   // markers of "Overflow" values, at the limit
   Infinite,   // markers of values beyond a float, at the top of the axis
   Limit,      // the overflow limit, dashed, when a value lies above it
   Key,        // no points: a value column's legend entry, in column order
   Threshold,  // the threshold the user set, dashed across the chart
+  Marked,     // the events marked (the rows selected in the events table)
 };
 
 // A point of the chart and the event it stands for.
@@ -51,8 +57,9 @@ struct ChartPoint {
 
 struct ChartSeries {
   SeriesRole role = SeriesRole::Line;
-  std::size_t column = 0;          // a line's value column; markers carry theirs per point
-  std::vector<ChartPoint> points;  // in the order of the series' own points
+  std::size_t column = 0;  // a line's value column; markers carry theirs per point
+  std::vector<ChartPoint>
+      points;  // in the order of the series' own points (a stem's three are one)
 };
 
 // A point of the chart under the mouse.
@@ -70,22 +77,49 @@ class PreviewChart final : public QChart {
   PreviewChart(const RecordSeries& series, std::int32_t listNumber);
   ~PreviewChart() override;
 
+  // A chart showing what this one shows (ranges, value axis, threshold,
+  // detail, marks, heading), to draw at another size.
+  std::unique_ptr<PreviewChart> Copy() const;
+
   // The value column's name: "Value", or "Peak" and "Average".
   static QString ColumnName(std::size_t column, std::size_t count);
 
   const RecordSeries& record() const { return record_; }
   // What a series of this chart draws; nullptr for a series of another chart.
   const ChartSeries* Described(const QAbstractSeries* series) const;
+  // Whether the events are drawn as stems (the ESD modes) rather than lines.
+  bool stems() const { return stems_; }
+
+  // Draws `detail`, the entries a range read gave for the time range `shown`,
+  // in place of the whole record's points from its first to its last event;
+  // nothing draws the whole record's points again.
+  void SetDetail(std::optional<RecordSeries> detail, Range shown = {});
+  const RecordSeries* detail() const { return detail_ ? &*detail_ : nullptr; }
+  // The time range the detail was read for.
+  Range detailRange() const { return detailRange_; }
+
+  // The events to mark (drawn over all else), or none.
+  void SetMarked(std::vector<ChartPoint> points);
+  const std::vector<ChartPoint>& marked() const { return marked_; }
+
+  // The text over the chart; at first it names the record and its unit.
+  void SetHeading(const QString& heading);
+  const QString& heading() const { return title_; }
 
   // The event drawn nearest to `position` (in the chart's coordinates), within
   // `radius` pixels, among the points inside the plot area.
   std::optional<ChartHit> PointNear(QPointF position, double radius) const;
+  // The event a hit stands for.
+  std::optional<ChartPoint> EventOf(const ChartHit& hit) const;
   // Its event number, time and value.
   QString ToolTip(const ChartHit& hit) const;
 
   // Where a time and value lie in the chart's coordinates, and back.
   QPointF PositionOf(QPointF timeAndValue) const;
   QPointF ValueAt(QPointF position) const;
+  // The time and value a series' point stands for (on a logarithmic axis the
+  // series hold the values' logarithms).
+  QPointF ValueOfPoint(QPointF seriesPoint) const;
 
   // The ranges shown, in seconds and in the record's unit.
   const AxisView& timeView() const { return time_; }
@@ -97,6 +131,8 @@ class PreviewChart final : public QChart {
   void ZoomAt(QPointF position, double factor, Qt::Orientations axes);
   // Moves the ranges by parts of their spans (right and up positive).
   void PanBy(double across, double up);
+  // Shows these times (seconds), as far as the whole range allows.
+  void ShowTimes(Range seconds);
   void ResetZoom();
 
   // A logarithmic value axis, for values in a linear unit with one above zero.
@@ -110,6 +146,9 @@ class PreviewChart final : public QChart {
 
   // The time axis's labels as they stand for the plot area's width.
   const std::vector<TimeLabel>& timeLabels() const { return timeLabels_; }
+  // The value axis's labels as they stand ("30 µV/m"), bottom up; blank
+  // ones mark the minor steps of a logarithmic axis.
+  const QStringList& valueLabels() const { return valueLabels_; }
   // The top of the whole value range, where an infinite value is drawn.
   double top() const { return value_.whole().high; }
 
@@ -122,41 +161,62 @@ class PreviewChart final : public QChart {
   void resizeEvent(QGraphicsSceneResizeEvent* event) override;
 
  private:
+  // The whole record's points, and the detail's between its ends.
+  void Merge();
+  // The series of the events, made again from the points merged.
+  void BuildEvents();
   void AddColumn(std::size_t column);
+  void AddStems(std::size_t column);
+  void AddMarkers();
   void AddLegendKey(std::size_t column);
+  void BuildMarked();
   QXYSeries* Attach(std::unique_ptr<QXYSeries> series, ChartSeries described);
+  void Remove(QXYSeries* series);
   // Each series' points where its values lie on the value axis as it is.
   void Redraw(QXYSeries* series, const ChartSeries& described);
   void ApplyRanges();
   void Relabel();
+  void RelabelValues(double height);
+  double AxisValue(const ColumnValue& v) const;
+  double StemBase() const;
 
   RecordSeries record_;
+  std::int32_t listNumber_;
+  LabelUnit labelUnit_;
   QString unit_;
   QString title_;
   bool compact_ = false;
   bool oneLineLabels_ = false;
   bool showEvents_ = false;  // few enough points to dot every event
   bool logOffered_ = false;
+  bool stems_ = false;
   ValueSpan span_;
   AxisView time_;
   AxisView value_;
   std::optional<double> threshold_;
+  std::optional<RecordSeries> detail_;
+  Range detailRange_;
+  std::array<std::vector<SeriesPoint>, 2> drawn_;  // per column, merged
+  std::vector<ChartPoint> marked_;
   QLineSeries* thresholdLine_ = nullptr;
+  QXYSeries* markedSeries_ = nullptr;
   std::unordered_map<const QAbstractSeries*, ChartSeries> described_;
-  std::vector<QXYSeries*> order_;  // the series as added
+  std::vector<QXYSeries*> order_;   // the series as added
+  std::vector<QXYSeries*> events_;  // those BuildEvents made
 
-  QCategoryAxis* timeAxis_ = nullptr;        // owned by the chart
-  QAbstractAxis* shownValueAxis_ = nullptr;  // the one of the two the chart holds
-  std::unique_ptr<QValueAxis> linearAxis_;   // while the chart does not hold it
-  std::unique_ptr<QLogValueAxis> logAxis_;   // while the chart does not hold it
-  QValueAxis* linear_ = nullptr;
-  QLogValueAxis* log_ = nullptr;
+  QCategoryAxis* timeAxis_ = nullptr;   // owned by the chart
+  QCategoryAxis* valueAxis_ = nullptr;  // owned by the chart
   std::vector<TimeLabel> timeLabels_;
+  QStringList valueLabels_;
   double labelledWidth_ = -1;
   bool relabelling_ = false;
 };
 
 // The chart drawn into an image of `size` pixels, as the preview window shows it.
 QImage RenderChart(std::unique_ptr<QChart> chart, QSize size);
+
+// The chart laid out at `size` (in points of the painter's device) and drawn
+// by `painter` into `target`: a picture of any device, vector ones included.
+void PaintChart(QChart& chart, QPainter& painter, QSizeF size, QRectF target);
 
 }  // namespace korvan::chart

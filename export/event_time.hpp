@@ -85,6 +85,17 @@ class EventClock {
   // is a time of day, else from the first event's time.
   explicit EventClock(std::span<const std::uint8_t, kHeaderSize> header);
 
+  // Where the clock stands before an entry: enough to go on from there, so
+  // that a stretch of a record read on its own gets the times a walk from the
+  // start gives it.
+  struct State {
+    std::int64_t midnight = 0;
+    std::int32_t previous = -1;
+    bool operator==(const State&) const = default;
+  };
+  explicit EventClock(State state) : midnight_(state.midnight), previous_(state.previous) {}
+  State state() const { return {midnight_, previous_}; }
+
   EventTime Next(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours) {
     const std::int32_t time = TimeOfDay(seconds, minutes, hours);
     if (time < 0) return {};

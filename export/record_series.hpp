@@ -1,6 +1,8 @@
-// A record's values as chart series: time of day against value, the same
-// values the CSV prints, reduced to a minimum and a maximum per pixel column
-// for records wider than the chart. A consumer of the record walk.
+// A record's values as chart series: time against value, the same values the
+// CSV prints at the times the workbook gives them (the one event clock),
+// reduced to a minimum and a maximum per pixel column for records wider than
+// the chart; and a stretch of a record read the same way, for a zoomed chart.
+// A consumer of the record walk.
 #pragma once
 
 #include <algorithm>
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "export/event_time.hpp"
 #include "export/export_result.hpp"
+#include "export/record_walk.hpp"
 #include "export/value_distribution.hpp"
 #include "recording/file_io.hpp"
 #include "recording/opened_recording.hpp"
@@ -23,9 +27,13 @@
 namespace korvan {
 
 struct SeriesPoint {
-  double seconds = 0;             // from midnight before the first event; the next day adds 86400
+  // From midnight of the record's start day; the next day adds 86400. An
+  // event whose time stamp is no time of day stands at the last time that was
+  // one (the record's start time before the first).
+  double seconds = 0;
   std::uint32_t eventNumber = 0;  // 1-based, as the CSV numbers it
   ColumnValue value;              // None marks a gap
+  bool timed = true;              // false: its time stamp is no time of day
 };
 
 // The values of a stretch of entries by kind, for the statistics that the two
@@ -77,9 +85,18 @@ struct RecordSeries {
   // all entries read; both empty when every entry is its own point.
   std::vector<SeriesColumn> columns;
   std::array<std::vector<ValueCount>, 2> distribution;
+  // The summary line as the record list shows it (single-byte text).
+  std::string summary;
+  // The entries read: all of a record, or the stretch of a range read.
+  EntryRange read;
+  // Of a whole record: the event clock before every kClockStride-th entry
+  // read, so that any stretch of it can be read on its own with its times.
+  std::vector<EventClock::State> clocks;
 
   std::uint32_t entries() const { return result.entriesDone; }
 };
+
+inline constexpr std::uint32_t kClockStride = 4096;
 
 // Reads the record's entries, every one as its own point when `columns` is 0.
 // With more entries than `columns`, each column of entries keeps its lowest and
@@ -88,5 +105,21 @@ struct RecordSeries {
 // its values; memory stays bounded by `columns`.
 RecordSeries ReadRecordSeries(InputFile& recording, const ListedRecord& record, std::size_t columns,
                               Progress& progress);
+
+// The entries of a record whose times lie from `low` to `high` seconds (a
+// stretch, since times never go back), found with the record's series `whole`
+// as ReadRecordSeries read it: by its points, or by its reduced columns and a
+// read of the one or two columns where the stretch begins and ends.
+EntryRange EntriesBetween(InputFile& recording, const ListedRecord& record,
+                          const RecordSeries& whole, double low, double high, Progress& progress);
+
+// The entries of `range`, read as ReadRecordSeries reads a whole record (every
+// one its own point up to `columns`, else each pixel column's lowest and
+// highest with the tallies and the distribution of the range's values), with
+// the times a walk from the record's start gives them: its clock goes on from
+// `whole`'s. Nothing to read where `whole` did not read that far.
+RecordSeries ReadRecordRange(InputFile& recording, const ListedRecord& record,
+                             const RecordSeries& whole, EntryRange range, std::size_t columns,
+                             Progress& progress);
 
 }  // namespace korvan

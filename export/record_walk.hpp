@@ -16,6 +16,7 @@
 // it, so that its work for each entry is inlined into the loop.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <concepts>
@@ -174,6 +175,78 @@ ExportResult WalkRecord(InputFile& recording, const ListedRecord& listed, Progre
   if (!consumer.Begin(record)) return walk::Failed(result, consumer.OutputError());
   if (!record.columns) return walk::Finish(record, progress, consumer, result);
   return walk::TakeEntries(recording, record, progress, consumer, result);
+}
+
+// A stretch of a record's entries: first to end - 1, 0-based.
+struct EntryRange {
+  std::uint32_t first = 0;
+  std::uint32_t end = 0;
+  std::uint32_t size() const { return end > first ? end - first : 0; }
+  bool empty() const { return size() == 0; }
+  bool operator==(const EntryRange&) const = default;
+};
+
+namespace walk {
+
+// The entry loop of a range: as TakeEntries, from the range's first entry to
+// its end (within the entries present); the progress counts from its first.
+template <WalkConsumer Consumer>
+ExportResult TakeRange(InputFile& recording, const WalkedRecord& record, EntryRange range,
+                       Progress& progress, Consumer& consumer, ExportResult& result) {
+  const std::uint32_t end = std::min(range.end, record.entriesPresent);
+  RecordValues values(*record.columns, range.size() >= kRememberValuesFrom);
+  EntryReader reader(recording, record.listed.offset + kEntryOffset,
+                     ValueBytesRead(record.columns->layout));
+  Entry entry{};
+  for (std::uint32_t i = range.first; i < end; ++i) {
+    if (progress.Due()) {
+      progress.SetProgress(i - range.first);
+      if (progress.StopRequested()) {
+        result.status = ExportStatus::Stopped;
+        break;
+      }
+    }
+    const auto read = reader.Next(i, entry);
+    if (read == EntryReader::Read::ValueFailed) {
+      result.status = ExportStatus::ReadError;
+      result.error = recording.LastError();
+      break;
+    }
+    if (!consumer.Take(WalkEntry(i, entry, values))) return Failed(result, consumer.OutputError());
+    ++result.entriesDone;
+    if (read == EntryReader::Read::TimeFailed) {
+      result.status = ExportStatus::ReadError;
+      result.error = recording.LastError();
+      break;
+    }
+  }
+  if (!consumer.End()) return Failed(result, consumer.OutputError());
+  if (result.status == ExportStatus::Complete) {
+    progress.SetProgress(end > range.first ? end - range.first : 0);
+    if (record.entriesPresent < record.EventCount && range.end > record.entriesPresent) {
+      result.status = ExportStatus::CutShort;
+    }
+  }
+  return result;
+}
+
+}  // namespace walk
+
+// Walks only the entries of `range` into the consumer, as WalkRecord walks
+// every entry: Begin with the record, Take of each entry of the range present
+// in the file, End. The progress maximum is the range's size. A range reaching
+// past the entries present ends CutShort where the record is; its entriesDone
+// are the entries of the range taken.
+template <WalkConsumer Consumer>
+ExportResult WalkRecordRange(InputFile& recording, const ListedRecord& listed, EntryRange range,
+                             Progress& progress, Consumer& consumer) {
+  ExportResult result;
+  WalkedRecord record;
+  if (!StartWalk(recording, listed, record, result)) return result;
+  progress.Start(range.size());
+  if (!consumer.Begin(record)) return walk::Failed(result, consumer.OutputError());
+  if (!record.columns) return walk::Finish(record, progress, consumer, result);
+  return walk::TakeRange(recording, record, range, progress, consumer, result);
 }
 
 }  // namespace korvan

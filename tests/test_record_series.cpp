@@ -11,6 +11,7 @@
 
 #include "export/fixed_csv.hpp"
 #include "export/record_series.hpp"
+#include "export/tidy_csv.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/mode_records.hpp"
@@ -209,6 +210,63 @@ TEST(RecordSeries, TimesContinueIntoTheNextDay) {
   }
 }
 
+// The chart's times are the tidy CSV's (and the workbook's, which share the
+// one event clock) day for day, also where a time stamp is no time of day: such
+// a stamp neither starts a day nor is one, and its event stands at the last
+// time that was one.
+TEST(RecordSeries, TimesAreTheTidyCsvsDayForDay) {
+  struct Case {
+    std::string what;
+    std::vector<std::array<std::uint8_t, 3>> times;  // seconds, minutes, hours bytes
+  };
+  const Case cases[] = {
+      {"minute 60 before the midnight",
+       {{0x50, 0x59, 0x23}, {0x00, 0x60, 0x23}, {0x55, 0x59, 0x23}, {0x05, 0x00, 0x00}}},
+      {"12-hour hour 0",
+       {{0x00, 0x00, 0x71}, {0x00, 0x00, 0x40}, {0x00, 0x30, 0x71}, {0x00, 0x10, 0x52}}},
+      {"the first stamp no time", {{0x00, 0x00, 0x24}, {0x00, 0x00, 0x10}, {0x00, 0x00, 0x09}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record r(7);
+    r.Levels(1269, 769).Options(1).Date(0x14, 0x03, 0x45);
+    for (const auto& t : c.times) r.AddEntry({1100, t[0], t[1], t[2], 1050, 0});
+    Recording file;
+    file.Add(r, 512);
+    MemoryInput input(file.bytes());
+    MemoryOutput tidy;
+    NoProgress quiet;
+    ASSERT_EQ(ExportTidyRecord(input, {512, 1, 1}, tidy, quiet).status, ExportStatus::Complete);
+    const RecordSeries series = ReadRecordSeries(input, {512, 1, 1}, 0, quiet);
+    const auto lines = testing::CsvLines(tidy.text());
+    ASSERT_EQ(lines.size(), 1 + 2 * c.times.size());
+    ASSERT_EQ(series.series[0].size(), c.times.size());
+    double previous = 0;
+    for (std::size_t i = 0; i < c.times.size(); ++i) {
+      const SeriesPoint& p = series.series[0][i];
+      // "1,EMI_EF,1,2025-03-14T23:59:50,peak,…": the fourth field.
+      std::string time = lines[1 + 2 * i];
+      for (int k = 0; k < 3; ++k) time = time.substr(time.find(',') + 1);
+      time = time.substr(0, time.find(','));
+      EXPECT_EQ(p.timed, !time.empty()) << i;
+      if (p.timed) {
+        const auto day = std::chrono::sys_days(std::chrono::year(2025) / 3 / 14) +
+                         std::chrono::days(static_cast<int>(p.seconds / kDay));
+        const auto t = static_cast<int>(std::fmod(p.seconds, kDay));
+        char expected[32];
+        const std::chrono::year_month_day ymd(day);
+        std::snprintf(expected, sizeof expected, "%04d-%02u-%02uT%02d:%02d:%02d",
+                      static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                      static_cast<unsigned>(ymd.day()), t / 3600, t / 60 % 60, t % 60);
+        EXPECT_EQ(time, expected) << i;
+      } else {
+        EXPECT_EQ(p.seconds, previous) << i;
+      }
+      previous = p.seconds;
+    }
+  }
+}
+
 // ------------------------------------------------------------ reduction
 
 // A peak and average record of n entries: readings from a fixed pseudo-random
@@ -369,6 +427,135 @@ TEST(RecordSeries, WideRecordWithoutSlopeKeepsAGapInEveryColumn) {
       EXPECT_EQ((points[i].eventNumber - 1) * 20 / 500, i);
     }
   }
+}
+
+// ------------------------------------------------------------ a range of a record
+
+// A long record read whole into a few columns, and every entry of it as its
+// own point to check a range read against.
+struct LongRead {
+  Recording file;
+  RecordSeries reduced;
+  RecordSeries full;
+};
+
+const LongRead& Long() {
+  static const LongRead read = [] {
+    LongRead r;
+    r.file.Add(WideRecord(300'000).Date(0x14, 0x03, 0x45), 512);
+    MemoryInput input(r.file.bytes());
+    NoProgress quiet;
+    r.reduced = ReadRecordSeries(input, {512, 1, 1}, 1000, quiet);
+    r.full = ReadRecordSeries(input, {512, 1, 1}, 0, quiet);
+    return r;
+  }();
+  return read;
+}
+
+// The entries between two times, found from the reduced read, are those whose
+// points the full read has between them; read as a range of few entries they
+// are every entry with its value and time, of many, the range's own columns
+// with their tallies and distribution.
+TEST(RecordSeries, RangeBetweenTwoTimesReadsItsEntries) {
+  const LongRead& r = Long();
+  MemoryInput input(r.file.bytes());
+  const double start = r.full.series[0].front().seconds;
+  struct Case {
+    std::string what;
+    double low, high;
+  };
+  const Case cases[] = {
+      {"50 events in the middle", start + 123'456.5, start + 123'505.5},
+      {"across midnight", kDay * 2 - 20, kDay * 2 + 20},
+      {"one event", start + 7, start + 7},
+      {"the first events", 0, start + 3},
+      {"the last events", start + 299'990, start + 400'000},
+      {"more than the columns", start + 10'000, start + 70'000},
+      {"the whole record", 0, start + 400'000},
+      {"after the record", start + 300'000, start + 301'000},
+      {"before the record", 0, start - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto& points = r.full.series[0];
+    std::uint32_t first = 0;
+    while (first < points.size() && points[first].seconds < c.low) ++first;
+    std::uint32_t end = first;
+    while (end < points.size() && points[end].seconds <= c.high) ++end;
+    const EntryRange expected = first == end ? EntryRange{} : EntryRange{first, end};
+    StepProgress steps;
+    const EntryRange found = EntriesBetween(input, {512, 1, 1}, r.reduced, c.low, c.high, steps);
+    EXPECT_EQ(found, expected);
+    if (expected.empty()) continue;
+
+    const RecordSeries range = ReadRecordRange(input, {512, 1, 1}, r.reduced, found, 1000, steps);
+    EXPECT_EQ(range.result.status, ExportStatus::Complete);
+    EXPECT_EQ(range.entries(), found.size());
+    EXPECT_EQ(range.read, found);
+    EXPECT_EQ(range.date, r.full.date);
+    for (std::size_t s = 0; s < 2; ++s) {
+      const auto& kept = range.series[s];
+      if (found.size() <= 1000) {
+        // Every entry, exactly as the full read has it.
+        EXPECT_TRUE(range.columns.empty());
+        ASSERT_EQ(kept.size(), found.size());
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+          const SeriesPoint& want = r.full.series[s][found.first + k];
+          EXPECT_EQ(kept[k].eventNumber, want.eventNumber);
+          EXPECT_EQ(kept[k].seconds, want.seconds);
+          EXPECT_EQ(kept[k].value.state, want.value.state);
+          EXPECT_EQ(kept[k].value.value, want.value.value);
+        }
+        continue;
+      }
+      // Columns of the range alone, their tallies over its entries.
+      ASSERT_EQ(range.columns.size(), 1000U);
+      EXPECT_EQ(range.columns.front().firstEvent, found.first + 1);
+      EXPECT_EQ(range.columns.back().lastEvent, found.end);
+      ValueTally expectedTally;
+      for (std::uint32_t e = found.first; e < found.end; ++e) {
+        expectedTally.Add(r.full.series[s][e].value);
+      }
+      std::uint64_t numbers = 0;
+      double highest = -HUGE_VAL;
+      for (const SeriesColumn& column : range.columns) {
+        numbers += column.tally[s].numbers;
+        highest = std::max(highest, column.tally[s].highest);
+      }
+      EXPECT_EQ(numbers, expectedTally.numbers);
+      EXPECT_EQ(highest, expectedTally.highest);
+      std::uint64_t counted = 0;
+      for (const ValueCount& v : range.distribution[s]) counted += v.count;
+      EXPECT_EQ(counted, found.size());
+      for (const SeriesPoint& p : kept) {
+        EXPECT_EQ(p.seconds, r.full.series[s][p.eventNumber - 1].seconds);
+        EXPECT_EQ(p.value.value, r.full.series[s][p.eventNumber - 1].value.value);
+      }
+    }
+  }
+}
+
+// A range read stops as a whole read does, and a range past the entries of a
+// record cut short ends CutShort with the entries present.
+TEST(RecordSeries, RangeReadStopsAndEndsWhereTheFileEnds) {
+  const LongRead& r = Long();
+  MemoryInput input(r.file.bytes());
+  StepProgress stop(100);
+  const RecordSeries stopped =
+      ReadRecordRange(input, {512, 1, 1}, r.reduced, {200'000, 200'500}, 0, stop);
+  EXPECT_EQ(stopped.result.status, ExportStatus::Stopped);
+  EXPECT_LT(stopped.entries(), 500U);
+
+  Recording file;
+  file.Add(WideRecord(10'000).EventCount(20'000), 512);
+  MemoryInput cut(file.bytes());
+  StepProgress steps;
+  const RecordSeries whole = ReadRecordSeries(cut, {512, 1, 1}, 100, steps);
+  const RecordSeries tail = ReadRecordRange(cut, {512, 1, 1}, whole, {9'000, 20'000}, 0, steps);
+  EXPECT_EQ(tail.result.status, ExportStatus::CutShort);
+  EXPECT_EQ(tail.entries(), 1'000U);
+  EXPECT_EQ(tail.read, (EntryRange{9'000, 10'000}));
+  EXPECT_EQ(tail.series[0].back().eventNumber, 10'000U);
 }
 
 // ------------------------------------------------------------ progress and its ends

@@ -1,7 +1,8 @@
 // The real file system for the window tests, with a gate on the recording's
 // reads: a chosen read waits, on the operation's worker thread, until the
 // test has done what it wants to do at that point (close a window, look at
-// the gauge) and releases it; chosen reads fail with EIO. A held read lasts
+// the gauge) and releases it; chosen reads fail with EIO; the first write into
+// a chosen file can wait the same way. A held read lasts
 // longer than the core's polling interval, so that the operation polls for a
 // stop at its first chance after it: a test stops an operation at a known
 // point, whatever the machine's speed.
@@ -39,6 +40,13 @@ class GatedFileSystem final : public FileSystem {
   void HoldAt(ReadChoice at) {
     const std::lock_guard lock(mutex_);
     holdAt_ = std::move(at);
+    window_ = std::this_thread::get_id();
+  }
+  // The next write on a worker into a file created by the name `path` waits
+  // there until Release().
+  void HoldFirstWriteTo(const std::filesystem::path& path) {
+    const std::lock_guard lock(mutex_);
+    holdWriteTo_ = path;
     window_ = std::this_thread::get_id();
   }
   // Reads for which `at` is true fail with EIO (none when empty).
@@ -79,7 +87,9 @@ class GatedFileSystem final : public FileSystem {
   }
   std::unique_ptr<OutputFile> Create(const std::filesystem::path& path,
                                      std::error_code& error) override {
-    return LocalFileSystem().Create(path, error);
+    auto file = LocalFileSystem().Create(path, error);
+    if (file == nullptr) return nullptr;
+    return std::make_unique<GatedOutput>(std::move(file), *this, path);
   }
   bool Exists(const std::filesystem::path& path) override { return LocalFileSystem().Exists(path); }
   bool IsRegularFile(const std::filesystem::path& path) override {
@@ -117,6 +127,43 @@ class GatedFileSystem final : public FileSystem {
     bool failed_ = false;
   };
 
+  class GatedOutput final : public OutputFile {
+   public:
+    GatedOutput(std::unique_ptr<OutputFile> inner, GatedFileSystem& gate,
+                std::filesystem::path path)
+        : inner_(std::move(inner)), gate_(gate), path_(std::move(path)) {}
+    bool Write(std::span<const char> data) override {
+      gate_.PassWrite(path_);
+      return inner_->Write(data);
+    }
+    bool Close() override { return inner_->Close(); }
+    std::error_code LastError() const override { return inner_->LastError(); }
+
+   private:
+    std::unique_ptr<OutputFile> inner_;
+    GatedFileSystem& gate_;
+    std::filesystem::path path_;
+  };
+
+  // Waits, holding, until the next release.
+  void WaitHere(std::unique_lock<std::mutex>& lock) {
+    holding_ = true;
+    const auto since = std::chrono::steady_clock::now();
+    const std::uint64_t release = releases_;
+    changed_.wait(lock, [&] { return releases_ != release; });
+    lock.unlock();
+    std::this_thread::sleep_until(since + kLongerThanAPoll);
+    lock.lock();
+  }
+
+  void PassWrite(const std::filesystem::path& path) {
+    std::unique_lock lock(mutex_);
+    if (!holdWriteTo_.empty() && std::this_thread::get_id() != window_ && path == holdWriteTo_) {
+      holdWriteTo_.clear();
+      WaitHere(lock);
+    }
+  }
+
   // The core polls for a stop every 20 ms or so.
   static constexpr auto kLongerThanAPoll = std::chrono::milliseconds(25);
 
@@ -125,13 +172,7 @@ class GatedFileSystem final : public FileSystem {
     std::unique_lock lock(mutex_);
     if (holdAt_ && std::this_thread::get_id() != window_ && holdAt_(offset, length)) {
       holdAt_ = nullptr;
-      holding_ = true;
-      const auto since = std::chrono::steady_clock::now();
-      const std::uint64_t release = releases_;
-      changed_.wait(lock, [&] { return releases_ != release; });
-      lock.unlock();
-      std::this_thread::sleep_until(since + kLongerThanAPoll);
-      lock.lock();
+      WaitHere(lock);
     }
     return !(failAt_ && failAt_(offset, length));
   }
@@ -141,6 +182,7 @@ class GatedFileSystem final : public FileSystem {
   ReadChoice holdAt_;
   std::thread::id window_;
   ReadChoice failAt_;
+  std::filesystem::path holdWriteTo_;
   bool holding_ = false;
   std::uint64_t releases_ = 0;
 };

@@ -33,7 +33,9 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<std::optional<SaveFormat>> saveFormatAnswers;
   std::deque<std::optional<SaveFormat>> saveAllFormatAnswers;
   std::deque<QString> folderAnswers;
-  std::deque<QString> imageAnswers;
+  // A chart picture's answer: the picture (as asked for, where only its path
+  // is given), or nothing: cancel.
+  std::deque<std::optional<ChartPicture>> chartAnswers;
   std::deque<bool> yesNoAnswers;
 
   int openQuestions = 0;
@@ -45,9 +47,9 @@ class ScriptedDialogs final : public Dialogs {
   int saveAllFormatQuestions = 0;
   std::vector<SaveFormat> saveAllStartFormats;  // one per format question
   int folderQuestions = 0;
-  QStringList folderFolders;       // one per folder question
-  QStringList proposedImageNames;  // one per picture question
-  QStringList questions;           // the yes-or-no questions
+  QStringList folderFolders;                 // one per folder question
+  std::vector<ChartPicture> proposedCharts;  // one per picture question
+  QStringList questions;                     // the yes-or-no questions
   std::vector<ShownMessage> messages;
 
   std::optional<QString> AskOpenPath(QWidget*, const QString& folder) override {
@@ -86,9 +88,12 @@ class ScriptedDialogs final : public Dialogs {
     folderFolders.append(folder);
     return Next(folderAnswers);
   }
-  std::optional<QString> AskImagePath(QWidget*, const QString& proposedName) override {
-    proposedImageNames.append(proposedName);
-    return Next(imageAnswers);
+  std::optional<ChartPicture> AskChartPicture(QWidget*, const ChartPicture& proposed) override {
+    proposedCharts.push_back(proposed);
+    if (chartAnswers.empty()) return std::nullopt;
+    const std::optional<ChartPicture> answer = chartAnswers.front();
+    chartAnswers.pop_front();
+    return answer;
   }
   bool AskYesNo(QWidget*, const QString& question) override {
     questions.append(question);

@@ -174,18 +174,21 @@ class MainWindowTest final : public QObject {
   void exportIgnoresACommaDecimalLocale();
   void closeShortcutReturnsToTheNoFileState();
   void droppedRecordingOpensInTheNoFileStateOnly();
+  void dropWhileListedSaysWhyNothingOpens();
   void clickOnTheClientAreaChangesNothing();
   void aboutBoxCloses_data();
   void aboutBoxCloses();
   void exitShortcutEndsTheApplication_data();
   void exitShortcutEndsTheApplication();
-  void noRecordEndsTheApplication();
+  void noRecordReturnsToTheNoFileState();
 
   void openFocusesTheListAndNamesTheFile_data();
   void openFocusesTheListAndNamesTheFile();
   void enterSavesTheCurrentLine();
   void dialogsStartWhereTheyWereLastUsed();
   void recentFilesReopenRecordings();
+  void recentFilesFollowOpenAfterAnOperation_data();
+  void recentFilesFollowOpenAfterAnOperation();
   void recentFilesForgetMissingOnesAndKeepEight();
   void messageBoxesShowTheirCaptionWhole();
 
@@ -356,9 +359,11 @@ void MainWindowTest::startsInTheNoFileState() {
   // Menus and toolbar, in their order.
   const auto* file = window_->findChild<QMenu*>(QStringLiteral("File1"));
   const auto* help = window_->findChild<QMenu*>(QStringLiteral("Help1"));
-  QVERIFY(file != nullptr && help != nullptr);
+  const auto* windows = window_->findChild<QMenu*>(QStringLiteral("Window1"));
+  QVERIFY(file != nullptr && help != nullptr && windows != nullptr);
   QCOMPARE(window_->menuBar()->actions(),
-           (QList<QAction*>{file->menuAction(), help->menuAction()}));
+           (QList<QAction*>{file->menuAction(), windows->menuAction(), help->menuAction()}));
+  QCOMPARE(windows->title(), QStringLiteral("&Window"));
   QCOMPARE(file->title(), QStringLiteral("&File"));
   QCOMPARE(file->menuAction()->statusTip(), QStringLiteral("File related commands"));
   QCOMPARE(help->title(), QStringLiteral("&Help"));
@@ -624,8 +629,9 @@ void MainWindowTest::exportProblemsAreReported_data() {
   QTest::newRow("folder missing") << "missing/out.csv" << false
                                   << "Error File Write\n%1: No such file or directory"
                                   << static_cast<int>(MessageIcon::Error) << "";
+  // About the recording, whose record is cut short, not the file saved.
   QTest::newRow("record cut short")
-      << "out.csv" << true << "Record cut short: 2 of 10 events\n%1"
+      << "out.csv" << true << "Record cut short: 2 of 10 events\n%2"
       << static_cast<int>(MessageIcon::Warning) << "Saved 2 of 10 events in out.csv";
 }
 
@@ -647,15 +653,14 @@ void MainWindowTest::exportProblemsAreReported() {
       QSKIP("the core exports this mode's values once its value columns are in");
     }
   }
-  Open(WriteFile(dir_->filePath(QStringLiteral("counted.esd")), recording.bytes()));
+  const QString counted =
+      WriteFile(dir_->filePath(QStringLiteral("counted.esd")), recording.bytes());
+  Open(counted);
   List()->setCurrentRow(0);
   dialogs_->saveAnswers.push_back(dir_->filePath(chosenName));
   Trigger("FileSave1");
-  // A record cut short is a fault of the recording, which its message names.
-  const QString recordingPath = dir_->filePath(QStringLiteral("counted.esd"));
-  if (message.contains(QStringLiteral("%1"))) {
-    message = message.arg(cutShort ? recordingPath : dir_->filePath(chosenName));
-  }
+  message.replace(QStringLiteral("%1"), dir_->filePath(chosenName));
+  message.replace(QStringLiteral("%2"), counted);
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{{message, static_cast<MessageIcon>(icon)}}));
   QCOMPARE(StatusNotice(*window_), notice);
@@ -723,8 +728,27 @@ void MainWindowTest::droppedRecordingOpensInTheNoFileStateOnly() {
   QTRY_VERIFY(List()->isVisible());
   EXPECT_LISTED_STATE(ExpectedLines(demo_));
   EXPECT_IDLE();
-  QVERIFY(!drop(Demo()));
   QCOMPARE(dialogs_->openQuestions, 0);
+}
+
+void MainWindowTest::dropWhileListedSaysWhyNothingOpens() {
+  Open(Demo());
+  const QString other = WriteFile(dir_->filePath(QStringLiteral("other.esd")), demo_);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(other)});
+  const QPoint at = window_->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window_.get(), &enter);
+  QVERIFY(enter.isAccepted());  // taken, so that the drop can say why it opens nothing
+  QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window_.get(), &dropped);
+  Settle();
+  QCOMPARE(StatusNotice(*window_),
+           QStringLiteral("other.esd is not opened: close demo.esd first (File > Close)"));
+  EXPECT_LISTED_STATE(ExpectedLines(demo_));
+  QCOMPARE(window_->windowTitle(), QStringLiteral("KORVAN FILE CONVERTER - demo.esd"));
+  QVERIFY(dialogs_->messages.empty());
+  EXPECT_IDLE();
 }
 
 void MainWindowTest::clickOnTheClientAreaChangesNothing() {
@@ -809,20 +833,23 @@ void MainWindowTest::exitShortcutEndsTheApplication() {
   EXPECT_IDLE();
 }
 
-void MainWindowTest::noRecordEndsTheApplication() {
+void MainWindowTest::noRecordReturnsToTheNoFileState() {
   // Only block 0 begins with the marker, and block 0 is never a record.
   korvan::build::Recording recording;
   recording.Add(SmallRecord(0, 2), 0);
   recording.Resize(1024);
   const QString path = WriteFile(dir_->filePath(QStringLiteral("none.esd")), recording.bytes());
-  const ExecGuard guard;
-  QTimer::singleShot(0, window_.get(), [this, path] { Open(path); });
-  QCOMPARE(QApplication::exec(), 0);
+  Open(path);
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{
                {QStringLiteral("Not valid data found\n%1").arg(path), MessageIcon::Error}}));
-  QVERIFY(!window_->isVisible());
+  // The program goes on, as after any other file it cannot list.
+  QVERIFY(window_->isVisible());
+  EXPECT_NO_FILE_STATE();
   EXPECT_IDLE();
+  QCOMPARE(window_->windowTitle(), QStringLiteral("KORVAN FILE CONVERTER"));
+  Open(Demo());
+  EXPECT_LISTED_STATE(ExpectedLines(demo_));
 }
 
 void MainWindowTest::openFocusesTheListAndNamesTheFile_data() {
@@ -1015,6 +1042,32 @@ void MainWindowTest::recentFilesReopenRecordings() {
   Restart();
   QVERIFY(RecentPaths().isEmpty());
   QVERIFY(dialogs_->messages.empty());
+}
+
+void MainWindowTest::recentFilesFollowOpenAfterAnOperation_data() {
+  QTest::addColumn<QString>("command");
+  QTest::newRow("Preview") << "FilePreview1";
+  QTest::newRow("Save") << "FileSave1";
+}
+
+// A long operation disables the window and enables it again: the recent
+// files stay as Open is, disabled while a recording is listed.
+void MainWindowTest::recentFilesFollowOpenAfterAnOperation() {
+  QFETCH(QString, command);
+  Open(Demo());
+  QVERIFY(!RecentFiles()->menuAction()->isEnabled());
+  List()->setCurrentRow(11);
+  dialogs_->saveAnswers.push_back(dir_->filePath(QStringLiteral("saved.csv")));
+  Trigger(command.toLatin1().constData());
+  EXPECT_IDLE();
+  QVERIFY(!Action("FileOpen1")->isEnabled());
+  QVERIFY(!RecentFiles()->menuAction()->isEnabled());
+  QVERIFY(!RecentFiles()->isEnabled());
+  Action("FileClose1")->trigger();
+  QVERIFY(RecentFiles()->menuAction()->isEnabled());
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top != window_.get() && top->parentWidget() == window_.get()) top->close();
+  }
 }
 
 void MainWindowTest::recentFilesForgetMissingOnesAndKeepEight() {

@@ -23,8 +23,8 @@
 
 #include "app/cascade.hpp"
 #include "app/list_box.hpp"
-#include "app/preview_window.hpp"
 #include "app/progress_forms.hpp"
+#include "app/record_window.hpp"
 #include "app/sdi_main.hpp"
 #include "chart/preview_chart.hpp"
 #include "export/fixed_csv.hpp"
@@ -39,7 +39,7 @@
 
 using korvan::app::Cascade;
 using korvan::app::MessageIcon;
-using korvan::app::PreviewWindow;
+using korvan::app::RecordWindow;
 using korvan::app::TListBox;
 using korvan::app::TProgressForm;
 using korvan::app::TSDIAppForm;
@@ -130,7 +130,7 @@ class PreviewAndSaveAllTest final : public QObject {
     Trigger("FileOpen1");
   }
   void OpenDemo() { Open(WriteFile(dir_->filePath(QStringLiteral("demo.esd")), demo_)); }
-  QList<PreviewWindow*> Previews() const { return window_->findChildren<PreviewWindow*>(); }
+  QList<RecordWindow*> Previews() const { return window_->findChildren<RecordWindow*>(); }
   void ExpectIdle() const {
     QVERIFY(window_->State() != korvan::app::WindowState::Busy);
     QVERIFY(window_->RecordingWindow() == nullptr);
@@ -184,18 +184,18 @@ void PreviewAndSaveAllTest::previewShowsTheSelectedRecordsChart() {
 
   const auto previews = Previews();
   QCOMPARE(previews.size(), 1);
-  PreviewWindow* preview = previews[0];
+  RecordWindow* preview = previews[0];
   QVERIFY(preview->isVisible());
   QVERIFY(preview->isWindow());
-  QCOMPARE(preview->windowTitle(), QStringLiteral("Preview of record 00012 (ESD_HBM)"));
+  QCOMPARE(preview->windowTitle(), QString::fromUtf8("demo.esd — 00012 ESD_HBM"));
   QCOMPARE(preview->Note(), QStringLiteral("5 events"));
 
-  // The chart's line holds the CSV's values at their times, past midnight.
+  // The chart's stems hold the CSV's values at their times, past midnight.
   const auto csv = korvan::testing::CsvEvents(ExpectedCsv(demo_, 11).toStdString());
   QList<QPointF> points;
   for (QAbstractSeries* s : preview->Chart()->series()) {
     const auto* described = preview->Chart()->Described(s);
-    if (described != nullptr && described->role == SeriesRole::Line) {
+    if (described != nullptr && described->role == SeriesRole::Tops) {
       points += static_cast<QXYSeries*>(s)->points();
     }
   }
@@ -213,7 +213,7 @@ void PreviewAndSaveAllTest::previewShowsTheSelectedRecordsChart() {
   QCOMPARE(Previews().size(), 2);
   preview->close();
   QTRY_COMPARE(Previews().size(), 1);
-  QCOMPARE(Previews()[0]->windowTitle(), QStringLiteral("Preview of record 00001 (RF)"));
+  QCOMPARE(Previews()[0]->windowTitle(), QString::fromUtf8("demo.esd — 00001 RF"));
 }
 
 void PreviewAndSaveAllTest::previewOfAWideRecordIsReduced() {
@@ -223,22 +223,26 @@ void PreviewAndSaveAllTest::previewOfAWideRecordIsReduced() {
   List()->setCurrentRow(0);
   Trigger("FilePreview1");
   QCOMPARE(Previews().size(), 1);
-  const PreviewWindow* preview = Previews()[0];
+  const RecordWindow* preview = Previews()[0];
   QVERIFY(preview->Note().startsWith(
-      QStringLiteral("200000 events, each pixel column drawn as its lowest and highest value")));
+      QStringLiteral("200,000 events, each pixel column drawn as its lowest and highest value")));
+  // The events drawn: the tops of the stems of this ESD record.
   qsizetype points = 0;
   for (QAbstractSeries* s : preview->Chart()->series()) {
-    points += static_cast<QXYSeries*>(s)->count();
+    const auto* described = preview->Chart()->Described(s);
+    if (described != nullptr && described->role == SeriesRole::Tops) {
+      points += static_cast<QXYSeries*>(s)->count();
+    }
   }
-  QVERIFY(points <= 2 * PreviewWindow::kWidth * 4);  // a screen of any density up to 4
-  QVERIFY(points >= PreviewWindow::kWidth);
+  QVERIFY(points <= 2 * RecordWindow::kWidth * 4);  // a screen of any density up to 4
+  QVERIFY(points >= RecordWindow::kWidth);
   ExpectIdle();
 }
 
 void PreviewAndSaveAllTest::previewsCascadeInsideTheWorkArea() {
   OpenDemo();
   const QRect area = window_->screen()->availableGeometry();
-  const auto openPreview = [this](int row) -> PreviewWindow* {
+  const auto openPreview = [this](int row) -> RecordWindow* {
     List()->setCurrentRow(row);
     const qsizetype before = Previews().size();
     Action("FilePreview1")->trigger();
@@ -251,7 +255,7 @@ void PreviewAndSaveAllTest::previewsCascadeInsideTheWorkArea() {
   // next would leave the work area; every frame inside it.
   QList<QPoint> corners;
   for (int i = 0; i < 6; ++i) {
-    PreviewWindow* preview = openPreview(i);
+    RecordWindow* preview = openPreview(i);
     QVERIFY(preview != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(preview));
     const QRect frame = preview->frameGeometry();
@@ -274,7 +278,7 @@ void PreviewAndSaveAllTest::previewsCascadeInsideTheWorkArea() {
   Previews().last()->close();
   QTRY_COMPARE(Previews().size(), 5);
   QCOMPARE(openPreview(0)->frameGeometry().topLeft(), corners[4] + step);
-  for (PreviewWindow* preview : Previews()) preview->close();
+  for (RecordWindow* preview : Previews()) preview->close();
   QTRY_VERIFY(Previews().isEmpty());
   QCOMPARE(openPreview(0)->frameGeometry().topLeft(), corners[0]);
 }
@@ -289,7 +293,7 @@ void PreviewAndSaveAllTest::cascadeFitsEveryScreen_data() {
 void PreviewAndSaveAllTest::cascadeFitsEveryScreen() {
   QFETCH(QRect, area);
   const Cascade cascade{area, QMargins(1, 20, 1, 1)};
-  const QSize preferred(PreviewWindow::kWidth, PreviewWindow::kHeight);
+  const QSize preferred(RecordWindow::kWidth, RecordWindow::kHeight);
   const QSize size = cascade.FittedSize(preferred);
   QVERIFY(size.width() <= preferred.width() && size.height() <= preferred.height());
   // A screen with room keeps the preferred size.
@@ -442,16 +446,18 @@ void PreviewAndSaveAllTest::saveAllReportsRecordsCutShort() {
   korvan::build::Recording file;
   file.Add(LongRecord(3));
   file.Add(LongRecord(2).EventCount(10));
-  Open(WriteFile(dir_->filePath(QStringLiteral("short.esd")), file.bytes()));
+  const QString recording = WriteFile(dir_->filePath(QStringLiteral("short.esd")), file.bytes());
+  Open(recording);
   const QString folder = dir_->filePath(QStringLiteral("out"));
   QVERIFY(QDir().mkpath(folder));
   dialogs_->folderAnswers.push_back(folder);
   Trigger("FileSaveAll1");
-  // The folder, then each file that did not come out whole.
+  // The folder, then each file that did not come out whole, with the
+  // recording whose record is cut short.
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{
-               {QStringLiteral("In %1:\n00001_ESD_HBM.csv: Record cut short: 2 of 10 events")
-                    .arg(folder),
+               {QStringLiteral("In %1:\n00001_ESD_HBM.csv: Record cut short: 2 of 10 events (%2)")
+                    .arg(folder, recording),
                 MessageIcon::Warning}}));
   QCOMPARE(QDir(folder).entryList(QDir::Files),
            (QStringList{QStringLiteral("00001_ESD_HBM.csv"), QStringLiteral("00002_ESD_HBM.csv")}));

@@ -140,6 +140,9 @@ class SaveFormatsTest final : public QObject {
   void stoppedWorkbookKeepsItsRowsAndSaysSo_data();
   void stoppedWorkbookKeepsItsRowsAndSaysSo();
   void saveDialogNameFollowsItsFileType();
+  void typedEndingChoosesTheFormat_data();
+  void typedEndingChoosesTheFormat();
+  void windowSavesTheFormatOfTheTypedName();
   void saveAllQuestionAnswersTheFormatChosen();
 
  private:
@@ -413,8 +416,17 @@ void SaveFormatsTest::stoppedWorkbookKeepsItsRowsAndSaysSo() {
   }
   QVERIFY(files_.WaitUntilHeld());
   QVERIFY(window_->RecordingWindow() != nullptr);
+  // Stopped; a workbook is then made, and copied into the file chosen.
+  const bool book = format == SaveFormat::Workbook && !all;
+  if (book) files_.HoldFirstWriteTo(QFile::encodeName(out).toStdString());
   window_->RecordingWindow()->close();
   files_.Release();
+  if (book) {
+    // While it is made, the window says so.
+    QVERIFY(files_.WaitUntilHeld());
+    QCOMPARE(Notice(), QStringLiteral("Finishing the workbook (rows written so far)…"));
+    files_.Release();
+  }
   Settle();
 
   // The rows of the events saved: in the workbook's sheet, or the tidy CSV's
@@ -498,6 +510,89 @@ void SaveFormatsTest::saveDialogNameFollowsItsFileType() {
   QCOMPARE(answer->path, QDir(folder.path()).filePath(QStringLiteral("ESD_CDM_tidy.csv")));
 }
 
+namespace {
+
+// Answers the real Save dialog once it is up as a user does: the file type
+// chosen from its list, then a name typed (in `folder`, where one is given),
+// then Save.
+void TypeIntoSaveDialog(SaveFormat type, const QString& typed, const QString& folder = {}) {
+  QTimer::singleShot(0, [type, typed, folder] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    if (!folder.isEmpty()) dialog->setDirectory(folder);
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (types == nullptr || name == nullptr) return;
+    const int index = types->findText(korvan::app::FormatFilter(type));
+    types->setCurrentIndex(index);
+    emit types->activated(index);
+    emit types->textActivated(types->itemText(index));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, typed);
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+}
+
+}  // namespace
+
+void SaveFormatsTest::typedEndingChoosesTheFormat_data() {
+  QTest::addColumn<SaveFormat>("type");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<SaveFormat>("format");
+  QTest::addColumn<QString>("saved");
+  if (korvan::FormatOf(SaveFormat::Workbook).available()) {
+    QTest::newRow("a workbook's ending, tidy chosen")
+        << SaveFormat::Tidy << "typed.xlsx" << SaveFormat::Workbook << "typed.xlsx";
+    QTest::newRow("in capitals") << SaveFormat::Csv << "TYPED.XLSX" << SaveFormat::Workbook
+                                 << "TYPED.XLSX";
+    QTest::newRow("a CSV ending, the workbook chosen")
+        << SaveFormat::Workbook << "typed.csv" << SaveFormat::Csv << "typed.csv";
+    QTest::newRow("no ending: the type's")
+        << SaveFormat::Workbook << "typed" << SaveFormat::Workbook << "typed.xlsx";
+  }
+  QTest::newRow("a CSV ending, the tidy CSV chosen")
+      << SaveFormat::Tidy << "typed.csv" << SaveFormat::Tidy << "typed.csv";
+  QTest::newRow("an ending of no format")
+      << SaveFormat::Tidy << "typed.txt" << SaveFormat::Tidy << "typed.txt";
+}
+
+void SaveFormatsTest::typedEndingChoosesTheFormat() {
+  QFETCH(SaveFormat, type);
+  QFETCH(QString, typed);
+  QFETCH(SaveFormat, format);
+  QFETCH(QString, saved);
+  QtDialogs dialogs;
+  const QTemporaryDir folder;
+  TypeIntoSaveDialog(type, typed);
+  const std::optional<SaveAnswer> answer =
+      dialogs.AskSavePath(nullptr, folder.path(), QStringLiteral("ESD_CDM.csv"),
+                          korvan::app::OfferedFormats(), SaveFormat::Csv);
+  QVERIFY(answer.has_value());
+  QCOMPARE(answer->path, QDir(folder.path()).filePath(saved));
+  QCOMPARE(answer->format, format);
+}
+
+// The window with the real dialogs: "typed.xlsx" with the tidy CSV chosen is a
+// workbook, and said to be saved in that name.
+void SaveFormatsTest::windowSavesTheFormatOfTheTypedName() {
+  if (!korvan::FormatOf(SaveFormat::Workbook).available()) QSKIP("this build writes no workbooks");
+  QtDialogs real;
+  TSDIAppForm window(real, files_);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  window.OpenRecording(Demo());
+  QVERIFY(WaitForOperationEnd(window));
+  window.findChild<TListBox*>(QStringLiteral("ListBox1"))->setCurrentRow(13);
+  const QString typed = dir_->filePath(QStringLiteral("typed.xlsx"));
+  TypeIntoSaveDialog(SaveFormat::Tidy, QFileInfo(typed).fileName(), dir_->path());
+  window.findChild<QAction*>(QStringLiteral("FileSave1"))->trigger();
+  QVERIFY(WaitForOperationEnd(window));
+  QCOMPARE(StatusNotice(window), QStringLiteral("Saved 8 events in typed.xlsx"));
+  QVERIFY(ReadFile(typed).startsWith("PK"));  // a ZIP: the workbook
+  QVERIFY(!WorkbookParts(typed).isEmpty());
+}
+
 void SaveFormatsTest::saveAllQuestionAnswersTheFormatChosen() {
   QtDialogs dialogs;
   const std::vector<SaveFormat> formats = korvan::app::OfferedFormats();
@@ -511,9 +606,15 @@ void SaveFormatsTest::saveAllQuestionAnswersTheFormatChosen() {
       if (dialog == nullptr) return;
       shown.clear();
       const auto choices = dialog->findChildren<QRadioButton*>();
+      // Each choice with a mnemonic of its own.
+      QString keys;
       for (const QRadioButton* choice : choices) {
-        shown.append(choice->text());
-        if (choice->isChecked()) checked = choice->text();
+        const qsizetype at = choice->text().indexOf(QLatin1Char('&'));
+        QVERIFY2(at >= 0 && !keys.contains(choice->text().at(at + 1).toLower()),
+                 qPrintable(choice->text()));
+        keys.append(choice->text().at(at + 1).toLower());
+        shown.append(QString(choice->text()).remove(QLatin1Char('&')));
+        if (choice->isChecked()) checked = shown.last();
       }
       if (!choices.isEmpty()) QTest::mouseClick(choices.last(), Qt::LeftButton);
       auto* buttons = dialog->findChild<QDialogButtonBox*>();

@@ -2,8 +2,10 @@
 // after it is mapped: the frame, title bar included, comes to fill the
 // desktop's work area with the status bar on the screen, previews cascade
 // inside it, and a progress window stands centred over it and gives the
-// keyboard back when it goes. under_openbox.sh runs it on virtual displays of
+// keyboard back when it goes; the Window menu brings a record window the main
+// window came over back to the front. under_openbox.sh runs it on virtual displays of
 // several sizes; elsewhere it is skipped.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -11,15 +13,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/list_box.hpp"
-#include "app/preview_window.hpp"
 #include "app/progress_forms.hpp"
+#include "app/record_window.hpp"
 #include "app/sdi_main.hpp"
 #include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
@@ -28,7 +33,7 @@
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
 
-using korvan::app::PreviewWindow;
+using korvan::app::RecordWindow;
 using korvan::app::TFormRecording;
 using korvan::app::TListBox;
 using korvan::app::TSDIAppForm;
@@ -54,6 +59,7 @@ class WindowFrameTest final : public QObject {
   void frameFillsTheWorkArea();
   void previewsCascadeInsideTheWorkArea();
   void progressWindowIsCentredAndGivesTheKeyboardBack();
+  void windowMenuBringsARecordWindowBack();
 };
 
 void WindowFrameTest::initTestCase() {
@@ -100,14 +106,14 @@ void WindowFrameTest::previewsCascadeInsideTheWorkArea() {
   QVERIFY(list != nullptr && list->count() > 5);
   const QRect area = window.screen()->availableGeometry();
 
-  QList<PreviewWindow*> previews;
+  QList<RecordWindow*> previews;
   for (int i = 0; i < 5; ++i) {
     list->setCurrentRow(i);
     window.findChild<QAction*>(QStringLiteral("FilePreview1"))->trigger();
     QVERIFY(WaitForOperationEnd(window));
-    const auto shown = window.findChildren<PreviewWindow*>();
+    const auto shown = window.findChildren<RecordWindow*>();
     QCOMPARE(shown.size(), i + 1);
-    PreviewWindow* preview = shown.last();
+    RecordWindow* preview = shown.last();
     QTRY_VERIFY_WITH_TIMEOUT(preview->frameGeometry() != preview->geometry(), kFramedWithin);
     const QRect frame = preview->frameGeometry();
     QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("preview %1: %2x%3%4%5")
@@ -183,6 +189,75 @@ void WindowFrameTest::progressWindowIsCentredAndGivesTheKeyboardBack() {
   QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, kFramedWithin);
   QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, kFramedWithin);
   QVERIFY(window.isEnabled());
+}
+
+namespace {
+
+// The client windows from the bottom of the stack to its top, as the window
+// manager says.
+std::vector<WId> Stacking() {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+  std::vector<WId> ids;
+  if (!xprop.waitForFinished(10000)) return ids;
+  const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
+  const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+  for (auto it = hex.globalMatch(text); it.hasNext();) {
+    ids.push_back(static_cast<WId>(it.next().captured().toULongLong(nullptr, 16)));
+  }
+  return ids;
+}
+
+std::ptrdiff_t Place(const std::vector<WId>& stack, WId id) {
+  const auto at = std::find(stack.begin(), stack.end(), id);
+  return at == stack.end() ? -1 : at - stack.begin();
+}
+
+}  // namespace
+
+// A record window the main window came over (a click into it) is brought
+// back above it by the main window's Window menu.
+void WindowFrameTest::windowMenuBringsARecordWindowBack() {
+  const QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  ScriptedDialogs dialogs;
+  TSDIAppForm window(dialogs);
+  window.show();
+  QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kFramedWithin);
+  window.OpenRecording(
+      WriteFile(dir.filePath(QStringLiteral("demo.esd")), korvan::build::DemoRecording()));
+  QVERIFY(WaitForOperationEnd(window));
+  window.findChild<TListBox*>(QStringLiteral("ListBox1"))->setCurrentRow(3);
+  window.findChild<QAction*>(QStringLiteral("FilePreview1"))->trigger();
+  QVERIFY(WaitForOperationEnd(window));
+  RecordWindow* record = window.findChildren<RecordWindow*>().value(0);
+  QVERIFY(record != nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), record, kFramedWithin);
+  const auto above = [&] {
+    const std::vector<WId> stack = Stacking();
+    return Place(stack, record->winId()) > Place(stack, window.winId());
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(above(), kFramedWithin);
+  // The main window comes to the front, over it (asked again until the window
+  // manager, which may refuse a program's first request so soon after a new
+  // window, does it: a user's click needs no asking).
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        if (!above()) return true;
+        window.raise();
+        window.activateWindow();
+        QTest::qWait(100);
+        return false;
+      },
+      kFramedWithin));
+  // Its entry in the Window menu brings it back.
+  auto* menu = window.findChild<QMenu*>(QStringLiteral("Window1"));
+  QVERIFY(menu != nullptr);
+  emit menu->aboutToShow();
+  QCOMPARE(menu->actions().size(), 1);
+  menu->actions().at(0)->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(above(), kFramedWithin);
 }
 
 KORVAN_GUI_TEST_MAIN(WindowFrameTest)

@@ -28,8 +28,8 @@
 #include <QToolButton>
 
 #include "app/list_box.hpp"
-#include "app/preview_window.hpp"
 #include "app/progress_forms.hpp"
+#include "app/record_window.hpp"
 #include "app/sdi_main.hpp"
 #include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
@@ -41,7 +41,7 @@
 #include "window_test_support.hpp"
 
 using korvan::app::MessageIcon;
-using korvan::app::PreviewWindow;
+using korvan::app::RecordWindow;
 using korvan::app::TListBox;
 using korvan::app::TProgressForm;
 using korvan::app::TSDIAppForm;
@@ -143,7 +143,7 @@ class WorkerFlowsTest final : public QObject {
   void scanShowsItsProgressWhileTheWindowIsBusy();
   void stoppedScanListsWhatItFoundAndSaysSo_data();
   void stoppedScanListsWhatItFoundAndSaysSo();
-  void scanStoppedBeforeAnyRecordEndsTheApplication();
+  void scanStoppedBeforeAnyRecordReturnsToTheNoFileState();
   void scanReadFailureListsNothing();
   void stoppedSaveKeepsCompleteLinesAndSaysSo_data();
   void stoppedSaveKeepsCompleteLinesAndSaysSo();
@@ -166,7 +166,7 @@ class WorkerFlowsTest final : public QObject {
   TListBox* List() const { return window_->findChild<TListBox*>(QStringLiteral("ListBox1")); }
   QString Notice() const { return StatusNotice(*window_); }
   QString Hint() const { return window_->statusBar()->currentMessage(); }
-  QList<PreviewWindow*> Previews() const { return window_->findChildren<PreviewWindow*>(); }
+  QList<RecordWindow*> Previews() const { return window_->findChildren<RecordWindow*>(); }
   QStringList ListLines() const {
     QStringList lines;
     for (int i = 0; i < List()->count(); ++i) lines.append(List()->item(i)->text());
@@ -412,24 +412,23 @@ void WorkerFlowsTest::stoppedScanListsWhatItFoundAndSaysSo() {
   QVERIFY(Notice().isEmpty());
 }
 
-void WorkerFlowsTest::scanStoppedBeforeAnyRecordEndsTheApplication() {
+void WorkerFlowsTest::scanStoppedBeforeAnyRecordReturnsToTheNoFileState() {
   // Held at the first read, at the end of the file: no record found yet.
   files_.HoldAt([](std::int64_t, std::size_t) { return true; });
-  bool stopped = false;
-  const int status = RunApplication([&] {
-    dialogs_->openAnswers.push_back(big3_);
-    Action("FileOpen1")->trigger();
-    if (!files_.WaitUntilHeld() || window_->AnalysisWindow() == nullptr) return;
-    CloseProgressWindow(*window_->AnalysisWindow());
-    stopped = true;
-    files_.Release();
-  });
-  QVERIFY(stopped);
-  QCOMPARE(status, 0);
+  dialogs_->openAnswers.push_back(big3_);
+  Action("FileOpen1")->trigger();
+  QVERIFY(files_.WaitUntilHeld());
+  QVERIFY(window_->AnalysisWindow() != nullptr);
+  CloseProgressWindow(*window_->AnalysisWindow());
+  files_.Release();
+  QVERIFY(WaitForOperationEnd(*window_));
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{
                {QStringLiteral("Not valid data found\n%1").arg(big3_), MessageIcon::Error}}));
-  QVERIFY(!window_->isVisible());
+  // The program goes on, with nothing listed.
+  QVERIFY(window_->isVisible());
+  QCOMPARE(window_->State(), WindowState::NoFile);
+  QVERIFY(Action("FileOpen1")->isEnabled());
   EXPECT_IDLE();
 }
 
@@ -695,7 +694,7 @@ void WorkerFlowsTest::stoppedPreviewShowsNothing() {
   StartPreview(0);
   Settle();
   QCOMPARE(Previews().size(), 1);
-  QVERIFY(Previews()[0]->Note().startsWith(QStringLiteral("1000000 events")));
+  QVERIFY(Previews()[0]->Note().startsWith(QStringLiteral("1,000,000 events")));
 }
 
 void WorkerFlowsTest::previewReadFailureShowsWhatWasRead() {

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "chart/range_statistics.hpp"
+#include "chart/si_prefix.hpp"
 #include "chart/time_axis.hpp"
 #include "chart/value_scale.hpp"
 #include "chart/view_range.hpp"
@@ -129,6 +130,7 @@ class ChartLogicTest final : public QObject {
   void thresholdCountsOfAReducedRecord();
   void timeLabelsFitTheirWidth();
   void timeLabelsCarryTheDate();
+  void valuesWithSiPrefixes();
 };
 
 void ChartLogicTest::zoomAndPanStayInsideTheWholeRange() {
@@ -463,6 +465,32 @@ void ChartLogicTest::timeLabelsCarryTheDate() {
   QCOMPARE(korvan::chart::EventTimeText(kDay + 3723, std::nullopt), QStringLiteral("01:02:03 +1d"));
   QCOMPARE(korvan::chart::DayText(0, std::nullopt), QString());
   QCOMPARE(korvan::chart::DayText(60, chr::year(2024) / 1 / 1), QStringLiteral("2024-03-01"));
+}
+
+// A value in the record's unit with the prefix that suits it, or the axis's.
+void ChartLogicTest::valuesWithSiPrefixes() {
+  using korvan::chart::LabelUnitOf;
+  using korvan::chart::SiText;
+  using korvan::chart::SiTextIn;
+  const QLocale c = QLocale::c();
+  struct Case {
+    double value;
+    const char* unit;
+    const char* text;
+  } cases[] = {
+      {3e-05, "V/m", "30 µV/m"},       {1500, "V", "1.5 kV"},   {720, "W", "720 W"},
+      {0.46464, "W", "464.64 mW"},     {0.002, "mV", "2 µV"},   {2500, "mV", "2.5 V"},
+      {40.5, "dBµV/m", "40.5 dBµV/m"}, {-12, "dBm", "-12 dBm"}, {0, "W/m²", "0 W/m²"},
+      {-0.004, "V", "-4 mV"},          {1000, "W", "1 kW"},     {999.5, "W", "999.5 W"},
+  };
+  for (const Case& k : cases) {
+    QCOMPARE(SiText(k.value, LabelUnitOf(k.unit), 6, c), QString::fromUtf8(k.text));
+  }
+  // An axis's labels share the largest's prefix; the user's locale writes the digits.
+  const auto volts = LabelUnitOf("V");
+  QCOMPARE(SiTextIn(500, volts, 3, 6, c), QStringLiteral("0.5 kV"));
+  QCOMPARE(SiTextIn(0, volts, -6, 6, c), QString::fromUtf8("0 µV"));
+  QCOMPARE(SiText(0.0015, volts, 6, QLocale(QLocale::German)), QStringLiteral("1,5 mV"));
 }
 
 QTEST_APPLESS_MAIN(ChartLogicTest)

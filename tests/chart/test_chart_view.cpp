@@ -9,13 +9,12 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QLineSeries>
-#include <QLogValueAxis>
 #include <QObject>
 #include <QStyle>
 #include <QTest>
 #include <QToolTip>
-#include <QValueAxis>
 #include <QWheelEvent>
 
 #include "chart/chart_view.hpp"
@@ -120,7 +119,8 @@ class ChartViewTest final : public QObject {
 void ChartViewTest::hoverShowsTheEventsToolTipAndKeepsIt() {
   const Shown s = Show(HandMade({{State::Number, 12.5}, {State::Number, 14}, {State::Number, 11}}));
   QVERIFY(s.view != nullptr);
-  QXYSeries* line = SeriesOf(*s.chart, SeriesRole::Line).at(0);
+  // One value column: each event a stem with a marker on top.
+  QXYSeries* line = SeriesOf(*s.chart, SeriesRole::Tops).at(0);
   const QString tip = QString::fromUtf8("Event 2\n10:00:10\nValue: 14 V/m");
 
   // From outside the plot onto the second event's point, a little off it.
@@ -160,7 +160,7 @@ void ChartViewTest::draggedRectangleZoomsIntoIt() {
   QVERIFY2(Near(time.low, a.x(), 0.01) && Near(time.high, b.x(), 0.01), Text(time));
   QVERIFY2(Near(value.low, b.y(), 1e-3) && Near(value.high, a.y(), 1e-3), Text(value));
   // The Qt axes show the same.
-  const auto* up = qobject_cast<QValueAxis*>(s.chart->axes(Qt::Vertical).value(0));
+  const auto* up = qobject_cast<QCategoryAxis*>(s.chart->axes(Qt::Vertical).value(0));
   QVERIFY(up != nullptr && Near(up->min(), value.low, 1e-9) && Near(up->max(), value.high, 1e-9));
 
   // A flat drag zooms the times only; a click none.
@@ -246,19 +246,35 @@ void ChartViewTest::logarithmicValueAxis() {
   QVERIFY(s.view != nullptr);
   QVERIFY(s.chart->logScaleOffered());
   QVERIFY(s.chart->logScale());
-  QVERIFY(qobject_cast<QLogValueAxis*>(s.chart->axes(Qt::Vertical).value(0)) != nullptr);
   // Five decades and a twentieth of them beyond each end.
   const Range whole = s.chart->valueView().whole();
   QVERIFY2(Near(std::log10(whole.low), -3.25, 1e-9) && Near(std::log10(whole.high), 2.25, 1e-9),
            Text(whole));
-  QXYSeries* line = SeriesOf(*s.chart, SeriesRole::Line).at(0);
-  // The zero at the bottom, the others where they lie; the tooltip the value.
-  QCOMPARE(line->points(),
-           (QList<QPointF>{{36000, 0.001}, {36010, whole.low}, {36020, 100}, {36030, 2}}));
-  const auto hit = s.chart->PointNear(s.chart->PositionOf(line->at(1)) + QPointF(0, 2), 8);
+  QXYSeries* tops = SeriesOf(*s.chart, SeriesRole::Tops).at(0);
+  // The series hold the logarithms: the zero at the bottom, the others where they lie.
+  const QList<QPointF> points = tops->points();
+  QCOMPARE(points.size(), 4);
+  const std::vector<double> values{0.001, whole.low, 100, 2};
+  for (qsizetype i = 0; i < points.size(); ++i) {
+    QVERIFY(Near(s.chart->ValueOfPoint(points[i]).y(), values[static_cast<std::size_t>(i)],
+                 values[static_cast<std::size_t>(i)] * 1e-12));
+    QCOMPARE(points[i].x(), 36000.0 + 10 * static_cast<double>(i));
+  }
+  // Each stem from the bottom up to its value.
+  QXYSeries* stems = SeriesOf(*s.chart, SeriesRole::Stems).at(0);
+  QCOMPARE(stems->count(), 12);
+  QCOMPARE(stems->at(6).y(), std::log10(whole.low));
+  QCOMPARE(stems->at(7).y(), points[2].y());
+  // The tooltip the value.
+  const auto hit =
+      s.chart->PointNear(s.chart->PositionOf(s.chart->ValueOfPoint(points[1])) + QPointF(0, 2), 8);
   QVERIFY(hit.has_value());
   QCOMPARE(hit->index, 1);
   QCOMPARE(s.chart->ToolTip(*hit), QStringLiteral("Event 2\n10:00:10\nValue: 0 W"));
+  // Labelled in decades with their prefixes.
+  QVERIFY2(s.chart->valueLabels().contains(QStringLiteral("1 mW")) &&
+               s.chart->valueLabels().contains(QStringLiteral("100 W")),
+           qPrintable(s.chart->valueLabels().join(QLatin1Char('|'))));
   // A decade the same part of the plot's height wherever it lies.
   const QPointF one = s.chart->PositionOf({36000, 1});
   const QPointF ten = s.chart->PositionOf({36000, 10});
@@ -267,10 +283,9 @@ void ChartViewTest::logarithmicValueAxis() {
   QVERIFY(Near(one.y() - ten.y(), ten.y() - hundred.y(), 1e-6));
 
   s.chart->SetLogScale(false);
-  QVERIFY(qobject_cast<QValueAxis*>(s.chart->axes(Qt::Vertical).value(0)) != nullptr);
-  QCOMPARE(line->at(1), QPointF(36010, 0));
+  QCOMPARE(tops->at(1), QPointF(36010, 0));
   QCOMPARE(s.chart->axes(Qt::Vertical).size(), 1);
-  QCOMPARE(line->attachedAxes().size(), 2);
+  QCOMPARE(tops->attachedAxes().size(), 2);
 
   // Decibels are offered no logarithmic axis.
   PreviewChart decibels(HandMade({{State::Number, 1}, {State::Number, 1e5}}, "dBm"), 1);
@@ -314,6 +329,22 @@ void ChartViewTest::timeLabelsFollowTheZoom() {
   QVERIFY(s.chart->timeLabels().at(1).seconds - s.chart->timeLabels().at(0).seconds < wideStep);
   // Seconds shown on steps below a minute.
   QCOMPARE(s.chart->timeLabels().at(0).time.size(), 8);
+  const auto* axis = qobject_cast<QCategoryAxis*>(s.chart->axes(Qt::Horizontal).value(0));
+  QVERIFY(axis != nullptr);
+  QCOMPARE(axis->titleText(), QStringLiteral("Time of day"));
+
+  // Across days: the axis says so, dated or not.
+  for (const bool dated : {true, false}) {
+    RecordSeries weeks = HandMade(Wave(3));
+    for (std::size_t i = 0; i < 3; ++i) {
+      weeks.series[0][i].seconds = 36000 + static_cast<double>(i) * 7 * 86400;
+    }
+    if (dated) weeks.date = std::chrono::year(2025) / 3 / 14;
+    PreviewChart chart(weeks, 1);
+    const auto* across = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).value(0));
+    QCOMPARE(across->titleText(), dated ? QStringLiteral("Date and time")
+                                        : QStringLiteral("Time of day and days after the first"));
+  }
 }
 
 // A small chart leaves out its title and axis titles, and then the dates under

@@ -3,6 +3,7 @@
 // overflows and infinite values have their markers; the axes and the title.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,9 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QObject>
+#include <QPainter>
 #include <QScatterSeries>
 #include <QTest>
-#include <QValueAxis>
 
 #include "chart/preview_chart.hpp"
 #include "export/fixed_csv.hpp"
@@ -28,6 +29,7 @@ namespace {
 using korvan::ColumnValue;
 using korvan::RecordSeries;
 using korvan::SeriesPoint;
+using korvan::chart::ChartPoint;
 using korvan::chart::ChartSeries;
 using korvan::chart::PreviewChart;
 using korvan::chart::SeriesRole;
@@ -115,6 +117,10 @@ class PreviewChartTest final : public QObject {
   void toolTipNamesTheEvent();
   void wideRecordIsDrawnFromItsReducedSeries();
   void rendersAnImageOfTheAskedSize();
+  void valueLabelsCarrySiPrefixes();
+  void zoomedChartDrawsTheRangeReadAgain();
+  void markedEventsLieOverAll();
+  void copyShowsTheSameAtAnotherSize();
 };
 
 // Every mode's records: the points of each column's lines, in order, are the
@@ -132,18 +138,36 @@ void PreviewChartTest::linesHoldTheCsvValuesOfEveryMode() {
     const std::size_t count = r.csv.front().fields.size();
     QCOMPARE(r.series.count, count);
 
+    // The ESD modes' single column as stems with their tops, the others' as lines.
+    QCOMPARE(chart.stems(), count == 1);
+    const SeriesRole events_role = chart.stems() ? SeriesRole::Tops : SeriesRole::Line;
     std::vector<std::vector<QPointF>> drawn(count);
     std::vector<std::vector<std::uint32_t>> events(count);
     std::vector<int> lines(count, 0);
-    for (QXYSeries* line : SeriesOf(chart, SeriesRole::Line)) {
+    for (QXYSeries* line : SeriesOf(chart, events_role)) {
       const ChartSeries* d = chart.Described(line);
       const auto points = line->points();
       QCOMPARE(static_cast<std::size_t>(points.size()), d->points.size());
       for (qsizetype i = 0; i < points.size(); ++i) {
-        drawn[d->column].push_back(points[i]);
-        events[d->column].push_back(d->points[static_cast<std::size_t>(i)].event.eventNumber);
+        // The value drawn, where the axis has it (its logarithm on a logarithmic one).
+        const ChartPoint& p = d->points[static_cast<std::size_t>(i)];
+        const double value =
+            korvan::chart::DrawnAt(p.event.value, chart.valueView().whole(), chart.logScale());
+        QCOMPARE(points[i].y(), chart.valueView().scale().ToAxis(value));
+        drawn[d->column].push_back({points[i].x(), value});
+        events[d->column].push_back(p.event.eventNumber);
       }
       ++lines[d->column];
+    }
+    // A stem for each top, up from the axis's base and back.
+    for (QXYSeries* stem : SeriesOf(chart, SeriesRole::Stems)) {
+      const auto points = stem->points();
+      const auto tops = SeriesOf(chart, SeriesRole::Tops).at(0)->points();
+      QCOMPARE(points.size(), 3 * tops.size());
+      for (qsizetype i = 0; i < points.size(); i += 3) {
+        QCOMPARE(points[i], points[i + 2]);
+        QCOMPARE(points[i + 1], tops[i / 3]);
+      }
     }
     for (std::size_t col = 0; col < count; ++col) {
       std::size_t at = 0;
@@ -186,7 +210,8 @@ void PreviewChartTest::linesHoldTheCsvValuesOfEveryMode() {
         ++at;
       }
       QVERIFY2(at == drawn[col].size(), what);
-      QVERIFY2(runs == lines[col], what);
+      // Lines break where a value is empty; stems join nothing.
+      QVERIFY2(runs == lines[col] || (chart.stems() && lines[col] == (runs > 0 ? 1 : 0)), what);
     }
 
     // The markers: one per overflow at the limit, one per infinite value at the top.
@@ -211,7 +236,9 @@ void PreviewChartTest::linesHoldTheCsvValuesOfEveryMode() {
       for (const auto& p : d->points) marked.emplace_back(p.event.eventNumber, p.column);
       std::sort(marked.begin(), marked.end());
       QVERIFY2(marked == expected, what);
-      for (const QPointF& p : markers[0]->points()) QVERIFY2(p.y() == y, what);
+      for (const QPointF& p : markers[0]->points()) {
+        QVERIFY2(std::abs(chart.ValueOfPoint(p).y() - y) <= std::abs(y) * 1e-12, what);
+      }
     }
     // The limit is dashed in only when something lies above it.
     QCOMPARE(SeriesOf(chart, SeriesRole::Limit).size(), overflowEvents.empty() ? 0U : 1U);
@@ -232,7 +259,10 @@ void PreviewChartTest::emptyValuesBreakTheLine() {
                                         {State::Overflow, 20},
                                         kEmpty},
                                        20.0);
-  PreviewChart chart(broken, 1);
+  // Lines are of the EMI and RF modes' two columns: the average has none here.
+  RecordSeries twoColumns = broken;
+  twoColumns.count = 2;
+  PreviewChart chart(twoColumns, 1);
   const auto lines = SeriesOf(chart, SeriesRole::Line);
   QCOMPARE(lines.size(), 3U);
   QCOMPARE(lines[0]->points(), (QList<QPointF>{{3600, 1}}));
@@ -243,15 +273,27 @@ void PreviewChartTest::emptyValuesBreakTheLine() {
   QCOMPARE(lines[1]->color(), lines[0]->color());
   QCOMPARE(lines[2]->color(), lines[0]->color());
   // One legend entry for the column, however often its line breaks.
-  QCOMPARE(VisibleLegend(broken),
-           (QStringList{QStringLiteral("Value"), QStringLiteral("Overflow (above 20 V/m)")}));
+  QCOMPARE(VisibleLegend(twoColumns),
+           (QStringList{QStringLiteral("Peak"), QStringLiteral("Overflow (above 20 V/m)")}));
   const auto overflow = SeriesOf(chart, SeriesRole::Overflow);
   QCOMPARE(overflow.size(), 1U);
   QCOMPARE(overflow[0]->points(), (QList<QPointF>{{3670, 20}}));
 
+  // One column: a stem for each value, none for an empty one.
+  PreviewChart stems(broken, 1);
+  QVERIFY(SeriesOf(stems, SeriesRole::Line).empty());
+  const auto tops = SeriesOf(stems, SeriesRole::Tops);
+  QCOMPARE(tops.size(), 1U);
+  QCOMPARE(tops[0]->points(),
+           (QList<QPointF>{{3600, 1}, {3620, 2}, {3630, 3}, {3660, 4}, {3670, 20}}));
+  QCOMPARE(SeriesOf(stems, SeriesRole::Stems).at(0)->count(), 15);
+  QCOMPARE(VisibleLegend(broken),
+           (QStringList{QStringLiteral("Value"), QStringLiteral("Overflow (above 20 V/m)")}));
+
   // Nothing but empty values: no line at all, and the title says why.
   PreviewChart none(HandMade({kEmpty, kEmpty}), 1);
   QVERIFY(SeriesOf(none, SeriesRole::Line).empty());
+  QVERIFY(SeriesOf(none, SeriesRole::Tops).empty());
   QVERIFY(none.title().contains(QStringLiteral("no values")));
 }
 
@@ -261,7 +303,7 @@ void PreviewChartTest::midnightContinuesIntoTheNextDay() {
   const Read r = ReadRecord(korvan::testing::AddEntries(hbm, 23 * 3600 + 59 * 60 + 50, 4,
                                                         {1500, 1800, 2050, 2210, 1255}));
   PreviewChart chart(r.series, 12);
-  const auto lines = SeriesOf(chart, SeriesRole::Line);
+  const auto lines = SeriesOf(chart, SeriesRole::Tops);
   QCOMPARE(lines.size(), 1U);
   QList<qreal> times;
   for (const QPointF& p : lines[0]->points()) times.append(p.x());
@@ -313,11 +355,14 @@ void PreviewChartTest::titleAndAxes() {
   const Read r = ReadRecord(korvan::testing::AddEntries(ef, 0, 1, {1131, 1402}, {931, 1000}));
   PreviewChart chart(r.series, 7);
   QCOMPARE(chart.title(), QString::fromUtf8("Record 00007  EMI_EF  in dB\u00B5V/m"));
-  const auto* value = qobject_cast<QValueAxis*>(chart.axes(Qt::Vertical).value(0));
+  const auto* value = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Vertical).value(0));
   QVERIFY(value != nullptr);
   QCOMPARE(value->titleText(), QString::fromUtf8("dB\u00B5V/m"));
   // The overflow's limit (147) and the lowest value (100) lie inside the axis.
   QVERIFY(value->min() <= 100 && value->max() >= 147);
+  // Decibels labelled as they are, in the record's unit.
+  QVERIFY2(chart.valueLabels().contains(QString::fromUtf8("120 dB\u00B5V/m")),
+           qPrintable(chart.valueLabels().join(QLatin1Char('|'))));
   QCOMPARE(VisibleLegend(r.series),
            (QStringList{QStringLiteral("Peak"), QStringLiteral("Average"),
                         QString::fromUtf8("Overflow (above 147 dB\u00B5V/m)")}));
@@ -401,6 +446,164 @@ void PreviewChartTest::rendersAnImageOfTheAskedSize() {
   QSet<QRgb> colours;
   for (int y = 0; y < image.height(); y += 3) {
     for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+  }
+  QVERIFY(colours.size() > 10);
+}
+
+void PreviewChartTest::valueLabelsCarrySiPrefixes() {
+  // Microvolts a metre: labelled as such, not as 3e-05.
+  RecordSeries micro =
+      HandMade({Number(1e-5), Number(3e-5), Number(2.5e-5), Number(0.5e-5), Number(4e-5)});
+  QChartView view(std::make_unique<PreviewChart>(micro, 1).release());  // the view owns it
+  auto& chart = *static_cast<PreviewChart*>(view.chart());
+  view.resize(800, 500);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  const QStringList labels = chart.valueLabels();
+  QVERIFY2(labels.size() >= 3, qPrintable(labels.join(QLatin1Char('|'))));
+  for (const QString& label : labels) {
+    QVERIFY2(label.endsWith(QString::fromUtf8(" µV/m")), qPrintable(label));
+    QVERIFY2(!label.contains(QLatin1Char('e')), qPrintable(label));
+  }
+  QVERIFY2(labels.contains(QString::fromUtf8("30 µV/m")),
+           qPrintable(labels.join(QLatin1Char('|'))));
+  // Zoomed into a tenth of a microvolt: finer steps, the same prefix.
+  chart.ZoomTo(QRectF(chart.PositionOf({3600, 3.01e-5}), chart.PositionOf({3640, 2.99e-5})),
+               Qt::Vertical);
+  QStringList fine = chart.valueLabels();
+  QVERIFY2(fine.contains(QString::fromUtf8("30.00 µV/m")) &&
+               fine.contains(QString::fromUtf8("29.95 µV/m")),
+           qPrintable(fine.join(QLatin1Char('|'))));
+  QCOMPARE(fine.removeDuplicates(), 0);
+
+  // Volts up to a thousand: in volts, not as 0.2 kV to 1.0 kV.
+  RecordSeries volts = HandMade({Number(35), Number(999), Number(410), Number(1000)});
+  volts.unit = "V";
+  const PreviewChart esd(volts, 1);
+  QVERIFY2(esd.valueLabels().contains(QStringLiteral("1000 V")) &&
+               esd.valueLabels().contains(QStringLiteral("0 V")),
+           qPrintable(esd.valueLabels().join(QLatin1Char('|'))));
+}
+
+// Zoomed, the chart draws the stretch of the record read again for the shown
+// range, every event of it where they are few, in place of the whole record's
+// reduced points there; without it, the whole record's points again.
+void PreviewChartTest::zoomedChartDrawsTheRangeReadAgain() {
+  korvan::build::Record rf(10);
+  rf.Levels(1100, 1000).Options(1);
+  std::vector<int> peak;
+  std::vector<int> average;
+  for (int i = 0; i < 20000; ++i) {
+    peak.push_back(1200 + (i * 37) % 150);
+    average.push_back(1150 + (i * 11) % 100);
+  }
+  korvan::testing::AddEntries(rf, 0, 1, peak, average);
+  korvan::build::Recording file;
+  file.Add(rf, 512);
+  korvan::MemoryInput input(file.bytes());
+  korvan::MemoryOutput out;
+  korvan::NoProgress quiet;
+  korvan::WriteFixedCsv(input, {512, 1, 1}, out, quiet);
+  const auto csv = korvan::testing::CsvEvents(out.text());
+  const RecordSeries whole = korvan::ReadRecordSeries(input, {512, 1, 1}, 400, quiet);
+  PreviewChart chart(whole, 1);
+  chart.ShowTimes({12000, 12049});
+  const korvan::EntryRange range =
+      korvan::EntriesBetween(input, {512, 1, 1}, whole, 12000, 12049, quiet);
+  QCOMPARE(range, (korvan::EntryRange{12000, 12050}));
+  chart.SetDetail(korvan::ReadRecordRange(input, {512, 1, 1}, whole, range, 400, quiet),
+                  chart.timeView().shown());
+  QVERIFY(chart.detail() != nullptr);
+  // Every event of the range on each column's line, at its time with the CSV's value.
+  for (QXYSeries* line : SeriesOf(chart, SeriesRole::Line)) {
+    const ChartSeries* d = chart.Described(line);
+    std::vector<std::uint32_t> inRange;
+    for (std::size_t i = 0; i < d->points.size(); ++i) {
+      const SeriesPoint& p = d->points[i].event;
+      if (p.seconds < 12000 || p.seconds > 12049) continue;
+      inRange.push_back(p.eventNumber);
+      const auto& f = csv.at(p.eventNumber - 1);
+      QCOMPARE(p.seconds, f.timeOfDay);
+      const double y = line->at(static_cast<int>(i)).y();
+      const korvan::testing::CsvField& field = f.fields[d->column];
+      QVERIFY(field.state == State::Overflow ? y == *whole.limit
+                                             : korvan::testing::PrintsAs(y, field));
+    }
+    std::vector<std::uint32_t> expected(50);
+    std::iota(expected.begin(), expected.end(), 12001U);
+    QCOMPARE(inRange, expected);
+    // Outside it, the whole record's reduced points: far fewer than its events.
+    QVERIFY(d->points.size() < 2 * 400 + 50);
+    QVERIFY(line->pointsVisible());  // few events shown: each a dot
+  }
+  chart.SetDetail(std::nullopt);
+  std::size_t inRange = 0;
+  for (QXYSeries* line : SeriesOf(chart, SeriesRole::Line)) {
+    for (const ChartPoint& p : chart.Described(line)->points) {
+      if (p.event.seconds >= 12000 && p.event.seconds <= 12049) ++inRange;
+    }
+  }
+  QVERIFY2(inRange < 10, qPrintable(QString::number(inRange)));
+}
+
+void PreviewChartTest::markedEventsLieOverAll() {
+  const Read r = ReadRecord(
+      korvan::testing::AddEntries(korvan::build::Record(7).Levels(1269, 769).Options(1), 13 * 3600,
+                                  60, {1131, 1200, 1250, 1300}, {931, 1000, 1100, 1150}));
+  QChartView view(std::make_unique<PreviewChart>(r.series, 1).release());  // the view owns it
+  auto* chart = static_cast<PreviewChart*>(view.chart());
+  view.resize(800, 400);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  std::vector<ChartPoint> marks;
+  for (std::size_t i : {std::size_t{1}, std::size_t{3}})
+    marks.push_back({r.series.series[0][i], 0});
+  chart->SetMarked(marks);
+  const auto marked = SeriesOf(*chart, SeriesRole::Marked);
+  QCOMPARE(marked.size(), 1U);
+  QCOMPARE(marked[0]->count(), 2);
+  QCOMPARE(chart->series().last(), marked[0]);  // drawn last, over everything
+  QCOMPARE(marked[0]->name(), QStringLiteral("Selected (2)"));
+  // A click there hits the mark, which stands for its event.
+  const auto hit = chart->PointNear(chart->PositionOf(chart->ValueOfPoint(marked[0]->at(1))), 8);
+  QVERIFY(hit.has_value());
+  QCOMPARE(hit->series, marked[0]);
+  QCOMPARE(chart->EventOf(*hit)->event.eventNumber, 4U);
+  // The threshold set later stays under the marks, and so do the events drawn again.
+  chart->SetThreshold(118);
+  chart->SetDetail(std::nullopt);
+  QCOMPARE(chart->series().last(), SeriesOf(*chart, SeriesRole::Marked).at(0));
+  chart->SetMarked({});
+  QVERIFY(SeriesOf(*chart, SeriesRole::Marked).empty());
+}
+
+void PreviewChartTest::copyShowsTheSameAtAnotherSize() {
+  const Read r = ReadRecord(korvan::testing::ModeCases().front().record);
+  PreviewChart chart(r.series, 3);
+  chart.ZoomTo(QRectF(chart.PositionOf({chart.timeView().whole().low, 0}),
+                      chart.PositionOf({chart.timeView().whole().high, 0}))
+                   .adjusted(100, -50, -100, 50),
+               Qt::Horizontal);
+  chart.SetThreshold(2);
+  chart.SetHeading(QStringLiteral("demo.esd — 00003 ESD_CDM"));
+  const std::unique_ptr<PreviewChart> copy = chart.Copy();
+  QCOMPARE(copy->timeView().shown(), chart.timeView().shown());
+  QCOMPARE(copy->valueView().shown(), chart.valueView().shown());
+  QCOMPARE(copy->logScale(), chart.logScale());
+  QCOMPARE(copy->threshold(), chart.threshold());
+  QCOMPARE(copy->heading(), chart.heading());
+  QCOMPARE(copy->title(), chart.heading());
+  // Laid out and drawn at the size asked, into any device.
+  QImage image(QSize(1600, 900), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    korvan::chart::PaintChart(*copy, painter, QSizeF(1600, 900), QRectF(0, 0, 1600, 900));
+  }
+  QCOMPARE(copy->size(), QSizeF(1600, 900));
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 5) {
+    for (int x = 0; x < image.width(); x += 5) colours.insert(image.pixel(x, y));
   }
   QVERIFY(colours.size() > 10);
 }

@@ -1,0 +1,630 @@
+#include "app/record_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStyle>
+
+#include "app/chart_picture.hpp"
+#include "app/message_text.hpp"
+#include "app/typed_input.hpp"
+#include "chart/range_statistics.hpp"
+#include "export/export_message.hpp"
+#include "recording/messages.hpp"
+
+namespace korvan::app {
+
+namespace {
+
+constexpr int kThresholdEditCharacters = 12;
+// How much of the window the chart takes at first, and the table of the rest.
+constexpr int kChartShare = 55;
+constexpr int kTableShare = 72;
+
+std::filesystem::path ToPath(const QString& path) {
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString NoteOf(const RecordSeries& series) {
+  const std::uint32_t entries = series.entries();
+  QString note = entries == 1 ? RecordWindow::tr("1 event")
+                              : RecordWindow::tr("%1 events").arg(GroupedCount(entries));
+  if (!series.columns.empty() && series.count > 0) {
+    note += RecordWindow::tr(
+        ", each pixel column drawn as its lowest and highest value, every event once zoomed in");
+  }
+  // A stop shows no window; what else did not come out whole says so.
+  if (const std::string message = ExportMessage(series.result); !message.empty()) {
+    note += QStringLiteral("; ") + FromCore(message);
+  }
+  return note;
+}
+
+QString Number(double v) {
+  return QString::number(v, 'g', 6);
+}
+
+// "Peak: lowest 1.2, highest 3.4, mean 2.1 V/m (3 overflows, not in the mean)".
+QString SeriesLine(const QString& name, const chart::SeriesStatistics& s, const QString& unit) {
+  QString line = name + QStringLiteral(": ");
+  if (s.numbers == 0) {
+    line += RecordWindow::tr("no number");
+  } else {
+    line += RecordWindow::tr("lowest %1, highest %2, mean %3 %4")
+                .arg(Number(s.lowest), Number(s.highest), Number(s.mean), unit)
+                .trimmed();
+  }
+  QStringList others;
+  if (s.overflows > 0) {
+    others.append(RecordWindow::tr("%1 overflows").arg(GroupedCount(s.overflows)));
+  }
+  if (s.infinite > 0) {
+    others.append(RecordWindow::tr("%1 beyond a float").arg(GroupedCount(s.infinite)));
+  }
+  if (s.empty > 0) others.append(RecordWindow::tr("%1 empty").arg(GroupedCount(s.empty)));
+  if (!others.isEmpty()) {
+    line += RecordWindow::tr(" (%1, not in these)").arg(others.join(QStringLiteral(", ")));
+  }
+  return line;
+}
+
+QString CountText(const chart::EventCount& n) {
+  if (n.exact()) {
+    return n.least == 1 ? RecordWindow::tr("1 event")
+                        : RecordWindow::tr("%1 events").arg(GroupedCount(n.least));
+  }
+  return RecordWindow::tr("%1 to %2 events").arg(GroupedCount(n.least), GroupedCount(n.most));
+}
+
+// The settings of a summary line: what follows its "//", blanks closed up.
+QString SettingsOf(const std::string& summary) {
+  const QString line = QString::fromLatin1(summary.data(), static_cast<qsizetype>(summary.size()));
+  const qsizetype at = line.indexOf(QStringLiteral("//"));
+  return (at < 0 ? line : line.mid(at + 2)).simplified();
+}
+
+}  // namespace
+
+RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& source, Dialogs& dialogs,
+                           QWidget* parent)
+    : QMainWindow(parent, Qt::Window),
+      dialogs_(dialogs),
+      files_(source.files),
+      recording_(source.recording),
+      record_(source.record),
+      whole_(std::make_shared<const RecordSeries>(series)),
+      worker_(new RecordWorker(source.files, ToPath(source.recording), this)),
+      view_(new chart::ChartView(std::make_unique<chart::PreviewChart>(series, record_.listNumber),
+                                 &split_)) {
+  setObjectName(QStringLiteral("RecordWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  const QString record = QStringLiteral("%1 %2")
+                             .arg(record_.listNumber, 5, 10, QLatin1Char('0'))
+                             .arg(FromCore(series.modeName));
+  setWindowTitle(QStringLiteral("%1 — %2").arg(QFileInfo(recording_).fileName(), record));
+  picture_.path = QStringLiteral("%1_%2.png")
+                      .arg(record_.listNumber, 5, 10, QLatin1Char('0'))
+                      .arg(FromCore(series.modeName));
+
+  std::error_code error;
+  model_ = new EventsModel(files_.OpenRead(ToPath(recording_), error), record_, whole_, this);
+
+  view_->setObjectName(QStringLiteral("RecordChart"));
+  note_.setObjectName(QStringLiteral("RecordNote"));
+  note_.setText(NoteOf(series));
+  note_.setWordWrap(true);
+  statistics_.setObjectName(QStringLiteral("RecordStatistics"));
+  statistics_.setWordWrap(true);
+  statistics_.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  thresholdCount_.setObjectName(QStringLiteral("RecordThresholdCount"));
+  thresholdCount_.setWordWrap(true);
+  statisticsBox_.setObjectName(QStringLiteral("StatisticsPanel"));
+  statisticsBox_.setTitle(tr("Shown range"));
+  statisticsLayout_.addWidget(&statistics_);
+  statisticsLayout_.addWidget(&thresholdCount_);
+  statisticsLayout_.addWidget(&note_);
+  statisticsLayout_.addStretch(1);
+
+  CreateTable();
+  split_.setObjectName(QStringLiteral("RecordSplit"));
+  split_.addWidget(view_);
+  lower_.addWidget(&tablePanel_);
+  lower_.addWidget(&statisticsBox_);
+  lower_.setStretchFactor(0, kTableShare);
+  lower_.setStretchFactor(1, 100 - kTableShare);
+  split_.addWidget(&lower_);
+  split_.setStretchFactor(0, kChartShare);
+  split_.setStretchFactor(1, 100 - kChartShare);
+  // Shares of whatever room the window has.
+  split_.setSizes({kChartShare * 100, (100 - kChartShare) * 100});
+  lower_.setSizes({kTableShare * 100, (100 - kTableShare) * 100});
+  split_.setChildrenCollapsible(false);
+  setCentralWidget(&split_);
+
+  CreateActions();
+  connect(Chart(), &chart::PreviewChart::ShownRangeChanged, this, &RecordWindow::ShownRangeChanged);
+  connect(view_, &chart::ChartView::PointClicked, this, &RecordWindow::PointClicked);
+  connect(worker_, &RecordWorker::Idle, this, [this] {
+    if (!worker_->busy()) emit Settled();
+  });
+  // The chart, then the table, by Tab.
+  setTabOrder(view_, &table_);
+  UpdateStatistics();
+  UpdateTableNote();
+  resize(kWidth, kHeight);
+  view_->setFocus();
+}
+
+RecordWindow::~RecordWindow() = default;
+
+void RecordWindow::CreateTable() {
+  tablePanel_.setObjectName(QStringLiteral("EventsPanel"));
+  tableLayout_.setContentsMargins(0, 0, 0, 0);
+  auto* filters = new QHBoxLayout(&filterRow_);
+  filters->setContentsMargins(4, 2, 4, 0);
+  auto* show = new QLabel(tr("Show only events"), &filterRow_);
+  filters->addWidget(show);
+  aboveOnly_.setObjectName(QStringLiteral("AboveOnly"));
+  aboveOnly_.setText(tr("&above the threshold"));
+  aboveOnly_.setToolTip(tr("Only the events with a value above the threshold typed above"));
+  shownOnly_.setObjectName(QStringLiteral("ShownOnly"));
+  shownOnly_.setText(tr("in the shown time ra&nge"));
+  shownOnly_.setToolTip(tr("Only the events of the time range the chart shows"));
+  filters->addWidget(&aboveOnly_);
+  filters->addWidget(&shownOnly_);
+  filters->addStretch(1);
+  connect(&aboveOnly_, &QCheckBox::toggled, this, &RecordWindow::RequestRows);
+  connect(&shownOnly_, &QCheckBox::toggled, this, &RecordWindow::RequestRows);
+
+  table_.setObjectName(QStringLiteral("EventsTable"));
+  table_.setModel(model_);
+  table_.setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_.setSortingEnabled(true);
+  table_.horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+  table_.horizontalHeader()->setSortIndicatorShown(true);
+  table_.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  table_.horizontalHeader()->setStretchLastSection(true);
+  // Rows of one height: millions of them cost nothing to lay out.
+  table_.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_.verticalHeader()->setDefaultSectionSize(table_.fontMetrics().height() + 6);
+  table_.verticalHeader()->hide();
+  table_.setWordWrap(false);
+  table_.setAlternatingRowColors(true);
+  table_.setContextMenuPolicy(Qt::ActionsContextMenu);
+  // Wide enough for their texts, with a cell's margins.
+  const QFontMetrics metrics = table_.fontMetrics();
+  const int margins = 3 * table_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+  const auto width = [&](const QString& text) { return metrics.horizontalAdvance(text) + margins; };
+  table_.setColumnWidth(0, width(QStringLiteral("000000000")));
+  table_.setColumnWidth(1, width(QStringLiteral("0000-00-00 00:00:00")));
+  for (int c = 2; c < model_->columnCount(); ++c) {
+    table_.setColumnWidth(c, std::max(width(model_->Titles().value(c)),
+                                      width(c % 2 == 0 ? QStringLiteral("-0.000000000e-000")
+                                                       : QStringLiteral("overflow"))));
+  }
+  tableNote_.setObjectName(QStringLiteral("EventsNote"));
+  tableLayout_.addWidget(&filterRow_);
+  tableLayout_.addWidget(&table_, 1);
+  tableLayout_.addWidget(&tableNote_);
+
+  connect(model_, &EventsModel::SortRequested, this, [this](RowOrder order) {
+    order_ = order;
+    RequestRows();
+  });
+  connect(model_, &EventsModel::EntriesWanted, this,
+          [this](std::uint64_t first, std::uint64_t count) {
+            auto rows = std::make_shared<const EventRows>(model_->rows());
+            worker_->Post<std::vector<std::uint32_t>>(
+                RecordWorker::Kind::Entries,
+                [rows, record = record_, first, count](InputFile& file, Progress& progress) {
+                  return rows->Entries(file, record, first, count, progress);
+                },
+                [this, rows, first](std::vector<std::uint32_t> entries) {
+                  // For the rows shown still, not for an order given up meanwhile.
+                  if (rows->order() == model_->rows().order() &&
+                      rows->filter() == model_->rows().filter()) {
+                    model_->AddEntries(first, std::move(entries));
+                  }
+                });
+          });
+  connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &RecordWindow::UpdateMarks);
+  connect(model_, &QAbstractItemModel::dataChanged, this, &RecordWindow::UpdateMarks);
+}
+
+void RecordWindow::CreateActions() {
+  SaveChart1.setObjectName(QStringLiteral("RecordSaveChart"));
+  SaveChart1.setText(tr("&Save chart as..."));
+  SaveChart1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  SaveChart1.setStatusTip(tr("Save the chart as it is shown as a PNG picture, an SVG or a PDF"));
+  connect(&SaveChart1, &QAction::triggered, this, &RecordWindow::SaveChart);
+
+  Copy1.setObjectName(QStringLiteral("RecordCopy"));
+  Copy1.setText(tr("&Copy"));
+  Copy1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  Copy1.setStatusTip(tr("Copy the selected events from the table, or the chart from the chart"));
+  connect(&Copy1, &QAction::triggered, this, &RecordWindow::Copy);
+
+  CopyChart1.setObjectName(QStringLiteral("RecordCopyChart"));
+  CopyChart1.setText(tr("Copy c&hart"));
+  CopyChart1.setStatusTip(tr("Copy the chart as it is shown to the clipboard"));
+  connect(&CopyChart1, &QAction::triggered, this, &RecordWindow::CopyChart);
+
+  CopyRows1.setObjectName(QStringLiteral("RecordCopyRows"));
+  CopyRows1.setText(tr("Copy selected &events"));
+  CopyRows1.setStatusTip(tr("Copy the selected events as text for a spreadsheet"));
+  connect(&CopyRows1, &QAction::triggered, this, &RecordWindow::CopyRows);
+
+  chart::PreviewChart* chart = Chart();
+  LogScale1.setObjectName(QStringLiteral("RecordLogScale"));
+  LogScale1.setText(tr("&Logarithmic value axis"));
+  LogScale1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  LogScale1.setCheckable(true);
+  LogScale1.setChecked(chart->logScale());
+  LogScale1.setEnabled(chart->logScaleOffered());
+  const std::string& unit = chart->record().unit;
+  LogScale1.setToolTip(chart->logScaleOffered() ? tr("Values in decades")
+                       : chart::IsDecibelUnit(unit)
+                           ? tr("The values are in decibels, a logarithm already")
+                           : tr("No value lies above zero"));
+  LogScale1.setStatusTip(LogScale1.toolTip());
+  connect(&LogScale1, &QAction::toggled, chart, &chart::PreviewChart::SetLogScale);
+
+  ResetZoom1.setObjectName(QStringLiteral("RecordResetZoom"));
+  ResetZoom1.setText(tr("&Reset zoom"));
+  ResetZoom1.setShortcut(QKeySequence(Qt::Key_Home));
+  ResetZoom1.setStatusTip(tr("Show the whole record"));
+  connect(&ResetZoom1, &QAction::triggered, chart, &chart::PreviewChart::ResetZoom);
+
+  Filter1.setObjectName(QStringLiteral("RecordFilter"));
+  Filter1.setText(tr("&Filter events"));
+  Filter1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  Filter1.setStatusTip(tr("Go to the table's filter"));
+  connect(&Filter1, &QAction::triggered, this,
+          [this] { aboveOnly_.setFocus(Qt::ShortcutFocusReason); });
+
+  Close1.setObjectName(QStringLiteral("RecordClose"));
+  Close1.setText(tr("Cl&ose"));
+  Close1.setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
+  connect(&Close1, &QAction::triggered, this, &QWidget::close);
+
+  QMenu* chartMenu = menuBar()->addMenu(tr("C&hart"));
+  chartMenu->addAction(&SaveChart1);
+  chartMenu->addAction(&CopyChart1);
+  chartMenu->addSeparator();
+  chartMenu->addAction(&LogScale1);
+  chartMenu->addAction(&ResetZoom1);
+  chartMenu->addSeparator();
+  chartMenu->addAction(&Close1);
+  QMenu* events = menuBar()->addMenu(tr("&Events"));
+  events->addAction(&Copy1);
+  events->addAction(&CopyRows1);
+  events->addSeparator();
+  events->addAction(&Filter1);
+  // The chart's own menu on a right click, and the table's.
+  view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  view_->addActions({&SaveChart1, &CopyChart1, &LogScale1, &ResetZoom1});
+  table_.addActions({&CopyRows1, &Filter1});
+
+  tools_.setObjectName(QStringLiteral("RecordTools"));
+  tools_.setMovable(false);
+  tools_.setFloatable(false);
+  tools_.setToolButtonStyle(Qt::ToolButtonTextOnly);
+  tools_.addAction(&LogScale1);
+  tools_.addAction(&ResetZoom1);
+  tools_.addSeparator();
+  auto* thresholdLabel = new QLabel(tr("&Threshold:"), &tools_);
+  tools_.addWidget(thresholdLabel);
+  thresholdEdit_.setObjectName(QStringLiteral("RecordThreshold"));
+  thresholdEdit_.setPlaceholderText(tr("none"));
+  thresholdEdit_.setToolTip(
+      tr("A value in %1: its line is drawn, and the events above it counted").arg(FromCore(unit)));
+  thresholdEdit_.setClearButtonEnabled(true);
+  thresholdEdit_.setMaximumWidth(thresholdEdit_.fontMetrics().averageCharWidth() *
+                                 (kThresholdEditCharacters + 6));
+  thresholdLabel->setBuddy(&thresholdEdit_);
+  tools_.addWidget(&thresholdEdit_);
+  tools_.addWidget(new QLabel(FromCore(unit), &tools_));
+  tools_.addSeparator();
+  tools_.addAction(&SaveChart1);
+  addToolBar(Qt::TopToolBarArea, &tools_);
+  connect(&thresholdEdit_, &QLineEdit::editingFinished, this, &RecordWindow::ThresholdEdited);
+  // The clear button removes the line at once.
+  connect(&thresholdEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (text.isEmpty() && threshold_) ThresholdEdited();
+  });
+}
+
+QString RecordWindow::PictureTitle() const {
+  const QString record = QStringLiteral("%1 %2")
+                             .arg(record_.listNumber, 5, 10, QLatin1Char('0'))
+                             .arg(FromCore(whole_->modeName));
+  QString title = QStringLiteral("%1 — %2").arg(QFileInfo(recording_).fileName(), record);
+  const QString settings = SettingsOf(whole_->summary);
+  if (!settings.isEmpty()) title += QStringLiteral(" — ") + settings;
+  if (threshold_) {
+    title += QLatin1Char(' ') +
+             tr("Threshold %1 %2").arg(Number(*threshold_), FromCore(whole_->unit)).trimmed();
+  }
+  return title;
+}
+
+void RecordWindow::SetThresholdText(const QString& text) {
+  thresholdEdit_.setText(text);
+  ThresholdEdited();
+}
+
+void RecordWindow::ThresholdEdited() {
+  // A number as the user's locale writes it: "1,000" is a thousand in en-US.
+  const QString text = thresholdEdit_.text().trimmed();
+  const std::optional<double> value = ReadTypedNumber(text);
+  if (!text.isEmpty() && !value) {
+    thresholdCount_.setText(tr("\"%1\" is not a number").arg(thresholdEdit_.text()));
+    thresholdCount_.show();
+    return;
+  }
+  if (value == threshold_) return;
+  threshold_ = value;
+  Chart()->SetThreshold(threshold_);
+  UpdateStatistics();
+  if (aboveOnly_.isChecked()) RequestRows();
+}
+
+void RecordWindow::ShownRangeChanged() {
+  UpdateStatistics();
+  ReadDetail();
+  if (shownOnly_.isChecked()) RequestRows();
+}
+
+void RecordWindow::ReadDetail() {
+  chart::PreviewChart* chart = Chart();
+  // Every event is a point already, or the whole record is shown.
+  if (whole_->columns.empty()) return;
+  const chart::Range shown = chart->timeView().shown();
+  if (!chart->timeView().zoomed()) {
+    detailPending_ = false;
+    if (chart->detail() != nullptr) chart->SetDetail(std::nullopt);
+    return;
+  }
+  if (chart->detail() != nullptr && chart->detailRange() == shown) return;
+  if (detailPending_ && detailWanted_ == shown) return;
+  detailPending_ = true;
+  detailWanted_ = shown;
+  // As finely as the plot has pixels.
+  const auto columns = static_cast<std::size_t>(
+      std::max(1.0, chart->plotArea().width() * view_->devicePixelRatioF()));
+  worker_->Post<RecordSeries>(
+      RecordWorker::Kind::Detail,
+      [whole = whole_, record = record_, shown, columns](InputFile& file, Progress& progress) {
+        const EntryRange range =
+            EntriesBetween(file, record, *whole, shown.low, shown.high, progress);
+        return ReadRecordRange(file, record, *whole, range, columns, progress);
+      },
+      [this, shown](RecordSeries detail) {
+        detailPending_ = false;
+        if (detail.result.status == ExportStatus::Stopped) return;
+        Chart()->SetDetail(std::move(detail), shown);
+        UpdateStatistics();
+        if (shownOnly_.isChecked()) RequestRows();
+      });
+}
+
+std::optional<EntryRange> RecordWindow::ShownEntries() const {
+  const chart::PreviewChart* chart = Chart();
+  if (!chart->timeView().zoomed()) return EntryRange{0, whole_->entries()};
+  const chart::Range shown = chart->timeView().shown();
+  if (whole_->columns.empty()) {
+    // Every entry is a point: found without a read.
+    MemoryInput none(std::vector<std::uint8_t>{});
+    NoProgress quiet;
+    return EntriesBetween(none, record_, *whole_, shown.low, shown.high, quiet);
+  }
+  if (chart->detail() != nullptr && chart->detailRange() == shown) return chart->detail()->read;
+  return std::nullopt;  // once the range is read
+}
+
+void RecordWindow::RequestRows() {
+  RowFilter filter;
+  if (aboveOnly_.isChecked() && threshold_) filter.above = threshold_;
+  if (shownOnly_.isChecked()) {
+    filter.range = ShownEntries();
+    if (!filter.range) return;  // asked again once the range is read
+  }
+  if (model_->rows().order() == order_ && model_->rows().filter() == filter && !sorting_) return;
+  if (order_.key == RowOrder::Key::Event && !filter.above) {
+    // Known without a read.
+    MemoryInput none(std::vector<std::uint8_t>{});
+    NoProgress quiet;
+    sorting_ = false;
+    model_->SetRows(EventRows::Make(none, record_, *whole_, order_, filter, quiet));
+    UpdateTableNote();
+    return;
+  }
+  sorting_ = true;
+  UpdateTableNote();
+  worker_->Post<EventRows>(
+      RecordWorker::Kind::Rows,
+      [whole = whole_, record = record_, order = order_, filter](InputFile& file,
+                                                                 Progress& progress) {
+        return EventRows::Make(file, record, *whole, order, filter, progress);
+      },
+      [this](EventRows rows) {
+        sorting_ = false;
+        model_->SetRows(std::move(rows));
+        UpdateTableNote();
+        UpdateMarks();
+      });
+}
+
+void RecordWindow::UpdateTableNote() {
+  if (sorting_) {
+    tableNote_.setText(tr("Sorting and filtering the events…"));
+    return;
+  }
+  const std::uint64_t rows = model_->rows().size();
+  QString note = rows == 1 ? tr("1 event") : tr("%1 events").arg(GroupedCount(rows));
+  std::uint64_t selected = 0;
+  for (const QItemSelectionRange& range : table_.selectionModel()->selection()) {
+    selected += static_cast<std::uint64_t>(range.height());
+  }
+  if (selected > 0) note += tr(", %1 selected").arg(GroupedCount(selected));
+  if (selected > kMostMarked) {
+    note += tr(" (the first %1 marked on the chart)").arg(GroupedCount(kMostMarked));
+  }
+  tableNote_.setText(note);
+}
+
+void RecordWindow::UpdateMarks() {
+  std::vector<chart::ChartPoint> marks;
+  const std::size_t column = model_->MarkedColumn();
+  for (const QItemSelectionRange& range : table_.selectionModel()->selection()) {
+    for (int row = range.top(); row <= range.bottom() && marks.size() < kMostMarked; ++row) {
+      const std::optional<EventRow> event = model_->EventOfRow(static_cast<std::uint64_t>(row));
+      if (!event || !event->time.valid || column >= whole_->count) continue;
+      marks.push_back({SeriesPoint{static_cast<double>(event->time.seconds), event->index + 1,
+                                   event->values[column], true},
+                       column});
+    }
+  }
+  std::sort(marks.begin(), marks.end(),
+            [](const auto& a, const auto& b) { return a.event.eventNumber < b.event.eventNumber; });
+  Chart()->SetMarked(std::move(marks));
+  UpdateTableNote();
+}
+
+void RecordWindow::PointClicked(const chart::ChartHit& hit) {
+  const std::optional<chart::ChartPoint> point = Chart()->EventOf(hit);
+  if (!point) return;
+  const std::uint32_t entry = point->event.eventNumber - 1;
+  auto rows = std::make_shared<const EventRows>(model_->rows());
+  worker_->Post<std::optional<std::uint64_t>>(
+      RecordWorker::Kind::Locate,
+      [rows, record = record_, entry](InputFile& file, Progress& progress) {
+        return rows->RowOf(file, record, entry, progress);
+      },
+      [this, rows, entry](std::optional<std::uint64_t> row) {
+        if (!(rows->order() == model_->rows().order() &&
+              rows->filter() == model_->rows().filter())) {
+          return;
+        }
+        if (!row) {
+          tableNote_.setText(
+              tr("Event %1 is not among the events the table shows").arg(GroupedCount(entry + 1)));
+          return;
+        }
+        SelectRow(*row);
+      });
+}
+
+void RecordWindow::SelectRow(std::uint64_t row) {
+  const QModelIndex at = model_->index(static_cast<int>(row), 0);
+  table_.selectionModel()->select(at,
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  table_.selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+  table_.scrollTo(at, QAbstractItemView::PositionAtCenter);
+}
+
+void RecordWindow::UpdateStatistics() {
+  const chart::PreviewChart* chart = Chart();
+  const chart::Range shown = chart->timeView().shown();
+  // The range read again for what is shown, where there is one: exact.
+  const bool exact = chart->detail() != nullptr && chart->detailRange() == shown;
+  const RecordSeries& record = exact ? *chart->detail() : chart->record();
+  const chart::RangeStatistics s = chart::StatisticsOf(record, shown);
+  const QString unit = FromCore(record.unit);
+  if (s.events == 0) {
+    statistics_.setText(record.count == 0 ? QString() : tr("No event in the shown time range"));
+  } else {
+    QString text = tr("Shown: events %1 to %2 (%3 to %4)")
+                       .arg(GroupedCount(s.firstEvent), GroupedCount(s.lastEvent),
+                            chart::EventTimeText(s.firstSeconds, record.date),
+                            chart::EventTimeText(s.lastSeconds, record.date));
+    if (!exact && s.wholeColumns && chart->timeView().zoomed()) {
+      text += tr(", the whole pixel columns the range touches");
+    }
+    for (std::size_t c = 0; c < record.count; ++c) {
+      text += (c == 0 ? QStringLiteral(". ") : QStringLiteral("; ")) +
+              SeriesLine(chart::PreviewChart::ColumnName(c, record.count), s.series[c], unit);
+    }
+    statistics_.setText(text);
+  }
+  thresholdCount_.setVisible(threshold_.has_value());
+  if (!threshold_) {
+    thresholdCount_.clear();
+    return;
+  }
+  QStringList counts;
+  for (std::size_t c = 0; c < record.count; ++c) {
+    const chart::EventCount n = chart::EventsAbove(record, c, *threshold_, shown);
+    counts.append(
+        record.count > 1
+            ? tr("%1 %2").arg(chart::PreviewChart::ColumnName(c, record.count), CountText(n))
+            : CountText(n));
+  }
+  thresholdCount_.setText(tr("Above the threshold %1 %2: %3")
+                              .arg(Number(*threshold_), unit, counts.join(QStringLiteral(", "))));
+}
+
+void RecordWindow::SaveChart() {
+  const std::optional<ChartPicture> chosen = dialogs_.AskChartPicture(this, picture_);
+  if (!chosen) return;
+  const QString title = PictureTitle();
+  const std::error_code error =
+      WriteChartPicture(files_, *Chart(), *chosen, title,
+                        tr("The chart of record %1 of %2").arg(record_.listNumber).arg(recording_));
+  if (error) {
+    dialogs_.ShowMessage(this, FailureText(messages::kErrorFileWrite, chosen->path, error),
+                         MessageIcon::Error);
+    return;
+  }
+  picture_ = *chosen;  // the next picture starts beside it, the same
+}
+
+void RecordWindow::Copy() {
+  // From the table, its rows; elsewhere, the chart.
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && (focus == &table_ || table_.isAncestorOf(focus))) {
+    CopyRows();
+  } else {
+    CopyChart();
+  }
+}
+
+void RecordWindow::CopyChart() {
+  QApplication::clipboard()->setImage(view_->Picture());
+}
+
+void RecordWindow::CopyRows() {
+  const QItemSelection selection = table_.selectionModel()->selection();
+  if (selection.isEmpty()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QString text = model_->CopyText(selection, kMostCopied);
+  QApplication::restoreOverrideCursor();
+  auto* mime = new QMimeData;
+  mime->setText(text);
+  QApplication::clipboard()->setMimeData(mime);  // the clipboard owns it
+  // What went: a sheet's rows at most.
+  const auto copied = static_cast<std::uint64_t>(text.count(QLatin1Char('\n')) - 1);
+  std::uint64_t selected = 0;
+  for (const QItemSelectionRange& range : selection) {
+    selected += static_cast<std::uint64_t>(range.height());
+  }
+  tableNote_.setText(copied < selected ? tr("Copied the first %1 of %2 events selected")
+                                             .arg(GroupedCount(copied), GroupedCount(selected))
+                     : copied == 1 ? tr("Copied 1 event")
+                                   : tr("Copied %1 events").arg(GroupedCount(copied)));
+}
+
+}  // namespace korvan::app

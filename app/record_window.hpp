@@ -1,0 +1,153 @@
+// The window where an engineer works with one record ("demo.esd — 00004
+// EMI_EIRP"): its chart, read again from the record for the shown time range
+// at every zoom and pan; the table of its events beside it, sortable by any
+// column and filtered by the threshold and the shown range, its selected rows
+// marked on the chart (and a point clicked selecting its row), copied as text
+// a spreadsheet reads; the statistics of the shown range in a panel of their
+// own; the chart saved as a picture for a report (PNG, SVG, PDF).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/dialogs.hpp"
+#include "app/events_model.hpp"
+#include "app/record_worker.hpp"
+#include "chart/chart_view.hpp"
+#include "chart/preview_chart.hpp"
+#include "export/event_rows.hpp"
+#include "export/record_series.hpp"
+#include "recording/file_io.hpp"
+#include "recording/opened_recording.hpp"
+
+namespace korvan::app {
+
+// Where a record window's record is: the recording (read through `files`)
+// and the record's place in it.
+struct RecordSource {
+  FileSystem& files;
+  QString recording;  // the path it was opened by
+  ListedRecord record;
+};
+
+class RecordWindow final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The pixel columns a record window's chart starts with: how finely a
+  // record is read for it.
+  static constexpr int kWidth = 1200;
+  static constexpr int kHeight = 820;
+  // At most this many selected rows are marked on the chart.
+  static constexpr std::uint64_t kMostMarked = 2000;
+  // At most this many rows are copied: a spreadsheet's sheet holds no more.
+  static constexpr std::uint64_t kMostCopied = 1'048'575;
+
+  RecordWindow(const RecordSeries& series, const RecordSource& source, Dialogs& dialogs,
+               QWidget* parent = nullptr);
+  ~RecordWindow() override;
+
+  chart::PreviewChart* Chart() const { return view_->Chart(); }
+  chart::ChartView* View() const { return view_; }
+  QTableView* Table() { return &table_; }
+  EventsModel* Events() const { return model_; }
+  // "20000000 events, each pixel column …", "Record cut short: …".
+  QString Note() const { return note_.text(); }
+  // The events of the shown time range, each series' lowest, highest and mean.
+  QString Statistics() const { return statistics_.text(); }
+  // How many events of the shown range lie above the threshold.
+  QString ThresholdCount() const { return thresholdCount_.text(); }
+  // What the table shows: "20,000,000 events", "Sorting…", ….
+  QString TableNote() const { return tableNote_.text(); }
+  // The statistics' panel, for more of them.
+  QGroupBox* StatisticsPanel() { return &statisticsBox_; }
+  // Whether the window reads from its record in the background, or a result
+  // is on its way (Settled() follows once it is not).
+  bool Reading() const { return worker_->busy(); }
+  // The line over a saved chart: the file, the record, its mode and settings.
+  QString PictureTitle() const;
+
+  // The threshold typed: a number, or nothing to remove the line.
+  void SetThresholdText(const QString& text);
+
+ signals:
+  // Nothing is read in the background any more: the chart, the statistics
+  // and the table show what they are to show.
+  void Settled();
+
+ private:
+  void CreateActions();
+  void CreateTable();
+  void SaveChart();
+  void Copy();
+  void CopyChart();
+  void CopyRows();
+  void ThresholdEdited();
+  void UpdateStatistics();
+  void ShownRangeChanged();
+  void ReadDetail();
+  // The entries of the shown time range, where known.
+  std::optional<EntryRange> ShownEntries() const;
+  void RequestRows();
+  void UpdateTableNote();
+  void UpdateMarks();
+  void PointClicked(const chart::ChartHit& hit);
+  void SelectRow(std::uint64_t row);
+
+  Dialogs& dialogs_;
+  FileSystem& files_;
+  QString recording_;
+  ListedRecord record_;
+  std::shared_ptr<const RecordSeries> whole_;
+  ChartPicture picture_;  // what the next picture starts with
+  std::optional<double> threshold_;
+  RowOrder order_;
+  bool sorting_ = false;
+  chart::Range detailWanted_{};  // the shown range a detail was asked for
+  bool detailPending_ = false;
+
+  RecordWorker* worker_;  // a child of the window
+  EventsModel* model_;    // a child of the window
+  QSplitter split_{Qt::Vertical};
+  QSplitter lower_{Qt::Horizontal};
+  chart::ChartView* view_;  // a child of split_
+  QWidget tablePanel_;
+  QVBoxLayout tableLayout_{&tablePanel_};
+  QWidget filterRow_;
+  QCheckBox aboveOnly_;
+  QCheckBox shownOnly_;
+  QTableView table_;
+  QLabel tableNote_;
+  QGroupBox statisticsBox_;
+  QVBoxLayout statisticsLayout_{&statisticsBox_};
+  QLabel statistics_;
+  QLabel thresholdCount_;
+  QLabel note_;
+  QToolBar tools_{this};
+  QLineEdit thresholdEdit_;
+
+  QAction SaveChart1{this};
+  QAction Copy1{this};
+  QAction CopyChart1{this};
+  QAction CopyRows1{this};
+  QAction LogScale1{this};
+  QAction ResetZoom1{this};
+  QAction Filter1{this};
+  QAction Close1{this};
+};
+
+}  // namespace korvan::app
