@@ -1,6 +1,6 @@
 // korvan-convert export: one record, or every record, as the fixed CSV, a
-// workbook or a tidy CSV, through the same save flow as the window (an existing
-// file is kept as its .BAK).
+// workbook or a tidy CSV, through the same save flow as the window (each output
+// appears whole, an existing file is kept as its backup).
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -18,6 +18,7 @@
 #include "export/export_message.hpp"
 #include "export/output_format.hpp"
 #include "export/save_all.hpp"
+#include "export/save_flow.hpp"
 #include "export/save_record.hpp"
 #include "recording/messages.hpp"
 #include "recording/path_text.hpp"
@@ -107,9 +108,30 @@ void NoteTheDate(const ExportOptions& options, const ListedRecord& record,
   }
 }
 
+// Says, before a save, what it will do to a file already there ("ESD_CDM.csv
+// will be overwritten; its older backup ESD_CDM.BAK is kept"); nothing for the
+// recording itself, which the save refuses.
+void NoteReplacement(const InputFile& recording, const fs::path& chosen,
+                     const OutputFormat& format) {
+  if (recording.IsSameFile(chosen)) return;
+  const std::string note =
+      ReplacementNote(WhatSaveDoes(LocalFileSystem(), chosen, format.backup), Utf8Text(chosen));
+  if (!note.empty()) ReportNote(note);
+}
+
+// A write that waited for a pipe's reader and gave up on an interrupt: the
+// export was stopped.
+bool StoppedWhileWaiting(const std::error_code& error) {
+  return error == std::errc::interrupted && InterruptRequested();
+}
+
 // Reports a finished export and gives its exit status.
-ExitStatus Judge(const ExportResult& result, const std::string& recording, std::int32_t listNumber,
+ExitStatus Judge(ExportResult result, const std::string& recording, std::int32_t listNumber,
                  const std::string& output, const OutputFormat& format) {
+  if (result.status == ExportStatus::WriteError && StoppedWhileWaiting(result.error)) {
+    result.status = ExportStatus::Stopped;
+    result.error.clear();
+  }
   const ExitStatus status = ExitStatusOf(result.status);
   // A stop says nothing in the window; here it says what was kept.
   const std::string message = result.status == ExportStatus::Stopped
@@ -123,6 +145,8 @@ ExitStatus Judge(const ExportResult& result, const std::string& recording, std::
       break;
     case MessageSubject::Recording:
       Report(recording + ": record " + std::to_string(listNumber), message, result.error);
+      // What could be read is kept, and said to be a part.
+      if (result.kept == OutputKept::Partial) Report(output, PartialMessage(result));
       break;
   }
   return status;
@@ -139,11 +163,9 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened,
 
   if (options.output == kStandardOutputArgument) {
     const auto out = StandardOutput();
-    ExportResult result = WriteRecord(*opened.file, record, *out, format, progress);
-    if (!out->Close() && result.status != ExportStatus::WriteError) {
-      result.status = ExportStatus::WriteError;
-      result.error = out->LastError();
-    }
+    const ExportResult result = WriteToStream(*opened.file, *out, [&](OutputFile& stream) {
+      return WriteRecord(*opened.file, record, stream, format, progress);
+    });
     progress.Clear();
     return Judge(result, options.file, record.listNumber, std::string(kStandardOutputName), format);
   }
@@ -152,6 +174,7 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened,
   if (chosen.empty() || IsDirectory(chosen)) {
     chosen /= PathFromUtf8(ProposedFileName(record.facts.modeName(), format));
   }
+  NoteReplacement(*opened.file, chosen, format);
   const ExportResult result =
       SaveRecord(LocalFileSystem(), *opened.file, record, chosen, format, progress);
   progress.Clear();
@@ -165,16 +188,18 @@ class AllRecordsReport final : public SaveAllObserver {
  public:
   // output: how the messages name the one file of every record; empty for a
   // file per record.
-  AllRecordsReport(const ExportOptions& options, const OutputFormat& format, std::string output,
-                   bool showProgress)
+  AllRecordsReport(const ExportOptions& options, const InputFile& recording,
+                   const OutputFormat& format, std::string output, bool showProgress)
       : options_(options),
+        recording_(recording),
         format_(format),
         output_(std::move(output)),
         showProgress_(showProgress) {}
 
   Progress& RecordProgress(const ListedRecord& record, std::size_t count,
-                           const fs::path&) override {
+                           const fs::path& path) override {
     progress_.reset();
+    if (output_.empty()) NoteReplacement(recording_, path, format_);
     NoteTheDate(options_, record, format_);
     progress_.emplace(
         "Exporting record " + std::to_string(record.listNumber) + " of " + std::to_string(count),
@@ -184,6 +209,11 @@ class AllRecordsReport final : public SaveAllObserver {
 
   bool RecordSaved(const SavedRecord& saved) override {
     progress_->Clear();
+    // The one file's stop is said once the file is made, or given up (JudgeRun).
+    if (!output_.empty() && saved.result.status == ExportStatus::Stopped) {
+      status = ExitStatus::Interrupted;
+      return false;
+    }
     const std::string output = output_.empty() ? Utf8Text(saved.path) : output_;
     const ExitStatus one =
         Judge(saved.result, options_.file, saved.record.listNumber, output, format_);
@@ -205,20 +235,54 @@ class AllRecordsReport final : public SaveAllObserver {
 
  private:
   const ExportOptions& options_;
+  const InputFile& recording_;
   const OutputFormat& format_;
   std::string output_;
   bool showProgress_;
   std::optional<TerminalProgress> progress_;
 };
 
-// The exit status of a whole run, once each record was reported.
-ExitStatus JudgeRun(const SaveAllResult& run, AllRecordsReport& report, const std::string& where,
-                    std::size_t count) {
+// What a stopped run's one file holds: the stopped record's rows, the records
+// before a stop between two records, or nothing where it was given up.
+void ReportStoppedFile(const SaveAllResult& run, const OutputFormat& format,
+                       const std::string& where, std::size_t count) {
+  if (run.kept == OutputKept::Partial && run.records.size() > run.saved) {
+    ExportResult partial = run.records.back().result;
+    partial.kept = OutputKept::Partial;
+    Report(where, StoppedMessage(partial, format));
+    return;
+  }
+  if (run.kept == OutputKept::Partial || run.kept == OutputKept::Whole) {
+    Report(where, "stopped after " + std::to_string(run.saved) + " of " + RecordCount(count) +
+                      "; the output is partial");
+    return;
+  }
+  ExportResult givenUp;
+  givenUp.kept = run.kept;
+  Report(where, StoppedMessage(givenUp, format));
+}
+
+// The exit status of a whole run, once each record was reported; oneFile:
+// every record went into the one file `where`.
+ExitStatus JudgeRun(SaveAllResult run, AllRecordsReport& report, const std::string& where,
+                    std::size_t count, const OutputFormat& format, bool oneFile) {
   report.Clear();
+  if (run.outputFailed && StoppedWhileWaiting(run.outputError)) {
+    run.outputFailed = false;
+    run.status = ExportStatus::Stopped;
+  }
+  if (oneFile && run.status == ExportStatus::Stopped && !run.outputFailed) {
+    ReportStoppedFile(run, format, where, count);
+    return ExitStatus::Interrupted;
+  }
   if (run.status == ExportStatus::Stopped && run.records.size() == run.saved && !run.outputFailed) {
     // Stopped between two records: the next one was never begun.
     Report(where, "stopped after " + std::to_string(run.saved) + " of " + RecordCount(count));
     return ExitStatus::Interrupted;
+  }
+  if (oneFile && run.status == ExportStatus::ReadError && run.kept == OutputKept::Partial) {
+    Report(where, "the output is partial: it holds " + std::to_string(run.saved) + " of " +
+                      RecordCount(count) + " whole");
   }
   if (run.outputFailed) {
     // Unless a record's own write failure said it already.
@@ -240,10 +304,10 @@ ExitStatus ExportAllFiles(const ExportOptions& options, OpenedRecording& opened,
     Report(Utf8Text(folder), messages::kErrorFileWrite, ec);
     return ExitStatus::WriteError;
   }
-  AllRecordsReport report(options, format, {}, showProgress);
+  AllRecordsReport report(options, *opened.file, format, {}, showProgress);
   const SaveAllResult run =
       SaveAllRecords(LocalFileSystem(), *opened.file, opened.list, folder, format, report);
-  return JudgeRun(run, report, Utf8Text(folder), opened.count());
+  return JudgeRun(run, report, Utf8Text(folder), opened.count(), format, false);
 }
 
 // Every record into one workbook or tidy file: -o names it, or the folder it
@@ -252,24 +316,21 @@ ExitStatus ExportAllInOne(const ExportOptions& options, OpenedRecording& opened,
                           const OutputFormat& format, bool showProgress) {
   if (options.output == kStandardOutputArgument) {
     const std::string name(kStandardOutputName);
-    AllRecordsReport report(options, format, name, showProgress);
+    AllRecordsReport report(options, *opened.file, format, name, showProgress);
     const auto out = StandardOutput();
-    SaveAllResult run = WriteAllRecords(*opened.file, opened.list, *out, format, report);
-    if (!out->Close() && !run.outputFailed) {
-      run.outputFailed = true;
-      run.outputError = out->LastError();
-    }
-    return JudgeRun(run, report, name, opened.count());
+    const SaveAllResult run = WriteAllRecords(*opened.file, opened.list, *out, format, report);
+    return JudgeRun(run, report, name, opened.count(), format, true);
   }
   fs::path target = PathFromUtf8(options.output);
   if (target.empty() || IsDirectory(target)) {
     target /= PathFromUtf8(AllRecordsOutputName(PathFromUtf8(options.file), format));
   }
   const std::string name = Utf8Text(target);
-  AllRecordsReport report(options, format, name, showProgress);
+  NoteReplacement(*opened.file, target, format);
+  AllRecordsReport report(options, *opened.file, format, name, showProgress);
   const SaveAllResult run =
       SaveAllRecords(LocalFileSystem(), *opened.file, opened.list, target, format, report);
-  return JudgeRun(run, report, name, opened.count());
+  return JudgeRun(run, report, name, opened.count(), format, true);
 }
 
 }  // namespace
@@ -292,6 +353,9 @@ ExitStatus RunExport(const ExportOptions& options) {
   const bool showProgress = !options.quiet && StandardErrorIsTerminal();
   OpenedForCommand opened = OpenNamedRecording(options.file, showProgress);
   if (opened.status != ExitStatus::Ok) return opened.status;
+  if (options.output == kStandardOutputArgument && StandardOutputIsTheRecording(opened.recording)) {
+    return ExitStatus::WriteError;
+  }
   if (!options.all) return ExportOne(options, opened.recording, *format, showProgress);
   if (!format->allInOneFile) {
     return ExportAllFiles(options, opened.recording, *format, showProgress);

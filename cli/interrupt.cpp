@@ -1,6 +1,12 @@
 #include "cli/interrupt.hpp"
 
+#include <unistd.h>
+
 #include <csignal>
+#include <string_view>
+
+#include "cli/exit_status.hpp"
+#include "recording/file_io.hpp"
 
 namespace korvan::cli {
 
@@ -8,8 +14,24 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
+constexpr std::string_view kStoppedAtOnce =
+    "korvan-convert: stopped at once; what was being written is not kept\n";
+
 extern "C" void OnInterrupt(int) {
-  interrupted = 1;
+  if (interrupted == 0) {
+    interrupted = 1;
+    return;
+  }
+  // A second signal ends the program at once, and takes its scratch files
+  // along: nothing is left but the outputs already in place.
+  RemoveScratchAtOnce();
+  [[maybe_unused]] const auto written =
+      ::write(STDERR_FILENO, kStoppedAtOnce.data(), kStoppedAtOnce.size());
+  ::_exit(Code(ExitStatus::Interrupted));
+}
+
+bool StopRequested() {
+  return interrupted != 0;
 }
 
 }  // namespace
@@ -18,10 +40,14 @@ void CatchInterrupts() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  // The handler runs once; the next signal has its default effect.
-  action.sa_flags = static_cast<int>(SA_RESETHAND);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
+  // Without SA_RESTART: a write that waits for a pipe's reader returns, and
+  // the file layer asks whether to stop (SetStopCheck).
+  action.sa_flags = 0;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A reader gone from a pipe is a failed write (EPIPE), not the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  SetStopCheck(StopRequested);
 }
 
 bool InterruptRequested() {

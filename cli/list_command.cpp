@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/commands.hpp"
+#include "cli/interrupt.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
@@ -19,6 +20,7 @@ ExitStatus RunList(const ListOptions& options) {
   const OpenedForCommand opened =
       OpenNamedRecording(options.file, !options.quiet && StandardErrorIsTerminal());
   if (opened.status != ExitStatus::Ok) return opened.status;
+  if (StandardOutputIsTheRecording(opened.recording)) return ExitStatus::WriteError;
 
   std::string text;
   for (const std::string& line : opened.recording.list.lines) {
@@ -31,6 +33,11 @@ ExitStatus RunList(const ListOptions& options) {
   }
   const auto out = StandardOutput();
   if (!out->Write(text) || !out->Close()) {
+    // A stop while the list waited for a pipe's reader.
+    if (out->LastError() == std::errc::interrupted && InterruptRequested()) {
+      Report(kStandardOutputName, "stopped; the list is not written whole");
+      return ExitStatus::Interrupted;
+    }
     Report(kStandardOutputName, messages::kErrorFileWrite, out->LastError());
     return ExitStatus::WriteError;
   }

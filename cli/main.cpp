@@ -2,7 +2,11 @@
 // the command line. Data goes to standard output, messages to standard error.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/arguments.hpp"
@@ -10,8 +14,10 @@
 #include "cli/exit_status.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/record_number.hpp"
+#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "export/output_format.hpp"
+#include "recording/messages.hpp"
 #ifdef KORVAN_HAVE_PLOT
 #include "cli/plot_command.hpp"
 #endif
@@ -100,10 +106,24 @@ CLI::Option* AddRecordOption(CLI::App& command, std::int64_t& record, const std:
       ->default_str("1");
 }
 
+// Whether the text of --help or --version reached standard output: a write
+// error there is an error as for every command (a reader gone says nothing).
+ExitStatus HelpWritten() {
+  std::cout.flush();
+  const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  if (!failed) return ExitStatus::Ok;
+  korvan::cli::Report(korvan::cli::kStandardOutputName, korvan::messages::kErrorFileWrite,
+                      {errno, std::generic_category()});
+  return ExitStatus::WriteError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   korvan::cli::PrepareStandardStreams();
+  // Before anything is written: a reader gone from standard output is a
+  // failed write, --help's too.
+  korvan::cli::CatchInterrupts();
   korvan::cli::Utf8Arguments arguments(argc, argv);
   CLI::App app(kDescription, "korvan-convert");
   app.set_version_flag("--version", std::string("korvan-convert ") + KORVAN_VERSION);
@@ -159,11 +179,11 @@ int main(int argc, char** argv) {
   try {
     app.parse(arguments.argc(), arguments.argv());
   } catch (const CLI::ParseError& e) {
-    // --help and --version end here with status 0; every parse error is a usage error.
-    return app.exit(e) == 0 ? Code(ExitStatus::Ok) : Code(ExitStatus::Usage);
+    // --help and --version end here, with status 0 once their text is written;
+    // every parse error is a usage error.
+    return app.exit(e) == 0 ? Code(HelpWritten()) : Code(ExitStatus::Usage);
   }
 
-  korvan::cli::CatchInterrupts();
   if (listCommand->parsed()) return Code(korvan::cli::RunList(list));
 #ifdef KORVAN_HAVE_PLOT
   if (plotCommand->parsed()) return Code(korvan::cli::RunPlot(plot, argv[0]));

@@ -19,6 +19,10 @@ struct OpenedForCommand {
 // showProgress: draw a bar on standard error while the scan runs.
 OpenedForCommand OpenNamedRecording(const std::string& path, bool showProgress);
 
+// Whether standard output is the recording itself (`> FILE.esd`, `>>`):
+// reported as such, and nothing is to be written.
+bool StandardOutputIsTheRecording(const OpenedRecording& opened);
+
 // "1 record", "14 records".
 std::string RecordCount(std::size_t count);
 

@@ -83,13 +83,36 @@ ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFi
       },
       run);
   NoProgress unwatched;
-  if (!writer->Finish(last != nullptr ? *last : unwatched, result.error)) {
-    result.status = ExportStatus::WriteError;
+  std::error_code error;
+  if (!writer->Finish(last != nullptr ? *last : unwatched, error)) {
+    if (error == std::errc::operation_canceled) {
+      // Given up on a stop before the file was made: nothing to keep.
+      result.status = ExportStatus::Stopped;
+      result.kept = OutputKept::Previous;
+    } else {
+      result.status = ExportStatus::WriteError;
+      result.error = error;
+    }
+  } else if (!Finished(run.status)) {
+    // The file is made but not of every record: the save flow keeps it as
+    // partial after a stop or a read error, and none after a failed write.
+    result.status = run.status;
+    if (run.status == ExportStatus::WriteError) result.error = run.records.back().result.error;
   }
   return result;
 }
 
+// The one file's own ending: what its name holds, and a failure of its own
+// (a record's failed write was the record's).
 void NoteOutput(const ExportResult& output, SaveAllResult& run) {
+  run.kept = output.kept;
+  if (output.status == ExportStatus::Stopped && output.kept != OutputKept::Whole &&
+      output.kept != OutputKept::Partial) {
+    // Given up before it was made: none of the records is in a file.
+    run.status = ExportStatus::Stopped;
+    run.saved = 0;
+    return;
+  }
   if (output.status != ExportStatus::WriteError) return;
   run.outputFailed = true;
   run.outputError = output.error;
@@ -98,11 +121,6 @@ void NoteOutput(const ExportResult& output, SaveAllResult& run) {
 }
 
 }  // namespace
-
-bool Finished(ExportStatus status) {
-  return status == ExportStatus::Complete || status == ExportStatus::CutShort ||
-         status == ExportStatus::UnknownMode;
-}
 
 SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
                              const std::filesystem::path& target, const OutputFormat& format,
@@ -120,7 +138,7 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordL
         run);
     return run;
   }
-  const ExportResult output = SaveOutput(fs, recording, target, [&](OutputFile& out) {
+  const ExportResult output = SaveOutput(fs, recording, target, format.backup, [&](OutputFile& out) {
     return WriteOneFile(recording, list, out, format, target, observer, run);
   });
   NoteOutput(output, run);
@@ -140,7 +158,12 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordL
 SaveAllResult WriteAllRecords(InputFile& recording, const RecordList& list, OutputFile& out,
                               const OutputFormat& format, SaveAllObserver& observer) {
   SaveAllResult run;
-  NoteOutput(WriteOneFile(recording, list, out, format, {}, observer, run), run);
+  NoteOutput(WriteToStream(recording, out,
+                           [&](OutputFile& stream) {
+                             return WriteOneFile(recording, list, stream, format, {}, observer,
+                                                 run);
+                           }),
+             run);
   return run;
 }
 

@@ -47,11 +47,11 @@ struct SaveAllResult {
   // own endings are in records.
   bool outputFailed = false;
   std::error_code outputError;
+  // What the one file's name holds afterwards (see OutputKept): Partial after
+  // a stop or a read error, Previous or Nothing where it was not put in place
+  // (a failed write, a workbook given up while it was made).
+  OutputKept kept = OutputKept::Whole;
 };
-
-// Whether a record's saving let the run go on: its file is finished, complete,
-// cut short or of an unknown mode.
-bool Finished(ExportStatus status);
 
 // Saves list line after list line in the format: as a file per record into the
 // folder `target` (which must exist), named by AllRecordsFileName; or all into
@@ -71,7 +71,9 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordL
                              Progress& progress);
 
 // The one file of every record (a format with allInOneFile) written to out
-// (standard output), which is not closed; each record's path is empty.
+// (standard output), which is closed; each record's path is empty. Standard
+// output sent into the recording itself is refused before anything is written
+// (outputFailed, FileError::IsTheRecording).
 SaveAllResult WriteAllRecords(InputFile& recording, const RecordList& list, OutputFile& out,
                               const OutputFormat& format, SaveAllObserver& observer);
 

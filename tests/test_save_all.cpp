@@ -294,8 +294,8 @@ TEST_F(OneFileTest, EveryRecordAfterOneHeaderAndTheOldFileKept) {
   ASSERT_EQ(run.records.size(), 3U);
   for (const auto& saved : run.records) EXPECT_EQ(saved.path, file_);
   EXPECT_EQ(run.records[0].result.status, ExportStatus::CutShort);
-  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"all.BAK", "all.csv"}));
-  EXPECT_EQ(Slurp(dir_ / "all.BAK"), "old");
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"all.csv", "all.csv.BAK"}));
+  EXPECT_EQ(Slurp(dir_ / "all.csv.BAK"), "old");
   EXPECT_EQ(Slurp(file_), std::string(kTidyHeader) + Rows(0) + Rows(1) + Rows(2));
   EXPECT_EQ(Rows(1), "") << "an unknown mode has no rows";
   EXPECT_EQ(progress.values.back(), progress.maximum);

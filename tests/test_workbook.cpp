@@ -303,7 +303,7 @@ TEST_F(WorkbookTest, SaveAllListsTheRecordsLinkedToTheirSheets) {
   EXPECT_EQ(run.status, ExportStatus::Complete);
   EXPECT_EQ(run.saved, 2U);
   EXPECT_FALSE(run.outputFailed);
-  EXPECT_EQ(testing::Slurp(dir_ / "all.BAK"), "an older workbook");
+  EXPECT_EQ(testing::Slurp(dir_ / "all.xlsx.BAK"), "an older workbook");
   const auto book = testing::ReadXlsx(target);
   ASSERT_TRUE(book);
   ASSERT_EQ(book->sheets.size(), 3U);

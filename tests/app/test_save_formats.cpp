@@ -31,6 +31,7 @@
 #include "app/save_formats.hpp"
 #include "app/sdi_main.hpp"
 #include "export/output_format.hpp"
+#include "export/save_flow.hpp"
 #include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
 #include "recording/layout.hpp"
@@ -234,7 +235,13 @@ void SaveFormatsTest::eachFormatSavesWhatExportSaves() {
   Save(row, out, format);
   QVERIFY(dialogs_->messages.empty());
   QCOMPARE(Notice(), notice);
-  QCOMPARE(ReadFile(dir_->filePath(QStringLiteral("out.BAK"))), QByteArray("old"));
+  // Each format's backup is its own: out.BAK, out.xlsx.BAK, out.csv.BAK (tidy).
+  const QString backup = QString::fromStdString(
+      korvan::BackupPath(out.toStdString(), korvan::FormatOf(format).backup).string());
+  QCOMPARE(QFileInfo(backup).fileName(), format == SaveFormat::Csv        ? QStringLiteral("out.BAK")
+                                         : format == SaveFormat::Workbook ? QStringLiteral("out.xlsx.BAK")
+                                                                          : QStringLiteral("out.csv.BAK"));
+  QCOMPARE(ReadFile(backup), QByteArray("old"));
 
   const QString command = dir_->filePath(QStringLiteral("command.") + Ending(format));
   QVERIFY(Convert({QStringLiteral("export"), recording, QStringLiteral("-r"),
