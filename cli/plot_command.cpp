@@ -67,7 +67,8 @@ ExportResult WritePng(const QByteArray& png, const std::string& output, InputFil
         ReplacementNote(WhatSaveDoes(LocalFileSystem(), chosen, kPictureBackup), output);
     if (!note.empty()) ReportNote(note);
   }
-  return SaveOutput(LocalFileSystem(), recording, chosen, kPictureBackup, write);
+  return SaveOutput(LocalFileSystem(), recording, chosen, kPictureBackup, write,
+                    [] { return InterruptRequested(); });
 }
 
 }  // namespace

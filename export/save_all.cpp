@@ -60,10 +60,11 @@ void SaveEach(const RecordList& list, SaveAllObserver& observer, const PathOf& p
 }
 
 // Every record into out through the format's one writer, and the end of the
-// file; the file's own failure as the result.
+// file; the file's own failure as the result. `last` is the progress of the
+// last record begun.
 ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFile& out,
                           const OutputFormat& format, const std::filesystem::path& path,
-                          SaveAllObserver& observer, SaveAllResult& run) {
+                          SaveAllObserver& observer, SaveAllResult& run, Progress*& last) {
   ExportResult result;
   WriterOptions options;
   options.allRecords = true;
@@ -74,7 +75,6 @@ ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFi
     result.error = FileError::NoWorkbooks;
     return result;
   }
-  Progress* last = nullptr;
   SaveEach(
       list, observer, [&](const ListedRecord&) { return path; },
       [&](const ListedRecord& record, const std::filesystem::path&, Progress& progress) {
@@ -138,9 +138,13 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordL
         run);
     return run;
   }
-  const ExportResult output = SaveOutput(fs, recording, target, format.backup, [&](OutputFile& out) {
-    return WriteOneFile(recording, list, out, format, target, observer, run);
-  });
+  Progress* last = nullptr;
+  const ExportResult output = SaveOutput(
+      fs, recording, target, format.backup,
+      [&](OutputFile& out) {
+        return WriteOneFile(recording, list, out, format, target, observer, run, last);
+      },
+      [&] { return last != nullptr && last->StopRequested(); });
   NoteOutput(output, run);
   return run;
 }
@@ -158,10 +162,11 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordL
 SaveAllResult WriteAllRecords(InputFile& recording, const RecordList& list, OutputFile& out,
                               const OutputFormat& format, SaveAllObserver& observer) {
   SaveAllResult run;
+  Progress* last = nullptr;
   NoteOutput(WriteToStream(recording, out,
                            [&](OutputFile& stream) {
                              return WriteOneFile(recording, list, stream, format, {}, observer,
-                                                 run);
+                                                 run, last);
                            }),
              run);
   return run;
@@ -173,6 +178,7 @@ SaveAllSummary Summarize(const SaveAllResult& run, std::size_t total, const Outp
   summary.oneFile = format.allInOneFile;
   summary.total = total;
   summary.saved = run.saved;
+  summary.kept = run.kept;
   for (const SavedRecord& saved : run.records) {
     const ExportStatus status = saved.result.status;
     if (status == ExportStatus::CutShort) ++summary.cutShort;
@@ -183,7 +189,11 @@ SaveAllSummary Summarize(const SaveAllResult& run, std::size_t total, const Outp
       summary.undated.push_back(saved.record.listNumber);
     }
   }
-  if (run.status == ExportStatus::Stopped && run.records.size() > run.saved) {
+  // A file given up (while it was made or stored) holds nothing of the record.
+  const bool kept = format.allInOneFile ? run.kept == OutputKept::Partial
+                                        : !run.records.empty() &&
+                                              run.records.back().result.kept == OutputKept::Partial;
+  if (run.status == ExportStatus::Stopped && run.records.size() > run.saved && kept) {
     summary.partial = &run.records.back();
   }
   return summary;

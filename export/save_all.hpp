@@ -91,8 +91,11 @@ struct SaveAllSummary {
   // holds no calendar date: their times are times of day alone.
   std::vector<std::int32_t> undated;
   // The record a stop ended the run in, with what it holds; nullptr where the
-  // run stopped between two records or did not stop.
+  // run stopped between two records, kept nothing of it, or did not stop.
   const SavedRecord* partial = nullptr;
+  // What the one file's name holds (oneFile): Previous or Nothing where the
+  // file was given up while it was made or stored.
+  OutputKept kept = OutputKept::Whole;
 };
 SaveAllSummary Summarize(const SaveAllResult& run, std::size_t total, const OutputFormat& format);
 

@@ -110,7 +110,8 @@ bool IsTheRecording(const InputFile& recording, const OutputFile& out) {
 
 ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
                         const std::filesystem::path& chosen, BackupRule rule,
-                        const std::function<ExportResult(OutputFile& out)>& write) {
+                        const std::function<ExportResult(OutputFile& out)>& write,
+                        const std::function<bool()>& stopRequested) {
   ExportResult failed;
   failed.status = ExportStatus::WriteError;
   failed.kept = OutputKept::Previous;
@@ -150,6 +151,10 @@ ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
     result.error = out->LastError();
   }
   const bool complete = Finished(result.status);
+  if (complete && stopRequested()) {
+    result.status = ExportStatus::Stopped;
+    result.kept = OutputKept::Previous;
+  }
   const bool kept = result.kept == OutputKept::Whole && result.status != ExportStatus::WriteError &&
                     (complete || counted.bytes > 0);
   if (!kept) {
@@ -169,7 +174,7 @@ ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
     result.kept = before;
     return result;
   }
-  result.kept = complete ? OutputKept::Whole : OutputKept::Partial;
+  result.kept = Finished(result.status) ? OutputKept::Whole : OutputKept::Partial;
   return result;
 }
 

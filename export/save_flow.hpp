@@ -64,9 +64,15 @@ std::string ReplacementNote(const Replacement& replacement, std::string_view sho
 // it in place failed, nothing is put in place: the name holds what it held
 // before (Previous, or Nothing where it held nothing). The scratch file is
 // removed in every case it is not put in place.
+//
+// `stopRequested` is asked once a complete output is written and stored: a
+// stop that came while it was stored (or made, by a writer that cannot give
+// it up) gives it up too, so that a stop at any stage leaves the name as it
+// was or holding what was written before the stop, never a file written after it.
 ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
                         const std::filesystem::path& chosen, BackupRule rule,
-                        const std::function<ExportResult(OutputFile& out)>& write);
+                        const std::function<ExportResult(OutputFile& out)>& write,
+                        const std::function<bool()>& stopRequested);
 
 // Writes one output straight into an open stream (standard output) through
 // `write`, and closes it: refused where the stream is the recording itself

@@ -32,9 +32,10 @@ ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, Outpu
 ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord& record,
                         const std::filesystem::path& chosen, const OutputFormat& format,
                         Progress& progress) {
-  return SaveOutput(fs, recording, chosen, format.backup, [&](OutputFile& out) {
-    return WriteRecord(recording, record, out, format, progress);
-  });
+  return SaveOutput(
+      fs, recording, chosen, format.backup,
+      [&](OutputFile& out) { return WriteRecord(recording, record, out, format, progress); },
+      [&] { return progress.StopRequested(); });
 }
 
 }  // namespace korvan

@@ -106,6 +106,8 @@ double SpreadsheetDays(std::int64_t days, std::int64_t secondsOfDay) {
 struct Workbook::Book {
   WorkbookOptions options;
   fs::path scratch;
+  // Removed at once with its files by a program that ends at once (a second interrupt).
+  std::optional<ScratchFolderNote> scratchNote;
   std::string tmpdir;  // the scratch folder's name, as libxlsxwriter is given it
   fs::path file;       // the workbook libxlsxwriter makes, in the scratch folder
   lxw_workbook* workbook = nullptr;
@@ -130,6 +132,7 @@ struct Workbook::Book {
       return;
     }
     scratch = pattern;
+    scratchNote.emplace(scratch);
     file = scratch / "workbook.xlsx";
     AllowOpenFiles();
     lxw_workbook_options lxw{};

@@ -327,6 +327,15 @@ class PosixFileSystem final : public FileSystem {
   bool PutInPlace(const std::filesystem::path& scratch, const std::filesystem::path& final,
                   const std::filesystem::path& backup, std::error_code& error) override {
     error.clear();
+    // A name that is free takes the new file as a second name, and only while
+    // it is free: a file another save put there meanwhile is never replaced
+    // without its backup.
+    if (!backup.empty() && ::link(scratch.c_str(), final.c_str()) == 0) {
+      ::unlink(scratch.c_str());
+      scratchFiles.Forget(scratchFiles.Find(scratch));
+      SyncFolder(FolderOf(final));
+      return true;
+    }
     // The old file gets its backup's name as a second name: it stays under
     // its own until the rename replaces it, so that the final name never
     // lacks a whole file. A backup there by now stays; an old file gone by

@@ -363,7 +363,10 @@ class WindowsFileSystem final : public FileSystem {
     base.resize(std::min(base.size(), kLongestName - kEnding.size() - 6));
     constexpr int kTries = 100;
     for (int i = 0; i < kTries; ++i) {
-      scratch = final.parent_path() / (base + std::wstring(kEnding) + UniqueSuffix());
+      std::wstring name = base;
+      name.append(kEnding);
+      name.append(UniqueSuffix());
+      scratch = final.parent_path() / name;
       const HANDLE h = ::CreateFileW(scratch.c_str(), GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -381,6 +384,14 @@ class WindowsFileSystem final : public FileSystem {
   bool PutInPlace(const std::filesystem::path& scratch, const std::filesystem::path& final,
                   const std::filesystem::path& backup, std::error_code& error) override {
     error.clear();
+    // A name that is free takes the new file, and only while it is free
+    // (MoveFileExW without MOVEFILE_REPLACE_EXISTING): a file another save put
+    // there meanwhile is never replaced without its backup.
+    if (!backup.empty() &&
+        ::MoveFileExW(scratch.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+      scratchFiles.Forget(scratchFiles.Find(scratch));
+      return true;
+    }
     // ReplaceFileW keeps the old file as the backup and gives the new one its
     // name in one call; a backup there by now stays, and the file is replaced.
     const bool keep = !backup.empty() && Exists(final) && !Exists(backup);

@@ -190,7 +190,9 @@ TEST_F(SaveAllTest, StopKeepsTheFinishedFilesAndTheWholeLinesOfTheCurrentOne) {
 
 TEST_F(SaveAllTest, StopBetweenRecordsBeginsNoOtherFile) {
   Use(ThreeLongRecords());
-  WholeProgress progress(400 + 1);  // the poll before the second record asks to stop
+  // The poll before the second record asks to stop (after the first record's
+  // own polls and the one once its file is stored).
+  WholeProgress progress(400 + 2);
   const auto run = SaveAll(progress);
   EXPECT_EQ(run.status, ExportStatus::Stopped);
   EXPECT_EQ(run.saved, 1U);

@@ -283,7 +283,8 @@ TEST_F(SaveFlow, AReaderSeesTheOldFileOrTheNewOneWhole) {
                    heldMeanwhile = Slurp(dir_ / "x.csv");
                    out.Write(std::string_view("whole"));
                    return ExportResult{};
-                 });
+                 },
+                 [] { return false; });
   EXPECT_EQ(result.status, ExportStatus::Complete);
   EXPECT_EQ(heldMeanwhile, "old");
   ASSERT_EQ(during.size(), 2U);
@@ -317,29 +318,42 @@ TEST_F(SaveFlow, AFilePutThereMeanwhileIsTreatedAsAnyFileThere) {
   }
 }
 
-// A writer that gives its file up on a stop before making it (a workbook)
-// leaves the name as it was.
+// A writer that gives its file up on a stop before making it (a workbook),
+// and a stop that comes once the output is written, while it is stored: both
+// leave the name as it was.
 TEST_F(SaveFlow, AnOutputGivenUpLeavesThePreviousFile) {
   const MemoryInput in(RecordFile(0, 1));
   for (const bool existing : {true, false}) {
-    SCOPED_TRACE(existing ? "a file there" : "no file");
-    fs::remove(dir_ / "x.xlsx");
-    if (existing) WriteText(dir_ / "x.xlsx", "old");
-    FakeFileSystem files;
-    const ExportResult result =
-        SaveOutput(files, in, dir_ / "x.xlsx", BackupRule::AfterName, [](OutputFile& out) {
-          out.Write(std::string_view("rows that are no workbook"));
-          ExportResult givenUp;
-          givenUp.status = ExportStatus::Stopped;
-          givenUp.kept = OutputKept::Previous;
-          return givenUp;
-        });
-    EXPECT_EQ(result.status, ExportStatus::Stopped);
-    EXPECT_EQ(result.kept, existing ? OutputKept::Previous : OutputKept::Nothing);
-    EXPECT_EQ(files.scratchRemoved, 1);
-    EXPECT_EQ(Names(dir_), existing ? std::vector<std::string>{"x.xlsx"} : std::vector<std::string>{});
-    if (existing) {
-      EXPECT_EQ(Slurp(dir_ / "x.xlsx"), "old");
+    for (const bool whileStored : {false, true}) {
+      SCOPED_TRACE(std::string(existing ? "a file there" : "no file") +
+                   (whileStored ? ", stopped while stored" : ", given up by the writer"));
+      fs::remove(dir_ / "x.xlsx");
+      if (existing) WriteText(dir_ / "x.xlsx", "old");
+      FakeFileSystem files;
+      const ExportResult result = SaveOutput(
+          files, in, dir_ / "x.xlsx", BackupRule::AfterName,
+          [&](OutputFile& out) {
+            out.Write(std::string_view("rows that are no workbook"));
+            ExportResult written;
+            if (!whileStored) {
+              written.status = ExportStatus::Stopped;
+              written.kept = OutputKept::Previous;
+            }
+            return written;
+          },
+          [&] { return whileStored; });
+      EXPECT_EQ(result.status, ExportStatus::Stopped);
+      EXPECT_EQ(result.kept, existing ? OutputKept::Previous : OutputKept::Nothing);
+      EXPECT_EQ(StoppedMessage(result, FormatOf(SaveFormat::Workbook)),
+                existing ? "stopped before the output was made; the previous file is kept"
+                         : "stopped before the output was made; nothing was written");
+      EXPECT_EQ(files.putsInPlace, 0);
+      EXPECT_EQ(files.scratchRemoved, 1);
+      EXPECT_EQ(Names(dir_),
+                existing ? std::vector<std::string>{"x.xlsx"} : std::vector<std::string>{});
+      if (existing) {
+        EXPECT_EQ(Slurp(dir_ / "x.xlsx"), "old");
+      }
     }
   }
 }

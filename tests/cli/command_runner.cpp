@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -94,8 +95,9 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
     Check(::pipe2(pipeEnds, O_CLOEXEC), "pipe");
     Check(posix_spawn_file_actions_adddup2(actions.get(), pipeEnds[1], 1), "stdout pipe");
   } else {
-    Check(posix_spawn_file_actions_addopen(actions.get(), 1, outPath.c_str(),
-                                           O_WRONLY | O_CREAT | O_TRUNC, 0644),
+    Check(posix_spawn_file_actions_addopen(
+              actions.get(), 1, outPath.c_str(),
+              O_WRONLY | O_CREAT | (options.stdoutAppends ? O_APPEND : O_TRUNC), 0644),
           "stdout");
   }
   Terminal terminal;
@@ -109,15 +111,29 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
   }
   Check(posix_spawn_file_actions_addchdir_np(actions.get(), options.cwd.c_str()), "chdir");
 
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (options.tmpdir.empty() || !std::string_view(*e).starts_with("TMPDIR=")) {
+      environment.emplace_back(*e);
+    }
+  }
+  if (!options.tmpdir.empty()) environment.push_back("TMPDIR=" + options.tmpdir.string());
+  std::vector<char*> env;
+  for (auto& e : environment) env.push_back(e.data());
+  env.push_back(nullptr);
+
   pid_t pid = 0;
-  Check(posix_spawn(&pid, argv[0].c_str(), actions.get(), nullptr, raw.data(), environ), "spawn");
+  Check(posix_spawn(&pid, argv[0].c_str(), actions.get(), nullptr, raw.data(), env.data()),
+        "spawn");
 
   RunResult result;
   if (options.whileRunning) {
     ::close(pipeEnds[1]);
     result.out = options.whileRunning(pipeEnds[0], pid);
-    result.out += Drain(pipeEnds[0]);
-    ::close(pipeEnds[0]);
+    if (::fcntl(pipeEnds[0], F_GETFD) != -1) {
+      result.out += Drain(pipeEnds[0]);
+      ::close(pipeEnds[0]);
+    }
   }
   if (options.stderrTerminal) {
     // posix_spawn returns once the child has run its file actions.
