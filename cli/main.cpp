@@ -48,10 +48,14 @@ constexpr const char* kExportFooter =
     "-o DIR puts it in DIR. With --all as csv every record goes into DIR (default: the current\n"
     "folder) as NNNNN_<mode>.csv, NNNNN being its list number; as xlsx or tidy all go into one\n"
     "file, -o FILE, named after the recording (demo.xlsx, demo_tidy.csv) without it or with -o\n"
-    "DIR. An existing regular file of the same name is first renamed to its .BAK (an existing\n"
-    ".BAK is kept and the file overwritten); a device, FIFO or link is written as it is. -o -\n"
-    "writes to standard output. N is the list number in decimal digits, leading zeros allowed\n"
-    "(00010 is 10). A stopped workbook is still made, of the rows written so far.\n";
+    "DIR. Each file is written beside its name and renamed to it once complete. An existing\n"
+    "regular file of the same name becomes its backup, each format's its own (NAME.BAK for the\n"
+    "CSV, NAME.xlsx.BAK, NAME_tidy.csv.BAK); an existing backup is kept and the file\n"
+    "overwritten, and either is said first. A device, FIFO or link is written as it is; the\n"
+    "recording itself never, standard output included. -o - writes to standard output. N is\n"
+    "the list number in decimal digits, leading zeros allowed (00010 is 10). SIGINT, SIGTERM or\n"
+    "SIGHUP stops the export: what was written is kept, said to be partial (a workbook is made\n"
+    "of the rows written so far); a second one ends at once.\n";
 
 #ifdef KORVAN_HAVE_PLOT
 constexpr const char* kPlotFooter =

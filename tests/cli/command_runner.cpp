@@ -91,7 +91,12 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
   FileActions actions;
   Check(posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0), "stdin");
   int pipeEnds[2] = {-1, -1};
-  if (options.whileRunning) {
+  int goneEnds[2] = {-1, -1};
+  if (options.stdoutReaderGone) {
+    Check(::pipe2(goneEnds, O_CLOEXEC), "pipe");
+    ::close(goneEnds[0]);
+    Check(posix_spawn_file_actions_adddup2(actions.get(), goneEnds[1], 1), "stdout pipe");
+  } else if (options.whileRunning) {
     Check(::pipe2(pipeEnds, O_CLOEXEC), "pipe");
     Check(posix_spawn_file_actions_adddup2(actions.get(), pipeEnds[1], 1), "stdout pipe");
   } else {
@@ -127,7 +132,8 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
         "spawn");
 
   RunResult result;
-  if (options.whileRunning) {
+  if (options.stdoutReaderGone) ::close(goneEnds[1]);
+  if (options.whileRunning && !options.stdoutReaderGone) {
     ::close(pipeEnds[1]);
     result.out = options.whileRunning(pipeEnds[0], pid);
     if (::fcntl(pipeEnds[0], F_GETFD) != -1) {
@@ -145,7 +151,9 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -WTERMSIG(wstatus);
-  if (options.stdoutTarget.empty() && !options.whileRunning) result.out = Slurp(outPath);
+  if (options.stdoutTarget.empty() && !options.whileRunning && !options.stdoutReaderGone) {
+    result.out = Slurp(outPath);
+  }
   if (!options.stderrTerminal) result.err = Slurp(errPath);
   return result;
 }
