@@ -136,7 +136,8 @@ QString SaveAllNotice(const SaveAllSummary& summary, const QString& target) {
       return notice;
     }
     case ExportStatus::Stopped: {
-      if (oneFile && NothingInPlace(summary.kept)) return NotSaved(Tr("Stopped"), summary.kept, where);
+      if (oneFile && NothingInPlace(summary.kept))
+        return NotSaved(Tr("Stopped"), summary.kept, where);
       QString notice =
           Tr("Stopped: %1 saved in %2").arg(counted(summary.saved, summary.total), where);
       if (const SavedRecord* partial = summary.partial) {

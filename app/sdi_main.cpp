@@ -91,8 +91,9 @@ QString ReplaceQuestion(std::size_t existing, std::size_t overwritten, std::size
   }
   if (overwritten > 0) {
     return question + QLatin1Char('\n') +
-           TSDIAppForm::tr("Replace them? (%1 of them are overwritten, their older .BAK kept; "
-                           "each other old file is kept as its .BAK.)")
+           TSDIAppForm::tr(
+               "Replace them? (%1 of them are overwritten, their older .BAK kept; "
+               "each other old file is kept as its .BAK.)")
                .arg(overwritten);
   }
   return question + QLatin1Char('\n') +
@@ -701,9 +702,8 @@ bool TSDIAppForm::ReplaceAllowed(const QString& folder, const OutputFormat& form
     if (replacement.kind == Replacement::Kind::Overwrite) ++overwritten;
     note = FromCore(ReplacementNote(replacement, name));
   }
-  return existing == 0 ||
-         dialogs_.AskYesNo(this,
-                           ReplaceQuestion(existing, overwritten, Recording.count(), folder, note));
+  return existing == 0 || dialogs_.AskYesNo(this, ReplaceQuestion(existing, overwritten,
+                                                                  Recording.count(), folder, note));
 }
 
 bool TSDIAppForm::ReplaceConfirmed(const QString& path, const OutputFormat& format) {
@@ -712,9 +712,8 @@ bool TSDIAppForm::ReplaceConfirmed(const QString& path, const OutputFormat& form
   if (Recording.file != nullptr && Recording.file->IsSameFile(chosen)) return true;
   const std::string note = ReplacementNote(WhatSaveDoes(files_, chosen, format.backup),
                                            QFileInfo(path).fileName().toStdString());
-  return note.empty() ||
-         dialogs_.AskReplace(this, FromCore(note) + QLatin1Char('.') + QLatin1Char('\n') +
-                                       tr("Replace it?"));
+  return note.empty() || dialogs_.AskReplace(this, FromCore(note) + QLatin1Char('.') +
+                                                       QLatin1Char('\n') + tr("Replace it?"));
 }
 
 void TSDIAppForm::PlacePreview(PreviewWindow& preview) {
@@ -778,7 +777,8 @@ void TSDIAppForm::closeEvent(QCloseEvent* event) {
   // A save's file is partial where it stops now: asked first.
   if (operation_ != nullptr && !savingName_.isEmpty() &&
       !dialogs_.AskYesNo(
-          this, tr("Saving %1 is not finished. Stop and keep the part written?").arg(savingName_))) {
+          this,
+          tr("Saving %1 is not finished. Stop and keep the part written?").arg(savingName_))) {
     event->ignore();
     return;
   }

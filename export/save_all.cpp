@@ -165,8 +165,8 @@ SaveAllResult WriteAllRecords(InputFile& recording, const RecordList& list, Outp
   Progress* last = nullptr;
   NoteOutput(WriteToStream(recording, out,
                            [&](OutputFile& stream) {
-                             return WriteOneFile(recording, list, stream, format, {}, observer,
-                                                 run, last);
+                             return WriteOneFile(recording, list, stream, format, {}, observer, run,
+                                                 last);
                            }),
              run);
   return run;

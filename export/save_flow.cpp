@@ -165,7 +165,8 @@ ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
   // The backup is asked for also where the name held nothing when the save
   // began: another save may have put a file there meanwhile, which then
   // becomes the backup as any file there would. A link's file has none.
-  const std::filesystem::path backup = place.link ? std::filesystem::path{} : BackupPath(chosen, rule);
+  const std::filesystem::path backup =
+      place.link ? std::filesystem::path{} : BackupPath(chosen, rule);
   std::error_code error;
   if (!fs.PutInPlace(scratch, place.written, backup, error)) {
     fs.RemoveScratch(scratch);

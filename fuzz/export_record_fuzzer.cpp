@@ -214,9 +214,8 @@ void CheckValue(std::string_view printed, std::string_view number) {
 void CheckTidy(std::span<const std::uint8_t> file, const Alongside& how, const ListedRecord& record,
                const Expected& e, const Run& csv) {
   CapturedOutput out;
-  const ExportResult r = how.Run([&](InputFile& in, Progress& steps) {
-    return ExportTidyRecord(in, record, out, steps);
-  });
+  const ExportResult r = how.Run(
+      [&](InputFile& in, Progress& steps) { return ExportTidyRecord(in, record, out, steps); });
   KORVAN_FUZZ_CHECK(r.status == csv.result.status);
   KORVAN_FUZZ_CHECK(r.entriesDone == csv.result.entriesDone);
   if (csv.out.text.empty()) return;  // the header could not be read
@@ -314,9 +313,8 @@ void CheckWorkbook(std::span<const std::uint8_t> file, const Alongside& how,
 }
 #else
   CapturedOutput out;
-  const ExportResult r = how.Run([&](InputFile& in, Progress& steps) {
-    return ExportWorkbookRecord(in, record, out, steps);
-  });
+  const ExportResult r = how.Run(
+      [&](InputFile& in, Progress& steps) { return ExportWorkbookRecord(in, record, out, steps); });
   KORVAN_FUZZ_CHECK(r.status == csv.result.status);
   KORVAN_FUZZ_CHECK(r.entriesDone == csv.result.entriesDone);
   if (csv.out.text.empty()) return;  // the header could not be read: no sheet
@@ -344,7 +342,8 @@ void CheckWorkbook(std::span<const std::uint8_t> file, const Alongside& how,
     } else {
       KORVAN_FUZZ_CHECK(!time->text);
       const double days = std::strtod(time->content.c_str(), nullptr);
-      const auto seconds = static_cast<long>(std::llround((days - std::floor(days)) * 86400)) % 86400;
+      const auto seconds =
+          static_cast<long>(std::llround((days - std::floor(days)) * 86400)) % 86400;
       std::array<char, 8> text{};
       std::snprintf(text.data(), text.size(), "%02ld:%02ld", seconds / 60 % 60, seconds % 60);
       KORVAN_FUZZ_CHECK(minutesAndSeconds == text.data());

@@ -78,8 +78,10 @@ inline std::optional<std::string> ZipPart(std::string_view file, std::string_vie
     }
     at += 46 + nameLength + extraLength + commentLength;
     if (entryName != name) continue;
-    if (local + 30 > file.size() || Little(file, local, 4) != zip::kLocalHeader) return std::nullopt;
-    const std::uint64_t data = local + 30 + Little(file, local + 26, 2) + Little(file, local + 28, 2);
+    if (local + 30 > file.size() || Little(file, local, 4) != zip::kLocalHeader)
+      return std::nullopt;
+    const std::uint64_t data =
+        local + 30 + Little(file, local + 26, 2) + Little(file, local + 28, 2);
     if (data + packed > file.size()) return std::nullopt;
     const std::string_view bytes = file.substr(data, packed);
     if (method == 0) return std::string(bytes);

@@ -331,10 +331,9 @@ class WindowsFileSystem final : public FileSystem {
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
       std::wstring target(32768, L'\0');
-      const DWORD n =
-          h.valid() ? ::GetFinalPathNameByHandleW(h.get(), target.data(),
-                                                   static_cast<DWORD>(target.size()), 0)
-                    : 0;
+      const DWORD n = h.valid() ? ::GetFinalPathNameByHandleW(h.get(), target.data(),
+                                                              static_cast<DWORD>(target.size()), 0)
+                                : 0;
       if (n == 0 || n >= target.size()) {
         place.kind = OutputPlace::Kind::Other;
         return place;
@@ -367,9 +366,9 @@ class WindowsFileSystem final : public FileSystem {
       name.append(kEnding);
       name.append(UniqueSuffix());
       scratch = final.parent_path() / name;
-      const HANDLE h = ::CreateFileW(scratch.c_str(), GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+      const HANDLE h =
+          ::CreateFileW(scratch.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
         scratchFiles.Note(scratch, false);
         return std::make_unique<WindowsOutput>(h, true);

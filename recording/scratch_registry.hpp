@@ -68,7 +68,8 @@ class Registry {
     for (const int kind : {kFile, kFolder}) {
       for (Slot& slot : slots_) {
         int state = kind;
-        if (slot.state.compare_exchange_strong(state, kTaken)) remove(slot.path.data(), kind == kFolder);
+        if (slot.state.compare_exchange_strong(state, kTaken))
+          remove(slot.path.data(), kind == kFolder);
       }
     }
   }

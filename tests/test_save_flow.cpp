@@ -14,8 +14,8 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -275,16 +275,16 @@ TEST_F(SaveFlow, AReaderSeesTheOldFileOrTheNewOneWhole) {
   const MemoryInput in(RecordFile(0, 1));
   std::vector<std::string> during;
   std::string heldMeanwhile;
-  const ExportResult result =
-      SaveOutput(LocalFileSystem(), in, dir_ / "x.csv", BackupRule::InPlaceOfExtension,
-                 [&](OutputFile& out) {
-                   out.Write(std::string_view("new, "));
-                   during = Names(dir_);
-                   heldMeanwhile = Slurp(dir_ / "x.csv");
-                   out.Write(std::string_view("whole"));
-                   return ExportResult{};
-                 },
-                 [] { return false; });
+  const ExportResult result = SaveOutput(
+      LocalFileSystem(), in, dir_ / "x.csv", BackupRule::InPlaceOfExtension,
+      [&](OutputFile& out) {
+        out.Write(std::string_view("new, "));
+        during = Names(dir_);
+        heldMeanwhile = Slurp(dir_ / "x.csv");
+        out.Write(std::string_view("whole"));
+        return ExportResult{};
+      },
+      [] { return false; });
   EXPECT_EQ(result.status, ExportStatus::Complete);
   EXPECT_EQ(heldMeanwhile, "old");
   ASSERT_EQ(during.size(), 2U);
@@ -399,7 +399,8 @@ TEST_F(SaveFlow, TheRecordingAndAFolderAreRefused) {
   for (const char* name : {"rec.esd", "second.csv", "link.csv", "folder.csv"}) {
     SCOPED_TRACE(name);
     StepProgress steps;
-    const auto result = SaveRecord(LocalFileSystem(), *recording, kListed, dir_ / name, kCsv, steps);
+    const auto result =
+        SaveRecord(LocalFileSystem(), *recording, kListed, dir_ / name, kCsv, steps);
     EXPECT_EQ(result.status, ExportStatus::WriteError);
     EXPECT_EQ(result.error, std::string_view(name) == "folder.csv"
                                 ? std::make_error_code(std::errc::is_a_directory)
@@ -507,8 +508,7 @@ TEST(SaveFlowNames, BackupPath) {
 TEST(SaveFlowNames, EachFormatsBackupIsItsOwn) {
   std::vector<std::string> backups;
   for (const OutputFormat& format : OutputFormats()) {
-    backups.push_back(
-        BackupPath(ProposedFileName("EMI_EIRP", format), format.backup).string());
+    backups.push_back(BackupPath(ProposedFileName("EMI_EIRP", format), format.backup).string());
   }
   backups.push_back(BackupPath("EMI_EIRP.png", kPictureBackup).string());
   EXPECT_EQ(backups, (std::vector<std::string>{"EMI_EIRP.BAK", "EMI_EIRP.xlsx.BAK",

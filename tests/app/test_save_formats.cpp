@@ -239,9 +239,10 @@ void SaveFormatsTest::eachFormatSavesWhatExportSaves() {
   // Each format's backup is its own: out.BAK, out.xlsx.BAK, out.csv.BAK (tidy).
   const QString backup = QString::fromStdString(
       korvan::BackupPath(out.toStdString(), korvan::FormatOf(format).backup).string());
-  QCOMPARE(QFileInfo(backup).fileName(), format == SaveFormat::Csv        ? QStringLiteral("out.BAK")
-                                         : format == SaveFormat::Workbook ? QStringLiteral("out.xlsx.BAK")
-                                                                          : QStringLiteral("out.csv.BAK"));
+  QCOMPARE(QFileInfo(backup).fileName(), format == SaveFormat::Csv ? QStringLiteral("out.BAK")
+                                         : format == SaveFormat::Workbook
+                                             ? QStringLiteral("out.xlsx.BAK")
+                                             : QStringLiteral("out.csv.BAK"));
   QCOMPARE(ReadFile(backup), QByteArray("old"));
 
   const QString command = dir_->filePath(QStringLiteral("command.") + Ending(format));

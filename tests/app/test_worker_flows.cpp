@@ -493,9 +493,9 @@ void WorkerFlowsTest::stoppedSaveKeepsCompleteLinesAndSaysSo() {
     QVERIFY(longCsv_.startsWith(csv));
     const qsizetype lines = EventLines(csv);
     QVERIFY2(lines > holdAt && lines < kLongEvents, qPrintable(QString::number(lines)));
-    QCOMPARE(Notice(),
-             QStringLiteral("Stopped: %1 of 1,000,000 events saved in long.csv; the file is partial")
-                 .arg(QLocale(QLocale::English).toString(lines)));
+    QCOMPARE(Notice(), QStringLiteral(
+                           "Stopped: %1 of 1,000,000 events saved in long.csv; the file is partial")
+                           .arg(QLocale(QLocale::English).toString(lines)));
   } else {
     QCOMPARE(Notice(), QStringLiteral("Stopped: long.csv was not saved"));
   }
@@ -783,11 +783,12 @@ void WorkerFlowsTest::closingTheMainWindowStopsTheOperation() {
   QVERIFY(goneAtOnce);
   const QString saved = operation == QLatin1String("save") ? QStringLiteral("long.csv")
                                                            : QDir::toNativeSeparators(folder);
-  QCOMPARE(dialogs_->questions,
-           saving ? QStringList{QStringLiteral(
-                                    "Saving %1 is not finished. Stop and keep the part written?")
-                                    .arg(saved)}
-                  : QStringList{});
+  QCOMPARE(
+      dialogs_->questions,
+      saving
+          ? QStringList{QStringLiteral("Saving %1 is not finished. Stop and keep the part written?")
+                            .arg(saved)}
+          : QStringList{});
   QVERIFY(!window_->isVisible());
   // The application ends without a word about what was given up.
   QVERIFY(dialogs_->messages.empty());

@@ -50,8 +50,13 @@ TEST_F(CliTest, StandardOutputThatFailsIsAnErrorForEveryCommand) {
   const auto demo = build::DemoRecording();
   const auto path = Write("demo.esd", demo).string();
   const std::vector<std::vector<std::string>> commands{
-      {"--help"}, {"--version"}, {"export", "--help"}, {"list", path}, {"list", path, "--raw"},
-      {"export", path, "-o", "-"}, {"export", path, "-a", "-f", "tidy", "-o", "-"},
+      {"--help"},
+      {"--version"},
+      {"export", "--help"},
+      {"list", path},
+      {"list", path, "--raw"},
+      {"export", path, "-o", "-"},
+      {"export", path, "-a", "-f", "tidy", "-o", "-"},
   };
   for (const auto& args : commands) {
     SCOPED_TRACE(args.back());
@@ -60,8 +65,8 @@ TEST_F(CliTest, StandardOutputThatFailsIsAnErrorForEveryCommand) {
       full.stdoutTarget = "/dev/full";
       const auto r = Run(args, full);
       EXPECT_EQ(r.status, 6);
-      EXPECT_EQ(r.err, "korvan-convert: standard output: Error File Write (" + Words(kNoSpace) +
-                           ")\n");
+      EXPECT_EQ(r.err,
+                "korvan-convert: standard output: Error File Write (" + Words(kNoSpace) + ")\n");
 
       RunOptions gone;
       gone.stdoutReaderGone = true;
@@ -91,7 +96,9 @@ TEST_F(CliTest, NamesInMessagesHaveTheirControlCharactersEscaped) {
   } cases[] = {
       {"red\x1b[31m.esd", "red\\x1B[31m.esd"},
       {"two\nlines.esd", "two\\x0Alines.esd"},
-      {"c1\xc2\x9b" "2J.esd", "c1\\xC2\\x9B2J.esd"},
+      {"c1\xc2\x9b"
+       "2J.esd",
+       "c1\\xC2\\x9B2J.esd"},
       {"latin\xb5.esd", "latin\\xB5.esd"},
       {"\xc2\xb5V and \xe2\x82\xac.esd", "\xc2\xb5V and \xe2\x82\xac.esd"},  // UTF-8 as it is
   };

@@ -119,8 +119,9 @@ TEST_F(FormatsTest, EveryRecordIntoOneTidyFile) {
   // Again: the first becomes its backup, named as the tidy CSV's backups are.
   const auto again = Run({"export", demoPath_, "-a", "-f", "tidy", "-o", "all.csv"});
   EXPECT_EQ(again.status, 0);
-  EXPECT_EQ(again.err,
-            "korvan-convert: all.csv will be replaced; the file there now is kept as all.csv.BAK\n");
+  EXPECT_EQ(
+      again.err,
+      "korvan-convert: all.csv will be replaced; the file there now is kept as all.csv.BAK\n");
   EXPECT_EQ(Read(work_ / "all.csv.BAK"), all);
   // Named after the recording, in the current folder or in a folder.
   EXPECT_EQ(Run({"export", demoPath_, "--all", "--format", "tidy"}).status, 0);
@@ -266,8 +267,9 @@ TEST_F(FormatsTest, AnInterruptedWorkbookIsMadeOfItsRows) {
   EXPECT_EQ(rows.back().At("A")->value, std::to_string(events)) << "every row up to the stop";
   EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd", "long.esd", "long.xlsx"}))
       << "no scratch file";
-  EXPECT_EQ(r.err, "korvan-convert: long.xlsx: stopped after " + std::to_string(events) +
-                       " of 2000000 events; the output is partial: the workbook holds their rows\n");
+  EXPECT_EQ(r.err,
+            "korvan-convert: long.xlsx: stopped after " + std::to_string(events) +
+                " of 2000000 events; the output is partial: the workbook holds their rows\n");
 }
 
 }  // namespace

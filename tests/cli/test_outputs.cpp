@@ -63,7 +63,8 @@ struct Format {
 
 constexpr Format kFormats[] = {
     {"csv", "out.csv", "out.BAK", " event lines; the output is partial"},
-    {"tidy", "out_tidy.csv", "out_tidy.csv.BAK", " events; the output is partial: their rows are kept"},
+    {"tidy", "out_tidy.csv", "out_tidy.csv.BAK",
+     " events; the output is partial: their rows are kept"},
     {"xlsx", "out.xlsx", "out.xlsx.BAK",
      " events; the output is partial: the workbook holds their rows"},
 };
@@ -80,10 +81,10 @@ enum class Before {
 
 // Where the output goes.
 enum class Into {
-  Name,                    // -o NAME
-  StandardIntoRecording,   // -o - >> rec.esd
-  StandardToReaderGone,    // -o - | head -c 100
-  FullDevice,              // -o /dev/full
+  Name,                      // -o NAME
+  StandardIntoRecording,     // -o - >> rec.esd
+  StandardToReaderGone,      // -o - | head -c 100
+  FullDevice,                // -o /dev/full
   MissingFolderWithEscapes,  // -o 'no<ESC>[31m/NAME'
 };
 
@@ -296,8 +297,8 @@ TEST_F(OutputsTest, EveryCaseInEveryFormat) {
       if (kUnderWine && (!c.underWine || format == "xlsx")) continue;
       Arrange(c, f, recording);
 
-      std::vector<std::string> args{"export", "rec.esd", "-q", "-f", format,
-                                    "-r", std::to_string(c.record), "-o"};
+      std::vector<std::string> args{
+          "export", "rec.esd", "-q", "-f", format, "-r", std::to_string(c.record), "-o"};
       RunOptions options;
       options.tmpdir = tmp_;
       std::string shownName = f.name;
@@ -348,7 +349,8 @@ TEST_F(OutputsTest, EveryCaseInEveryFormat) {
       EXPECT_EQ(Names(work_), Left(c, f)) << "no scratch file, nothing lost";
       EXPECT_EQ(Names(tmp_), std::vector<std::string>{}) << "no workbook scratch folder left";
 
-      const fs::path written = c.before == Before::Link ? work_ / "data" / "target" : work_ / f.name;
+      const fs::path written =
+          c.before == Before::Link ? work_ / "data" / "target" : work_ / f.name;
       const std::string prefix = "korvan-convert: ";
       std::string says;
       switch (c.says) {
@@ -360,8 +362,8 @@ TEST_F(OutputsTest, EveryCaseInEveryFormat) {
                  "\n";
           break;
         case Says::Overwritten:
-          says = prefix + f.name + " will be overwritten; its older backup " + f.backup +
-                 " is kept\n";
+          says =
+              prefix + f.name + " will be overwritten; its older backup " + f.backup + " is kept\n";
           break;
         case Says::ThroughLink:
           says = prefix + f.name + " will be overwritten through its link: data/target\n";
@@ -475,10 +477,9 @@ TEST_F(OutputsTest, TwoExportsIntoOneNameEachAppearWhole) {
           options.scratch = scratch_ / ("run" + std::to_string(k));
           fs::create_directories(options.scratch);
           options.cwd = work_;
-          results[static_cast<std::size_t>(k)] =
-              RunConvert({"export", "two.esd", "-q", "-f", format, "-r", std::to_string(k + 1),
-                          "-o", f.name},
-                         options);
+          results[static_cast<std::size_t>(k)] = RunConvert(
+              {"export", "two.esd", "-q", "-f", format, "-r", std::to_string(k + 1), "-o", f.name},
+              options);
         });
       }
       for (std::thread& run : runs) run.join();
