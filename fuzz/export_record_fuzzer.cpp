@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/block_walk.hpp"
 #include "export/export_message.hpp"
 #include "export/fixed_csv.hpp"
 #include "export/tidy_csv.hpp"
@@ -370,9 +371,13 @@ void CheckWorkbook(std::span<const std::uint8_t> file, const Alongside& how,
 }
 #endif
 
-// The tidy CSV and the workbook, run as the CSV was.
+// The tidy CSV and the workbook, run as the CSV was. A stop or a spoilt read
+// falls on the same entry only where the CSV too was walked on one thread:
+// its long records' block walk reads and polls a block at a time.
 void CheckTyped(std::span<const std::uint8_t> file, const Alongside& how,
                 const ListedRecord& record, const Expected& e, const Run& csv) {
+  const bool alike = how.failReads.empty() && how.shortReads.empty() && how.stopAfter < 0;
+  if (!alike && e.present >= BlockWalkOptions{}.from) return;
   CheckTidy(file, how, record, e, csv);
   CheckWorkbook(file, how, record, e, csv);
 }
