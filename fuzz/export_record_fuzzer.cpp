@@ -373,17 +373,23 @@ void CheckWorkbook(std::span<const std::uint8_t> file, const Alongside& how,
 
 // The tidy CSV and the workbook, run as the CSV was. A stop or a spoilt read
 // falls on the same entry only where the CSV too was walked on one thread:
-// its long records' block walk reads and polls a block at a time.
+// its long records' block walk reads and polls a block at a time. A workbook
+// takes many times a CSV's work to make: `withWorkbook` picks the runs it is
+// made for (always a plain one and one with a failed time stamp or value read
+// of the input's first record, a stopped one or one with a single spoilt read
+// for a quarter of the inputs each).
 void CheckTyped(std::span<const std::uint8_t> file, const Alongside& how,
-                const ListedRecord& record, const Expected& e, const Run& csv) {
+                const ListedRecord& record, const Expected& e, const Run& csv, bool withWorkbook) {
   const bool alike = how.failReads.empty() && how.shortReads.empty() && how.stopAfter < 0;
   if (!alike && e.present >= BlockWalkOptions{}.from) return;
   CheckTidy(file, how, record, e, csv);
-  CheckWorkbook(file, how, record, e, csv);
+  if (withWorkbook) CheckWorkbook(file, how, record, e, csv);
 }
 
+// workbooks: whether the record is made into workbooks too (the first record
+// of an input: a workbook takes many times a CSV's work).
 void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
-                    const ListedRecord& record, std::uint64_t mix) {
+                    const ListedRecord& record, std::uint64_t mix, bool workbooks) {
   const Expected e = Expect(file, record);
   const auto size = static_cast<std::int64_t>(file.size());
 
@@ -418,7 +424,7 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
   KORVAN_FUZZ_CHECK(plain.out.text == korvan::testing::ReferenceExport(file, record.offset,
                                                                        record.listNumber,
                                                                        record.listedCount));
-  CheckTyped(file, Alongside(memory), record, e, plain);
+  CheckTyped(file, Alongside(memory), record, e, plain, workbooks);
 
   // A stop request keeps exactly the lines before it.
   if (e.known) {
@@ -436,7 +442,8 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
     } else {
       KORVAN_FUZZ_CHECK(stopped.out.text == plain.out.text);
     }
-    CheckTyped(file, Alongside(memory, {}, {}, stopAfter), record, e, stopped);
+    CheckTyped(file, Alongside(memory, {}, {}, stopAfter), record, e, stopped,
+               workbooks && (mix & 3) == 0);
   }
 
   // One failed, then one short read.
@@ -455,7 +462,7 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
     CheckSpoiltRead(e, plain, spoilt);
     const std::vector<std::int64_t> spoiltRead{pick};
     CheckTyped(file, failed ? Alongside(memory, spoiltRead) : Alongside(memory, {}, spoiltRead),
-               record, e, spoilt);
+               record, e, spoilt, workbooks && (mix & 3) == 1);
   }
 
   // A failed large read, then a failed value read (the next read) or time
@@ -475,7 +482,7 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
     KORVAN_FUZZ_CHECK(spoilt.result.entriesDone == entry);
     CheckSpoiltRead(e, plain, spoilt);
     // Nor a row in the typed outputs, with the same reads failing.
-    CheckTyped(file, Alongside(memory, in.failReads), record, e, spoilt);
+    CheckTyped(file, Alongside(memory, in.failReads), record, e, spoilt, workbooks);
   }
 
   // A bad spot in the body (past the header read, which takes its first five
@@ -542,6 +549,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     records.push_back(
         {512, static_cast<std::int32_t>(at512 - list.RecordOffsets.begin()) + 1, listed});
   }
-  for (const auto& record : records) ExportAndCheck(file, memory, record, mix);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    ExportAndCheck(file, memory, records[i], mix, i == 0);
+  }
   return 0;
 }
