@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <string_view>
 
@@ -12,26 +13,22 @@ namespace korvan::cli {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Set in the handler, read by the threads that poll and write: a lock-free
+// atomic, which a signal handler may use.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr std::string_view kStoppedAtOnce =
     "korvan-convert: stopped at once; what was being written is not kept\n";
 
 extern "C" void OnInterrupt(int) {
-  if (interrupted == 0) {
-    interrupted = 1;
-    return;
-  }
+  if (!interrupted.exchange(true)) return;
   // A second signal ends the program at once, and takes its scratch files
   // along: nothing is left but the outputs already in place.
   RemoveScratchAtOnce();
   [[maybe_unused]] const auto written =
       ::write(STDERR_FILENO, kStoppedAtOnce.data(), kStoppedAtOnce.size());
   ::_exit(Code(ExitStatus::Interrupted));
-}
-
-bool StopRequested() {
-  return interrupted != 0;
 }
 
 }  // namespace
@@ -47,11 +44,11 @@ void CatchInterrupts() {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
   // A reader gone from a pipe is a failed write (EPIPE), not the end of the program.
   std::signal(SIGPIPE, SIG_IGN);
-  SetStopCheck(StopRequested);
+  SetStopCheck(InterruptRequested);
 }
 
 bool InterruptRequested() {
-  return interrupted != 0;
+  return interrupted.load();
 }
 
 }  // namespace korvan::cli
