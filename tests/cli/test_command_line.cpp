@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,8 +108,10 @@ TEST_F(CliTest, NamesInMessagesHaveTheirControlCharactersEscaped) {
     if (kUnderWine && c.name.starts_with("latin")) continue;  // Wine makes a character of it
     const auto r = Run({"list", c.name});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err,
-              "korvan-convert: " + c.shown + ": Error File Read (" + Words(kNoSuchFile) + ")\n");
+    const bool control = std::any_of(c.name.begin(), c.name.end(),
+                                     [](char b) { return static_cast<unsigned char>(b) < 0x20; });
+    EXPECT_EQ(r.err, "korvan-convert: " + c.shown + ": Error File Read (" +
+                         Words(control ? kNoSuchFileNamedSo : kNoSuchFile) + ")\n");
   }
 }
 

@@ -347,7 +347,10 @@ TEST_F(OutputsTest, EveryCaseInEveryFormat) {
       EXPECT_TRUE(Read(work_ / "rec.esd") == std::string(recording.begin(), recording.end()))
           << "the recording changed";
       EXPECT_EQ(Names(work_), Left(c, f)) << "no scratch file, nothing lost";
-      EXPECT_EQ(Names(tmp_), std::vector<std::string>{}) << "no workbook scratch folder left";
+      std::vector<std::string> scratchLeft = Names(tmp_);
+      // Wine keeps a folder of its own there.
+      std::erase_if(scratchLeft, [](const std::string& n) { return n.starts_with("wine-"); });
+      EXPECT_EQ(scratchLeft, std::vector<std::string>{}) << "no workbook scratch folder left";
 
       const fs::path written =
           c.before == Before::Link ? work_ / "data" / "target" : work_ / f.name;
@@ -382,7 +385,7 @@ TEST_F(OutputsTest, EveryCaseInEveryFormat) {
           says = prefix + shownName + ": Error File Write (" + Words(kNoSpace) + ")\n";
           break;
         case Says::NoFolder:
-          says = prefix + shownName + ": Error File Write (" + Words(kNoSuchFolder) + ")\n";
+          says = prefix + shownName + ": Error File Write (" + Words(kNoSuchFolderNamedSo) + ")\n";
           break;
       }
       if (c.says == Says::ReplacedAndStopped) {
