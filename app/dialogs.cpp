@@ -103,6 +103,8 @@ std::optional<SaveAnswer> QtDialogs::AskSavePath(QWidget* parent, const QString&
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(FormatSuffix(format));
+  // The window asks itself, saying what becomes of the file there (AskReplace).
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (!proposedName.isEmpty()) dialog.selectFile(proposed.fileName());
   const auto formatOf = [&](const QString& filter) {
     const qsizetype i = filters.indexOf(filter);
@@ -266,6 +268,10 @@ bool QtDialogs::AskYesNo(QWidget* parent, const QString& question) {
   box.setWindowModality(Qt::ApplicationModal);
   KeepCaptionWhole(box);
   return box.exec() == QMessageBox::Yes;
+}
+
+bool QtDialogs::AskReplace(QWidget* parent, const QString& question) {
+  return AskYesNo(parent, question);
 }
 
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) {

@@ -67,6 +67,10 @@ class Dialogs {
   // A modal question with the application's caption and the buttons Yes and
   // No (the default); true for Yes.
   virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
+  // Whether a save is to replace the file it names: the question says what
+  // becomes of the file there (kept as its backup, or lost where its older
+  // backup is kept). Yes and No (the default); true for Yes.
+  virtual bool AskReplace(QWidget* parent, const QString& question) = 0;
   // A modal message with the application's caption and an OK button.
   virtual void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) = 0;
 };
@@ -85,6 +89,7 @@ class QtDialogs final : public Dialogs {
   std::optional<ChartPicture> AskChartPicture(QWidget* parent,
                                               const ChartPicture& proposed) override;
   bool AskYesNo(QWidget* parent, const QString& question) override;
+  bool AskReplace(QWidget* parent, const QString& question) override;
   void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) override;
 };
 

@@ -47,6 +47,18 @@ QString RecordsOf(std::uint64_t done, std::uint64_t total) {
                     : Tr("%1 of %2 records").arg(GroupedCount(done), GroupedCount(total));
 }
 
+// Nothing was put in place: "Stopped: ESD_CDM.xlsx was not saved; the file
+// there before is kept".
+QString NotSaved(const QString& how, OutputKept kept, const QString& fileName) {
+  return kept == OutputKept::Previous
+             ? Tr("%1: %2 was not saved; the file there before is kept").arg(how, fileName)
+             : Tr("%1: %2 was not saved").arg(how, fileName);
+}
+
+bool NothingInPlace(OutputKept kept) {
+  return kept == OutputKept::Previous || kept == OutputKept::Nothing;
+}
+
 }  // namespace
 
 QString ScanStoppedNotice(std::size_t listed) {
@@ -63,10 +75,14 @@ QString SaveNotice(const ExportResult& result, const QString& fileName) {
     case ExportStatus::UnknownMode:
       return Tr("Saved no values in %1: the record's sensor mode is unknown").arg(fileName);
     case ExportStatus::Stopped:
-      return Tr("Stopped: %1 saved in %2")
+      if (NothingInPlace(result.kept)) return NotSaved(Tr("Stopped"), result.kept, fileName);
+      return Tr("Stopped: %1 saved in %2; the file is partial")
           .arg(EventsOf(result.entriesDone, result.EventCount), fileName);
     case ExportStatus::ReadError:
-      return Tr("Stopped by a read error: %1 saved in %2")
+      if (NothingInPlace(result.kept)) {
+        return NotSaved(Tr("Stopped by a read error"), result.kept, fileName);
+      }
+      return Tr("Stopped by a read error: %1 saved in %2; the file is partial")
           .arg(EventsOf(result.entriesDone, result.EventCount), fileName);
     case ExportStatus::WriteError:
       return {};
@@ -120,13 +136,17 @@ QString SaveAllNotice(const SaveAllSummary& summary, const QString& target) {
       return notice;
     }
     case ExportStatus::Stopped: {
+      if (oneFile && NothingInPlace(summary.kept))
+        return NotSaved(Tr("Stopped"), summary.kept, where);
       QString notice =
           Tr("Stopped: %1 saved in %2").arg(counted(summary.saved, summary.total), where);
       if (const SavedRecord* partial = summary.partial) {
         const QString events = EventsOf(partial->result.entriesDone, partial->result.EventCount);
-        notice += oneFile ? Tr("; it holds %1 of record %2")
+        notice += oneFile ? Tr("; it is partial: %1 of record %2")
                                 .arg(events, QString::number(partial->record.listNumber))
-                          : Tr("; %1 holds %2").arg(FileName(*partial), events);
+                          : Tr("; %1 is partial: %2").arg(FileName(*partial), events);
+      } else if (oneFile) {
+        notice += Tr("; it is partial");
       }
       return notice;
     }
@@ -140,6 +160,9 @@ QString SaveAllNotice(const SaveAllSummary& summary, const QString& target) {
 QString SaveAllStoppedMessage(const SaveAllSummary& summary, const QString& target) {
   const bool oneFile = summary.oneFile;
   const QString where = QDir::toNativeSeparators(target);
+  if (oneFile && NothingInPlace(summary.kept)) {
+    return NotSaved(Tr("Stopped"), summary.kept, where) + QLatin1Char('.');
+  }
   QString message =
       oneFile
           ? Tr("Stopped: %1 complete in %2.").arg(RecordsOf(summary.saved, summary.total), where)

@@ -34,6 +34,7 @@
 #include "export/output_format.hpp"
 #include "export/record_series.hpp"
 #include "export/save_all.hpp"
+#include "export/save_flow.hpp"
 #include "export/save_record.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
@@ -58,8 +59,11 @@ QString Caption() {
   return TSDIAppForm::tr("KORVAN FILE CONVERTER");
 }
 
-// "3 of the 14 files to be saved already exist in FOLDER. Replace them? …"
-QString ReplaceQuestion(std::size_t existing, std::size_t total, const QString& folder) {
+// "3 of the 14 files to be saved already exist in FOLDER. Replace them? …",
+// truthful about the old files whose older .BAK is kept (`overwritten` of
+// them; `note` the core's words for the one file there).
+QString ReplaceQuestion(std::size_t existing, std::size_t overwritten, std::size_t total,
+                        const QString& folder, const QString& note) {
   const QString where = QDir::toNativeSeparators(folder);
   if (existing == 1) {
     const QString question =
@@ -67,6 +71,10 @@ QString ReplaceQuestion(std::size_t existing, std::size_t total, const QString& 
                    : TSDIAppForm::tr("1 of the %1 files to be saved already exists in %2.")
                          .arg(total)
                          .arg(where);
+    if (overwritten == 1) {
+      return question + QLatin1Char('\n') + note + QLatin1Char('.') + QLatin1Char('\n') +
+             TSDIAppForm::tr("Replace it?");
+    }
     return question + QLatin1Char('\n') +
            TSDIAppForm::tr("Replace it? (The old file is kept as its .BAK.)");
   }
@@ -77,6 +85,17 @@ QString ReplaceQuestion(std::size_t existing, std::size_t total, const QString& 
                 .arg(existing)
                 .arg(total)
                 .arg(where);
+  if (overwritten == existing) {
+    return question + QLatin1Char('\n') +
+           TSDIAppForm::tr("Replace them? (Each is overwritten: its older .BAK is kept.)");
+  }
+  if (overwritten > 0) {
+    return question + QLatin1Char('\n') +
+           TSDIAppForm::tr(
+               "Replace them? (%1 of them are overwritten, their older .BAK kept; "
+               "each other old file is kept as its .BAK.)")
+               .arg(overwritten);
+  }
   return question + QLatin1Char('\n') +
          TSDIAppForm::tr("Replace them? (Each old file is kept as its .BAK.)");
 }
@@ -447,6 +466,7 @@ void TSDIAppForm::EndOperation() {
     ended->Close();
   }
   const std::function<void()> outcome = std::exchange(outcome_, nullptr);
+  savingName_.clear();
   if (closing_) {
     close();  // the application ends; what the operation left is not shown
   } else {
@@ -532,7 +552,7 @@ void TSDIAppForm::FileSave1Execute() {
   const std::vector<SaveFormat> formats = OfferedFormats();
   const std::optional<SaveAnswer> chosen =
       dialogs_.AskSavePath(this, places_.Folder(Place::Save), SaveFileName, formats, saveFormat_);
-  if (!chosen) return;
+  if (!chosen || !ReplaceConfirmed(chosen->path, FormatOf(chosen->format))) return;
   SaveFileName = chosen->path;
   saveFormat_ = chosen->format;
   places_.SetFolder(Place::Save, QFileInfo(chosen->path).absolutePath());
@@ -540,6 +560,7 @@ void TSDIAppForm::FileSave1Execute() {
   const bool undated =
       FormatOf(chosen->format).datedTimes && record.facts.knownMode() && !record.facts.calendarDate;
 
+  savingName_ = QFileInfo(chosen->path).fileName();
   RunOperation<ExportResult>(
       ProgressKind::Recording,
       [&files = files_, recording = Recording.file.get(), record, path = ToPath(chosen->path),
@@ -577,11 +598,16 @@ void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
     case ExportStatus::WriteError: {
       // The file the message is about: the recording read, or the file saved.
       const bool recording = SubjectOf(result.status) == MessageSubject::Recording;
-      ShowMessage(
-          FailureText(message, recording ? RecordingPath : chosen, result.error),
-          result.status == ExportStatus::CutShort || result.status == ExportStatus::UnknownMode
-              ? MessageIcon::Warning
-              : MessageIcon::Error);
+      QString text = FailureText(message, recording ? RecordingPath : chosen, result.error);
+      // What could be read is kept, said to be a part.
+      if (result.kept == OutputKept::Partial) {
+        text += QLatin1Char('\n') + QFileInfo(chosen).fileName() + QStringLiteral(": ") +
+                FromCore(PartialMessage(result));
+      }
+      ShowMessage(text, result.status == ExportStatus::CutShort ||
+                                result.status == ExportStatus::UnknownMode
+                            ? MessageIcon::Warning
+                            : MessageIcon::Error);
       return;
     }
   }
@@ -608,11 +634,13 @@ void TSDIAppForm::FileSaveAll1Execute() {
         this, places_.Folder(Place::SaveAll),
         FromCore(AllRecordsOutputName(ToPath(RecordingPath), FormatOf(*format))),
         std::span(&*format, 1), *format);
-    if (!chosen) return;
+    if (!chosen || !ReplaceConfirmed(chosen->path, FormatOf(*format))) return;
     places_.SetFolder(Place::SaveAll, QFileInfo(chosen->path).absolutePath());
     target = chosen->path;
   }
 
+  savingName_ = FormatOf(*format).allInOneFile ? QFileInfo(target).fileName()
+                                               : QDir::toNativeSeparators(target);
   RunOperation<SaveAllResult>(
       ProgressKind::Recording,
       [&files = files_, recording = Recording.file.get(), list = &Recording.list,
@@ -709,13 +737,29 @@ bool TSDIAppForm::ReplaceAllowed(const QString& folder, const OutputFormat& form
   // The names Save All gives the records' files.
   const std::filesystem::path base = ToPath(folder);
   std::size_t existing = 0;
+  std::size_t overwritten = 0;  // their older backup there
+  QString note;
   for (std::size_t i = 0; i < Recording.count(); ++i) {
     const ListedRecord record = Recording.ListedAt(i);
     const std::string name = AllRecordsFileName(record.listNumber, record.facts.modeName(), format);
-    if (files_.Exists(base / name)) ++existing;
+    if (!files_.Exists(base / name)) continue;
+    ++existing;
+    const Replacement replacement = WhatSaveDoes(files_, base / name, format.backup);
+    if (replacement.kind == Replacement::Kind::Overwrite) ++overwritten;
+    note = FromCore(ReplacementNote(replacement, name));
   }
-  return existing == 0 ||
-         dialogs_.AskYesNo(this, ReplaceQuestion(existing, Recording.count(), folder));
+  return existing == 0 || dialogs_.AskYesNo(this, ReplaceQuestion(existing, overwritten,
+                                                                  Recording.count(), folder, note));
+}
+
+bool TSDIAppForm::ReplaceConfirmed(const QString& path, const OutputFormat& format) {
+  const std::filesystem::path chosen = ToPath(path);
+  // The recording itself is refused by the save, with its own message.
+  if (Recording.file != nullptr && Recording.file->IsSameFile(chosen)) return true;
+  const std::string note = ReplacementNote(WhatSaveDoes(files_, chosen, format.backup),
+                                           QFileInfo(path).fileName().toStdString());
+  return note.empty() || dialogs_.AskReplace(this, FromCore(note) + QLatin1Char('.') +
+                                                       QLatin1Char('\n') + tr("Replace it?"));
 }
 
 void TSDIAppForm::PlaceRecordWindow(RecordWindow& preview) {
@@ -776,6 +820,14 @@ void TSDIAppForm::CancelOperations() {
 }
 
 void TSDIAppForm::closeEvent(QCloseEvent* event) {
+  // A save's file is partial where it stops now: asked first.
+  if (operation_ != nullptr && !savingName_.isEmpty() &&
+      !dialogs_.AskYesNo(
+          this,
+          tr("Saving %1 is not finished. Stop and keep the part written?").arg(savingName_))) {
+    event->ignore();
+    return;
+  }
   if (operation_ != nullptr) {
     // Gone at once; the application ends once the worker has stopped, at its
     // next poll, and the end phase has run.

@@ -110,6 +110,9 @@ class TSDIAppForm final : public QMainWindow {
   // Whether Save All may go on into folder: yes where none of its files exist
   // there yet, else the user's answer.
   bool ReplaceAllowed(const QString& folder, const OutputFormat& format);
+  // Whether a save may go on into `path`: yes where it replaces no file, else
+  // the user's answer to what becomes of the file there.
+  bool ReplaceConfirmed(const QString& path, const OutputFormat& format);
   void PlaceRecordWindow(RecordWindow& window);
   // The Window menu: a line for each record window, which brings it to the front.
   void UpdateWindowMenu();
@@ -186,6 +189,9 @@ class TSDIAppForm final : public QMainWindow {
   // The main window was closed during an operation: the application ends
   // once the worker has stopped.
   bool closing_ = false;
+  // What the running save writes, for the question before quitting; empty
+  // for any other operation.
+  QString savingName_;
 };
 
 }  // namespace korvan::app

@@ -20,7 +20,7 @@ enum class ExitStatus : int {
   TooLarge = 5,     // 2 GiB or more
   WriteError = 6,   // "Error File Write"
   CutShort = 7,     // "Record cut short: N of M events"
-  Interrupted = 8,  // stopped by SIGINT or SIGTERM
+  Interrupted = 8,  // stopped by SIGINT, SIGTERM or SIGHUP
   UnknownMode = 9,  // "unknown sensor mode: no values written"
 };
 

@@ -1,6 +1,7 @@
 // korvan-convert export: one record, or every record, of one recording or
 // many, as the fixed CSV, a workbook or a tidy CSV, through the same save flow
-// as the window (an existing file is kept as its .BAK).
+// as the window (each output appears whole, an existing file is kept as its
+// backup).
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -111,9 +112,30 @@ void NoteTheDate(const ExportOptions& options, const ListedRecord& record,
   }
 }
 
+// Says, before a save, what it will do to a file already there ("ESD_CDM.csv
+// will be overwritten; its older backup ESD_CDM.BAK is kept"); nothing for the
+// recording itself, which the save refuses.
+void NoteReplacement(const InputFile& recording, const fs::path& chosen,
+                     const OutputFormat& format) {
+  if (recording.IsSameFile(chosen)) return;
+  const std::string note =
+      ReplacementNote(WhatSaveDoes(LocalFileSystem(), chosen, format.backup), Utf8Text(chosen));
+  if (!note.empty()) ReportNote(note);
+}
+
+// A write that waited for a pipe's reader and gave up on an interrupt: the
+// export was stopped.
+bool StoppedWhileWaiting(const std::error_code& error) {
+  return error == std::errc::interrupted && InterruptRequested();
+}
+
 // Reports a finished export and gives its exit status.
-ExitStatus Judge(const ExportResult& result, const std::string& recording, std::int32_t listNumber,
+ExitStatus Judge(ExportResult result, const std::string& recording, std::int32_t listNumber,
                  const std::string& output, const OutputFormat& format) {
+  if (result.status == ExportStatus::WriteError && StoppedWhileWaiting(result.error)) {
+    result.status = ExportStatus::Stopped;
+    result.error.clear();
+  }
   const ExitStatus status = ExitStatusOf(result.status);
   // A stop says nothing in the window; here it says what was kept.
   const std::string message = result.status == ExportStatus::Stopped
@@ -127,6 +149,8 @@ ExitStatus Judge(const ExportResult& result, const std::string& recording, std::
       break;
     case MessageSubject::Recording:
       Report(recording + ": record " + std::to_string(listNumber), message, result.error);
+      // What could be read is kept, and said to be a part.
+      if (result.kept == OutputKept::Partial) Report(output, PartialMessage(result));
       break;
   }
   return status;
@@ -152,11 +176,9 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened,
 
   if (options.output == kStandardOutputArgument) {
     const auto out = StandardOutput();
-    ExportResult result = WriteRecord(*opened.file, record, *out, format, progress);
-    if (!out->Close() && result.status != ExportStatus::WriteError) {
-      result.status = ExportStatus::WriteError;
-      result.error = out->LastError();
-    }
+    const ExportResult result = WriteToStream(*opened.file, *out, [&](OutputFile& stream) {
+      return WriteRecord(*opened.file, record, stream, format, progress);
+    });
     progress.Clear();
     return Judge(result, options.file, record.listNumber, std::string(kStandardOutputName), format);
   }
@@ -167,6 +189,7 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened,
     if (namedAfterRecording) name.insert(0, RecordingStem(options.file) + "_");
     chosen /= PathFromUtf8(name);
   }
+  NoteReplacement(*opened.file, chosen, format);
   const ExportResult result =
       SaveRecord(LocalFileSystem(), *opened.file, record, chosen, format, progress);
   progress.Clear();
@@ -180,16 +203,18 @@ class AllRecordsReport final : public SaveAllObserver {
  public:
   // output: how the messages name the one file of every record; empty for a
   // file per record.
-  AllRecordsReport(const ExportOptions& options, const OutputFormat& format, std::string output,
-                   bool showProgress)
+  AllRecordsReport(const ExportOptions& options, const InputFile& recording,
+                   const OutputFormat& format, std::string output, bool showProgress)
       : options_(options),
+        recording_(recording),
         format_(format),
         output_(std::move(output)),
         showProgress_(showProgress) {}
 
   Progress& RecordProgress(const ListedRecord& record, std::size_t count,
-                           const fs::path&) override {
+                           const fs::path& path) override {
     progress_.reset();
+    if (output_.empty()) NoteReplacement(recording_, path, format_);
     NoteTheDate(options_, record, format_);
     progress_.emplace(
         "Exporting record " + std::to_string(record.listNumber) + " of " + std::to_string(count),
@@ -199,6 +224,11 @@ class AllRecordsReport final : public SaveAllObserver {
 
   bool RecordSaved(const SavedRecord& saved) override {
     progress_->Clear();
+    // The one file's stop is said once the file is made, or given up (JudgeRun).
+    if (!output_.empty() && saved.result.status == ExportStatus::Stopped) {
+      status = ExitStatus::Interrupted;
+      return false;
+    }
     const std::string output = output_.empty() ? Utf8Text(saved.path) : output_;
     const ExitStatus one =
         Judge(saved.result, options_.file, saved.record.listNumber, output, format_);
@@ -220,25 +250,54 @@ class AllRecordsReport final : public SaveAllObserver {
 
  private:
   const ExportOptions& options_;
+  const InputFile& recording_;
   const OutputFormat& format_;
   std::string output_;
   bool showProgress_;
   std::optional<TerminalProgress> progress_;
 };
 
-// The exit status of a whole run, once each record was reported.
-ExitStatus JudgeRun(const SaveAllResult& run, AllRecordsReport& report, const std::string& where,
-                    std::size_t count) {
+// What a stopped run's one file holds: the stopped record's rows, the records
+// before a stop between two records, or nothing where it was given up.
+void ReportStoppedFile(const SaveAllResult& run, const OutputFormat& format,
+                       const std::string& where, std::size_t count) {
+  if (run.kept == OutputKept::Partial && run.records.size() > run.saved) {
+    ExportResult partial = run.records.back().result;
+    partial.kept = OutputKept::Partial;
+    Report(where, StoppedMessage(partial, format));
+    return;
+  }
+  if (run.kept == OutputKept::Partial || run.kept == OutputKept::Whole) {
+    Report(where, "stopped after " + std::to_string(run.saved) + " of " + RecordCount(count) +
+                      "; the output is partial");
+    return;
+  }
+  ExportResult givenUp;
+  givenUp.kept = run.kept;
+  Report(where, StoppedMessage(givenUp, format));
+}
+
+// The exit status of a whole run, once each record was reported; oneFile:
+// every record went into the one file `where`.
+ExitStatus JudgeRun(SaveAllResult run, AllRecordsReport& report, const std::string& where,
+                    std::size_t count, const OutputFormat& format, bool oneFile) {
   report.Clear();
+  if (run.outputFailed && StoppedWhileWaiting(run.outputError)) {
+    run.outputFailed = false;
+    run.status = ExportStatus::Stopped;
+  }
+  if (oneFile && run.status == ExportStatus::Stopped && !run.outputFailed) {
+    ReportStoppedFile(run, format, where, count);
+    return ExitStatus::Interrupted;
+  }
   if (run.status == ExportStatus::Stopped && run.records.size() == run.saved && !run.outputFailed) {
     // Stopped between two records: the next one was never begun.
     Report(where, "stopped after " + std::to_string(run.saved) + " of " + RecordCount(count));
     return ExitStatus::Interrupted;
   }
-  if (run.outputFailed && run.outputError == OutputOutcome::StoppedWhileMade) {
-    // Stopped while the one workbook was being made: nothing of it written.
-    Report(where, run.outputError.message());
-    return ExitStatus::Interrupted;
+  if (oneFile && run.status == ExportStatus::ReadError && run.kept == OutputKept::Partial) {
+    Report(where, "the output is partial: it holds " + std::to_string(run.saved) + " of " +
+                      RecordCount(count) + " whole");
   }
   if (run.outputFailed) {
     // Unless a record's own write failure said it already.
@@ -260,10 +319,10 @@ ExitStatus ExportAllFiles(const ExportOptions& options, OpenedRecording& opened,
     Report(Utf8Text(folder), messages::kErrorFileWrite, ec);
     return ExitStatus::WriteError;
   }
-  AllRecordsReport report(options, format, {}, showProgress);
+  AllRecordsReport report(options, *opened.file, format, {}, showProgress);
   const SaveAllResult run = SaveAllRecords(LocalFileSystem(), *opened.file, opened.list, folder,
                                            format, report, RecordingStem(options.file));
-  return JudgeRun(run, report, Utf8Text(folder), opened.count());
+  return JudgeRun(run, report, Utf8Text(folder), opened.count(), format, false);
 }
 
 // Every record into one workbook or tidy file: -o names it, or the folder it
@@ -272,24 +331,21 @@ ExitStatus ExportAllInOne(const ExportOptions& options, OpenedRecording& opened,
                           const OutputFormat& format, bool showProgress) {
   if (options.output == kStandardOutputArgument) {
     const std::string name(kStandardOutputName);
-    AllRecordsReport report(options, format, name, showProgress);
+    AllRecordsReport report(options, *opened.file, format, name, showProgress);
     const auto out = StandardOutput();
-    SaveAllResult run = WriteAllRecords(*opened.file, opened.list, *out, format, report);
-    if (!out->Close() && !run.outputFailed) {
-      run.outputFailed = true;
-      run.outputError = out->LastError();
-    }
-    return JudgeRun(run, report, name, opened.count());
+    const SaveAllResult run = WriteAllRecords(*opened.file, opened.list, *out, format, report);
+    return JudgeRun(run, report, name, opened.count(), format, true);
   }
   fs::path target = PathFromUtf8(options.output);
   if (target.empty() || IsDirectory(target)) {
     target /= PathFromUtf8(AllRecordsOutputName(PathFromUtf8(options.file), format));
   }
   const std::string name = Utf8Text(target);
-  AllRecordsReport report(options, format, name, showProgress);
+  NoteReplacement(*opened.file, target, format);
+  AllRecordsReport report(options, *opened.file, format, name, showProgress);
   const SaveAllResult run =
       SaveAllRecords(LocalFileSystem(), *opened.file, opened.list, target, format, report);
-  return JudgeRun(run, report, name, opened.count());
+  return JudgeRun(run, report, name, opened.count(), format, true);
 }
 
 // One recording's export, as a run of it alone does it; many: one of several
@@ -298,6 +354,9 @@ ExitStatus ExportRecording(const ExportOptions& options, const OutputFormat& for
                            bool showProgress, FileSystem& fs, bool many) {
   OpenedForCommand opened = OpenNamedRecording(options.file, showProgress, fs);
   if (opened.status != ExitStatus::Ok) return opened.status;
+  if (options.output == kStandardOutputArgument && StandardOutputIsTheRecording(opened.recording)) {
+    return ExitStatus::WriteError;
+  }
   if (!options.all) return ExportOne(options, opened.recording, format, showProgress, many);
   if (!format.allInOneFile) {
     return ExportAllFiles(options, opened.recording, format, showProgress);
@@ -372,35 +431,63 @@ ExitStatus ExportManyInOne(const ExportOptions& options, const RecordingSet& set
           one.file = set.paths[i];
           OpenedForCommand opened = OpenNamedRecording(one.file, false, files);
           if (opened.status != ExitStatus::Ok) return opened.status;
-          AllRecordsReport report(one, format, name, false);
+          if (toStandardOutput && StandardOutputIsTheRecording(opened.recording)) {
+            fileFailed = true;
+            return ExitStatus::WriteError;
+          }
+          AllRecordsReport report(one, *opened.recording.file, format, name, false);
           writer->BeginRecording(one.file);
           const SaveAllResult run =
               AddAllRecords(*writer, *opened.recording.file, opened.recording.list, report);
           if (!Finished(run.status) && run.status != ExportStatus::Stopped) fileFailed = true;
-          return JudgeRun(run, report, name, opened.recording.count());
+          return JudgeRun(run, report, name, opened.recording.count(), format, false);
         },
         [&](std::size_t, ExitStatus& one) { status.Note(one); });
     SayStopBefore(set, done, status);
     TerminalProgress finishing("Finishing " + name, showProgress);
-    if (!writer->Finish(finishing, result.error)) result.status = ExportStatus::WriteError;
+    std::error_code error;
+    if (!writer->Finish(finishing, error)) {
+      if (error == std::errc::operation_canceled) {
+        // Given up on a stop before the file was made: nothing to keep.
+        result.status = ExportStatus::Stopped;
+        result.kept = OutputKept::Previous;
+      } else {
+        result.status = ExportStatus::WriteError;
+        result.error = error;
+      }
+    } else if (status.stopped()) {
+      result.status = ExportStatus::Stopped;
+    }
     return result;
   };
+  // Each recording was compared with the output above (and standard output
+  // with each recording as it was opened).
+  const MemoryInput none(std::vector<std::uint8_t>{});
   ExportResult written;
   if (toStandardOutput) {
     const auto out = StandardOutput();
-    written = writeAll(*out);
-    if (!out->Close() && written.status != ExportStatus::WriteError) {
-      written.status = ExportStatus::WriteError;
-      written.error = out->LastError();
-    }
+    written = WriteToStream(none, *out, writeAll);
   } else {
-    // Each recording was compared with the output above.
-    const MemoryInput none(std::vector<std::uint8_t>{});
-    written = SaveOutput(LocalFileSystem(), none, target, writeAll);
+    NoteReplacement(none, target, format);
+    written = SaveOutput(LocalFileSystem(), none, target, format.backup, writeAll,
+                         [] { return InterruptRequested(); });
   }
-  if (written.status == ExportStatus::WriteError && status.status() != ExitStatus::WriteError) {
+  if (written.status == ExportStatus::WriteError && StoppedWhileWaiting(written.error)) {
+    status.Note(ExitStatus::Interrupted);
+  } else if (written.status == ExportStatus::WriteError &&
+             status.status() != ExitStatus::WriteError) {
     Report(name, messages::kErrorFileWrite, written.error);
     status.Note(ExitStatus::WriteError);
+  }
+  if (written.status == ExportStatus::Stopped) {
+    ExportResult said;
+    said.kept = written.kept;
+    if (written.kept == OutputKept::Previous || written.kept == OutputKept::Nothing) {
+      Report(name, StoppedMessage(said, format));
+    } else {
+      Report(name, "stopped; the output is partial");
+    }
+    status.Note(ExitStatus::Interrupted);
   }
   return status.status();
 }

@@ -1,6 +1,8 @@
 #include <atomic>
 
+#include "cli/exit_status.hpp"
 #include "cli/interrupt.hpp"
+#include "recording/file_io.hpp"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -16,20 +18,31 @@ namespace {
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+// A closed console gives the program about five seconds before Windows ends
+// it: the main thread has most of them to finish its stop.
+constexpr DWORD kCloseGrace = 3500;
+
+// Ends the program at once, its scratch files removed: nothing is left but
+// the outputs already in place.
+[[noreturn]] void EndAtOnce() {
+  RemoveScratchAtOnce();
+  ::ExitProcess(static_cast<UINT>(Code(ExitStatus::Interrupted)));
+}
+
 BOOL WINAPI OnConsoleControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      // The first press asks for a stop; at the second the handler declines,
-      // and the system's own handler ends the process at once.
-      return interrupted.exchange(true) ? FALSE : TRUE;
+      // The first press asks for a stop; the second ends the program at once.
+      if (interrupted.exchange(true)) EndAtOnce();
+      return TRUE;
     case CTRL_CLOSE_EVENT:
       // The system ends the process as soon as this handler returns (or a few
-      // seconds after the window closed): let the main thread finish its line
-      // and exit first.
+      // seconds after the window closed): the main thread finishes its stop
+      // and exits first, or the program ends here before Windows ends it.
       interrupted = true;
-      ::Sleep(INFINITE);
-      return TRUE;
+      ::Sleep(kCloseGrace);
+      EndAtOnce();
     default:
       return FALSE;
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/commands.hpp"
+#include "cli/interrupt.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/recording_runner.hpp"
 #include "cli/recording_set.hpp"
@@ -30,6 +31,10 @@ ListedText ListOne(const std::string& path, bool raw, bool showProgress, FileSys
   const OpenedForCommand opened = OpenNamedRecording(path, showProgress, fs);
   listed.status = opened.status;
   if (opened.status != ExitStatus::Ok) return listed;
+  if (StandardOutputIsTheRecording(opened.recording)) {
+    listed.status = ExitStatus::WriteError;
+    return listed;
+  }
   for (const std::string& line : opened.recording.list.lines) {
     if (raw) {
       listed.text += line;
@@ -83,12 +88,21 @@ ExitStatus RunList(const ListOptions& options) {
       status = ExitStatus::Interrupted;
     }
     if (failed || !out->Close()) {
+      if (out->LastError() == std::errc::interrupted && InterruptRequested()) {
+        Report(kStandardOutputName, "stopped; the list is not written whole");
+        return ExitStatus::Interrupted;
+      }
       Report(kStandardOutputName, messages::kErrorFileWrite, out->LastError());
       return status == ExitStatus::Ok ? ExitStatus::WriteError : status;
     }
     return status;
   }
   if (failed || !out->Close()) {
+    // A stop while the list waited for a pipe's reader.
+    if (out->LastError() == std::errc::interrupted && InterruptRequested()) {
+      Report(kStandardOutputName, "stopped; the list is not written whole");
+      return ExitStatus::Interrupted;
+    }
     Report(kStandardOutputName, messages::kErrorFileWrite, out->LastError());
     return ExitStatus::WriteError;
   }

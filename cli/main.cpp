@@ -3,7 +3,11 @@
 // standard error.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/arguments.hpp"
@@ -15,6 +19,7 @@
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "export/output_format.hpp"
+#include "recording/messages.hpp"
 #ifdef KORVAN_HAVE_PLOT
 #include "cli/plot_command.hpp"
 #include "cli/report_command.hpp"
@@ -47,11 +52,14 @@ constexpr const char* kExportFooter =
     "-o DIR puts it in DIR. With --all as csv every record goes into DIR (default: the current\n"
     "folder) as <recording>_NNNNN_<mode>.csv (demo_00001_ESD_CDM.csv), NNNNN being its list\n"
     "number; as xlsx or tidy all go into one file, -o FILE, named after the recording\n"
-    "(demo.xlsx, demo_tidy.csv) without it or with -o DIR. An existing regular file of the same "
-    "name is first renamed to its .BAK (an existing\n"
-    ".BAK is kept and the file overwritten); a device, FIFO or link is written as it is. -o -\n"
+    "(demo.xlsx, demo_tidy.csv) without it or with -o DIR. Each file is written beside its name\n"
+    "and renamed to it once complete. An existing regular file of the same name becomes its\n"
+    "backup, each format's its own (NAME.BAK for the CSV, NAME.xlsx.BAK, NAME_tidy.csv.BAK); an\n"
+    "existing backup is kept and the file overwritten, and either is said first. A device, FIFO\n"
+    "or link is written as it is; the recording itself never, standard output included. -o -\n"
     "writes to standard output. N is the list number in decimal digits, leading zeros allowed\n"
-    "(00010 is 10). A stopped workbook is still made, of the rows written so far.\n";
+    "(00010 is 10). SIGINT, SIGTERM or SIGHUP stops the export: what was written is kept, said\n"
+    "to be partial (a workbook is made of the rows written so far); a second one ends at once.\n";
 
 constexpr const char* kRecordingsFooter =
     "Several recordings (FILE..., and a folder for its *.esd files, -R its subfolders' too) are\n"
@@ -147,6 +155,17 @@ CLI::Option* AddRecordOption(CLI::App& command, std::int64_t& record, const std:
       ->default_str("1");
 }
 
+// Whether the text of --help or --version reached standard output: a write
+// error there is an error as for every command (a reader gone says nothing).
+ExitStatus HelpWritten() {
+  std::cout.flush();
+  const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  if (!failed) return ExitStatus::Ok;
+  korvan::cli::Report(korvan::cli::kStandardOutputName, korvan::messages::kErrorFileWrite,
+                      {errno, std::generic_category()});
+  return ExitStatus::WriteError;
+}
+
 // FILE..., -R and -j: the recordings of a command.
 void AddRecordingArguments(CLI::App& command, korvan::cli::RecordingArguments& arguments) {
   command.add_option("FILE", arguments.files, "Recording files (.esd) or folders of them")
@@ -161,6 +180,9 @@ void AddRecordingArguments(CLI::App& command, korvan::cli::RecordingArguments& a
 
 int main(int argc, char** argv) {
   korvan::cli::PrepareStandardStreams();
+  // Before anything is written: a reader gone from standard output is a
+  // failed write, --help's too.
+  korvan::cli::CatchInterrupts();
   korvan::cli::Utf8Arguments arguments(argc, argv);
   CLI::App app(kDescription, "korvan-convert");
   app.set_version_flag("--version", std::string("korvan-convert ") + KORVAN_VERSION);
@@ -262,17 +284,16 @@ int main(int argc, char** argv) {
   try {
     app.parse(arguments.argc(), arguments.argv());
   } catch (const CLI::ParseError& e) {
-    // --help and --version end here with status 0; every parse error is a
-    // usage error, said as the program's own messages are.
+    // --help and --version end here, with status 0 once their text is written;
+    // every parse error is a usage error, said as the program's own messages are.
     if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
       app.exit(e);
-      return Code(ExitStatus::Ok);
+      return Code(HelpWritten());
     }
     korvan::cli::ReportUsage(e.what());
     return Code(ExitStatus::Usage);
   }
 
-  korvan::cli::CatchInterrupts();
   if (listCommand->parsed()) return Code(korvan::cli::RunList(list));
   if (statsCommand->parsed()) return Code(korvan::cli::RunStats(stats));
 #ifdef KORVAN_HAVE_PLOT

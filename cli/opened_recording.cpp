@@ -4,6 +4,7 @@
 #include "cli/report.hpp"
 #include "cli/terminal_progress.hpp"
 #include "export/export_message.hpp"
+#include "export/save_flow.hpp"
 #include "recording/path_text.hpp"
 
 namespace korvan::cli {
@@ -11,7 +12,7 @@ namespace korvan::cli {
 OpenedForCommand OpenNamedRecording(const std::string& path, bool showProgress, FileSystem& fs) {
   OpenedForCommand opened;
   {
-    TerminalProgress progress("Scanning " + path, showProgress);
+    TerminalProgress progress("Scanning " + TerminalSafe(path), showProgress);
     opened.recording = OpenRecording(fs, PathFromUtf8(path), progress);
   }
   const OpenOutcome outcome = opened.recording.outcome;
@@ -26,6 +27,12 @@ OpenedForCommand OpenNamedRecording(const std::string& path, bool showProgress, 
     Report(path, message, opened.recording.error);
   }
   return opened;
+}
+
+bool StandardOutputIsTheRecording(const OpenedRecording& opened) {
+  if (opened.file == nullptr || !IsTheRecording(*opened.file, *StandardOutput())) return false;
+  Report("-", "standard output is the recording itself");
+  return true;
 }
 
 std::string RecordCount(std::size_t count) {

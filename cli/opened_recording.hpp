@@ -23,6 +23,10 @@ struct OpenedForCommand {
 OpenedForCommand OpenNamedRecording(const std::string& path, bool showProgress,
                                     FileSystem& fs = LocalFileSystem());
 
+// Whether standard output is the recording itself (`> FILE.esd`, `>>`):
+// reported as such, and nothing is to be written.
+bool StandardOutputIsTheRecording(const OpenedRecording& opened);
+
 // "1 record", "14 records".
 std::string RecordCount(std::size_t count);
 

@@ -17,9 +17,12 @@
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
 #include "export/export_message.hpp"
+#include "export/output_format.hpp"
 #include "export/record_series.hpp"
+#include "export/save_flow.hpp"
 #include "recording/file_io.hpp"
 #include "recording/messages.hpp"
+#include "recording/path_text.hpp"
 
 namespace korvan::cli {
 
@@ -42,31 +45,30 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& mess
   }
 }
 
-// The PNG written through the file layer, as the CSV is: a failure keeps its
-// reason, and a device, FIFO or link is written as it is. An existing file is
-// replaced, but never the recording itself.
-bool WritePng(const QImage& image, const std::string& output, InputFile& recording,
-              std::error_code& error) {
-  error.clear();
-  QByteArray png;
-  QBuffer buffer(&png);
-  if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-    return false;
+// The PNG written through the file layer and the save flow, as every export's
+// output: it appears whole, an existing file is kept as its backup, a device,
+// FIFO or link is written as it is, and the recording itself is refused.
+ExportResult WritePng(const QByteArray& png, const std::string& output, InputFile& recording) {
+  const auto write = [&](OutputFile& out) {
+    ExportResult result;
+    if (!out.Write(std::span(png.constData(), static_cast<std::size_t>(png.size())))) {
+      result.status = ExportStatus::WriteError;
+      result.error = out.LastError();
+    }
+    return result;
+  };
+  if (output == kStandardOutputArgument) {
+    const auto out = StandardOutput();
+    return WriteToStream(recording, *out, write);
   }
-  if (output != kStandardOutputArgument && recording.IsSameFile(output)) {
-    error = FileError::IsTheRecording;
-    return false;
+  const std::filesystem::path chosen = PathFromUtf8(output);
+  if (!recording.IsSameFile(chosen)) {
+    const std::string note =
+        ReplacementNote(WhatSaveDoes(LocalFileSystem(), chosen, kPictureBackup), output);
+    if (!note.empty()) ReportNote(note);
   }
-  const std::unique_ptr<OutputFile> out = output == kStandardOutputArgument
-                                              ? StandardOutput()
-                                              : LocalFileSystem().Create(output, error);
-  if (out == nullptr) return false;
-  if (!out->Write(std::span(png.constData(), static_cast<std::size_t>(png.size()))) ||
-      !out->Close()) {
-    error = out->LastError();
-    return false;
-  }
-  return true;
+  return SaveOutput(LocalFileSystem(), recording, chosen, kPictureBackup, write,
+                    [] { return InterruptRequested(); });
 }
 
 }  // namespace
@@ -76,6 +78,9 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
   OpenedForCommand command = OpenNamedRecording(options.file, showProgress);
   if (command.status != ExitStatus::Ok) return command.status;
   const OpenedRecording& opened = command.recording;
+  if (options.output == kStandardOutputArgument && StandardOutputIsTheRecording(opened)) {
+    return ExitStatus::WriteError;
+  }
   const std::optional<ListedRecord> record =
       ListedRecordNumber(options.file, opened, options.record);
   if (!record) return ExitStatus::Usage;
@@ -101,10 +106,28 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
   const QImage image =
       chart::RenderChart(std::make_unique<chart::PreviewChart>(series, record->listNumber),
                          QSize(options.width, options.height));
+  QByteArray png;
+  QBuffer buffer(&png);
+  const bool encoded =
+      !image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
+  // A stop while the chart was drawn: nothing is written.
+  if (InterruptRequested()) {
+    Report(recordName, "stopped; no chart written");
+    return ExitStatus::Interrupted;
+  }
   const std::string outputName =
       options.output == kStandardOutputArgument ? std::string(kStandardOutputName) : options.output;
-  if (std::error_code error; !WritePng(image, options.output, *opened.file, error)) {
-    Report(outputName, messages::kErrorFileWrite, error);
+  if (!encoded) {
+    Report(outputName, messages::kErrorFileWrite);
+    return ExitStatus::WriteError;
+  }
+  const ExportResult written = WritePng(png, options.output, *opened.file);
+  if (written.status == ExportStatus::WriteError) {
+    if (written.error == std::errc::interrupted && InterruptRequested()) {
+      Report(recordName, "stopped; no chart written");
+      return ExitStatus::Interrupted;
+    }
+    Report(outputName, messages::kErrorFileWrite, written.error);
     return ExitStatus::WriteError;
   }
 

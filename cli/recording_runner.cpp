@@ -61,9 +61,20 @@ class CountingFileSystem final : public FileSystem {
   bool IsRegularFile(const std::filesystem::path& path) override {
     return LocalFileSystem().IsRegularFile(path);
   }
-  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to,
-              std::error_code& error) override {
-    return LocalFileSystem().Rename(from, to, error);
+  OutputPlace PlaceOf(const std::filesystem::path& name) override {
+    return LocalFileSystem().PlaceOf(name);
+  }
+  std::unique_ptr<OutputFile> CreateScratch(const std::filesystem::path& final,
+                                            std::filesystem::path& scratch,
+                                            std::error_code& error) override {
+    return LocalFileSystem().CreateScratch(final, scratch, error);
+  }
+  bool PutInPlace(const std::filesystem::path& scratch, const std::filesystem::path& final,
+                  const std::filesystem::path& backup, std::error_code& error) override {
+    return LocalFileSystem().PutInPlace(scratch, final, backup, error);
+  }
+  void RemoveScratch(const std::filesystem::path& scratch) override {
+    LocalFileSystem().RemoveScratch(scratch);
   }
 
  private:

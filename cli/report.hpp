@@ -1,7 +1,8 @@
 // Messages on standard error, each naming the file it concerns:
 // "korvan-convert: FILE: message", and the system's reason in parentheses
 // after the message where there is one: "... Error File Write (No space left
-// on device)".
+// on device)". Control characters in them (a file's name may hold escape
+// sequences or line ends) are shown as \xHH, never sent to the terminal.
 #pragma once
 
 #include <string>
@@ -14,9 +15,17 @@ inline constexpr std::string_view kProgramName = "korvan-convert";
 // How messages name standard output.
 inline constexpr std::string_view kStandardOutputName = "standard output";
 
+// A failure. A reader gone from a pipe (EPIPE) is said by the exit status
+// alone: no message.
 void Report(std::string_view subject, std::string_view message, const std::error_code& reason = {});
+// A note of what is being done: "korvan-convert: message".
+void ReportNote(std::string_view message);
 // A usage error: the message and the hint to --help.
 void ReportUsage(std::string_view message);
+
+// The text with every byte that is no printable character escaped as \xHH: the
+// C0 and C1 controls, DEL, and bytes that are no UTF-8.
+std::string TerminalSafe(std::string_view text);
 
 // While it lives, this thread's messages are appended to `into` instead of
 // going to standard error: the recordings of a run processed side by side

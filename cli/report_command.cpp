@@ -163,17 +163,18 @@ ExitStatus RunReport(const ReportOptions& options, char* argv0, const std::strin
     return result;
   };
   ExportResult written;
+  // Each recording was compared with the output as it was opened.
+  const MemoryInput none(std::vector<std::uint8_t>{});
   if (toStandardOutput) {
     const auto out = StandardOutput();
-    written = write(*out);
-    if (!out->Close() && written.status != ExportStatus::WriteError) {
-      written.status = ExportStatus::WriteError;
-      written.error = out->LastError();
-    }
+    written = WriteToStream(none, *out, write);
   } else {
-    // Each recording was compared with the output as it was opened.
-    const MemoryInput none(std::vector<std::uint8_t>{});
-    written = SaveOutput(LocalFileSystem(), none, PathFromUtf8(options.output), write);
+    written = SaveOutput(LocalFileSystem(), none, PathFromUtf8(options.output), kDocumentBackup,
+                         write, [] { return InterruptRequested(); });
+  }
+  if (written.status == ExportStatus::Stopped) {
+    Report(name, "stopped before the report was put in place; nothing was written");
+    return ExitStatus::Interrupted;
   }
   if (written.status == ExportStatus::WriteError) {
     Report(name, messages::kErrorFileWrite, written.error);

@@ -111,6 +111,10 @@ RecordingStatistics StatisticsOfRecording(const std::string& path, FileSystem& f
     out.status = ExitStatus::WriteError;
     return out;
   }
+  if (ToStandardOutput(output) && StandardOutputIsTheRecording(opened)) {
+    out.status = ExitStatus::WriteError;
+    return out;
+  }
   std::vector<ListedRecord> records;
   if (selection.all) {
     for (std::size_t i = 0; i < opened.count(); ++i) records.push_back(opened.ListedAt(i));
@@ -239,14 +243,20 @@ ExitStatus RunStats(const StatsOptions& options) {
   // Each recording was compared with the output as it was opened.
   const MemoryInput none(std::vector<std::uint8_t>{});
   const ExportResult saved =
-      SaveOutput(LocalFileSystem(), none, PathFromUtf8(options.output), [&](OutputFile& file) {
+      SaveOutput(LocalFileSystem(), none, PathFromUtf8(options.output), kDocumentBackup,
+                 [&](OutputFile& file) {
         ExportResult result;
         if (!file.Write(kept)) {
           result.status = ExportStatus::WriteError;
           result.error = file.LastError();
         }
         return result;
-      });
+      },
+                 [] { return InterruptRequested(); });
+  if (saved.status == ExportStatus::Stopped) {
+    Report(options.output, "stopped before the output was put in place; nothing was written");
+    return ExitStatus::Interrupted;
+  }
   if (saved.status == ExportStatus::WriteError) {
     Report(options.output, messages::kErrorFileWrite, saved.error);
     return status == ExitStatus::Ok ? ExitStatus::WriteError : status;

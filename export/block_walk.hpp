@@ -6,8 +6,8 @@
 // write it, block after block in order. The output is the text the one-thread
 // walk writes up to the same point, and the result is the walk's: a stop keeps
 // every entry before the block it comes at, a failed read the entries before
-// it (and a failed time stamp read's own). Only the writes are cut at other
-// places, and the entries of a failed write are counted as not done.
+// it. Only the writes are cut at other places, and the entries of a failed
+// write are counted as not done.
 #pragma once
 
 #include <algorithm>
@@ -153,11 +153,11 @@ ExportResult TakeBlocks(InputFile& recording, const WalkedRecord& record, Progre
     EntryBlock& block = lane->block;
     block.first = i;
     const EntryReader::Run run = reader.ReadRun(i, std::span(block.entries.data(), wanted));
-    block.count = run.count;
-    i += run.count;
+    // The entries before a failed read are still written; that of a failed
+    // time stamp read is not, as in the one-thread walk.
+    block.count = run.read == EntryReader::Read::TimeFailed ? run.count - 1 : run.count;
+    i += block.count;
     if (run.read != EntryReader::Read::Ok) {
-      // The entries before a failed read are still written; a failed time
-      // stamp read's entry too.
       result.status = ExportStatus::ReadError;
       result.error = recording.LastError();
       break;

@@ -24,9 +24,23 @@ std::string ExportMessage(const ExportResult& result) {
 }
 
 std::string StoppedMessage(const ExportResult& result, const OutputFormat& format) {
+  switch (result.kept) {
+    case OutputKept::Previous:
+      return "stopped before the output was made; the previous file is kept";
+    case OutputKept::Nothing:
+      return "stopped before the output was made; nothing was written";
+    case OutputKept::Whole:
+    case OutputKept::Partial:
+      break;
+  }
   if (result.error == OutputOutcome::StoppedWhileMade) return result.error.message();
   return "stopped after " + std::to_string(result.entriesDone) + " of " +
          std::to_string(result.EventCount) + std::string(format.stopped);
+}
+
+std::string PartialMessage(const ExportResult& result) {
+  return "the output is partial: it holds " + std::to_string(result.entriesDone) + " of " +
+         std::to_string(result.EventCount) + " events";
 }
 
 std::string_view NoCalendarDateMessage() {

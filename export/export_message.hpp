@@ -19,12 +19,17 @@ namespace korvan {
 std::string ExportMessage(const ExportResult& result);
 
 // What a stop kept, for a front end that says so: "stopped after N of M event
-// lines" (the fixed CSV's complete lines), "stopped after N of M events; their
-// rows are kept" (the tidy CSV), "stopped after N of M events; the workbook
-// holds their rows" (a workbook is made of the rows written); for a workbook
-// given up while it was made (OutputOutcome::StoppedWhileMade), "stopped while
-// the workbook was being made; nothing written".
+// lines; the output is partial" (the fixed CSV's complete lines), "...
+// events; the output is partial: their rows are kept" (the tidy CSV), "...
+// events; the output is partial: the workbook holds their rows" (a workbook
+// is made of the rows written); where nothing was put in place (a workbook
+// given up while it was made), "stopped before the output was made; the
+// previous file is kept", or "...; nothing was written".
 std::string StoppedMessage(const ExportResult& result, const OutputFormat& format);
+
+// What the output of a read error holds, put in place as partial: "the output
+// is partial: it holds N of M events".
+std::string PartialMessage(const ExportResult& result);
 
 // The notice for a record whose header holds no calendar date, saved as a
 // workbook or a tidy CSV: its times are times of day alone.

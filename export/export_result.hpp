@@ -18,6 +18,17 @@ enum class ExportStatus {
   UnknownMode,
 };
 
+// What an output's name holds once its save has ended.
+enum class OutputKept {
+  Whole,    // everything the save had to write (a record cut short or of an unknown mode too)
+  Partial,  // what was written before a stop or a read error, under the final name
+  // Nothing was put in place (a failed write, an output given up before it
+  // was made, nothing written at all): the name holds the file it held
+  // before, as it was, or
+  Previous,
+  Nothing,  // no file, as before
+};
+
 struct ExportResult {
   ExportStatus status = ExportStatus::Complete;
   std::uint32_t EventCount = 0;      // what the header says
@@ -26,6 +37,15 @@ struct ExportResult {
   // ReadError, WriteError: why the file layer failed (the system's error code,
   // or a FileError); empty where it cannot tell, as for a short read.
   std::error_code error;
+  // Said by the save flow; a walk into memory leaves it Whole.
+  OutputKept kept = OutputKept::Whole;
 };
+
+// Whether an output is finished: complete, cut short or of an unknown mode
+// (everything there was to write); a record's saving then lets a run go on.
+inline bool Finished(ExportStatus status) {
+  return status == ExportStatus::Complete || status == ExportStatus::CutShort ||
+         status == ExportStatus::UnknownMode;
+}
 
 }  // namespace korvan

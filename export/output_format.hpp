@@ -15,6 +15,19 @@
 
 namespace korvan {
 
+// How an output's backup is named, in its own folder. Each format's backups are
+// its own, so that saving one format never takes another's backup, and a
+// backup's name ends in ".BAK", which no glob of the formats' endings picks up.
+enum class BackupRule {
+  InPlaceOfExtension,  // the name without its extension, plus ".BAK": ESD_CDM.BAK
+  AfterName,           // the whole name, plus ".BAK": ESD_CDM.xlsx.BAK
+};
+
+// The backup rule of a chart's PNG (korvan-convert plot): chart.png.BAK.
+inline constexpr BackupRule kPictureBackup = BackupRule::AfterName;
+// Of the statistics and of the audit report: after the whole name, too.
+inline constexpr BackupRule kDocumentBackup = BackupRule::AfterName;
+
 enum class SaveFormat {
   Csv,       // the fixed CSV, byte for byte as it always was (fixed_csv.hpp)
   Workbook,  // the .xlsx workbook (workbook.hpp)
@@ -28,6 +41,7 @@ struct OutputFormat {
   std::string_view title;      // the Save dialog's file type, before " (*.csv)"
   std::string_view extension;  // of its files, without the dot: "csv"
   std::string_view ending;     // of a proposed name: ".csv", "_tidy.csv"
+  BackupRule backup;           // how an existing file's backup is named
   // An output name with the extension picks the format where none is asked for.
   bool pickedByExtension;
   // Its times carry dates: a record without a calendar date is said when saved.
@@ -36,7 +50,7 @@ struct OutputFormat {
   // into a folder.
   bool allInOneFile;
   std::string_view allRecords;  // Save All's choice of it: what it writes, and where
-  // What a stop kept, after "stopped after N of M".
+  // What a stop kept under the output's name, after "stopped after N of M".
   std::string_view stopped;
   // Whether this build writes it (no workbook where libxlsxwriter is missing).
   bool (*built)();

@@ -19,6 +19,12 @@ inline const std::error_category& OutputOutcomeCategory() {
   class Category final : public std::error_category {
    public:
     const char* name() const noexcept override { return "korvan output"; }
+    // The save flow knows a writer that gave its file up on a stop by
+    // std::errc::operation_canceled.
+    bool equivalent(int code, const std::error_condition& condition) const noexcept override {
+      return static_cast<OutputOutcome>(code) == OutputOutcome::StoppedWhileMade &&
+             condition == std::errc::operation_canceled;
+    }
     std::string message(int code) const override {
       switch (static_cast<OutputOutcome>(code)) {
         case OutputOutcome::StoppedWhileMade:

@@ -45,7 +45,9 @@ class OutputWriter {
 
   // Writes what is left of the file into its output, which is not closed.
   // False with the reason when that fails. A writer that makes its file only
-  // now (a workbook) polls the progress and gives the file up on a stop.
+  // now (a workbook) polls the progress and gives the file up on a stop:
+  // false with std::errc::operation_canceled, and the save keeps the file
+  // that was there before.
   virtual bool Finish(Progress& progress, std::error_code& error) = 0;
 };
 

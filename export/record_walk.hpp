@@ -6,9 +6,8 @@
 // for a stop, and ends with the one result of every walk:
 //
 // - a stop: everything taken before it is kept (Stopped);
-// - a failed value read: no entry for it, the walk ends (ReadError);
-// - a failed time stamp read: the entry is taken with a zero time, then the
-//   walk ends (ReadError);
+// - a failed value read or time stamp read: no entry for it (nothing is
+//   invented of bytes that could not be read), the walk ends (ReadError);
 // - entries beyond the end of the file: the present ones taken (CutShort);
 // - a consumer whose output failed: nothing more is given to it (WriteError).
 //
@@ -143,20 +142,13 @@ ExportResult TakeEntries(InputFile& recording, const WalkedRecord& record, Progr
         break;
       }
     }
-    const auto read = reader.Next(i, entry);
-    if (read == EntryReader::Read::ValueFailed) {
+    if (reader.Next(i, entry) != EntryReader::Read::Ok) {
       result.status = ExportStatus::ReadError;
       result.error = recording.LastError();
       break;
     }
     if (!consumer.Take(WalkEntry(i, entry, values))) return Failed(result, consumer.OutputError());
     ++result.entriesDone;
-    if (read == EntryReader::Read::TimeFailed) {
-      // The entry is still taken; the walk ends before the next one.
-      result.status = ExportStatus::ReadError;
-      result.error = recording.LastError();
-      break;
-    }
   }
   return Finish(record, progress, consumer, result);
 }

@@ -62,10 +62,11 @@ void SaveEach(const RecordList& list, SaveAllObserver& observer, const PathOf& p
 }
 
 // Every record into out through the format's one writer, and the end of the
-// file; the file's own failure as the result.
+// file; the file's own failure as the result. `last` is the progress of the
+// last record begun.
 ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFile& out,
                           const OutputFormat& format, const std::filesystem::path& path,
-                          SaveAllObserver& observer, SaveAllResult& run) {
+                          SaveAllObserver& observer, SaveAllResult& run, Progress*& last) {
   ExportResult result;
   WriterOptions options;
   options.allRecords = true;
@@ -77,8 +78,6 @@ ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFi
     result.error = FileError::NoWorkbooks;
     return result;
   }
-  NoProgress none;
-  Progress* last = &none;  // the last record's progress, which the making of the file polls
   SaveEach(
       list, observer, [&](const ListedRecord&) { return path; },
       [&](const ListedRecord& record, const std::filesystem::path&, Progress& progress) {
@@ -86,22 +85,39 @@ ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFi
         return writer->Add(recording, record, progress);
       },
       run);
-  if (!writer->Finish(*last, result.error)) {
-    // A stop while the workbook was made leaves nothing of it.
-    result.status = result.error == OutputOutcome::StoppedWhileMade ? ExportStatus::Stopped
-                                                                    : ExportStatus::WriteError;
+  // The last record's progress, which the making of the file polls.
+  NoProgress none;
+  std::error_code error;
+  if (!writer->Finish(last != nullptr ? *last : none, error)) {
+    if (error == std::errc::operation_canceled) {
+      // Given up on a stop before the file was made: nothing to keep.
+      result.status = ExportStatus::Stopped;
+      result.kept = OutputKept::Previous;
+    } else {
+      result.status = ExportStatus::WriteError;
+      result.error = error;
+    }
+  } else if (!Finished(run.status)) {
+    // The file is made but not of every record: the save flow keeps it as
+    // partial after a stop or a read error, and none after a failed write.
+    result.status = run.status;
+    if (run.status == ExportStatus::WriteError) result.error = run.records.back().result.error;
   }
   return result;
 }
 
+// The one file's own ending: what its name holds, and a failure of its own
+// (a record's failed write was the record's).
 void NoteOutput(const ExportResult& output, SaveAllResult& run) {
-  if (output.status == ExportStatus::Stopped) {
-    // The one file given up while it was made: the run was stopped and holds
-    // nothing.
+  run.kept = output.kept;
+  if (output.status == ExportStatus::Stopped && output.kept != OutputKept::Whole &&
+      output.kept != OutputKept::Partial) {
+    // Given up before it was made: none of the records is in a file.
     run.status = ExportStatus::Stopped;
-  } else if (output.status != ExportStatus::WriteError) {
+    run.saved = 0;
     return;
   }
+  if (output.status != ExportStatus::WriteError) return;
   run.outputFailed = true;
   run.outputError = output.error;
   if (Finished(run.status)) run.status = ExportStatus::WriteError;
@@ -109,11 +125,6 @@ void NoteOutput(const ExportResult& output, SaveAllResult& run) {
 }
 
 }  // namespace
-
-bool Finished(ExportStatus status) {
-  return status == ExportStatus::Complete || status == ExportStatus::CutShort ||
-         status == ExportStatus::UnknownMode;
-}
 
 SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordList& list,
                              const std::filesystem::path& target, const OutputFormat& format,
@@ -132,9 +143,13 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordL
         run);
     return run;
   }
-  const ExportResult output = SaveOutput(fs, recording, target, [&](OutputFile& out) {
-    return WriteOneFile(recording, list, out, format, target, observer, run);
-  });
+  Progress* last = nullptr;
+  const ExportResult output = SaveOutput(
+      fs, recording, target, format.backup,
+      [&](OutputFile& out) {
+        return WriteOneFile(recording, list, out, format, target, observer, run, last);
+      },
+      [&] { return last != nullptr && last->StopRequested(); });
   NoteOutput(output, run);
   return run;
 }
@@ -164,7 +179,13 @@ SaveAllResult AddAllRecords(OutputWriter& writer, InputFile& recording, const Re
 SaveAllResult WriteAllRecords(InputFile& recording, const RecordList& list, OutputFile& out,
                               const OutputFormat& format, SaveAllObserver& observer) {
   SaveAllResult run;
-  NoteOutput(WriteOneFile(recording, list, out, format, {}, observer, run), run);
+  Progress* last = nullptr;
+  NoteOutput(WriteToStream(recording, out,
+                           [&](OutputFile& stream) {
+                             return WriteOneFile(recording, list, stream, format, {}, observer, run,
+                                                 last);
+                           }),
+             run);
   return run;
 }
 
@@ -174,6 +195,7 @@ SaveAllSummary Summarize(const SaveAllResult& run, std::size_t total, const Outp
   summary.oneFile = format.allInOneFile;
   summary.total = total;
   summary.saved = run.saved;
+  summary.kept = run.kept;
   for (const SavedRecord& saved : run.records) {
     const ExportStatus status = saved.result.status;
     if (status == ExportStatus::CutShort) ++summary.cutShort;
@@ -184,7 +206,11 @@ SaveAllSummary Summarize(const SaveAllResult& run, std::size_t total, const Outp
       summary.undated.push_back(saved.record.listNumber);
     }
   }
-  if (run.status == ExportStatus::Stopped && run.records.size() > run.saved) {
+  // A file given up (while it was made or stored) holds nothing of the record.
+  const bool kept = format.allInOneFile ? run.kept == OutputKept::Partial
+                                        : !run.records.empty() &&
+                                              run.records.back().result.kept == OutputKept::Partial;
+  if (run.status == ExportStatus::Stopped && run.records.size() > run.saved && kept) {
     summary.partial = &run.records.back();
   }
   return summary;

@@ -48,11 +48,11 @@ struct SaveAllResult {
   // the file: status Stopped, outputFailed, and OutputOutcome::StoppedWhileMade.
   bool outputFailed = false;
   std::error_code outputError;
+  // What the one file's name holds afterwards (see OutputKept): Partial after
+  // a stop or a read error, Previous or Nothing where it was not put in place
+  // (a failed write, a workbook given up while it was made).
+  OutputKept kept = OutputKept::Whole;
 };
-
-// Whether a record's saving let the run go on: its file is finished, complete,
-// cut short or of an unknown mode.
-bool Finished(ExportStatus status);
 
 // Saves list line after list line in the format: as a file per record into the
 // folder `target` (which must exist), named by AllRecordsFileName; or all into
@@ -80,7 +80,9 @@ SaveAllResult AddAllRecords(OutputWriter& writer, InputFile& recording, const Re
                             SaveAllObserver& observer);
 
 // The one file of every record (a format with allInOneFile) written to out
-// (standard output), which is not closed; each record's path is empty.
+// (standard output), which is closed; each record's path is empty. Standard
+// output sent into the recording itself is refused before anything is written
+// (outputFailed, FileError::IsTheRecording).
 SaveAllResult WriteAllRecords(InputFile& recording, const RecordList& list, OutputFile& out,
                               const OutputFormat& format, SaveAllObserver& observer);
 
@@ -98,8 +100,11 @@ struct SaveAllSummary {
   // holds no calendar date: their times are times of day alone.
   std::vector<std::int32_t> undated;
   // The record a stop ended the run in, with what it holds; nullptr where the
-  // run stopped between two records or did not stop.
+  // run stopped between two records, kept nothing of it, or did not stop.
   const SavedRecord* partial = nullptr;
+  // What the one file's name holds (oneFile): Previous or Nothing where the
+  // file was given up while it was made or stored.
+  OutputKept kept = OutputKept::Whole;
 };
 SaveAllSummary Summarize(const SaveAllResult& run, std::size_t total, const OutputFormat& format);
 

@@ -1,46 +1,194 @@
 #include "export/save_flow.hpp"
 
+#include <cstdint>
 #include <string>
 
 #include "recording/path_text.hpp"
 
 namespace korvan {
 
-std::filesystem::path BackupPath(const std::filesystem::path& chosen) {
-  // Not path::stem(): a name like ".csv" has the extension ".csv" and an empty stem here.
+namespace {
+
+// An output that counts the bytes it was given: a save that wrote nothing
+// at all leaves the name as it was.
+class CountedOutput final : public OutputFile {
+ public:
+  explicit CountedOutput(OutputFile& inner) : inner_(inner) {}
+  bool Write(std::span<const char> data) override {
+    if (!inner_.Write(data)) return false;
+    bytes += data.size();
+    return true;
+  }
+  bool Close() override { return inner_.Close(); }
+  std::error_code LastError() const override { return inner_.LastError(); }
+  std::optional<FileIdentity> Identity() const override { return inner_.Identity(); }
+
+  std::uint64_t bytes = 0;
+
+ private:
+  OutputFile& inner_;
+};
+
+// Writes into a file that is written as it is (a device, FIFO, terminal,
+// standard output) and closes it.
+ExportResult WriteDirectly(OutputFile& out, OutputKept before,
+                           const std::function<ExportResult(OutputFile& out)>& write) {
+  CountedOutput counted(out);
+  ExportResult result = write(counted);
+  if (!out.Close() && result.status != ExportStatus::WriteError) {
+    result.status = ExportStatus::WriteError;
+    result.error = out.LastError();
+  }
+  if (result.kept != OutputKept::Whole || counted.bytes == 0) {
+    result.kept = before;
+  } else if (!Finished(result.status)) {
+    result.kept = OutputKept::Partial;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::filesystem::path BackupPath(const std::filesystem::path& chosen, BackupRule rule) {
   const std::string name = Utf8Text(chosen.filename());
+  if (rule == BackupRule::AfterName) return chosen.parent_path() / PathFromUtf8(name + ".BAK");
+  // Not path::stem(): a name like ".csv" has the extension ".csv" and an empty stem here.
   const auto dot = name.rfind('.');
   return chosen.parent_path() / PathFromUtf8(name.substr(0, dot) + ".BAK");
 }
 
+Replacement WhatSaveDoes(FileSystem& fs, const std::filesystem::path& chosen, BackupRule rule) {
+  Replacement replacement;
+  const OutputPlace place = fs.PlaceOf(chosen);
+  replacement.written = place.written;
+  switch (place.kind) {
+    case OutputPlace::Kind::None:
+      replacement.kind = Replacement::Kind::NewFile;
+      break;
+    case OutputPlace::Kind::Folder:
+      replacement.kind = Replacement::Kind::Folder;
+      break;
+    case OutputPlace::Kind::Other:
+      replacement.kind = Replacement::Kind::AsItIs;
+      break;
+    case OutputPlace::Kind::Regular:
+      if (place.link) {
+        replacement.kind = Replacement::Kind::ThroughLink;
+        break;
+      }
+      replacement.backup = BackupPath(chosen, rule);
+      replacement.kind =
+          fs.Exists(replacement.backup) ? Replacement::Kind::Overwrite : Replacement::Kind::Backup;
+      break;
+  }
+  return replacement;
+}
+
+std::string ReplacementNote(const Replacement& replacement, std::string_view shown) {
+  const std::string name(shown);
+  const std::string backup = Utf8Text(replacement.backup.filename());
+  switch (replacement.kind) {
+    case Replacement::Kind::Backup:
+      return name + " will be replaced; the file there now is kept as " + backup;
+    case Replacement::Kind::Overwrite:
+      return name + " will be overwritten; its older backup " + backup + " is kept";
+    case Replacement::Kind::ThroughLink:
+      return name + " will be overwritten through its link: " + Utf8Text(replacement.written);
+    case Replacement::Kind::NewFile:
+    case Replacement::Kind::AsItIs:
+    case Replacement::Kind::Folder:
+      break;
+  }
+  return {};
+}
+
+bool IsTheRecording(const InputFile& recording, const OutputFile& out) {
+  const auto self = recording.Identity();
+  const auto other = out.Identity();
+  return self && other && *self == *other;
+}
+
 ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
-                        const std::filesystem::path& chosen,
-                        const std::function<ExportResult(OutputFile& out)>& write) {
+                        const std::filesystem::path& chosen, BackupRule rule,
+                        const std::function<ExportResult(OutputFile& out)>& write,
+                        const std::function<bool()>& stopRequested) {
   ExportResult failed;
   failed.status = ExportStatus::WriteError;
+  failed.kept = OutputKept::Previous;
   // The recording itself as the output, by its name or a link: refused before
-  // anything is renamed or emptied, so the recording is never lost.
+  // anything is made, so the recording is never touched.
   if (recording.IsSameFile(chosen)) {
     failed.error = FileError::IsTheRecording;
     return failed;
   }
-  // Only a regular file is kept as a backup. Renaming a device, FIFO or
-  // terminal would move it away and leave a plain file in its place; a link is
-  // written through, as any program writing to it would.
-  if (fs.IsRegularFile(chosen)) {
-    const auto backup = BackupPath(chosen);
-    // An existing backup stays as it is and the chosen file is overwritten. A
-    // backup that cannot be made stops the export: the file is never lost.
-    if (!fs.Exists(backup) && !fs.Rename(chosen, backup, failed.error)) return failed;
+  const OutputPlace place = fs.PlaceOf(chosen);
+  const OutputKept before =
+      place.kind == OutputPlace::Kind::None ? OutputKept::Nothing : OutputKept::Previous;
+  failed.kept = before;
+  switch (place.kind) {
+    case OutputPlace::Kind::Folder:
+      failed.error = std::make_error_code(std::errc::is_a_directory);
+      return failed;
+    case OutputPlace::Kind::Other: {
+      // Renaming a device, FIFO or terminal would move it away and leave a
+      // plain file in its place: it is written as it is.
+      const auto out = fs.Create(chosen, failed.error);
+      if (out == nullptr) return failed;
+      return WriteDirectly(*out, before, write);
+    }
+    case OutputPlace::Kind::None:
+    case OutputPlace::Kind::Regular:
+      break;
   }
-  const auto out = fs.Create(chosen, failed.error);
+
+  std::filesystem::path scratch;
+  const auto out = fs.CreateScratch(place.written, scratch, failed.error);
   if (out == nullptr) return failed;
-  ExportResult result = write(*out);
+  CountedOutput counted(*out);
+  ExportResult result = write(counted);
   if (!out->Close() && result.status != ExportStatus::WriteError) {
     result.status = ExportStatus::WriteError;
     result.error = out->LastError();
   }
+  const bool complete = Finished(result.status);
+  if (complete && stopRequested()) {
+    result.status = ExportStatus::Stopped;
+    result.kept = OutputKept::Previous;
+  }
+  const bool kept = result.kept == OutputKept::Whole && result.status != ExportStatus::WriteError &&
+                    (complete || counted.bytes > 0);
+  if (!kept) {
+    fs.RemoveScratch(scratch);
+    result.kept = before;
+    return result;
+  }
+  // The backup is asked for also where the name held nothing when the save
+  // began: another save may have put a file there meanwhile, which then
+  // becomes the backup as any file there would. A link's file has none.
+  const std::filesystem::path backup =
+      place.link ? std::filesystem::path{} : BackupPath(chosen, rule);
+  std::error_code error;
+  if (!fs.PutInPlace(scratch, place.written, backup, error)) {
+    fs.RemoveScratch(scratch);
+    result.status = ExportStatus::WriteError;
+    result.error = error;
+    result.kept = before;
+    return result;
+  }
+  result.kept = Finished(result.status) ? OutputKept::Whole : OutputKept::Partial;
   return result;
+}
+
+ExportResult WriteToStream(const InputFile& recording, OutputFile& out,
+                           const std::function<ExportResult(OutputFile& out)>& write) {
+  if (IsTheRecording(recording, out)) {
+    ExportResult refused;
+    refused.status = ExportStatus::WriteError;
+    refused.error = FileError::IsTheRecording;
+    refused.kept = OutputKept::Previous;
+    return refused;
+  }
+  return WriteDirectly(out, OutputKept::Nothing, write);
 }
 
 }  // namespace korvan

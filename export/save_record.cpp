@@ -17,8 +17,14 @@ ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, Outpu
   result = writer->Add(recording, record, progress);
   std::error_code error;
   if (!writer->Finish(progress, error) && result.status != ExportStatus::WriteError) {
-    result.status = ExportStatus::WriteError;
-    result.error = error;
+    if (error == std::errc::operation_canceled) {
+      // Given up on a stop before the file was made: nothing to keep.
+      result.status = ExportStatus::Stopped;
+      result.kept = OutputKept::Previous;
+    } else {
+      result.status = ExportStatus::WriteError;
+      result.error = error;
+    }
   }
   return result;
 }
@@ -26,9 +32,10 @@ ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, Outpu
 ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord& record,
                         const std::filesystem::path& chosen, const OutputFormat& format,
                         Progress& progress) {
-  return SaveOutput(fs, recording, chosen, [&](OutputFile& out) {
-    return WriteRecord(recording, record, out, format, progress);
-  });
+  return SaveOutput(
+      fs, recording, chosen, format.backup,
+      [&](OutputFile& out) { return WriteRecord(recording, record, out, format, progress); },
+      [&] { return progress.StopRequested(); });
 }
 
 }  // namespace korvan

@@ -14,12 +14,14 @@ namespace korvan {
 
 // Writes the record to out in the format, through its writer; out is not
 // closed. The progress maximum is the record's EventCount. A format this build
-// does not write is a WriteError (FileError::NoWorkbooks).
+// does not write is a WriteError (FileError::NoWorkbooks). A writer that gave
+// its file up on a stop (see OutputWriter::Finish) ends Stopped with nothing
+// to keep (kept: Previous).
 ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                          const OutputFormat& format, Progress& progress);
 
-// The save flow (see SaveOutput: backup, create, write, close) with the record
-// in the format.
+// The save flow (see SaveOutput: a scratch file beside the chosen one, put in
+// place with the format's backup rule) with the record in the format.
 ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord& record,
                         const std::filesystem::path& chosen, const OutputFormat& format,
                         Progress& progress);

@@ -64,7 +64,9 @@ std::unique_ptr<ScratchFile> ScratchFile::Make(const fs::path& folder, std::erro
 }
 
 ScratchFile::ScratchFile(fs::path folder, int fd, std::string name, bool named)
-    : folder_(std::move(folder)), fd_(fd), name_(std::move(name)), named_(named) {}
+    : folder_(std::move(folder)), fd_(fd), name_(std::move(name)), named_(named) {
+  if (named_) note_.emplace(name_, ScratchNote::Kind::File);
+}
 
 ScratchFile::~ScratchFile() {
   if (named_) ::unlink(name_.c_str());

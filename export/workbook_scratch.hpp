@@ -8,8 +8,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+
+#include "recording/file_io.hpp"
 
 namespace korvan::xlsx {
 
@@ -42,6 +45,8 @@ class ScratchFile {
   int fd_ = -1;
   std::string name_;
   bool named_ = false;  // a file of its own name, removed at the end
+  // A named file is removed at once too by a program ending at once (a second interrupt).
+  std::optional<ScratchNote> note_;
 };
 
 }  // namespace korvan::xlsx

@@ -2,8 +2,10 @@
 // (block 0 is never a record); the record at 512 and the first records the
 // scan lists are exported plainly (and compared with the plain piece-by-piece
 // export of tests/support), with a stop request, with failed and short reads
-// and with a failed write, picked by the input; and as the tidy CSV, whose
-// rows must agree with the CSV's lines.
+// and with a failed write, picked by the input; and, plainly, stopped and with
+// the same failed reads, as the tidy CSV and as a workbook (read back from
+// memory), whose rows must agree with the CSV's lines: the same entries, no
+// time or value where the CSV has none.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -15,10 +17,16 @@
 #include <string_view>
 #include <vector>
 
+#include "export/block_walk.hpp"
 #include "export/export_message.hpp"
 #include "export/fixed_csv.hpp"
+#include "export/output_outcome.hpp"
 #include "export/tidy_csv.hpp"
+#include "export/workbook.hpp"
 #include "fuzz/fuzz_support.hpp"
+#ifdef KORVAN_HAVE_WORKBOOK
+#include "fuzz/zip_part.hpp"
+#endif
 #include "recording/header_decoder.hpp"
 #include "recording/layout.hpp"
 #include "recording/messages.hpp"
@@ -119,11 +127,9 @@ struct Run {
 
 // A spoilt read either changed nothing (the large read fell back to the
 // entry's own reads) or ended the export with "Disk read error!": the lines up
-// to the failing entry as they are, a failed time stamp read still writing
-// its entry's line with a zero time (never another entry's), a failed value
-// read none.
-void CheckSpoiltRead(std::span<const std::uint8_t> file, const Expected& e, const Run& plain,
-                     const Run& spoilt) {
+// to the failing entry as they are, and none for the entry whose value or time
+// stamp could not be read.
+void CheckSpoiltRead(const Expected& e, const Run& plain, const Run& spoilt) {
   if (spoilt.result.status != ExportStatus::ReadError) {
     KORVAN_FUZZ_CHECK(spoilt.result.status == plain.result.status);
     KORVAN_FUZZ_CHECK(spoilt.out.text == plain.out.text);
@@ -135,12 +141,7 @@ void CheckSpoiltRead(std::span<const std::uint8_t> file, const Expected& e, cons
   const auto full = EventLines(plain.out.text, e);
   KORVAN_FUZZ_CHECK(lines.size() == spoilt.result.entriesDone);
   KORVAN_FUZZ_CHECK(lines.size() <= full.size());
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) KORVAN_FUZZ_CHECK(lines[i] == full[i]);
-  if (lines.empty() || lines.back() == full[lines.size() - 1]) return;
-  const auto last = static_cast<std::uint32_t>(lines.size() - 1);
-  const std::string time = TimeOf(file, e, last);
-  KORVAN_FUZZ_CHECK(std::string(lines.back()) ==
-                    NumberAndTime(last, 0, 0, 0) + std::string(full[last].substr(time.size())));
+  for (std::size_t i = 0; i < lines.size(); ++i) KORVAN_FUZZ_CHECK(lines[i] == full[i]);
 }
 
 // Fields split at every comma: a tidy row of the ten modes quotes none.
@@ -172,21 +173,60 @@ std::string MinutesAndSeconds(std::span<const std::uint8_t> file, const Expected
   return text.data();
 }
 
+// How a typed output (the tidy CSV, the workbook) is run alongside a CSV
+// export: from the same recording, or one with the same reads spoilt, with
+// the same stop.
+struct Alongside {
+  explicit Alongside(MemoryInput& in, std::vector<std::int64_t> fail = {},
+                     std::vector<std::int64_t> shortened = {}, long stop = -1)
+      : memory(in), failReads(std::move(fail)), shortReads(std::move(shortened)), stopAfter(stop) {}
+
+  MemoryInput& memory;
+  std::vector<std::int64_t> failReads;
+  std::vector<std::int64_t> shortReads;
+  long stopAfter;
+
+  template <class Export>
+  ExportResult Run(Export run) const {
+    CountingInput in(memory);
+    in.failReads = failReads;
+    in.shortReads = shortReads;
+    StepProgress steps(stopAfter);
+    return run(in, steps);
+  }
+};
+
+// A value the CSV prints against the number a typed output holds for it:
+// truncated alike for "%3d", else within the CSV's printed digits.
+void CheckValue(std::string_view printed, std::string_view number) {
+  double v = 0;
+  KORVAN_FUZZ_CHECK(std::from_chars(number.data(), number.data() + number.size(), v).ptr ==
+                    number.data() + number.size());
+  if (printed == "Overflow") return;
+  const double shown = std::strtod(std::string(printed).c_str(), nullptr);
+  if (printed.find_first_of(".e") == std::string_view::npos) {
+    KORVAN_FUZZ_CHECK(std::trunc(v) == shown);  // "%3d" truncates
+  } else {
+    KORVAN_FUZZ_CHECK(std::abs(v - shown) <= 0.0006 + 1e-3 * std::abs(shown));
+  }
+}
+
 // The tidy CSV of the record: a row per value of each CSV line, the same time
 // of day on a day that never goes back (where the CSV's is none, its text in
 // brackets and no time), the same number to its printed digits in a text that
 // never looks like an integer.
-void CheckTidy(std::span<const std::uint8_t> file, MemoryInput& memory, const ListedRecord& record,
-               const Expected& e, const Run& plain) {
+void CheckTidy(std::span<const std::uint8_t> file, const Alongside& how, const ListedRecord& record,
+               const Expected& e, const Run& csv) {
   CapturedOutput out;
-  StepProgress steps;
-  const ExportResult r = ExportTidyRecord(memory, record, out, steps);
-  KORVAN_FUZZ_CHECK(r.status == plain.result.status);
-  KORVAN_FUZZ_CHECK(r.entriesDone == plain.result.entriesDone);
+  const ExportResult r = how.Run(
+      [&](InputFile& in, Progress& steps) { return ExportTidyRecord(in, record, out, steps); });
+  KORVAN_FUZZ_CHECK(r.status == csv.result.status);
+  KORVAN_FUZZ_CHECK(r.entriesDone == csv.result.entriesDone);
+  if (csv.out.text.empty()) return;  // the header could not be read
   KORVAN_FUZZ_CHECK(out.text.starts_with(kTidyHeader));
   const SplitLines split = SplitAtCrLf(std::string_view(out.text).substr(kTidyHeader.size()));
   KORVAN_FUZZ_CHECK(split.rest.empty());
-  const auto lines = EventLines(plain.out.text, e);
+  const auto lines = EventLines(csv.out.text, e);
   const std::size_t columns = e.known && e.frame.ends_with("Average,\r\n") ? 2 : 1;
   KORVAN_FUZZ_CHECK(split.lines.size() == (e.known ? lines.size() * columns : 0));
   long long lastDay = 0;
@@ -195,11 +235,11 @@ void CheckTidy(std::span<const std::uint8_t> file, MemoryInput& memory, const Li
     const auto f = Fields(split.lines[k]);
     KORVAN_FUZZ_CHECK(f.size() == 11);
     KORVAN_FUZZ_CHECK(f[2] == std::to_string(i + 1));
-    const auto csv = Fields(lines[i]);
+    const auto printedFields = Fields(lines[i]);
     const std::string time = MinutesAndSeconds(file, e, i);
     if (time.empty()) {
       KORVAN_FUZZ_CHECK(f[3].empty() && f[8].empty() && f[9].empty());
-      KORVAN_FUZZ_CHECK(f[10] == "[" + std::string(csv[1]) + "]");
+      KORVAN_FUZZ_CHECK(f[10] == "[" + std::string(printedFields[1]) + "]");
     } else {
       long long day = -1;
       KORVAN_FUZZ_CHECK(std::from_chars(f[8].data(), f[8].data() + f[8].size(), day).ptr ==
@@ -210,33 +250,173 @@ void CheckTidy(std::span<const std::uint8_t> file, MemoryInput& memory, const Li
       KORVAN_FUZZ_CHECK(f[3].empty() || f[3].ends_with("T" + std::string(f[9])));
       KORVAN_FUZZ_CHECK(f[10].empty());
     }
-    const std::string_view printed = csv[2 + k % columns];
+    const std::string_view printed = printedFields[2 + k % columns];
     const std::string_view value = f[5];
     if (printed.empty() || printed.find("inf") != std::string_view::npos) {
       KORVAN_FUZZ_CHECK(value.empty());
       KORVAN_FUZZ_CHECK(f[7] == (printed.empty() ? "none" : "infinite"));
       continue;
     }
-    double v = 0;
-    KORVAN_FUZZ_CHECK(std::from_chars(value.data(), value.data() + value.size(), v).ptr ==
-                      value.data() + value.size());
     KORVAN_FUZZ_CHECK(value.find_first_of(".e") != std::string_view::npos);
-    if (printed == "Overflow") {
-      KORVAN_FUZZ_CHECK(f[7] == "overflow");
-      continue;
-    }
-    KORVAN_FUZZ_CHECK(f[7] == "ok");
-    const double shown = std::strtod(std::string(printed).c_str(), nullptr);
-    if (printed.find_first_of(".e") == std::string_view::npos) {
-      KORVAN_FUZZ_CHECK(std::trunc(v) == shown);  // "%3d" truncates
-    } else {
-      KORVAN_FUZZ_CHECK(std::abs(v - shown) <= 0.0006 + 1e-3 * std::abs(shown));
-    }
+    CheckValue(printed, value);
+    KORVAN_FUZZ_CHECK(f[7] == (printed == "Overflow" ? "overflow" : "ok"));
   }
 }
 
+// One cell of a sheet as its XML holds it.
+struct SheetCell {
+  std::string ref;      // "B3"
+  bool text = false;    // an inline string, not a number
+  std::string content;  // the number's text, or the string
+};
+
+// The value of an attribute in an element's opening tag.
+std::string_view AttributeOf(std::string_view tag, std::string_view name) {
+  const std::string key = " " + std::string(name) + "=\"";
+  const auto at = tag.find(key);
+  if (at == std::string_view::npos) return {};
+  const auto from = at + key.size();
+  return tag.substr(from, tag.find('"', from) - from);
+}
+
+// The text between an element's tags: "<v>1</v>", "<t>none</t>".
+std::string_view Inner(std::string_view xml, std::string_view element) {
+  const auto open = xml.find("<" + std::string(element));
+  if (open == std::string_view::npos) return {};
+  const auto from = xml.find('>', open) + 1;
+  return xml.substr(from, xml.find("</" + std::string(element) + ">", from) - from);
+}
+
+// The rows of a sheet's XML, each its cells.
+std::vector<std::vector<SheetCell>> SheetRows(std::string_view xml) {
+  std::vector<std::vector<SheetCell>> rows;
+  for (auto at = xml.find("<row "); at != std::string_view::npos; at = xml.find("<row ", at)) {
+    const auto end = xml.find("</row>", at);
+    const std::string_view row = xml.substr(at, end - at);
+    std::vector<SheetCell> cells;
+    for (auto c = row.find("<c "); c != std::string_view::npos; c = row.find("<c ", c + 1)) {
+      const auto close = row.find('>', c);
+      const std::string_view tag = row.substr(c, close - c);
+      SheetCell cell;
+      cell.ref = std::string(AttributeOf(tag, "r"));
+      if (row[close - 1] != '/') {
+        const std::string_view body = row.substr(close + 1, row.find("</c>", close) - close - 1);
+        cell.text = AttributeOf(tag, "t") == "inlineStr";
+        cell.content = std::string(cell.text ? Inner(body, "t") : Inner(body, "v"));
+      }
+      cells.push_back(std::move(cell));
+    }
+    rows.push_back(std::move(cells));
+    at = end;
+  }
+  return rows;
+}
+
+const SheetCell* CellAt(const std::vector<SheetCell>& row, char column, std::size_t number) {
+  const std::string ref = column + std::to_string(number);
+  for (const SheetCell& cell : row) {
+    if (cell.ref == ref) return &cell;
+  }
+  return nullptr;
+}
+
+// The workbook of the record, read back from memory: two title rows, then a
+// row per CSV line: its event number, its time (a number of the same time of
+// day, or where the CSV's is no time of day none, and the time state its
+// text), each value as the CSV prints it and its state.
+void CheckWorkbook(std::span<const std::uint8_t> file, const Alongside& how,
+                   const ListedRecord& record, const Expected& e, const Run& csv) {
+#ifndef KORVAN_HAVE_WORKBOOK
+  (void)file, (void)how, (void)record, (void)e, (void)csv;
+}
+#else
+  CapturedOutput out;
+  const ExportResult r = how.Run(
+      [&](InputFile& in, Progress& steps) { return ExportWorkbookRecord(in, record, out, steps); });
+  // The making of the file polls for a stop as well: a stop the CSV's walk
+  // never reached may give the workbook up once its rows are written.
+  if (r.error == OutputOutcome::StoppedWhileMade) {
+    KORVAN_FUZZ_CHECK(how.stopAfter >= 0 && Finished(csv.result.status));
+    return;
+  }
+  KORVAN_FUZZ_CHECK(r.status == csv.result.status);
+  KORVAN_FUZZ_CHECK(r.entriesDone == csv.result.entriesDone);
+  if (csv.out.text.empty()) return;  // the header could not be read: no sheet
+  const auto sheet = ZipPart(out.text, "xl/worksheets/sheet1.xml");
+  KORVAN_FUZZ_CHECK(sheet.has_value());
+  const auto rows = SheetRows(*sheet);
+  const auto lines = EventLines(csv.out.text, e);
+  if (!e.known) {
+    KORVAN_FUZZ_CHECK(rows.size() == 2);  // the summary line and its note alone
+    return;
+  }
+  // A record without events still has the row of its note (cut short).
+  KORVAN_FUZZ_CHECK(rows.size() == 2 + lines.size() || (lines.empty() && rows.size() == 3));
+  const std::size_t columns = e.frame.ends_with("Average,\r\n") ? 2 : 1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<SheetCell>& row = rows[2 + i];
+    const std::size_t number = 3 + i;
+    const SheetCell* event = CellAt(row, 'A', number);
+    KORVAN_FUZZ_CHECK(event != nullptr && !event->text && event->content == std::to_string(i + 1));
+    const auto csvFields = Fields(lines[i]);
+    const SheetCell* time = CellAt(row, 'B', number);
+    const std::string minutesAndSeconds = MinutesAndSeconds(file, e, static_cast<std::uint32_t>(i));
+    if (minutesAndSeconds.empty()) {
+      KORVAN_FUZZ_CHECK(time == nullptr);
+      const SheetCell* said = CellAt(row, static_cast<char>('C' + 2 * columns), number);
+      KORVAN_FUZZ_CHECK(said != nullptr && said->text &&
+                        said->content == "no time of day: " + std::string(csvFields[1]));
+    } else {
+      KORVAN_FUZZ_CHECK(time != nullptr);
+      KORVAN_FUZZ_CHECK(!time->text);
+      const double days = std::strtod(time->content.c_str(), nullptr);
+      const auto seconds =
+          static_cast<long>(std::llround((days - std::floor(days)) * 86400)) % 86400;
+      std::array<char, 8> text{};
+      std::snprintf(text.data(), text.size(), "%02ld:%02ld", seconds / 60 % 60, seconds % 60);
+      KORVAN_FUZZ_CHECK(minutesAndSeconds == text.data());
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+      const std::string_view printed = csvFields[2 + c];
+      const SheetCell* value = CellAt(row, static_cast<char>('C' + 2 * c), number);
+      const SheetCell* state = CellAt(row, static_cast<char>('D' + 2 * c), number);
+      if (printed.empty() || printed.find("inf") != std::string_view::npos) {
+        KORVAN_FUZZ_CHECK(value == nullptr);
+        KORVAN_FUZZ_CHECK(state != nullptr &&
+                          state->content == (printed.empty() ? "none" : "infinite"));
+        continue;
+      }
+      KORVAN_FUZZ_CHECK(value != nullptr && !value->text);
+      CheckValue(printed, value->content);
+      if (printed == "Overflow") {
+        KORVAN_FUZZ_CHECK(state != nullptr && state->content == "overflow");
+      } else {
+        KORVAN_FUZZ_CHECK(state == nullptr);
+      }
+    }
+  }
+}
+#endif
+
+// The tidy CSV and the workbook, run as the CSV was. A stop or a spoilt read
+// falls on the same entry only where the CSV too was walked on one thread:
+// its long records' block walk reads and polls a block at a time. A workbook
+// takes many times a CSV's work to make: `withWorkbook` picks the runs it is
+// made for (always a plain one and one with a failed time stamp or value read
+// of the input's first record, a stopped one or one with a single spoilt read
+// for a quarter of the inputs each).
+void CheckTyped(std::span<const std::uint8_t> file, const Alongside& how,
+                const ListedRecord& record, const Expected& e, const Run& csv, bool withWorkbook) {
+  const bool alike = how.failReads.empty() && how.shortReads.empty() && how.stopAfter < 0;
+  if (!alike && e.present >= BlockWalkOptions{}.from) return;
+  CheckTidy(file, how, record, e, csv);
+  if (withWorkbook) CheckWorkbook(file, how, record, e, csv);
+}
+
+// workbooks: whether the record is made into workbooks too (the first record
+// of an input: a workbook takes many times a CSV's work).
 void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
-                    const ListedRecord& record, std::uint64_t mix) {
+                    const ListedRecord& record, std::uint64_t mix, bool workbooks) {
   const Expected e = Expect(file, record);
   const auto size = static_cast<std::int64_t>(file.size());
 
@@ -271,23 +451,26 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
   KORVAN_FUZZ_CHECK(plain.out.text == korvan::testing::ReferenceExport(file, record.offset,
                                                                        record.listNumber,
                                                                        record.listedCount));
-  CheckTidy(file, memory, record, e, plain);
+  CheckTyped(file, Alongside(memory), record, e, plain, workbooks);
 
   // A stop request keeps exactly the lines before it.
   if (e.known) {
     const auto stopAfter = static_cast<long>(mix % (std::uint64_t{e.present} + 2));
     StepProgress stop(stopAfter);
-    CapturedOutput out;
-    const auto result = WriteFixedCsv(memory, record, out, stop);
+    Run stopped;
+    stopped.result = WriteFixedCsv(memory, record, stopped.out, stop);
+    const ExportResult& result = stopped.result;
     if (static_cast<std::uint32_t>(stopAfter) < e.present) {
       KORVAN_FUZZ_CHECK(result.status == ExportStatus::Stopped);
       KORVAN_FUZZ_CHECK(result.entriesDone == static_cast<std::uint32_t>(stopAfter));
-      KORVAN_FUZZ_CHECK(EventLines(out.text, e).size() == result.entriesDone);
-      KORVAN_FUZZ_CHECK(plain.out.text.starts_with(out.text));
+      KORVAN_FUZZ_CHECK(EventLines(stopped.out.text, e).size() == result.entriesDone);
+      KORVAN_FUZZ_CHECK(plain.out.text.starts_with(stopped.out.text));
       KORVAN_FUZZ_CHECK(ExportMessage(result).empty());
     } else {
-      KORVAN_FUZZ_CHECK(out.text == plain.out.text);
+      KORVAN_FUZZ_CHECK(stopped.out.text == plain.out.text);
     }
+    CheckTyped(file, Alongside(memory, {}, {}, stopAfter), record, e, stopped,
+               workbooks && (mix & 3) == 0);
   }
 
   // One failed, then one short read.
@@ -303,7 +486,10 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
       KORVAN_FUZZ_CHECK(spoilt.result.status == ExportStatus::ReadError);
       KORVAN_FUZZ_CHECK(spoilt.out.text.empty());
     }
-    CheckSpoiltRead(file, e, plain, spoilt);
+    CheckSpoiltRead(e, plain, spoilt);
+    const std::vector<std::int64_t> spoiltRead{pick};
+    CheckTyped(file, failed ? Alongside(memory, spoiltRead) : Alongside(memory, {}, spoiltRead),
+               record, e, spoilt, workbooks && (mix & 3) == 1);
   }
 
   // A failed large read, then a failed value read (the next read) or time
@@ -318,9 +504,12 @@ void ExportAndCheck(std::span<const std::uint8_t> file, MemoryInput& memory,
     StepProgress steps;
     spoilt.result = WriteFixedCsv(in, record, spoilt.out, steps);
     KORVAN_FUZZ_CHECK(spoilt.result.status == ExportStatus::ReadError);
+    // No line for the entry whose value or time stamp could not be read.
     const auto entry = static_cast<std::uint32_t>(piece - 1) * kEntriesPerRead;
-    KORVAN_FUZZ_CHECK(spoilt.result.entriesDone == entry + (timeRead ? 1 : 0));
-    CheckSpoiltRead(file, e, plain, spoilt);
+    KORVAN_FUZZ_CHECK(spoilt.result.entriesDone == entry);
+    CheckSpoiltRead(e, plain, spoilt);
+    // Nor a row in the typed outputs, with the same reads failing.
+    CheckTyped(file, Alongside(memory, in.failReads), record, e, spoilt, workbooks);
   }
 
   // A bad spot in the body (past the header read, which takes its first five
@@ -387,6 +576,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     records.push_back(
         {512, static_cast<std::int32_t>(at512 - list.RecordOffsets.begin()) + 1, listed});
   }
-  for (const auto& record : records) ExportAndCheck(file, memory, record, mix);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    ExportAndCheck(file, memory, records[i], mix, i == 0);
+  }
   return 0;
 }

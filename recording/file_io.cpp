@@ -2,10 +2,20 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "recording/scratch_registry.hpp"
 
 namespace korvan {
 
@@ -13,6 +23,87 @@ namespace {
 
 std::error_code LastSystemError() {
   return {errno, std::system_category()};
+}
+
+constinit scratch::Registry<char> scratchFiles;
+constinit std::atomic<bool (*)()> stopCheck{nullptr};
+
+// Whether a call that a signal interrupted is to give up rather than be made
+// again: the program is stopping.
+bool StopAsked() {
+  const auto check = stopCheck.load();
+  return check != nullptr && check();
+}
+
+std::optional<FileIdentity> IdentityOf(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The folder a file lies in, as a name to open.
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+  const auto folder = file.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Stores a folder's names (after a rename in it). A file system that cannot
+// (EINVAL) has nothing to store; any other failure changes nothing either:
+// the names have changed already.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Six characters that make a scratch file's name its own: from the process,
+// the clock and a count, so that no two tries of any process repeat.
+std::string UniqueSuffix() {
+  static std::atomic<std::uint64_t> count{0};
+  constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15U;
+  const auto process = static_cast<std::uint64_t>(::getpid());
+  const auto clock =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::uint64_t x = (process * kSpread) ^ clock ^ ((count++ + 1) * kSpread * kSpread);
+  x ^= x >> 31;
+  x *= std::uint64_t{0x94D049BB133111EBU};
+  x ^= x >> 29;
+  constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string text(6, '0');
+  for (char& c : text) {
+    c = kDigits[x % kDigits.size()];
+    x /= kDigits.size();
+  }
+  return text;
+}
+
+// Removes a folder's files and the folder, with nothing but system calls, for
+// a signal handler: getdents64 reads the names without an allocation.
+void RemoveFolderAtOnce(const char* folder) noexcept {
+  const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    alignas(8) char buffer[4096];
+    for (;;) {
+      const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (long at = 0; at < n;) {
+        struct Entry {  // struct linux_dirent64
+          std::uint64_t ino;
+          std::int64_t off;
+          unsigned short reclen;
+          unsigned char type;
+          char name[1];
+        };
+        const auto* entry = reinterpret_cast<const Entry*>(buffer + at);
+        const char* name = buffer + at + offsetof(Entry, name);
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) ::unlinkat(fd, name, 0);
+        at += entry->reclen;
+      }
+    }
+    ::close(fd);
+  }
+  ::rmdir(folder);
 }
 
 class PosixInput final : public InputFile {
@@ -53,6 +144,7 @@ class PosixInput final : public InputFile {
   }
 
   std::error_code LastError() const override { return error_; }
+  std::optional<FileIdentity> Identity() const override { return IdentityOf(fd_); }
 
  private:
   int fd_;
@@ -79,8 +171,11 @@ class PosixOutput final : public OutputFile {
     while (done < data.size()) {
       const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
       if (n < 0) {
-        if (errno == EINTR) continue;
-        error_ = LastSystemError();
+        // A pipe or FIFO whose reader does not read holds the write until a
+        // signal comes: a stop ends the wait, unless part of the data went
+        // out already (the rest follows, so that no line is cut).
+        if (errno == EINTR && (done > 0 || !StopAsked())) continue;
+        error_ = errno == EINTR ? std::make_error_code(std::errc::interrupted) : LastSystemError();
         return false;
       }
       if (n == 0) {
@@ -99,14 +194,22 @@ class PosixOutput final : public OutputFile {
     fd_ = -1;
     if (!owned_) return true;
     // A full disk or a lost network share can show only when the data is
-    // written back: wait for that, so that success means the CSV is stored. A
-    // pipe, FIFO or device has nothing to write back (EINVAL).
-    if (::fdatasync(fd) != 0 && errno != EINVAL) error_ = LastSystemError();
+    // written back: wait for that, so that success means the output is
+    // stored (before a scratch file takes its final name). A pipe, FIFO or
+    // device has nothing to write back (EINVAL).
+    if (::fsync(fd) != 0 && errno != EINVAL) error_ = LastSystemError();
     if (::close(fd) != 0 && !error_) error_ = LastSystemError();
     return !error_;
   }
 
   std::error_code LastError() const override { return error_; }
+  std::optional<FileIdentity> Identity() const override {
+    if (fd_ < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
+  }
 
  private:
   int fd_;
@@ -146,10 +249,14 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> Create(const std::filesystem::path& path,
                                      std::error_code& error) override {
     error.clear();
-    // O_TRUNC empties a regular file and is ignored by a FIFO, device or terminal.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // O_TRUNC empties a regular file and is ignored by a FIFO, device or
+    // terminal. A FIFO opens once it has a reader: a stop ends the wait.
+    int fd = -1;
+    do {
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR && !StopAsked());
     if (fd < 0) {
-      error = LastSystemError();
+      error = errno == EINTR ? std::make_error_code(std::errc::interrupted) : LastSystemError();
       return nullptr;
     }
     return std::make_unique<PosixOutput>(fd);
@@ -165,11 +272,104 @@ class PosixFileSystem final : public FileSystem {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
 
-  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to,
-              std::error_code& error) override {
+  OutputPlace PlaceOf(const std::filesystem::path& name) override {
+    OutputPlace place;
+    place.written = name;
+    struct stat st {};
+    // A link's target may be a link again: followed as the system follows
+    // them, to the last, each relative one from its own link's folder.
+    constexpr int kMostLinks = 40;
+    for (int links = 0;; ++links) {
+      if (::lstat(place.written.c_str(), &st) != 0) return place;  // nothing there (yet)
+      if (!S_ISLNK(st.st_mode)) break;
+      std::error_code ec;
+      const std::filesystem::path target = std::filesystem::read_symlink(place.written, ec);
+      if (ec || links == kMostLinks) {
+        // A loop of links: writing through it fails with the system's reason.
+        place.kind = OutputPlace::Kind::Other;
+        return place;
+      }
+      place.link = true;
+      place.written = target.is_absolute() ? target : place.written.parent_path() / target;
+    }
+    place.kind = S_ISREG(st.st_mode)   ? OutputPlace::Kind::Regular
+                 : S_ISDIR(st.st_mode) ? OutputPlace::Kind::Folder
+                                       : OutputPlace::Kind::Other;
+    return place;
+  }
+
+  std::unique_ptr<OutputFile> CreateScratch(const std::filesystem::path& final,
+                                            std::filesystem::path& scratch,
+                                            std::error_code& error) override {
     error.clear();
-    if (std::rename(from.c_str(), to.c_str()) != 0) error = LastSystemError();
-    return !error;
+    // "NAME.part-XXXXXX": seen in the folder for what it is, and picked up by
+    // no glob of the formats' own endings (*.csv, *.xlsx). A long name is cut
+    // to leave room for the ending within a name's longest.
+    constexpr std::size_t kLongestName = 255;
+    constexpr std::string_view kEnding = ".part-";
+    std::string base = final.filename().string();
+    base.resize(std::min(base.size(), kLongestName - kEnding.size() - 6));
+    constexpr int kTries = 100;
+    for (int i = 0; i < kTries; ++i) {
+      scratch = final.parent_path() / (base + std::string(kEnding) + UniqueSuffix());
+      const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        scratchFiles.Note(scratch, false);
+        return std::make_unique<PosixOutput>(fd);
+      }
+      if (errno != EEXIST) break;
+    }
+    error = LastSystemError();
+    scratch.clear();
+    return nullptr;
+  }
+
+  bool PutInPlace(const std::filesystem::path& scratch, const std::filesystem::path& final,
+                  const std::filesystem::path& backup, std::error_code& error) override {
+    error.clear();
+    // A name that is free takes the new file as a second name, and only while
+    // it is free: a file another save put there meanwhile is never replaced
+    // without its backup.
+    if (!backup.empty() && ::link(scratch.c_str(), final.c_str()) == 0) {
+      ::unlink(scratch.c_str());
+      scratchFiles.Forget(scratchFiles.Find(scratch));
+      SyncFolder(FolderOf(final));
+      return true;
+    }
+    // The old file gets its backup's name as a second name: it stays under
+    // its own until the rename replaces it, so that the final name never
+    // lacks a whole file. A backup there by now stays; an old file gone by
+    // now has nothing to keep. Where the file system has no hard links, the
+    // old file is renamed to its backup, and for a moment the name is free.
+    bool linked = false;
+    bool moved = false;
+    if (!backup.empty() && ::link(final.c_str(), backup.c_str()) == 0) {
+      linked = true;
+    } else if (!backup.empty() && errno != EEXIST && errno != ENOENT) {
+      struct stat st {};
+      if (::lstat(final.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          ::lstat(backup.c_str(), &st) != 0) {
+        if (std::rename(final.c_str(), backup.c_str()) != 0) {
+          error = LastSystemError();
+          return false;
+        }
+        moved = true;
+      }
+    }
+    if (std::rename(scratch.c_str(), final.c_str()) != 0) {
+      error = LastSystemError();
+      if (linked) ::unlink(backup.c_str());
+      if (moved) std::rename(backup.c_str(), final.c_str());
+      return false;
+    }
+    scratchFiles.Forget(scratchFiles.Find(scratch));
+    SyncFolder(FolderOf(final));
+    return true;
+  }
+
+  void RemoveScratch(const std::filesystem::path& scratch) override {
+    ::unlink(scratch.c_str());
+    scratchFiles.Forget(scratchFiles.Find(scratch));
   }
 };
 
@@ -182,6 +382,27 @@ FileSystem& LocalFileSystem() {
 
 std::unique_ptr<OutputFile> StandardOutput() {
   return std::make_unique<PosixOutput>(STDOUT_FILENO, false);
+}
+
+void RemoveScratchAtOnce() noexcept {
+  scratchFiles.RemoveAll([](const char* path, bool folder) {
+    if (folder) {
+      RemoveFolderAtOnce(path);
+    } else {
+      ::unlink(path);
+    }
+  });
+}
+
+ScratchNote::ScratchNote(const std::filesystem::path& path, Kind kind)
+    : slot_(scratchFiles.Note(path, kind == Kind::Folder)) {}
+
+ScratchNote::~ScratchNote() {
+  scratchFiles.Forget(slot_);
+}
+
+void SetStopCheck(bool (*stopRequested)()) {
+  stopCheck.store(stopRequested);
 }
 
 }  // namespace korvan

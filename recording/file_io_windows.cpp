@@ -1,6 +1,7 @@
 // The file layer over the Windows file API, for the Windows build: wide-character
-// paths, positioned reads, the identity of a file by volume and file index, and
-// each failure's reason as the system's error code (GetLastError).
+// paths, positioned reads, the identity of a file by volume and file index,
+// scratch files put in place by ReplaceFileW or MoveFileExW, and each failure's
+// reason as the system's error code (GetLastError).
 #include "recording/file_io.hpp"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -12,11 +13,18 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <string>
+
+#include "recording/scratch_registry.hpp"
 
 namespace korvan {
 
 namespace {
+
+constinit scratch::Registry<wchar_t> scratchFiles;
 
 // The most one ReadFile or WriteFile call is asked for (their counts are 32-bit).
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
@@ -49,15 +57,57 @@ class Handle {
 
 // A file's identity: the volume it lies on and its index there. Two names, a
 // hard link or a symbolic link, of one file give the same identity.
-struct FileIdentity {
-  DWORD volume = 0;
-  DWORD indexHigh = 0;
-  DWORD indexLow = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return {info.dwVolumeSerialNumber,
+          (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+// The identity of what a handle is open on: a file on a disk only.
+std::optional<FileIdentity> IdentityOf(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(h) != FILE_TYPE_DISK || ::GetFileInformationByHandle(h, &info) == 0) {
+    return std::nullopt;
+  }
+  return IdentityOf(info);
+}
+
+// Six characters that make a scratch file's name its own: from the process,
+// the clock and a count, so that no two tries of any process repeat.
+std::wstring UniqueSuffix() {
+  static std::atomic<std::uint64_t> count{0};
+  constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15U;
+  const auto process = static_cast<std::uint64_t>(::GetCurrentProcessId());
+  const auto clock =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::uint64_t x = (process * kSpread) ^ clock ^ ((count++ + 1) * kSpread * kSpread);
+  x ^= x >> 31;
+  x *= std::uint64_t{0x94D049BB133111EBU};
+  x ^= x >> 29;
+  constexpr std::wstring_view kDigits = L"0123456789abcdefghijklmnopqrstuvwxyz";
+  std::wstring text(6, L'0');
+  for (wchar_t& c : text) {
+    c = kDigits[x % kDigits.size()];
+    x /= kDigits.size();
+  }
+  return text;
+}
+
+// Removes a folder's files and the folder. On Windows the console's control
+// handler runs on a thread of its own, where the file API may be used as
+// anywhere.
+void RemoveFolderAtOnce(const wchar_t* folder) noexcept {
+  const std::wstring base(folder);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((base + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        ::DeleteFileW((base + L"\\" + found.cFileName).c_str());
+      }
+    } while (::FindNextFileW(search, &found) != 0);
+    ::FindClose(search);
+  }
+  ::RemoveDirectoryW(folder);
 }
 
 // What a name stands for, learnt through a handle opened for no access at all:
@@ -134,6 +184,7 @@ class WindowsInput final : public InputFile {
   }
 
   std::error_code LastError() const override { return error_; }
+  std::optional<FileIdentity> Identity() const override { return identity_; }
 
  private:
   Handle handle_;
@@ -194,6 +245,10 @@ class WindowsOutput final : public OutputFile {
   }
 
   std::error_code LastError() const override { return error_; }
+  std::optional<FileIdentity> Identity() const override {
+    if (!handle_.valid()) return std::nullopt;
+    return IdentityOf(handle_.get());
+  }
 
  private:
   Handle handle_;
@@ -263,13 +318,106 @@ class WindowsFileSystem final : public FileSystem {
            (name->info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
-  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to,
-              std::error_code& error) override {
+  OutputPlace PlaceOf(const std::filesystem::path& name) override {
+    OutputPlace place;
+    place.written = name;
+    const auto self = Inspect(name, Links::Keep);
+    if (!self) return place;  // nothing there (yet)
+    place.link = self->symbolicLink;
+    if (place.link) {
+      // Followed to the file its links name at last, by the name Windows
+      // gives that file; a link to nothing is written through as it is.
+      const Handle h(::CreateFileW(name.c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      std::wstring target(32768, L'\0');
+      const DWORD n = h.valid() ? ::GetFinalPathNameByHandleW(h.get(), target.data(),
+                                                              static_cast<DWORD>(target.size()), 0)
+                                : 0;
+      if (n == 0 || n >= target.size()) {
+        place.kind = OutputPlace::Kind::Other;
+        return place;
+      }
+      target.resize(n);
+      place.written = target;
+    }
+    const auto followed = Inspect(place.written, Links::Follow);
+    if (!followed) return place;
+    place.kind = followed->type != FILE_TYPE_DISK ? OutputPlace::Kind::Other
+                 : (followed->info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                     ? OutputPlace::Kind::Folder
+                     : OutputPlace::Kind::Regular;
+    return place;
+  }
+
+  std::unique_ptr<OutputFile> CreateScratch(const std::filesystem::path& final,
+                                            std::filesystem::path& scratch,
+                                            std::error_code& error) override {
     error.clear();
-    // Without MOVEFILE_REPLACE_EXISTING: a file already named `to` is never
-    // replaced, and the rename fails instead.
-    if (::MoveFileExW(from.c_str(), to.c_str(), 0) == 0) error = LastSystemError();
-    return !error;
+    // "NAME.part-XXXXXX", as on Linux. Others may read it, and delete it:
+    // a console's close removes it while it is still open.
+    constexpr std::size_t kLongestName = 255;
+    constexpr std::wstring_view kEnding = L".part-";
+    std::wstring base = final.filename().wstring();
+    base.resize(std::min(base.size(), kLongestName - kEnding.size() - 6));
+    constexpr int kTries = 100;
+    for (int i = 0; i < kTries; ++i) {
+      std::wstring name = base;
+      name.append(kEnding);
+      name.append(UniqueSuffix());
+      scratch = final.parent_path() / name;
+      const HANDLE h =
+          ::CreateFileW(scratch.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h != INVALID_HANDLE_VALUE) {
+        scratchFiles.Note(scratch, false);
+        return std::make_unique<WindowsOutput>(h, true);
+      }
+      if (::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    error = LastSystemError();
+    scratch.clear();
+    return nullptr;
+  }
+
+  bool PutInPlace(const std::filesystem::path& scratch, const std::filesystem::path& final,
+                  const std::filesystem::path& backup, std::error_code& error) override {
+    error.clear();
+    // A name that is free takes the new file, and only while it is free
+    // (MoveFileExW without MOVEFILE_REPLACE_EXISTING): a file another save put
+    // there meanwhile is never replaced without its backup.
+    if (!backup.empty() &&
+        ::MoveFileExW(scratch.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+      scratchFiles.Forget(scratchFiles.Find(scratch));
+      return true;
+    }
+    // ReplaceFileW keeps the old file as the backup and gives the new one its
+    // name in one call; a backup there by now stays, and the file is replaced.
+    const bool keep = !backup.empty() && Exists(final) && !Exists(backup);
+    if (keep) {
+      if (::ReplaceFileW(final.c_str(), scratch.c_str(), backup.c_str(),
+                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) == 0) {
+        const DWORD failure = ::GetLastError();
+        error = {static_cast<int>(failure), std::system_category()};
+        // The old file went to its backup and the new one could not follow:
+        // the old one comes back.
+        if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+          ::MoveFileExW(backup.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH);
+        }
+        return false;
+      }
+    } else if (::MoveFileExW(scratch.c_str(), final.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+      error = LastSystemError();
+      return false;
+    }
+    scratchFiles.Forget(scratchFiles.Find(scratch));
+    return true;
+  }
+
+  void RemoveScratch(const std::filesystem::path& scratch) override {
+    ::DeleteFileW(scratch.c_str());
+    scratchFiles.Forget(scratchFiles.Find(scratch));
   }
 };
 
@@ -283,5 +431,26 @@ FileSystem& LocalFileSystem() {
 std::unique_ptr<OutputFile> StandardOutput() {
   return std::make_unique<WindowsOutput>(::GetStdHandle(STD_OUTPUT_HANDLE), false);
 }
+
+void RemoveScratchAtOnce() noexcept {
+  scratchFiles.RemoveAll([](const wchar_t* path, bool folder) {
+    if (folder) {
+      RemoveFolderAtOnce(path);
+    } else {
+      ::DeleteFileW(path);
+    }
+  });
+}
+
+ScratchNote::ScratchNote(const std::filesystem::path& path, Kind kind)
+    : slot_(scratchFiles.Note(path, kind == Kind::Folder)) {}
+
+ScratchNote::~ScratchNote() {
+  scratchFiles.Forget(slot_);
+}
+
+// A console's writes are not interrupted the way a signal interrupts them on
+// Linux: there is nothing to ask.
+void SetStopCheck(bool (*)()) {}
 
 }  // namespace korvan

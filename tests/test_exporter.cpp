@@ -231,7 +231,8 @@ TEST(Exporter, FailedEntryReads) {
     EXPECT_EQ(WriteFixedCsv(in, {512, 1, 1}, out, steps).status, ExportStatus::Complete);
     EXPECT_EQ(CsvLines(out.text()).size(), 8U);
   }
-  {  // the third entry's time read fails: its line is written, then the export ends
+  {  // the third entry's time read fails: no line for it (no time is made
+     // up for it), and the export ends
     FaultyInput in(file.bytes());
     in.failRead = [&](int, std::int64_t at, std::size_t n) {
       return (at >= body && n > 8) || at == third + 2;
@@ -242,9 +243,10 @@ TEST(Exporter, FailedEntryReads) {
     EXPECT_EQ(result.status, ExportStatus::ReadError);
     EXPECT_EQ(ExportMessage(result), messages::kDiskReadError);
     EXPECT_EQ(result.error, std::errc::io_error) << "the time read's reason, not the large read's";
+    EXPECT_EQ(result.entriesDone, 2U);
     const auto lines = CsvLines(out.text());
-    ASSERT_EQ(lines.size(), 5U);
-    EXPECT_EQ(lines[4].substr(0, 18), "000000003,0:00:00,") << "no time stamp of another entry";
+    ASSERT_EQ(lines.size(), 4U);
+    EXPECT_EQ(lines[3].substr(0, 10), "000000002,");
   }
   {  // the third entry's value read fails: no line for it
     FaultyInput in(file.bytes());

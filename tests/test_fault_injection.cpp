@@ -298,20 +298,14 @@ TEST(ExportFaults, AFailedEntryReadEndsTheExportAtItsEntry) {
             << what;
         EXPECT_EQ(in.reads, k + 1) << what << ": nothing read after it";
         const auto lines = CsvLines(e.text);
-        // A failed value read writes no line for its entry; a failed time
-        // stamp read still writes it, then the export ends.
-        const std::size_t kept = 2 + entry + (timeRead ? 1 : 0);
+        // Neither a failed value read nor a failed time stamp read writes a
+        // line for its entry (no time or value is made up for it); the
+        // export ends there.
+        const std::size_t kept = 2 + entry;
         ASSERT_EQ(lines.size(), kept) << what;
         EXPECT_EQ(e.result.entriesDone, kept - 2) << what;
         EXPECT_EQ(e.text.substr(e.text.size() - 2), "\r\n") << what;
-        for (std::size_t i = 0; i < 2 + entry; ++i) EXPECT_EQ(lines[i], full[i]) << what;
-        if (timeRead) {
-          // The entry's own readings with a zero time: never another entry's time.
-          const std::string& had = full[2 + entry];
-          std::array<char, 32> number{};
-          std::snprintf(number.data(), number.size(), "%09zu,0:00:00,", entry + 1);
-          EXPECT_EQ(lines.back(), number.data() + had.substr(had.find(',', 10) + 1)) << what;
-        }
+        for (std::size_t i = 0; i < kept; ++i) EXPECT_EQ(lines[i], full[i]) << what;
       }
     }
   }

@@ -193,7 +193,7 @@ std::vector<WalkCase> WalkCases() {
                      Failing::Header});
     cases.push_back({family + "entry 3's value read fails", six, ExportStatus::ReadError, 3, 6, 6,
                      -1, Failing::Value, 3});
-    cases.push_back({family + "entry 3's time read fails", six, ExportStatus::ReadError, 4, 6, 6,
+    cases.push_back({family + "entry 3's time read fails", six, ExportStatus::ReadError, 3, 6, 6,
                      -1, Failing::Time, 3});
     // The ESD modes read entry bytes 0 to 4, the others all eight: the fourth
     // entry's last three bytes cut off leave it in an ESD record only.

@@ -190,7 +190,9 @@ TEST_F(SaveAllTest, StopKeepsTheFinishedFilesAndTheWholeLinesOfTheCurrentOne) {
 
 TEST_F(SaveAllTest, StopBetweenRecordsBeginsNoOtherFile) {
   Use(ThreeLongRecords());
-  WholeProgress progress(400 + 1);  // the poll before the second record asks to stop
+  // The poll before the second record asks to stop (after the first record's
+  // own polls and the one once its file is stored).
+  WholeProgress progress(400 + 2);
   const auto run = SaveAll(progress);
   EXPECT_EQ(run.status, ExportStatus::Stopped);
   EXPECT_EQ(run.saved, 1U);
@@ -294,8 +296,8 @@ TEST_F(OneFileTest, EveryRecordAfterOneHeaderAndTheOldFileKept) {
   ASSERT_EQ(run.records.size(), 3U);
   for (const auto& saved : run.records) EXPECT_EQ(saved.path, file_);
   EXPECT_EQ(run.records[0].result.status, ExportStatus::CutShort);
-  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"all.BAK", "all.csv"}));
-  EXPECT_EQ(Slurp(dir_ / "all.BAK"), "old");
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"all.csv", "all.csv.BAK"}));
+  EXPECT_EQ(Slurp(dir_ / "all.csv.BAK"), "old");
   EXPECT_EQ(Slurp(file_), std::string(kTidyHeader) + Rows(0) + Rows(1) + Rows(2));
   EXPECT_EQ(Rows(1), "") << "an unknown mode has no rows";
   EXPECT_EQ(progress.values.back(), progress.maximum);

@@ -1,15 +1,21 @@
 // The save flow, however a save ends (complete, stopped, cut short, an unknown
-// mode, a failed read, rename, create, write or close), against every state of
-// the folder: the result and its reason, what the chosen file holds afterwards,
-// and that an existing CSV of the chosen name survives as its .BAK while an
-// existing .BAK stays as it was.
+// mode, a failed read, create, write, close or putting in place), against
+// every state of the folder: the result and its reason, what the chosen file
+// holds afterwards (the whole output, the part a stop or a read error left, or
+// the file that was there), that an existing CSV of the chosen name survives
+// as its .BAK while an existing .BAK stays as it was, and that no scratch file
+// is left. Then the file's name as a reader sees it meanwhile, links, the
+// recording itself, and each format's backup name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -61,10 +67,9 @@ std::string WholeCsv(const Bytes& bytes) {
 
 // What the chosen file holds once the save has ended.
 enum class Written {
-  Whole,    // the record's whole CSV
-  Part,     // a part of it, in whole lines
-  Nothing,  // created, then left empty
-  NoFile,   // never created: it is what it was, or gone to its backup
+  Whole,   // the record's whole CSV
+  Part,    // the lines before a stop or a read error, in whole lines
+  Before,  // nothing put in place: the file there before, as it was, or none
 };
 
 struct SaveCase {
@@ -76,9 +81,6 @@ struct SaveCase {
   long stopAfter = -1;
   std::function<bool(int, std::int64_t, std::size_t)> failRead = {};
   std::function<void(FakeFileSystem&)> spoil = {};
-  // The failure lies in the rename to the backup, which only an existing file
-  // without a backup makes.
-  bool inTheRename = false;
 };
 
 std::vector<SaveCase> SaveCases() {
@@ -91,9 +93,9 @@ std::vector<SaveCase> SaveCases() {
       {"cut short", RecordFile(7, 3, 1000), ExportStatus::CutShort},
       {"unknown mode", RecordFile(5, 3), ExportStatus::UnknownMode},
       {"header read fails", three, ExportStatus::ReadError, reason(std::errc::io_error),
-       Written::Nothing, -1, [](int i, std::int64_t, std::size_t) { return i == 0; }},
-      {"time read fails", three, ExportStatus::ReadError, reason(std::errc::io_error),
-       Written::Part, -1,
+       Written::Before, -1, [](int i, std::int64_t, std::size_t) { return i == 0; }},
+      {"second entry's time read fails", three, ExportStatus::ReadError,
+       reason(std::errc::io_error), Written::Part, -1,
        [](int, std::int64_t at, std::size_t n) {
          return (at >= 512 + 96 && n > 8) || at == 512 + 96 + 8 + 2;
        }},
@@ -101,7 +103,7 @@ std::vector<SaveCase> SaveCases() {
        three,
        ExportStatus::WriteError,
        reason(std::errc::permission_denied),
-       Written::NoFile,
+       Written::Before,
        -1,
        {},
        [](FakeFileSystem& f) { f.failCreate = true; }},
@@ -109,7 +111,7 @@ std::vector<SaveCase> SaveCases() {
        many,
        ExportStatus::WriteError,
        reason(std::errc::no_space_on_device),
-       Written::Nothing,
+       Written::Before,
        -1,
        {},
        [](FakeFileSystem& f) { f.failWriteFrom = 0; }},
@@ -117,7 +119,7 @@ std::vector<SaveCase> SaveCases() {
        many,
        ExportStatus::WriteError,
        reason(std::errc::no_space_on_device),
-       Written::Part,
+       Written::Before,
        -1,
        {},
        [](FakeFileSystem& f) { f.failWriteFrom = 3; }},
@@ -125,19 +127,18 @@ std::vector<SaveCase> SaveCases() {
        three,
        ExportStatus::WriteError,
        reason(std::errc::io_error),
-       Written::Whole,
+       Written::Before,
        -1,
        {},
        [](FakeFileSystem& f) { f.failClose = true; }},
-      {"the backup's rename fails",
+      {"putting it in place fails",
        three,
        ExportStatus::WriteError,
        reason(std::errc::read_only_file_system),
-       Written::NoFile,
+       Written::Before,
        -1,
        {},
-       [](FakeFileSystem& f) { f.failRename = true; },
-       true},
+       [](FakeFileSystem& f) { f.failPutInPlace = true; }},
   };
 }
 
@@ -154,6 +155,16 @@ const char* Name(Before b) {
       return "x.csv and x.BAK";
   }
   return "";
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class SaveFlow : public ::testing::Test {
@@ -178,9 +189,6 @@ TEST_F(SaveFlow, EveryEndingInEveryFolder) {
       if (before == Before::FileAndBackup) WriteText(dir_ / "x.BAK", "older");
       const auto modified =
           before == Before::Empty ? fs::file_time_type{} : fs::last_write_time(dir_ / "x.csv");
-      // The rename is only made for a file without a backup.
-      const bool renames = before == Before::File;
-      const bool fails = !c.inTheRename || renames;
 
       FaultyInput in(c.bytes);
       if (c.failRead) in.failRead = c.failRead;
@@ -189,12 +197,11 @@ TEST_F(SaveFlow, EveryEndingInEveryFolder) {
       StepProgress steps(c.stopAfter);
       const ExportResult result = SaveRecord(files, in, kListed, dir_ / "x.csv", kCsv, steps);
 
-      const ExportStatus status = fails ? c.status : ExportStatus::Complete;
-      EXPECT_EQ(result.status, status);
-      if (fails && c.reason) {
+      EXPECT_EQ(result.status, c.status);
+      if (c.reason) {
         EXPECT_EQ(result.error, c.reason);
       }
-      switch (status) {
+      switch (c.status) {
         case ExportStatus::Complete:
         case ExportStatus::Stopped:
           EXPECT_EQ(ExportMessage(result), "");
@@ -212,53 +219,232 @@ TEST_F(SaveFlow, EveryEndingInEveryFolder) {
           EXPECT_EQ(ExportMessage(result), messages::kErrorFileWrite);
           break;
       }
-      EXPECT_EQ(files.renames, renames ? 1 : 0);
-      EXPECT_EQ(files.creates, c.inTheRename && renames ? 0 : 1);
+      const bool inPlace = c.written != Written::Before;
+      const OutputKept kept = c.written == Written::Whole  ? OutputKept::Whole
+                              : c.written == Written::Part ? OutputKept::Partial
+                              : before == Before::Empty    ? OutputKept::Nothing
+                                                           : OutputKept::Previous;
+      EXPECT_EQ(result.kept, kept);
+      EXPECT_EQ(files.creates, 1) << "one scratch file, or its try";
+      const bool created = !files.failCreate;
+      EXPECT_EQ(files.putsInPlace, inPlace || files.failPutInPlace ? 1 : 0);
+      EXPECT_EQ(files.scratchRemoved, created && !inPlace ? 1 : 0);
 
-      // The replaced file survives as its backup; an existing backup stays.
-      const bool renamed = renames && !c.inTheRename;
+      // No scratch file is left; the replaced file survives as its backup,
+      // an existing backup stays as it was.
+      std::vector<std::string> names;
+      if (inPlace || before != Before::Empty) names.push_back("x.csv");
+      if (before == Before::FileAndBackup || (inPlace && before == Before::File)) {
+        names.insert(names.begin(), "x.BAK");
+      }
+      EXPECT_EQ(Names(dir_), names);
       if (before == Before::FileAndBackup) {
         EXPECT_EQ(Slurp(dir_ / "x.BAK"), "older");
-      } else if (renamed) {
+      } else if (inPlace && before == Before::File) {
         EXPECT_EQ(Slurp(dir_ / "x.BAK"), "old");
-      } else {
-        EXPECT_FALSE(fs::exists(dir_ / "x.BAK"));
       }
 
-      const Written written = fails ? c.written : Written::Whole;
       const std::string csv = Slurp(dir_ / "x.csv");
-      switch (written) {
+      switch (c.written) {
         case Written::Whole:
           EXPECT_EQ(csv, whole);
           break;
-        case Written::Part: {
+        case Written::Part:
+          // The lines before the stop or the failed read, and no line of an
+          // entry whose bytes could not be read.
           EXPECT_LT(csv.size(), whole.size());
           EXPECT_TRUE(csv.ends_with("\r\n"));
-          // After a failed time stamp read, the last line has a zero time of
-          // its own (see test_fault_injection.cpp); the lines before it are the CSV's.
-          const std::size_t same =
-              status == ExportStatus::ReadError ? csv.rfind('\n', csv.size() - 2) + 1 : csv.size();
-          EXPECT_EQ(csv.substr(0, same), whole.substr(0, same));
-          if (status != ExportStatus::WriteError) {
-            // A failed write loses the lines it held.
-            EXPECT_EQ(result.entriesDone, std::count(csv.begin(), csv.end(), '\n') - 2);
-          }
+          EXPECT_EQ(csv, whole.substr(0, csv.size()));
+          EXPECT_EQ(result.entriesDone, std::count(csv.begin(), csv.end(), '\n') - 2);
           break;
-        }
-        case Written::Nothing:
-          EXPECT_TRUE(fs::exists(dir_ / "x.csv"));
-          EXPECT_EQ(csv, "");
-          break;
-        case Written::NoFile:
-          EXPECT_EQ(result.entriesDone, 0U);
-          if (before == Before::Empty || renamed) {
-            EXPECT_FALSE(fs::exists(dir_ / "x.csv"));
-          } else {
-            EXPECT_EQ(csv, "old");
-            EXPECT_EQ(fs::last_write_time(dir_ / "x.csv"), modified);
-          }
+        case Written::Before:
+          if (before == Before::Empty) break;
+          EXPECT_EQ(csv, "old");
+          EXPECT_EQ(fs::last_write_time(dir_ / "x.csv"), modified);
           break;
       }
+    }
+  }
+}
+
+// While the output is written, its name holds the file that was there, whole:
+// the new one grows beside it, under a name of its own that no glob of the
+// formats' endings takes.
+TEST_F(SaveFlow, AReaderSeesTheOldFileOrTheNewOneWhole) {
+  WriteText(dir_ / "x.csv", "old");
+  const MemoryInput in(RecordFile(0, 1));
+  std::vector<std::string> during;
+  std::string heldMeanwhile;
+  const ExportResult result = SaveOutput(
+      LocalFileSystem(), in, dir_ / "x.csv", BackupRule::InPlaceOfExtension,
+      [&](OutputFile& out) {
+        out.Write(std::string_view("new, "));
+        during = Names(dir_);
+        heldMeanwhile = Slurp(dir_ / "x.csv");
+        out.Write(std::string_view("whole"));
+        return ExportResult{};
+      },
+      [] { return false; });
+  EXPECT_EQ(result.status, ExportStatus::Complete);
+  EXPECT_EQ(heldMeanwhile, "old");
+  ASSERT_EQ(during.size(), 2U);
+  EXPECT_EQ(during[0], "x.csv");
+  EXPECT_TRUE(during[1].starts_with("x.csv.part-")) << during[1];
+  EXPECT_FALSE(during[1].ends_with(".csv"));
+  EXPECT_EQ(Slurp(dir_ / "x.csv"), "new, whole");
+  EXPECT_EQ(Slurp(dir_ / "x.BAK"), "old");
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"x.BAK", "x.csv"}));
+}
+
+// Another save that puts its file in place first: its file becomes the
+// backup, as any file there would, or where a backup exists, is replaced.
+TEST_F(SaveFlow, AFilePutThereMeanwhileIsTreatedAsAnyFileThere) {
+  const Bytes bytes = RecordFile(7, 3);
+  const std::string whole = WholeCsv(bytes);
+  for (const bool backupThere : {false, true}) {
+    SCOPED_TRACE(backupThere ? "a backup there" : "no backup");
+    fs::remove(dir_ / "x.csv");
+    fs::remove(dir_ / "x.BAK");
+    if (backupThere) WriteText(dir_ / "x.BAK", "older");
+    FakeFileSystem files;
+    files.beforePutInPlace = [](const fs::path& final) { WriteText(final, "theirs"); };
+    MemoryInput in(bytes);
+    StepProgress steps;
+    const auto result = SaveRecord(files, in, kListed, dir_ / "x.csv", kCsv, steps);
+    EXPECT_EQ(result.status, ExportStatus::Complete);
+    EXPECT_EQ(Slurp(dir_ / "x.csv"), whole);
+    EXPECT_EQ(Slurp(dir_ / "x.BAK"), backupThere ? "older" : "theirs");
+    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"x.BAK", "x.csv"}));
+  }
+}
+
+// A writer that gives its file up on a stop before making it (a workbook),
+// and a stop that comes once the output is written, while it is stored: both
+// leave the name as it was.
+TEST_F(SaveFlow, AnOutputGivenUpLeavesThePreviousFile) {
+  const MemoryInput in(RecordFile(0, 1));
+  for (const bool existing : {true, false}) {
+    for (const bool whileStored : {false, true}) {
+      SCOPED_TRACE(std::string(existing ? "a file there" : "no file") +
+                   (whileStored ? ", stopped while stored" : ", given up by the writer"));
+      fs::remove(dir_ / "x.xlsx");
+      if (existing) WriteText(dir_ / "x.xlsx", "old");
+      FakeFileSystem files;
+      const ExportResult result = SaveOutput(
+          files, in, dir_ / "x.xlsx", BackupRule::AfterName,
+          [&](OutputFile& out) {
+            out.Write(std::string_view("rows that are no workbook"));
+            ExportResult written;
+            if (!whileStored) {
+              written.status = ExportStatus::Stopped;
+              written.kept = OutputKept::Previous;
+            }
+            return written;
+          },
+          [&] { return whileStored; });
+      EXPECT_EQ(result.status, ExportStatus::Stopped);
+      EXPECT_EQ(result.kept, existing ? OutputKept::Previous : OutputKept::Nothing);
+      EXPECT_EQ(StoppedMessage(result, FormatOf(SaveFormat::Workbook)),
+                existing ? "stopped before the output was made; the previous file is kept"
+                         : "stopped before the output was made; nothing was written");
+      EXPECT_EQ(files.putsInPlace, 0);
+      EXPECT_EQ(files.scratchRemoved, 1);
+      EXPECT_EQ(Names(dir_),
+                existing ? std::vector<std::string>{"x.xlsx"} : std::vector<std::string>{});
+      if (existing) {
+        EXPECT_EQ(Slurp(dir_ / "x.xlsx"), "old");
+      }
+    }
+  }
+}
+
+// Through a link, the file it names (at last) is replaced, in its own folder,
+// without a backup: the link stays a link. A link to nothing makes the file.
+TEST_F(SaveFlow, ALinkIsWrittenThrough) {
+  fs::create_directory(dir_ / "data");
+  const MemoryInput in(RecordFile(0, 1));
+  const Bytes bytes = RecordFile(0, 1);
+  for (const bool targetThere : {true, false}) {
+    SCOPED_TRACE(targetThere ? "target there" : "dangling link");
+    fs::remove(dir_ / "data" / "y.csv");
+    fs::remove(dir_ / "x.csv");
+    fs::remove(dir_ / "z.csv");
+    if (targetThere) WriteText(dir_ / "data" / "y.csv", "old");
+    fs::create_symlink("data/y.csv", dir_ / "z.csv");
+    fs::create_symlink("z.csv", dir_ / "x.csv");  // a link to a link
+    MemoryInput recording(bytes);
+    StepProgress steps;
+    const auto result =
+        SaveRecord(LocalFileSystem(), recording, kListed, dir_ / "x.csv", kCsv, steps);
+    EXPECT_EQ(result.status, ExportStatus::Complete);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "x.csv"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "z.csv"));
+    EXPECT_EQ(Slurp(dir_ / "data" / "y.csv"), WholeCsv(bytes));
+    EXPECT_EQ(Names(dir_ / "data"), std::vector<std::string>{"y.csv"});
+    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"data", "x.csv", "z.csv"}));
+  }
+}
+
+// The recording itself, by a second name or a link, and a folder: refused
+// before anything is made.
+TEST_F(SaveFlow, TheRecordingAndAFolderAreRefused) {
+  const Bytes bytes = RecordFile(0, 3);
+  WriteText(dir_ / "rec.esd", std::string(bytes.begin(), bytes.end()));
+  fs::create_hard_link(dir_ / "rec.esd", dir_ / "second.csv");
+  fs::create_symlink("rec.esd", dir_ / "link.csv");
+  fs::create_directory(dir_ / "folder.csv");
+  std::error_code error;
+  const auto recording = LocalFileSystem().OpenRead(dir_ / "rec.esd", error);
+  ASSERT_NE(recording, nullptr);
+  for (const char* name : {"rec.esd", "second.csv", "link.csv", "folder.csv"}) {
+    SCOPED_TRACE(name);
+    StepProgress steps;
+    const auto result =
+        SaveRecord(LocalFileSystem(), *recording, kListed, dir_ / name, kCsv, steps);
+    EXPECT_EQ(result.status, ExportStatus::WriteError);
+    EXPECT_EQ(result.error, std::string_view(name) == "folder.csv"
+                                ? std::make_error_code(std::errc::is_a_directory)
+                                : make_error_code(FileError::IsTheRecording));
+    EXPECT_EQ(result.kept, OutputKept::Previous);
+  }
+  EXPECT_EQ(Slurp(dir_ / "rec.esd"), std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(Names(dir_),
+            (std::vector<std::string>{"folder.csv", "link.csv", "rec.esd", "second.csv"}));
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder.csv"));
+}
+
+// Standard output sent into the recording (`>> rec.esd`): known by the file's
+// identity, refused, nothing written.
+TEST_F(SaveFlow, AStreamIntoTheRecordingIsRefused) {
+  const Bytes bytes = RecordFile(0, 3);
+  WriteText(dir_ / "rec.esd", std::string(bytes.begin(), bytes.end()));
+  std::error_code error;
+  const auto recording = LocalFileSystem().OpenRead(dir_ / "rec.esd", error);
+  ASSERT_NE(recording, nullptr);
+  class Into final : public OutputFile {
+   public:
+    explicit Into(std::optional<FileIdentity> identity) : identity_(identity) {}
+    bool Write(std::span<const char> data) override {
+      text.append(data.data(), data.size());
+      return true;
+    }
+    bool Close() override { return true; }
+    std::optional<FileIdentity> Identity() const override { return identity_; }
+    std::string text;
+
+   private:
+    std::optional<FileIdentity> identity_;
+  };
+  for (const bool same : {true, false}) {
+    Into out(same ? recording->Identity() : std::nullopt);
+    StepProgress steps;
+    const auto result = WriteToStream(*recording, out, [&](OutputFile& stream) {
+      return WriteRecord(*recording, kListed, stream, kCsv, steps);
+    });
+    EXPECT_EQ(result.status, same ? ExportStatus::WriteError : ExportStatus::Complete);
+    EXPECT_EQ(out.text.empty(), same);
+    if (same) {
+      EXPECT_EQ(result.error, FileError::IsTheRecording);
     }
   }
 }
@@ -306,11 +492,55 @@ TEST_F(SaveFlow, AReadOnlyFolderLeavesBothFilesUntouched) {
 }
 
 TEST(SaveFlowNames, BackupPath) {
-  EXPECT_EQ(BackupPath("/data/ESD_CDM.csv"), "/data/ESD_CDM.BAK");
-  EXPECT_EQ(BackupPath("/data/run.old.csv"), "/data/run.old.BAK");
-  EXPECT_EQ(BackupPath("/data/plain"), "/data/plain.BAK");
-  EXPECT_EQ(BackupPath("/data/.csv"), "/data/.BAK");
-  EXPECT_EQ(BackupPath("x.csv"), "x.BAK");
+  const auto csv = BackupRule::InPlaceOfExtension;
+  const auto after = BackupRule::AfterName;
+  EXPECT_EQ(BackupPath("/data/ESD_CDM.csv", csv), "/data/ESD_CDM.BAK");
+  EXPECT_EQ(BackupPath("/data/run.old.csv", csv), "/data/run.old.BAK");
+  EXPECT_EQ(BackupPath("/data/plain", csv), "/data/plain.BAK");
+  EXPECT_EQ(BackupPath("/data/.csv", csv), "/data/.BAK");
+  EXPECT_EQ(BackupPath("x.csv", csv), "x.BAK");
+  EXPECT_EQ(BackupPath("/data/ESD_CDM.xlsx", after), "/data/ESD_CDM.xlsx.BAK");
+  EXPECT_EQ(BackupPath("chart.png", after), "chart.png.BAK");
+}
+
+// The files of one record in every format, and a chart beside them: each
+// backup is its own, and none is picked up by a glob of the formats' endings.
+TEST(SaveFlowNames, EachFormatsBackupIsItsOwn) {
+  std::vector<std::string> backups;
+  for (const OutputFormat& format : OutputFormats()) {
+    backups.push_back(BackupPath(ProposedFileName("EMI_EIRP", format), format.backup).string());
+  }
+  backups.push_back(BackupPath("EMI_EIRP.png", kPictureBackup).string());
+  EXPECT_EQ(backups, (std::vector<std::string>{"EMI_EIRP.BAK", "EMI_EIRP.xlsx.BAK",
+                                               "EMI_EIRP_tidy.csv.BAK", "EMI_EIRP.png.BAK"}));
+  for (const std::string& backup : backups) {
+    for (const OutputFormat& format : OutputFormats()) {
+      EXPECT_FALSE(backup.ends_with("." + std::string(format.extension))) << backup;
+    }
+  }
+}
+
+// What the CLI says, and the window asks, before a save replaces a file.
+TEST_F(SaveFlow, WhatASaveWillDoIsSaid) {
+  const auto note = [&](const char* name, const OutputFormat& format) {
+    return ReplacementNote(WhatSaveDoes(LocalFileSystem(), dir_ / name, format.backup), name);
+  };
+  const OutputFormat& book = FormatOf(SaveFormat::Workbook);
+  EXPECT_EQ(note("EMI_EIRP.csv", kCsv), "");
+  WriteText(dir_ / "EMI_EIRP.csv", "old");
+  WriteText(dir_ / "EMI_EIRP.xlsx", "old");
+  EXPECT_EQ(note("EMI_EIRP.csv", kCsv),
+            "EMI_EIRP.csv will be replaced; the file there now is kept as EMI_EIRP.BAK");
+  WriteText(dir_ / "EMI_EIRP.BAK", "older");
+  EXPECT_EQ(note("EMI_EIRP.csv", kCsv),
+            "EMI_EIRP.csv will be overwritten; its older backup EMI_EIRP.BAK is kept");
+  EXPECT_EQ(note("EMI_EIRP.xlsx", book),
+            "EMI_EIRP.xlsx will be replaced; the file there now is kept as EMI_EIRP.xlsx.BAK");
+  fs::create_symlink("EMI_EIRP.csv", dir_ / "link.csv");
+  EXPECT_EQ(note("link.csv", kCsv),
+            "link.csv will be overwritten through its link: " + (dir_ / "EMI_EIRP.csv").string());
+  fs::create_symlink("/dev/null", dir_ / "null.csv");
+  EXPECT_EQ(note("null.csv", kCsv), "");
 }
 
 }  // namespace

@@ -340,7 +340,7 @@ TEST_F(WorkbookTest, SaveAllListsTheRecordsLinkedToTheirSheets) {
   EXPECT_EQ(run.status, ExportStatus::Complete);
   EXPECT_EQ(run.saved, 2U);
   EXPECT_FALSE(run.outputFailed);
-  EXPECT_EQ(testing::Slurp(dir_ / "all.BAK"), "an older workbook");
+  EXPECT_EQ(testing::Slurp(dir_ / "all.xlsx.BAK"), "an older workbook");
   const auto book = testing::ReadXlsx(target);
   ASSERT_TRUE(book);
   ASSERT_EQ(book->sheets.size(), 4U);
@@ -962,12 +962,13 @@ TEST_F(WorkbookTest, SaveAllStoppedWhileTheWorkbookIsMadeHoldsNothing) {
   }
   EXPECT_EQ(stop.making, 1) << "the whole run's progress hears of the making";
   EXPECT_EQ(run.status, ExportStatus::Stopped);
-  EXPECT_TRUE(run.outputFailed);
-  EXPECT_EQ(run.outputError, OutputOutcome::StoppedWhileMade);
+  // Given up before it was made: nothing put in place, the name as it was.
+  EXPECT_FALSE(run.outputFailed);
+  EXPECT_EQ(run.kept, OutputKept::Nothing);
   EXPECT_EQ(run.saved, 0U);
   ASSERT_EQ(run.records.size(), 2U);
   EXPECT_EQ(run.records[1].result.status, ExportStatus::Complete);
-  EXPECT_EQ(testing::Slurp(dir_ / "all.xlsx"), "");
+  EXPECT_FALSE(fs::exists(dir_ / "all.xlsx"));
   EXPECT_EQ(Listing(scratch), std::vector<std::string>{});
 }
 }  // namespace

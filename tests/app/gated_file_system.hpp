@@ -95,9 +95,23 @@ class GatedFileSystem final : public FileSystem {
   bool IsRegularFile(const std::filesystem::path& path) override {
     return LocalFileSystem().IsRegularFile(path);
   }
-  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to,
-              std::error_code& error) override {
-    return LocalFileSystem().Rename(from, to, error);
+  OutputPlace PlaceOf(const std::filesystem::path& name) override {
+    return LocalFileSystem().PlaceOf(name);
+  }
+  std::unique_ptr<OutputFile> CreateScratch(const std::filesystem::path& final,
+                                            std::filesystem::path& scratch,
+                                            std::error_code& error) override {
+    // Writes into a file's scratch file are writes to that file.
+    auto file = LocalFileSystem().CreateScratch(final, scratch, error);
+    if (file == nullptr) return nullptr;
+    return std::make_unique<GatedOutput>(std::move(file), *this, final);
+  }
+  bool PutInPlace(const std::filesystem::path& scratch, const std::filesystem::path& final,
+                  const std::filesystem::path& backup, std::error_code& error) override {
+    return LocalFileSystem().PutInPlace(scratch, final, backup, error);
+  }
+  void RemoveScratch(const std::filesystem::path& scratch) override {
+    LocalFileSystem().RemoveScratch(scratch);
   }
 
  private:

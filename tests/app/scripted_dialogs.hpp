@@ -37,6 +37,7 @@ class ScriptedDialogs final : public Dialogs {
   // is given), or nothing: cancel.
   std::deque<std::optional<ChartPicture>> chartAnswers;
   std::deque<bool> yesNoAnswers;
+  std::deque<bool> replaceAnswers;  // none left: Yes, as a user who confirms
 
   int openQuestions = 0;
   QStringList openFolders;                              // one per open question
@@ -50,6 +51,7 @@ class ScriptedDialogs final : public Dialogs {
   QStringList folderFolders;                 // one per folder question
   std::vector<ChartPicture> proposedCharts;  // one per picture question
   QStringList questions;                     // the yes-or-no questions
+  QStringList replaceQuestions;
   std::vector<ShownMessage> messages;
 
   std::optional<QString> AskOpenPath(QWidget*, const QString& folder) override {
@@ -100,6 +102,13 @@ class ScriptedDialogs final : public Dialogs {
     if (yesNoAnswers.empty()) return false;
     const bool yes = yesNoAnswers.front();
     yesNoAnswers.pop_front();
+    return yes;
+  }
+  bool AskReplace(QWidget*, const QString& question) override {
+    replaceQuestions.append(question);
+    if (replaceAnswers.empty()) return true;
+    const bool yes = replaceAnswers.front();
+    replaceAnswers.pop_front();
     return yes;
   }
   void ShowMessage(QWidget*, const QString& text, MessageIcon icon) override {

@@ -414,12 +414,14 @@ void PreviewAndSaveAllTest::saveAllAsksOnceBeforeReplacing() {
   QCOMPARE(saved.value(QStringLiteral("00002_RF.csv")), ExpectedCsv(demo_, 1));
   QVERIFY(dialogs_->messages.empty());
 
-  // Now all of them are there; an empty folder is not asked about.
+  // Now all of them are there, two with their older backup, which stays
+  // while they are overwritten; an empty folder is not asked about.
   dialogs_->folderAnswers.push_back(folder);
   Trigger("FileSaveAll1");  // no answer left: No
   QCOMPARE(dialogs_->questions.last(),
            QStringLiteral("All 14 files to be saved already exist in %1.\n"
-                          "Replace them? (Each old file is kept as its .BAK.)")
+                          "Replace them? (2 of them are overwritten, their older .BAK kept; "
+                          "each other old file is kept as its .BAK.)")
                .arg(folder));
   QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("00014_ESD_CDM.BAK"))));
   for (const QString& name : QDir(folder).entryList({QStringLiteral("0*.csv")}, QDir::Files)) {

@@ -31,6 +31,7 @@
 #include "app/save_formats.hpp"
 #include "app/sdi_main.hpp"
 #include "export/output_format.hpp"
+#include "export/save_flow.hpp"
 #include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
 #include "recording/layout.hpp"
@@ -144,6 +145,7 @@ class SaveFormatsTest final : public QObject {
   void typedEndingChoosesTheFormat();
   void windowSavesTheFormatOfTheTypedName();
   void saveAllQuestionAnswersTheFormatChosen();
+  void saveSaysWhatBecomesOfTheFileThere();
 
  private:
   QAction* Action(const char* name) const {
@@ -237,7 +239,14 @@ void SaveFormatsTest::eachFormatSavesWhatExportSaves() {
   Save(row, out, format);
   QVERIFY(dialogs_->messages.empty());
   QCOMPARE(Notice(), notice);
-  QCOMPARE(ReadFile(dir_->filePath(QStringLiteral("out.BAK"))), QByteArray("old"));
+  // Each format's backup is its own: out.BAK, out.xlsx.BAK, out.csv.BAK (tidy).
+  const QString backup = QString::fromStdString(
+      korvan::BackupPath(out.toStdString(), korvan::FormatOf(format).backup).string());
+  QCOMPARE(QFileInfo(backup).fileName(), format == SaveFormat::Csv ? QStringLiteral("out.BAK")
+                                         : format == SaveFormat::Workbook
+                                             ? QStringLiteral("out.xlsx.BAK")
+                                             : QStringLiteral("out.csv.BAK"));
+  QCOMPARE(ReadFile(backup), QByteArray("old"));
 
   const QString command = dir_->filePath(QStringLiteral("command.") + Ending(format));
   QVERIFY(Convert({QStringLiteral("export"), recording, QStringLiteral("-r"),
@@ -446,8 +455,8 @@ void SaveFormatsTest::stoppedWorkbookKeepsItsRowsAndSaysSo() {
   const QString events =
       QStringLiteral("%1 of 200,000 events").arg(QLocale(QLocale::English).toString(saved));
   if (all) {
-    QCOMPARE(Notice(), QStringLiteral("Stopped: 0 of 2 records saved in long.xlsx; it holds %1 of "
-                                      "record 1")
+    QCOMPARE(Notice(), QStringLiteral("Stopped: 0 of 2 records saved in long.xlsx; it is partial: "
+                                      "%1 of record 1")
                            .arg(events));
     QCOMPARE(dialogs_->messages,
              (std::vector<ShownMessage>{
@@ -456,8 +465,8 @@ void SaveFormatsTest::stoppedWorkbookKeepsItsRowsAndSaysSo() {
                       .arg(out, events),
                   MessageIcon::Warning}}));
   } else {
-    QCOMPARE(Notice(),
-             QStringLiteral("Stopped: %1 saved in %2").arg(events, QFileInfo(out).fileName()));
+    QCOMPARE(Notice(), QStringLiteral("Stopped: %1 saved in %2; the file is partial")
+                           .arg(events, QFileInfo(out).fileName()));
     QVERIFY(dialogs_->messages.empty());
   }
 }
@@ -635,6 +644,43 @@ void SaveFormatsTest::saveAllQuestionAnswersTheFormatChosen() {
   answer(false);
   QCOMPARE(dialogs.AskSaveAllFormat(nullptr, formats, SaveFormat::Tidy), std::nullopt);
   QCOMPARE(checked, expected.last());
+}
+
+// A save over a file says first what becomes of it, truthfully also where its
+// older backup is there, each format's backup its own; No writes nothing.
+void SaveFormatsTest::saveSaysWhatBecomesOfTheFileThere() {
+  Open(Demo());
+  const QString csv = dir_->filePath(QStringLiteral("EMI_EIRP.csv"));
+  Save(3, csv, SaveFormat::Csv);
+  QVERIFY2(dialogs_->replaceQuestions.isEmpty(), "nothing there: nothing to ask");
+  Save(3, csv, SaveFormat::Csv);
+  QCOMPARE(dialogs_->replaceQuestions,
+           QStringList{QStringLiteral("EMI_EIRP.csv will be replaced; the file there now is kept "
+                                      "as EMI_EIRP.BAK.\nReplace it?")});
+  Save(3, csv, SaveFormat::Csv);
+  QCOMPARE(dialogs_->replaceQuestions.last(),
+           QStringLiteral("EMI_EIRP.csv will be overwritten; its older backup EMI_EIRP.BAK is "
+                          "kept.\nReplace it?"));
+  // The tidy CSV of the same record beside it has a backup of its own.
+  const QString tidy = dir_->filePath(QStringLiteral("EMI_EIRP_tidy.csv"));
+  Save(3, tidy, SaveFormat::Tidy);
+  Save(3, tidy, SaveFormat::Tidy);
+  QCOMPARE(dialogs_->replaceQuestions.last(),
+           QStringLiteral("EMI_EIRP_tidy.csv will be replaced; the file there now is kept as "
+                          "EMI_EIRP_tidy.csv.BAK.\nReplace it?"));
+
+  // No: nothing is written, nothing renamed.
+  const QStringList names = QDir(dir_->path()).entryList(QDir::Files);
+  QCOMPARE(names, (QStringList{QStringLiteral("demo.esd"), QStringLiteral("EMI_EIRP.BAK"),
+                               QStringLiteral("EMI_EIRP.csv"), QStringLiteral("EMI_EIRP_tidy.csv"),
+                               QStringLiteral("EMI_EIRP_tidy.csv.BAK")}));
+  QVERIFY(WriteFile(csv, std::vector<std::uint8_t>{'m', 'i', 'n', 'e'}) == csv);
+  dialogs_->replaceAnswers.push_back(false);
+  Save(3, csv, SaveFormat::Csv);
+  QCOMPARE(dialogs_->replaceQuestions.size(), 4);
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), names);
+  QCOMPARE(ReadFile(csv), QByteArray("mine"));
+  QVERIFY(window_->State() == korvan::app::WindowState::Listed);
 }
 
 KORVAN_GUI_TEST_MAIN(SaveFormatsTest)

@@ -157,6 +157,7 @@ class WorkerFlowsTest final : public QObject {
   void previewReadFailureShowsWhatWasRead();
   void closingTheMainWindowStopsTheOperation_data();
   void closingTheMainWindowStopsTheOperation();
+  void quittingDuringASaveAsksFirst();
   void windowDestroyedDuringAnOperationWaitsForTheWorker();
 
  private:
@@ -453,7 +454,8 @@ void WorkerFlowsTest::stoppedSaveKeepsCompleteLinesAndSaysSo_data() {
   QTest::addColumn<bool>("stops");
   QTest::newRow("at the first entries") << qint64{0} << true;
   QTest::newRow("half way") << qint64{kLongEvents / 2} << true;
-  // Its last read comes after the last poll: the stop comes too late.
+  // Its last read comes after the last poll of the walk: the stop is seen once
+  // the file is written whole and stored, and it is not put in place.
   QTest::newRow("at the last entries") << qint64{kLongEvents - 1} << false;
 }
 
@@ -482,17 +484,19 @@ void WorkerFlowsTest::stoppedSaveKeepsCompleteLinesAndSaysSo() {
   Settle();
 
   QVERIFY(dialogs_->messages.empty());
-  const QByteArray csv = ReadFile(out);
-  QVERIFY(csv.endsWith("\r\n"));
-  QVERIFY(longCsv_.startsWith(csv));
-  const qsizetype lines = EventLines(csv);
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files),
+           stops ? QStringList{QStringLiteral("long.csv")} : QStringList{});
   if (stops) {
+    const QByteArray csv = ReadFile(out);
+    QVERIFY(csv.endsWith("\r\n"));
+    QVERIFY(longCsv_.startsWith(csv));
+    const qsizetype lines = EventLines(csv);
     QVERIFY2(lines > holdAt && lines < kLongEvents, qPrintable(QString::number(lines)));
-    QCOMPARE(Notice(), QStringLiteral("Stopped: %1 of 1,000,000 events saved in long.csv")
+    QCOMPARE(Notice(), QStringLiteral(
+                           "Stopped: %1 of 1,000,000 events saved in long.csv; the file is partial")
                            .arg(QLocale(QLocale::English).toString(lines)));
   } else {
-    QCOMPARE(csv, longCsv_);
-    QCOMPARE(Notice(), QStringLiteral("Saved 1,000,000 events in long.csv"));
+    QCOMPARE(Notice(), QStringLiteral("Stopped: long.csv was not saved"));
   }
   EXPECT_IDLE();
   QVERIFY(Action("FileSave1")->isEnabled());
@@ -507,13 +511,15 @@ void WorkerFlowsTest::saveReadFailureKeepsTheLinesBeforeIt() {
   Settle();
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{
-               {QStringLiteral("Disk read error!\n%1: Input/output error").arg(long_),
+               {QStringLiteral("Disk read error!\n%1: Input/output error\n"
+                               "long.csv: the output is partial: it holds 300000 of 1000000 events")
+                    .arg(long_),
                 MessageIcon::Error}}));
   const QByteArray csv = ReadFile(out);
   QCOMPARE(EventLines(csv), qsizetype{300'000});
   QVERIFY(longCsv_.startsWith(csv));
-  QCOMPARE(Notice(), QStringLiteral(
-                         "Stopped by a read error: 300,000 of 1,000,000 events saved in long.csv"));
+  QCOMPARE(Notice(), QStringLiteral("Stopped by a read error: 300,000 of 1,000,000 events saved "
+                                    "in long.csv; the file is partial"));
   EXPECT_IDLE();
 }
 
@@ -637,7 +643,7 @@ void WorkerFlowsTest::stoppedSaveAllNamesTheFilesKept() {
     const QString events = QStringLiteral("%1 of 300,000 events")
                                .arg(QLocale(QLocale::English).toString(EventLines(csv)));
     QVERIFY(EventLines(csv) < kAllEvents);
-    notice += QStringLiteral("; %1 holds %2").arg(files.last(), events);
+    notice += QStringLiteral("; %1 is partial: %2").arg(files.last(), events);
     message += QStringLiteral("%1 is partial: %2 saved.").arg(files.last(), events);
   } else {
     message += QStringLiteral("No file is partial.");
@@ -749,6 +755,9 @@ void WorkerFlowsTest::closingTheMainWindowStopsTheOperation() {
     }
   }
 
+  // A save asks first whether to stop with its file partial: Yes.
+  const bool saving = operation == QLatin1String("save") || operation == QLatin1String("Save All");
+  if (saving) dialogs_->yesNoAnswers.push_back(true);
   bool closed = false;
   bool goneAtOnce = false;
   const int status = RunApplication([&] {
@@ -771,6 +780,14 @@ void WorkerFlowsTest::closingTheMainWindowStopsTheOperation() {
   QVERIFY2(closed, "the operation ended before the main window could be closed");
   QCOMPARE(status, 0);
   QVERIFY(goneAtOnce);
+  const QString saved = operation == QLatin1String("save") ? QStringLiteral("long.csv")
+                                                           : QDir::toNativeSeparators(folder);
+  QCOMPARE(
+      dialogs_->questions,
+      saving
+          ? QStringList{QStringLiteral("Saving %1 is not finished. Stop and keep the part written?")
+                            .arg(saved)}
+          : QStringList{});
   QVERIFY(!window_->isVisible());
   // The application ends without a word about what was given up.
   QVERIFY(dialogs_->messages.empty());
@@ -790,6 +807,32 @@ void WorkerFlowsTest::closingTheMainWindowStopsTheOperation() {
     QVERIFY(allCsv_[1].startsWith(partial));
     QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("00003_ESD_HBM.csv"))));
   }
+}
+
+// Closing the main window during a save asks first; No lets the save go on
+// to its end, whole, and the window stays. Once it has ended, no question.
+void WorkerFlowsTest::quittingDuringASaveAsksFirst() {
+  Open(long_);
+  const QString out = dir_->filePath(QStringLiteral("long.csv"));
+  files_.HoldAt(Starting(kEntriesAt + 8 * (kLongEvents / 2)));
+  StartSave(0, out);
+  QVERIFY(files_.WaitUntilHeld());
+  dialogs_->yesNoAnswers.push_back(false);
+  window_->close();
+  QCOMPARE(dialogs_->questions,
+           QStringList{
+               QStringLiteral("Saving long.csv is not finished. Stop and keep the part written?")});
+  QVERIFY(window_->isVisible());
+  TProgressForm* form = window_->RecordingWindow();
+  QVERIFY(form != nullptr && form->isVisible());
+  files_.Release();
+  Settle();
+  QCOMPARE(ReadFile(out), longCsv_);
+  QCOMPARE(Notice(), QStringLiteral("Saved 1,000,000 events in long.csv"));
+  EXPECT_IDLE();
+  window_->close();
+  QCOMPARE(dialogs_->questions.size(), 1);
+  QVERIFY(!window_->isVisible());
 }
 
 // The application's end without the main window's close (its message loop

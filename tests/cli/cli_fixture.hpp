@@ -33,6 +33,9 @@ struct SystemWords {
 inline constexpr SystemWords kNoSuchFile{"No such file or directory", "File not found"};
 inline constexpr SystemWords kNoSuchFolder{"No such file or directory", "Path not found"};
 inline constexpr SystemWords kNoSpace{"No space left on device", "Disk full"};
+// A name with a control character is no name at all on Windows.
+inline constexpr SystemWords kNoSuchFileNamedSo{"No such file or directory", "Invalid name"};
+inline constexpr SystemWords kNoSuchFolderNamedSo{"No such file or directory", "Invalid name"};
 
 inline std::string Words(const SystemWords& words) {
   return std::string(kUnderWine ? words.wine : words.linux);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -90,12 +91,18 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
   FileActions actions;
   Check(posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0), "stdin");
   int pipeEnds[2] = {-1, -1};
-  if (options.whileRunning) {
+  int goneEnds[2] = {-1, -1};
+  if (options.stdoutReaderGone) {
+    Check(::pipe2(goneEnds, O_CLOEXEC), "pipe");
+    ::close(goneEnds[0]);
+    Check(posix_spawn_file_actions_adddup2(actions.get(), goneEnds[1], 1), "stdout pipe");
+  } else if (options.whileRunning) {
     Check(::pipe2(pipeEnds, O_CLOEXEC), "pipe");
     Check(posix_spawn_file_actions_adddup2(actions.get(), pipeEnds[1], 1), "stdout pipe");
   } else {
-    Check(posix_spawn_file_actions_addopen(actions.get(), 1, outPath.c_str(),
-                                           O_WRONLY | O_CREAT | O_TRUNC, 0644),
+    Check(posix_spawn_file_actions_addopen(
+              actions.get(), 1, outPath.c_str(),
+              O_WRONLY | O_CREAT | (options.stdoutAppends ? O_APPEND : O_TRUNC), 0644),
           "stdout");
   }
   Terminal terminal;
@@ -109,15 +116,30 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
   }
   Check(posix_spawn_file_actions_addchdir_np(actions.get(), options.cwd.c_str()), "chdir");
 
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (options.tmpdir.empty() || !std::string_view(*e).starts_with("TMPDIR=")) {
+      environment.emplace_back(*e);
+    }
+  }
+  if (!options.tmpdir.empty()) environment.push_back("TMPDIR=" + options.tmpdir.string());
+  std::vector<char*> env;
+  for (auto& e : environment) env.push_back(e.data());
+  env.push_back(nullptr);
+
   pid_t pid = 0;
-  Check(posix_spawn(&pid, argv[0].c_str(), actions.get(), nullptr, raw.data(), environ), "spawn");
+  Check(posix_spawn(&pid, argv[0].c_str(), actions.get(), nullptr, raw.data(), env.data()),
+        "spawn");
 
   RunResult result;
-  if (options.whileRunning) {
+  if (options.stdoutReaderGone) ::close(goneEnds[1]);
+  if (options.whileRunning && !options.stdoutReaderGone) {
     ::close(pipeEnds[1]);
     result.out = options.whileRunning(pipeEnds[0], pid);
-    result.out += Drain(pipeEnds[0]);
-    ::close(pipeEnds[0]);
+    if (::fcntl(pipeEnds[0], F_GETFD) != -1) {
+      result.out += Drain(pipeEnds[0]);
+      ::close(pipeEnds[0]);
+    }
   }
   if (options.stderrTerminal) {
     // posix_spawn returns once the child has run its file actions.
@@ -129,7 +151,9 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -WTERMSIG(wstatus);
-  if (options.stdoutTarget.empty() && !options.whileRunning) result.out = Slurp(outPath);
+  if (options.stdoutTarget.empty() && !options.whileRunning && !options.stdoutReaderGone) {
+    result.out = Slurp(outPath);
+  }
   if (!options.stderrTerminal) result.err = Slurp(errPath);
   return result;
 }

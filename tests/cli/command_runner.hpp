@@ -21,9 +21,12 @@ struct RunOptions {
   std::filesystem::path scratch;       // where the streams are caught
   bool stderrTerminal = false;         // standard error on a pseudo-terminal
   std::filesystem::path stdoutTarget;  // instead of a capture file (e.g. /dev/full)
+  bool stdoutAppends = false;          // stdoutTarget opened to append (`>>`), not emptied
+  std::filesystem::path tmpdir;        // the child's TMPDIR, where set
+  bool stdoutReaderGone = false;       // standard output a pipe whose reader has gone
   // When set, standard output is a pipe: this runs while the child does, with
   // the pipe's read end and the child's id, and gives back what it read; the
-  // rest is read after it.
+  // rest is read after it, unless it closed the read end (a reader gone).
   std::function<std::string(int out, pid_t child)> whileRunning;
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,78 @@ TEST_F(CliTest, VersionAndHelpGoToStandardOutput) {
   EXPECT_EQ(exportHelp.status, 0);
   EXPECT_NE(exportHelp.out.find("NNNNN_<mode>.csv"), std::string::npos);
   EXPECT_NE(exportHelp.out.find("  7  a record ends before its last event"), std::string::npos);
+}
+
+// Standard output that cannot take the text is an error for every command,
+// --help and --version too: said on a full device, said by the exit status
+// alone to a reader that has gone (no SIGPIPE death). Sent into the recording
+// itself, nothing is written.
+TEST_F(CliTest, StandardOutputThatFailsIsAnErrorForEveryCommand) {
+  const auto demo = build::DemoRecording();
+  const auto path = Write("demo.esd", demo).string();
+  const std::vector<std::vector<std::string>> commands{
+      {"--help"},
+      {"--version"},
+      {"export", "--help"},
+      {"list", path},
+      {"list", path, "--raw"},
+      {"export", path, "-o", "-"},
+      {"export", path, "-a", "-f", "tidy", "-o", "-"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args.back());
+    if (!kUnderWine) {
+      RunOptions full;
+      full.stdoutTarget = "/dev/full";
+      const auto r = Run(args, full);
+      EXPECT_EQ(r.status, 6);
+      EXPECT_EQ(r.err,
+                "korvan-convert: standard output: Error File Write (" + Words(kNoSpace) + ")\n");
+
+      RunOptions gone;
+      gone.stdoutReaderGone = true;
+      const auto quiet = Run(args, gone);
+      EXPECT_EQ(quiet.status, 6) << "a reader gone is a write error";
+      EXPECT_EQ(quiet.err, "");
+    }
+    if (args[0] == "--help" || args[0] == "--version" || args.back() == "--help" || kUnderWine) {
+      continue;
+    }
+    RunOptions into;
+    into.stdoutTarget = path;
+    into.stdoutAppends = true;
+    const auto r = Run(args, into);
+    EXPECT_EQ(r.status, 6);
+    EXPECT_EQ(r.err, "korvan-convert: -: standard output is the recording itself\n");
+    EXPECT_TRUE(Read(path) == std::string(demo.begin(), demo.end())) << "the recording changed";
+  }
+}
+
+// A name's control characters (escape sequences, line ends, C1 controls,
+// bytes that are no UTF-8) are shown escaped, never sent to the terminal.
+TEST_F(CliTest, NamesInMessagesHaveTheirControlCharactersEscaped) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"red\x1b[31m.esd", "red\\x1B[31m.esd"},
+      {"two\nlines.esd", "two\\x0Alines.esd"},
+      {"c1\xc2\x9b"
+       "2J.esd",
+       "c1\\xC2\\x9B2J.esd"},
+      {"latin\xb5.esd", "latin\\xB5.esd"},
+      {"\xc2\xb5V and \xe2\x82\xac.esd", "\xc2\xb5V and \xe2\x82\xac.esd"},  // UTF-8 as it is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    if (kUnderWine && c.name.starts_with("latin")) continue;  // Wine makes a character of it
+    const auto r = Run({"list", c.name});
+    EXPECT_EQ(r.status, 2);
+    const bool control = std::any_of(c.name.begin(), c.name.end(),
+                                     [](char b) { return static_cast<unsigned char>(b) < 0x20; });
+    EXPECT_EQ(r.err, "korvan-convert: " + c.shown + ": Error File Read (" +
+                         Words(control ? kNoSuchFileNamedSo : kNoSuchFile) + ")\n");
+  }
 }
 
 TEST_F(CliTest, BadCommandLinesAreUsageErrors) {

@@ -70,7 +70,8 @@ TEST_F(DropTest, EachRecordingIntoOneFileBesideIt) {
   ExpectEveryRecord(Beside(other));
   // Again: the first files become their backups.
   EXPECT_EQ(Run({"demo.esd"}).status, 0);
-  EXPECT_TRUE(fs::exists(work_ / Beside("demo.esd").replace_extension(".BAK")));
+  const fs::path first = work_ / Beside("demo.esd");
+  EXPECT_TRUE(fs::exists(first.parent_path() / (first.filename().string() + ".BAK")));
 }
 
 TEST_F(DropTest, AFailureIsReportedAndTheNextRecordingFollows) {

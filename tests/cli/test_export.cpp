@@ -290,7 +290,7 @@ TEST_F(ExportTest, AnInterruptKeepsTheCompleteLines) {
   EXPECT_TRUE(r.out.ends_with("\r\n")) << "whole lines only";
   const auto lines = std::count(r.out.begin(), r.out.end(), '\n') - 2;
   EXPECT_EQ(r.err, "korvan-convert: standard output: stopped after " + std::to_string(lines) +
-                       " of 2000000 event lines\n");
+                       " of 2000000 event lines; the output is partial\n");
 }
 
 TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
@@ -380,7 +380,7 @@ TEST_F(ExportTest, DevicesFifosAndLinksAreWrittenAndNotRenamed) {
             "korvan-convert: " + full.string() + ": Error File Write (" + Words(kNoSpace) + ")\n");
   for (const auto& device : {null, full}) {
     EXPECT_TRUE(fs::is_character_file(device)) << device;
-    EXPECT_FALSE(fs::exists(BackupPath(device))) << device;
+    EXPECT_FALSE(fs::exists(BackupPath(device, BackupRule::InPlaceOfExtension))) << device;
   }
   noBackups();
 }

@@ -117,9 +117,13 @@ TEST_F(FormatsTest, EveryRecordIntoOneTidyFile) {
 
   EXPECT_EQ(Run({"export", demoPath_, "--all", "--format", "tidy", "-o", "all.csv"}).status, 0);
   EXPECT_EQ(Read(work_ / "all.csv"), all);
-  // Again: the first becomes its backup.
-  EXPECT_EQ(Run({"export", demoPath_, "-a", "-f", "tidy", "-o", "all.csv"}).status, 0);
-  EXPECT_EQ(Read(work_ / "all.BAK"), all);
+  // Again: the first becomes its backup, named as the tidy CSV's backups are.
+  const auto again = Run({"export", demoPath_, "-a", "-f", "tidy", "-o", "all.csv"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(
+      again.err,
+      "korvan-convert: all.csv will be replaced; the file there now is kept as all.csv.BAK\n");
+  EXPECT_EQ(Read(work_ / "all.csv.BAK"), all);
   // Named after the recording, in the current folder or in a folder.
   EXPECT_EQ(Run({"export", demoPath_, "--all", "--format", "tidy"}).status, 0);
   EXPECT_EQ(Read(work_ / "demo_tidy.csv"), all);
@@ -255,7 +259,7 @@ TEST_F(FormatsTest, AnInterruptKeepsTheWholeRows) {
   EXPECT_TRUE(r.out.ends_with("\r\n")) << "whole rows only";
   const auto rows = std::count(r.out.begin(), r.out.end(), '\n') - 1;
   EXPECT_EQ(r.err, "korvan-convert: standard output: stopped after " + std::to_string(rows) +
-                       " of 2000000 events; their rows are kept\n");
+                       " of 2000000 events; the output is partial: their rows are kept\n");
 }
 
 TEST_F(FormatsTest, AnInterruptedWorkbookIsMadeOfItsRows) {
@@ -264,10 +268,16 @@ TEST_F(FormatsTest, AnInterruptedWorkbookIsMadeOfItsRows) {
   const auto path = Write("long.esd", LongRecord(kEvents)).string();
   const fs::path book = work_ / "long.xlsx";
   RunOptions options;
-  options.whileRunning = [&book](int, pid_t child) {
-    // Once the save has created the file, well before the last of its rows.
+  options.whileRunning = [this](int, pid_t child) {
+    // Once the save has begun its file (a scratch file beside the workbook),
+    // well before the last of its rows.
+    const auto begun = [this] {
+      const auto names = Names(work_);
+      return std::any_of(names.begin(), names.end(),
+                         [](const std::string& n) { return n.starts_with("long.xlsx.part-"); });
+    };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(book) && std::chrono::steady_clock::now() < until) {
+    while (!begun() && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -284,8 +294,11 @@ TEST_F(FormatsTest, AnInterruptedWorkbookIsMadeOfItsRows) {
   const std::size_t events = rows.size() - 2;
   EXPECT_LT(events, kEvents);
   EXPECT_EQ(rows.back().At("A")->value, std::to_string(events)) << "every row up to the stop";
-  EXPECT_EQ(r.err, "korvan-convert: long.xlsx: stopped after " + std::to_string(events) +
-                       " of 2000000 events; the workbook holds their rows\n");
+  EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd", "long.esd", "long.xlsx"}))
+      << "no scratch file";
+  EXPECT_EQ(r.err,
+            "korvan-convert: long.xlsx: stopped after " + std::to_string(events) +
+                " of 2000000 events; the output is partial: the workbook holds their rows\n");
 }
 
 }  // namespace

@@ -147,6 +147,39 @@ TEST_F(PlotTest, FailuresNameTheirFileAndReason) {
   EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd"}));
 }
 
+// The PNG appears whole as every export's output does: an existing picture
+// becomes its own backup, chart.png.BAK, which an older one stays as; the
+// recording is never written, not through standard output either.
+TEST_F(PlotTest, AnExistingPictureIsKeptAsItsBackup) {
+  const auto first = Run({"plot", demoPath_, "-r", "4", "-o", "chart.png"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string drawn = Read(work_ / "chart.png");
+  const auto second = Run({"plot", demoPath_, "-r", "5", "-o", "chart.png"});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.err,
+            "korvan-convert: chart.png will be replaced; the file there now is kept as "
+            "chart.png.BAK\n");
+  EXPECT_EQ(Read(work_ / "chart.png.BAK"), drawn);
+  EXPECT_NE(Read(work_ / "chart.png"), drawn);
+  EXPECT_FALSE(Png(Read(work_ / "chart.png")).isNull());
+  const auto third = Run({"plot", demoPath_, "-r", "6", "-o", "chart.png"});
+  EXPECT_EQ(third.status, 0);
+  EXPECT_EQ(third.err,
+            "korvan-convert: chart.png will be overwritten; its older backup chart.png.BAK is "
+            "kept\n");
+  EXPECT_EQ(Read(work_ / "chart.png.BAK"), drawn);
+  EXPECT_EQ(Names(work_), (std::vector<std::string>{"chart.png", "chart.png.BAK", "demo.esd"}));
+
+  RunOptions into;
+  into.stdoutTarget = demoPath_;
+  into.stdoutAppends = true;
+  const auto appended = Run({"plot", demoPath_, "-o", "-"}, into);
+  EXPECT_EQ(appended.status, 6);
+  EXPECT_EQ(appended.err, "korvan-convert: -: standard output is the recording itself\n");
+  const auto demo = build::DemoRecording();
+  EXPECT_TRUE(Read(demoPath_) == std::string(demo.begin(), demo.end()));
+}
+
 TEST_F(PlotTest, ARecordCutShortIsDrawnAndReported) {
   Recording file;
   const Record cdm = CutShortCdm();

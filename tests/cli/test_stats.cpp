@@ -195,7 +195,7 @@ TEST_F(CliTest, StatsReportAsExportDoes) {
   // An existing output is kept as its backup.
   Write("s.csv", {'o', 'l', 'd'});
   EXPECT_EQ(Run({"stats", path, "-o", "s.csv"}).status, 7);
-  EXPECT_EQ(Read(work_ / "s.BAK"), "old");
+  EXPECT_EQ(Read(work_ / "s.csv.BAK"), "old");
   EXPECT_TRUE(Read(work_ / "s.csv").starts_with(std::string(kStatisticsCsvHeader)));
 }
 

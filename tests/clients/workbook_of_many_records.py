@@ -5,7 +5,7 @@ as the fixed CSV has them, each record's index line linked to its first row.
 Then the same export into a temporary folder that fills up, and one stopped by
 SIGINT while the workbook is being made: each says why it ended in the tool's
 own words (none of the library's lines), and leaves the temporary folder
-empty; the stopped one writes nothing and keeps the earlier workbook.
+empty; the stopped one writes nothing and leaves the earlier workbook in place.
 
   workbook_of_many_records.py KORVAN_CONVERT MANY_RECORDS_TOOL WORK
 
@@ -26,7 +26,7 @@ from clients import check, fixed_csvs, fresh, printed, run
 
 RECORDS = 25000
 OPEN_FILES = 1024
-STOPPED = "stopped while the workbook was being made; nothing written"
+STOPPED = "stopped before the output was made; the previous file is kept"
 EPOCH = datetime.datetime(1899, 12, 31)  # openpyxl's day 1, for the days it reads back
 
 
@@ -236,12 +236,16 @@ def main():
     status = process.wait()
     errors = read(stopped_errors).decode(errors="replace")
     check(status == 8, f"stopped: status {status}: {notices_only(errors.encode())}")
-    check(notices_only(errors.encode()) == [f"korvan-convert: {stopped}: {STOPPED}"],
+    check(notices_only(errors.encode()) ==
+          [f"korvan-convert: {stopped} will be replaced; the file there now is kept as "
+           f"{os.path.basename(stopped)}.BAK",
+           f"korvan-convert: {stopped}: {STOPPED}"],
           f"stopped: {notices_only(errors.encode())}")
     check(library_lines(errors) == [], "the library's lines shown")
-    check(os.path.getsize(stopped) == 0, "something written to the stopped workbook")
-    with open(os.path.splitext(stopped)[0] + ".BAK", encoding="utf-8") as f:
+    # The name holds what it held: nothing was put in place, nothing renamed.
+    with open(stopped, encoding="utf-8") as f:
         check(f.read() == "the workbook before", "the earlier workbook not kept")
+    check(not os.path.exists(stopped + ".BAK"), "a backup made of a workbook never written")
     check(os.listdir(tmpdir) == [], f"left in TMPDIR after the stop: {os.listdir(tmpdir)}")
     print("a full temporary folder and a stop while the workbook is made leave it empty")
 

@@ -1,9 +1,12 @@
 // The real file system with chosen steps of the save flow made to fail, each
-// with a reason of its own: the rename to the backup, the create (of every
-// file, or of one name), the writes from one on, and the close.
+// with a reason of its own: the create (of every file, or of one name; a
+// scratch file counts as its final name's), the writes from one on, the close
+// and the putting in place; and a hook that runs just before a scratch file is
+// put in place (another save's, say).
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -52,35 +55,58 @@ class FakeFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> Create(const std::filesystem::path& p,
                                      std::error_code& error) override {
     ++creates;
-    if (failCreate || (!refusedName.empty() && p.filename() == refusedName)) {
-      error = std::make_error_code(std::errc::permission_denied);
-      return nullptr;
-    }
-    auto out = LocalFileSystem().Create(p, error);
-    if (out == nullptr || (failWriteFrom < 0 && !failClose)) return out;
-    return std::make_unique<FaultyFileOutput>(std::move(out), failWriteFrom, failClose);
+    if (Refused(p, error)) return nullptr;
+    return Spoilt(LocalFileSystem().Create(p, error));
   }
   bool Exists(const std::filesystem::path& p) override { return LocalFileSystem().Exists(p); }
   bool IsRegularFile(const std::filesystem::path& p) override {
     return LocalFileSystem().IsRegularFile(p);
   }
-  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to,
-              std::error_code& error) override {
-    ++renames;
-    if (failRename) {
+  OutputPlace PlaceOf(const std::filesystem::path& name) override {
+    return LocalFileSystem().PlaceOf(name);
+  }
+  std::unique_ptr<OutputFile> CreateScratch(const std::filesystem::path& final,
+                                            std::filesystem::path& scratch,
+                                            std::error_code& error) override {
+    ++creates;
+    if (Refused(final, error)) return nullptr;
+    return Spoilt(LocalFileSystem().CreateScratch(final, scratch, error));
+  }
+  bool PutInPlace(const std::filesystem::path& scratch, const std::filesystem::path& final,
+                  const std::filesystem::path& backup, std::error_code& error) override {
+    ++putsInPlace;
+    if (beforePutInPlace) beforePutInPlace(final);
+    if (failPutInPlace) {
       error = std::make_error_code(std::errc::read_only_file_system);
       return false;
     }
-    return LocalFileSystem().Rename(from, to, error);
+    return LocalFileSystem().PutInPlace(scratch, final, backup, error);
+  }
+  void RemoveScratch(const std::filesystem::path& scratch) override {
+    ++scratchRemoved;
+    LocalFileSystem().RemoveScratch(scratch);
   }
 
-  bool failRename = false;  // EROFS
-  bool failCreate = false;  // EACCES, for every file
-  std::string refusedName;  // EACCES, for the file of this name only
-  int failWriteFrom = -1;   // ENOSPC from this write on (counted from 0)
-  bool failClose = false;   // EIO, once the data went out
+  bool failCreate = false;      // EACCES, for every file
+  std::string refusedName;      // EACCES, for the file of this name only
+  int failWriteFrom = -1;       // ENOSPC from this write on (counted from 0)
+  bool failClose = false;       // EIO, once the data went out
+  bool failPutInPlace = false;  // EROFS
+  std::function<void(const std::filesystem::path& final)> beforePutInPlace;
   int creates = 0;
-  int renames = 0;
+  int putsInPlace = 0;
+  int scratchRemoved = 0;
+
+ private:
+  bool Refused(const std::filesystem::path& p, std::error_code& error) const {
+    if (!failCreate && (refusedName.empty() || p.filename() != refusedName)) return false;
+    error = std::make_error_code(std::errc::permission_denied);
+    return true;
+  }
+  std::unique_ptr<OutputFile> Spoilt(std::unique_ptr<OutputFile> out) const {
+    if (out == nullptr || (failWriteFrom < 0 && !failClose)) return out;
+    return std::make_unique<FaultyFileOutput>(std::move(out), failWriteFrom, failClose);
+  }
 };
 
 }  // namespace korvan::testing
