@@ -50,6 +50,16 @@ class Catcher {
     }
   }
 
+  // Closed at the process's exit, so that the file is gone when it has ended
+  // (the system closes what is left open a little later); left to the system
+  // while another thread is in a scope.
+  void Close() {
+    const std::unique_lock lock(scopes_, std::try_to_lock);
+    if (!lock.owns_lock() || fd_ < 0) return;
+    ::_close(fd_);
+    fd_ = -1;
+  }
+
   std::mutex& scopes() { return scopes_; }
 
   // The stream onto the file; false where there is none.
@@ -90,7 +100,11 @@ class Catcher {
 };
 
 Catcher& TheCatcher() {
-  static Catcher* const catcher = new Catcher;  // lives as long as the process
+  static Catcher* const catcher = [] {
+    auto* made = new Catcher;  // lives as long as the process
+    std::atexit([] { TheCatcher().Close(); });
+    return made;
+  }();
   return *catcher;
 }
 
