@@ -38,8 +38,9 @@ class ScratchFile {
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
 
-  // The folder, as libxlsxwriter is given it too (UTF-8: the Windows build's
-  // code page).
+  // The folder, as libxlsxwriter is given it too (as UTF-8, the Windows
+  // build's code page; on a Windows of another code page, a folder beyond
+  // ASCII by its short name).
   const std::filesystem::path& folder() const { return folder_; }
   // The name it is opened by as UTF-8, in this process and in a child made by
   // fork (/proc/self/fd/N for a file without a name).

@@ -10,6 +10,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,22 @@ constexpr int kNameAttempts = 100;
 fs::path WithoutTrailingSeparator(fs::path folder) {
   while (folder.has_relative_path() && !folder.has_filename()) folder = folder.parent_path();
   return folder;
+}
+
+bool IsAscii(const std::wstring& text) {
+  return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+}
+
+// The folder by a name the C runtime's narrow names can hold, libxlsxwriter's:
+// any name where the code page is UTF-8 (the manifest's, from Windows 10
+// version 1903 on); before that, a name beyond ASCII by its short form, where
+// the volume keeps short names.
+fs::path ReachableByNarrowNames(const fs::path& folder) {
+  if (::GetACP() == CP_UTF8 || IsAscii(folder.native())) return folder;
+  std::wstring shortName(::GetShortPathNameW(folder.c_str(), nullptr, 0), L'\0');
+  shortName.resize(
+      ::GetShortPathNameW(folder.c_str(), shortName.data(), static_cast<DWORD>(shortName.size())));
+  return !shortName.empty() && IsAscii(shortName) ? fs::path(shortName) : folder;
 }
 
 bool IsSet(const wchar_t* name) {
@@ -86,24 +103,27 @@ std::error_code ScratchReason(const fs::path& folder, int errorNumber) {
 }
 
 std::unique_ptr<ScratchFile> ScratchFile::Make(const fs::path& given, std::error_code& error) {
-  const fs::path folder = WithoutTrailingSeparator(given);
+  const fs::path named = WithoutTrailingSeparator(given);
   // Only a folder will do: libxlsxwriter would otherwise put its files in
   // another one.
   struct _stat64 info {};
-  if (::_wstat64(folder.c_str(), &info) != 0) {
-    error = ScratchReason(folder, errno);
+  if (::_wstat64(named.c_str(), &info) != 0) {
+    error = ScratchReason(named, errno);
     return nullptr;
   }
   if ((info.st_mode & _S_IFDIR) == 0) {
-    error = ScratchReason(folder, ENOTDIR);
+    error = ScratchReason(named, ENOTDIR);
     return nullptr;
   }
+  const fs::path folder = ReachableByNarrowNames(named);
   // A name no file has: created here, left empty and closed, for libxlsxwriter
   // to open by its name and write the workbook into.
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const fs::path path = folder / RandomLeaf();
-    const int fd = ::_wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
+    // Temporary: kept in memory rather than written out where memory allows.
+    const int fd = ::_wopen(
+        path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT | _O_SHORT_LIVED,
+        _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
       ::_close(fd);
       return std::unique_ptr<ScratchFile>(new ScratchFile(folder, -1, Utf8Text(path), true));
