@@ -240,7 +240,8 @@ struct Workbook::Book {
     AllowOpenFiles();
     lxw_workbook_options lxw{};
     lxw.constant_memory = LXW_TRUE;
-    tmpdir = folder.string();
+    // As UTF-8, the Windows build's code page for the C runtime's names too.
+    tmpdir = Utf8Text(scratch->folder());
     lxw.tmpdir = tmpdir.data();
     // The workbook of a whole recording of hundreds of millions of events
     // passes the 4 GB of a plain zip file; ZIP64 keeps it readable.
@@ -907,7 +908,8 @@ bool Workbook::Finish(OutputFile& out, std::error_code& error, Progress& progres
                                   : XlsxError(static_cast<lxw_error>(made.closed));
     return false;
   }
-  std::unique_ptr<InputFile> file = LocalFileSystem().OpenRead(b.scratch->name(), error);
+  std::unique_ptr<InputFile> file =
+      LocalFileSystem().OpenRead(PathFromUtf8(b.scratch->name()), error);
   if (file == nullptr) return false;
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::vector<std::uint8_t> piece(kPiece);

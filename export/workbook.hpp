@@ -37,13 +37,15 @@
 // page wide.
 //
 // libxlsxwriter writes the sheets in constant memory (rows strictly in order,
-// each sheet's rows in a scratch file of the temporary folder, TMPDIR, which
-// stays open: one open file per sheet, hence the bound on sheets) and makes
-// the workbook file when it is finished: in a child process that a stop ends
-// (nothing is then written), else in this process. The file is then copied
-// into the output. A record that stops early (a stop, a read error, the end
-// of the file) keeps the rows written so far: the workbook is still made of
-// them. The scratch files never outlive the export, however it ends.
+// each sheet's rows in a scratch file of the temporary folder, TMPDIR or
+// Windows' TMP, which stays open: one open file per sheet, hence the bound on
+// sheets) and makes the workbook file when it is finished: in a child process
+// that a stop ends (nothing is then written), else (on Windows) in this
+// process. The file is then copied into the output. A record that stops early
+// (a stop, a read error, the end of the file) keeps the rows written so far:
+// the workbook is still made of them. The scratch files never outlive the
+// export, however it ends; but where the made file needs a name (Windows),
+// a process killed before the export ends leaves it (workbook_scratch.hpp).
 #pragma once
 
 #include <cstddef>
@@ -85,7 +87,8 @@ struct WorkbookOptions {
   // sheetPerRecordLimit go on one long sheet.
   std::size_t records = 0;
   std::size_t sheetPerRecordLimit = kSheetPerRecordLimit;
-  // Where the scratch files go; empty: the temporary folder (TMPDIR, else /tmp).
+  // Where the scratch files go; empty: the temporary folder (TMPDIR, else
+  // /tmp; on Windows the system's).
   std::filesystem::path scratchFolder;
   // Make the file in a child process, which a stop ends (where there is fork);
   // false: in this process, which nothing stops.

@@ -4,51 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#ifdef __GLIBC__
-#include <sys/types.h>
-#endif
-
 namespace korvan::xlsx {
 
 namespace {
-
-#ifdef __GLIBC__
-// The stream that takes stderr's place: unbuffered, appending to a text that
-// the scope ending takes. It is never closed: another thread may still hold it
-// from a moment when it stood for stderr.
-class Catcher {
- public:
-  Catcher() {
-    cookie_io_functions_t io{};
-    io.write = [](void* cookie, const char* bytes, std::size_t n) -> ssize_t {
-      auto& self = *static_cast<Catcher*>(cookie);
-      const std::lock_guard lock(self.textMutex_);
-      self.text_.append(bytes, n);
-      return static_cast<ssize_t>(n);
-    };
-    stream_ = fopencookie(this, "w", io);
-    if (stream_ != nullptr) std::setvbuf(stream_, nullptr, _IONBF, 0);
-  }
-
-  std::FILE* stream() const { return stream_; }
-  std::mutex& scopes() { return scopes_; }
-  std::string Take() {
-    const std::lock_guard lock(textMutex_);
-    return std::exchange(text_, {});
-  }
-
- private:
-  std::mutex scopes_;  // one CaughtStderr at a time
-  std::mutex textMutex_;
-  std::string text_;
-  std::FILE* stream_ = nullptr;
-};
-
-Catcher& TheCatcher() {
-  static Catcher* const catcher = new Catcher;  // lives as long as the process
-  return *catcher;
-}
-#endif
 
 // Reasons with their own words, each stored once for the process's life (an
 // error code refers to its message by number).
@@ -102,32 +60,17 @@ bool IsLibraryLine(std::string_view line) {
   return line.starts_with("[ERROR]") || line.starts_with("[WARNING]");
 }
 
-#ifdef __GLIBC__
-CaughtStderr::CaughtStderr() : lock_(TheCatcher().scopes()) {
-  std::FILE* catcher = TheCatcher().stream();
-  if (catcher == nullptr) return;
-  std::fflush(stderr);
-  shown_ = stderr;
-  stderr = catcher;
-}
-
-CaughtStderr::~CaughtStderr() {
-  if (shown_ == nullptr) return;
-  stderr = shown_;
-  const std::string text = TheCatcher().Take();
-  // Pass on what is not the library's.
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    end = end == std::string::npos ? text.size() : end + 1;
-    const std::string_view line(text.data() + at, end - at);
-    if (!IsLibraryLine(line)) std::fwrite(line.data(), 1, line.size(), shown_);
+std::string OtherLines(std::string_view caught) {
+  std::string others;
+  for (std::size_t at = 0; at < caught.size();) {
+    std::size_t end = caught.find('\n', at);
+    end = end == std::string_view::npos ? caught.size() : end + 1;
+    const std::string_view line = caught.substr(at, end - at);
+    if (!IsLibraryLine(line)) others += line;
     at = end;
   }
+  return others;
 }
-#else
-CaughtStderr::CaughtStderr() = default;
-CaughtStderr::~CaughtStderr() = default;
-#endif
 
 std::error_code ReasonWithText(std::string text, int errorNumber) {
   TextCategory& texts = Texts();

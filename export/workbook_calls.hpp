@@ -6,7 +6,6 @@
 // about).
 #pragma once
 
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -17,7 +16,9 @@ namespace korvan::xlsx {
 // While one lives, what C code writes to stderr is caught instead of shown.
 // One at a time in the process (they wait for each other); lines of other code
 // caught meanwhile (another thread's) are passed on to stderr at the end.
-// Where the C library gives no way to catch the stream, nothing is caught.
+// With glibc the stream is replaced (workbook_stderr.cpp); on Windows the
+// stream writes to a file for the while (workbook_stderr_windows.cpp). Where
+// the C library gives no way to catch the stream, nothing is caught.
 class CaughtStderr {
  public:
   CaughtStderr();
@@ -26,12 +27,15 @@ class CaughtStderr {
   CaughtStderr& operator=(const CaughtStderr&) = delete;
 
  private:
-  std::unique_lock<std::mutex> lock_;
-  std::FILE* shown_ = nullptr;  // the stderr stream as it was
+  std::unique_lock<std::mutex> lock_;  // the one scope's
+  bool caught_ = false;                // stderr was taken over: given back at the end
 };
 
 // Whether a line is one of libxlsxwriter's own.
 bool IsLibraryLine(std::string_view line);
+
+// The lines of caught text that are not libxlsxwriter's, to be passed on.
+std::string OtherLines(std::string_view caught);
 
 // A reason in its own words (its message is the text) that stands for the
 // system's errno (none: 0): it compares equal to errno's std::errc, so that

@@ -92,7 +92,10 @@ void CliTest::WriteExpectedWorkbook(const std::vector<std::uint8_t>& recording, 
   MemoryInput file(recording);
   NoProgress quiet;
   const RecordList list = ScanRecording(file, quiet);
-  Workbook book(listNumber == 0);
+  // Every record in one workbook takes the layout of their count, as Save All's does.
+  WorkbookOptions options;
+  if (listNumber == 0) options.records = list.RecordOffsets.size();
+  Workbook book(listNumber == 0, options);
   for (std::size_t i = 0; i < list.RecordOffsets.size(); ++i) {
     if (listNumber == 0 || i + 1 == static_cast<std::size_t>(listNumber)) {
       book.Add(file, ListedAt(list, i), quiet);

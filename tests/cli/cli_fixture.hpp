@@ -74,7 +74,8 @@ class CliTest : public ::testing::Test {
   // The tidy CSV of list line listNumber, or of every record (listNumber 0).
   static std::string ExpectedTidy(const std::vector<std::uint8_t>& recording, int listNumber);
   // The workbook the core makes of list line listNumber, or of every record
-  // with the index sheet (listNumber 0), written to `path`.
+  // with the index sheet in the layout of their count (listNumber 0), written
+  // to `path`.
   static void WriteExpectedWorkbook(const std::vector<std::uint8_t>& recording, int listNumber,
                                     const std::filesystem::path& path);
   // The summary lines the core lists, NUL bytes kept.

@@ -1,14 +1,18 @@
 // korvan-convert export in its three formats as a shell user types it: the
 // format by the output's name or by --format, the names proposed for each, one
-// file of every record, standard output, backups, stops, and the notice for a
-// record without a calendar date; each workbook part for part as the core
-// makes it (under Wine: the Windows build's as the Linux build's). In a build
-// without workbooks xlsx is a usage error and the rest is the same.
+// file of every record, standard output, backups, stops, the temporary folder
+// a workbook is made in, and the notice for a record without a calendar date;
+// each workbook part for part as the core makes it, in either layout (under
+// Wine: the Windows build's as the Linux build's). In a build without
+// workbooks xlsx is a usage error and the rest is the same.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +197,121 @@ TEST_F(FormatsTest, EachWorkbookIsTheCoresPartForPart) {
       ASSERT_TRUE(written.contains(part)) << part;
       EXPECT_TRUE(written.at(part) == text) << part << " differs";
     }
+  }
+}
+
+// A recording of `count` short records of one to three events each.
+std::vector<std::uint8_t> ManyRecords(std::uint32_t count) {
+  Recording file;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Record r(3);
+    r.Levels(5000, 3000).Date(0x14, 0x03, 0x25);
+    for (std::uint8_t e = 0; e <= i % 3; ++e) {
+      r.AddEntry({static_cast<std::int16_t>(1000 + i), e, 0x10, 0x12, 0, 0});
+    }
+    file.Add(r);
+  }
+  return file.bytes();
+}
+
+TEST_F(FormatsTest, ManyRecordsGoOnOneLongSheetAsTheCoreMakesIt) {
+  if (!FormatOf(SaveFormat::Workbook).available()) GTEST_SKIP() << "a build without workbooks";
+  constexpr std::uint32_t kRecords = 300;  // past the 250 that get a sheet each
+  const auto bytes = ManyRecords(kRecords);
+  const auto r = Run({"export", Write("many.esd", bytes).string(), "--all", "-o", "many.xlsx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto book = ReadXlsx(work_ / "many.xlsx");
+  ASSERT_TRUE(book);
+  ASSERT_EQ(book->sheets.size(), 3U);
+  EXPECT_EQ(book->sheets[0].name, "Records");
+  EXPECT_EQ(book->sheets[0].rows.size(), 1U + kRecords);
+  EXPECT_EQ(book->sheets[1].name, "Events");
+  EXPECT_EQ(book->sheets[2].name, "Statistics");
+  WriteExpectedWorkbook(bytes, 0, scratch_ / "many.xlsx");
+  const auto expected = PartsButTheTime(scratch_ / "many.xlsx");
+  const auto written = PartsButTheTime(work_ / "many.xlsx");
+  ASSERT_EQ(written.size(), expected.size());
+  for (const auto& [part, text] : expected) {
+    ASSERT_TRUE(written.contains(part)) << part;
+    EXPECT_TRUE(written.at(part) == text) << part << " differs";
+  }
+}
+
+// The temporary folder korvan-convert makes its workbook in, for as long as
+// this lives: TMPDIR; under Wine, the Windows build's TMP (which Wine sets
+// for its programs itself, see run-under-wine.sh.in).
+class TemporaryFolderSet {
+ public:
+  explicit TemporaryFolderSet(const fs::path& folder) {
+    const char* kept = std::getenv(kVariable);
+    if (kept != nullptr) kept_ = kept;
+    ::setenv(kVariable, NameOf(folder).c_str(), 1);
+  }
+  ~TemporaryFolderSet() {
+    if (kept_) {
+      ::setenv(kVariable, kept_->c_str(), 1);
+    } else {
+      ::unsetenv(kVariable);
+    }
+  }
+  TemporaryFolderSet(const TemporaryFolderSet&) = delete;
+  TemporaryFolderSet& operator=(const TemporaryFolderSet&) = delete;
+
+  // The folder as the program names it: under Wine by its Windows name, the
+  // root being drive Z:.
+  static std::string NameOf(const fs::path& folder) {
+    if (!kUnderWine) return folder.string();
+    std::string name = "Z:" + folder.string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+  }
+  // The variable the program names with the folder.
+  static std::string Label() { return kUnderWine ? "TMP" : "TMPDIR"; }
+
+ private:
+  static constexpr const char* kVariable = kUnderWine ? "KORVAN_WINDOWS_TMP" : "TMPDIR";
+  std::optional<std::string> kept_;
+};
+
+TEST_F(FormatsTest, TheWorkbookIsMadeInTheTemporaryFolderAndLeavesNothingThere) {
+  if (!FormatOf(SaveFormat::Workbook).available()) GTEST_SKIP() << "a build without workbooks";
+  // A name beyond ASCII: the Windows build gives libxlsxwriter UTF-8 names.
+  const fs::path folder = work_ / "t\u00ebmp";
+  fs::create_directory(folder);
+  RunResult r;
+  {
+    const TemporaryFolderSet tmp(folder);
+    r = Run({"export", demoPath_, "--all", "-o", "book.xlsx", "-q"});
+  }
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(IsWorkbook(work_ / "book.xlsx"));
+  EXPECT_EQ(Names(folder), std::vector<std::string>{});
+}
+
+TEST_F(FormatsTest, ATemporaryFolderThatCannotBeUsedIsNamedWithTheReason) {
+  if (!FormatOf(SaveFormat::Workbook).available()) GTEST_SKIP() << "a build without workbooks";
+  const fs::path file = Write("a-file", {'x'});
+  struct Case {
+    fs::path folder;
+    std::string reason;  // the C library's words, on Windows too
+  };
+  const Case cases[] = {
+      {work_ / "missing", "No such file or directory"},
+      {file, "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder.string());
+    RunResult r;
+    {
+      const TemporaryFolderSet tmp(c.folder);
+      r = Run({"export", demoPath_, "-r", "2", "-o", "x.xlsx"});
+    }
+    EXPECT_EQ(r.status, 6);
+    EXPECT_EQ(r.err, "korvan-convert: x.xlsx: Error File Write (temporary folder (" +
+                         TemporaryFolderSet::Label() + ") " + TemporaryFolderSet::NameOf(c.folder) +
+                         ": " + c.reason + ")\n");
   }
 }
 
