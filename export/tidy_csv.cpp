@@ -317,7 +317,9 @@ TidyCsv::TidyCsv(OutputFile& out, bool recordings) : out_(out), sink_(out) {
 }
 
 void TidyCsv::BeginRecording(std::string_view name) {
-  end_ = ",";
+  // Appended piece by piece: GCC's -O3 takes a replaced string for an overlap.
+  end_.clear();
+  end_ += ',';
   AppendCsvField(end_, name);
   end_ += "\r\n";
 }

@@ -289,7 +289,7 @@ struct Workbook::Book {
 
   // A failure of the temporary folder: its name with the reason.
   std::error_code ScratchError(int errorNumber) const {
-    return xlsx::ScratchReason(scratch->folder(), errorNumber != 0 ? errorNumber : EIO);
+    return xlsx::ScratchReason(scratch->parent(), errorNumber != 0 ? errorNumber : EIO);
   }
 
   void Fail(const std::error_code& e) {
@@ -871,7 +871,10 @@ ExportResult Workbook::Add(InputFile& recording, const ListedRecord& record, Pro
 
 void Workbook::BeginRecording(std::string_view name) {
   book_->recording = std::string(name);
-  book_->sheetPrefix = "R" + std::to_string(++book_->recordings) + " ";
+  // Appended piece by piece: GCC's -O3 takes a joined string for an overlap.
+  book_->sheetPrefix = "R";
+  book_->sheetPrefix += std::to_string(++book_->recordings);
+  book_->sheetPrefix += ' ';
 }
 
 bool Workbook::Finish(OutputFile& out, std::error_code& error) {

@@ -41,22 +41,27 @@ class ScratchFile {
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
 
-  // The folder, as libxlsxwriter is given it too (as UTF-8, the Windows
+  // The temporary folder it was made in, as a reason names it.
+  const std::filesystem::path& parent() const { return parent_; }
+  // The folder libxlsxwriter is given for its files (as UTF-8, the Windows
   // build's code page; on a Windows of another code page, a folder beyond
-  // ASCII by its short name).
+  // ASCII by its short name): on POSIX a folder of the workbook's own inside
+  // the temporary folder, removed with everything in it at the end.
   const std::filesystem::path& folder() const { return folder_; }
   // The name it is opened by as UTF-8, in this process and in a child made by
   // fork (/proc/self/fd/N for a file without a name).
   const std::string& name() const { return name_; }
 
  private:
-  ScratchFile(std::filesystem::path folder, int fd, std::string name, bool named);
+  ScratchFile(std::filesystem::path parent, std::filesystem::path folder, int fd, std::string name,
+              bool named);
 
+  std::filesystem::path parent_;
   std::filesystem::path folder_;
   int fd_ = -1;  // held open while it lives (none on Windows)
   std::string name_;
   bool named_ = false;  // a file of its own name, removed at the end
-  // A named file is removed at once too by a program ending at once (a second interrupt).
+  // Removed at once too by a program ending at once (a second interrupt).
   std::optional<ScratchNote> note_;
 };
 

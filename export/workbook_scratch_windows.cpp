@@ -126,7 +126,8 @@ std::unique_ptr<ScratchFile> ScratchFile::Make(const fs::path& given, std::error
         _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
       ::_close(fd);
-      return std::unique_ptr<ScratchFile>(new ScratchFile(folder, -1, Utf8Text(path), true));
+      return std::unique_ptr<ScratchFile>(
+          new ScratchFile(folder, folder, -1, Utf8Text(path), true));
     }
     if (errno != EEXIST) break;
   }
@@ -134,8 +135,12 @@ std::unique_ptr<ScratchFile> ScratchFile::Make(const fs::path& given, std::error
   return nullptr;
 }
 
-ScratchFile::ScratchFile(fs::path folder, int fd, std::string name, bool named)
-    : folder_(std::move(folder)), fd_(fd), name_(std::move(name)), named_(named) {
+ScratchFile::ScratchFile(fs::path parent, fs::path folder, int fd, std::string name, bool named)
+    : parent_(std::move(parent)),
+      folder_(std::move(folder)),
+      fd_(fd),
+      name_(std::move(name)),
+      named_(named) {
   // Removed too by a program that ends at once (a second Ctrl+C).
   if (named_) note_.emplace(PathFromUtf8(name_), ScratchNote::Kind::File);
 }

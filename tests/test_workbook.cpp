@@ -695,6 +695,8 @@ TEST_F(WorkbookTest, EverySheetPrintsLandscapeOnePageWideWithItsTitlesOnEachPage
   }
 }
 
+// While it is made, the temporary folder holds the workbook's own folder
+// alone, whose files have no names; afterwards nothing.
 TEST_F(WorkbookTest, ItsScratchFilesHaveNoNameInTheTemporaryFolderAndAreGoneAfterwards) {
   const fs::path scratch = dir_ / "tmp";
   fs::create_directories(scratch);
@@ -707,7 +709,13 @@ TEST_F(WorkbookTest, ItsScratchFilesHaveNoNameInTheTemporaryFolderAndAreGoneAfte
     explicit Looking(const fs::path& folder) : Progress(Polling::EveryStep), folder_(folder) {}
     void SetProgress(std::int64_t) override {}
     bool StopRequested() override {
-      for (const auto& name : Listing(folder_)) seen.push_back(name);
+      for (const auto& name : Listing(folder_)) {
+        if (!name.starts_with("korvan-workbook-") || !fs::is_directory(folder_ / name)) {
+          seen.push_back(name);
+          continue;
+        }
+        for (const auto& inside : Listing(folder_ / name)) seen.push_back(name + "/" + inside);
+      }
       return false;
     }
     std::vector<std::string> seen;
