@@ -2,6 +2,8 @@
 // core itself makes of a record (the bytes the window's export writes).
 #pragma once
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,6 +41,14 @@ inline constexpr SystemWords kNoSuchFolderNamedSo{"No such file or directory", "
 
 inline std::string Words(const SystemWords& words) {
   return std::string(kUnderWine ? words.wine : words.linux);
+}
+
+// How korvan-convert names a recording it found in a folder: the folder as
+// given, then the system's separator ("plant/b.esd" on Linux, "plant\b.esd"
+// on Windows) before each name found.
+inline std::string Found(std::string path) {
+  if (kUnderWine) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
 }
 
 // A terminal's text without its escape sequences, blanks and control bytes.

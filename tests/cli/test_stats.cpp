@@ -275,17 +275,21 @@ TEST_F(ManyRecordings, InTheOrderGivenAFolderByNameAndItsSubfoldersWithR) {
     }
     return text;
   };
+  // Those found in a folder named with the system's separator; one given by
+  // name as it was given.
+  auto found = recordings_;
+  for (auto& recording : found) recording.first = Found(recording.first);
   const auto flat = Run({"list", "--raw", "plant"});
   EXPECT_EQ(flat.status, 0) << flat.err;
-  EXPECT_TRUE(flat.out == listOf({recordings_.begin(), recordings_.begin() + 4})) << flat.out;
-  auto deep = recordings_;
+  EXPECT_TRUE(flat.out == listOf({found.begin(), found.begin() + 4})) << flat.out;
+  auto deep = found;
   deep.push_back(recordings_[2]);
   const auto r = Run({"list", "--raw", "-R", "plant", "plant/bench2.esd"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out == listOf(deep));
   // A folder given alone is one of a set: its one recording is named.
   const auto one = Run({"list", "--raw", "plant/line b"});
-  EXPECT_TRUE(one.out.starts_with("plant/line b/bench4.esd:\n")) << one.out;
+  EXPECT_TRUE(one.out.starts_with("plant/line b" + Found("/") + "bench4.esd:\n")) << one.out;
 }
 
 TEST_F(CliTest, AFailingRecordingAmongGoodOnes) {
@@ -301,8 +305,8 @@ TEST_F(CliTest, AFailingRecordingAmongGoodOnes) {
   Write("mixed/c.esd", shortFile.bytes());
   Write("mixed/d.esd", two);
   const std::string failures =
-      "korvan-convert: mixed/b.esd: Not valid data found\n"
-      "korvan-convert: mixed/c.esd: record 1: Record cut short: 3 of 10 events\n";
+      "korvan-convert: " + Found("mixed/b.esd") + ": Not valid data found\n"
+      "korvan-convert: " + Found("mixed/c.esd") + ": record 1: Record cut short: 3 of 10 events\n";
   for (const std::string jobs : {"1", "8"}) {
     SCOPED_TRACE(jobs);
     const auto stats = Run({"stats", "mixed", "--all", "-f", "csv", "-j", jobs});
@@ -310,9 +314,9 @@ TEST_F(CliTest, AFailingRecordingAmongGoodOnes) {
     EXPECT_EQ(stats.err, failures);
     EXPECT_EQ(stats.out,
               std::string(kStatisticsCsvHeader) +
-                  CoreStatistics(demo, "mixed/a.esd", {}, StatisticsFormat::Csv) +
-                  CoreStatistics(shortFile.bytes(), "mixed/c.esd", {}, StatisticsFormat::Csv) +
-                  CoreStatistics(two, "mixed/d.esd", {}, StatisticsFormat::Csv));
+                  CoreStatistics(demo, Found("mixed/a.esd"), {}, StatisticsFormat::Csv) +
+                  CoreStatistics(shortFile.bytes(), Found("mixed/c.esd"), {}, StatisticsFormat::Csv) +
+                  CoreStatistics(two, Found("mixed/d.esd"), {}, StatisticsFormat::Csv));
     fs::remove_all(work_ / "out");
     const auto exported = Run({"export", "mixed", "--all", "-o", "out", "-j", jobs});
     EXPECT_EQ(exported.status, 4);
@@ -322,7 +326,7 @@ TEST_F(CliTest, AFailingRecordingAmongGoodOnes) {
     EXPECT_EQ(Read(work_ / "out/c_00001_ESD_CDM.csv"), ExpectedCsv(shortFile.bytes(), 1));
     const auto listed = Run({"list", "mixed", "-j", jobs});
     EXPECT_EQ(listed.status, 4);
-    EXPECT_EQ(listed.err, "korvan-convert: mixed/b.esd: Not valid data found\n");
+    EXPECT_EQ(listed.err, "korvan-convert: " + Found("mixed/b.esd") + ": Not valid data found\n");
   }
   // A missing recording before them: its status comes first.
   const auto missing = Run({"list", "gone.esd", "mixed", "-q"});
