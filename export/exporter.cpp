@@ -4,7 +4,6 @@
 #include <array>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "export/block_walk.hpp"
 #include "export/entry_reader.hpp"
@@ -16,6 +15,7 @@
 #include "recording/layout.hpp"
 #include "recording/sensor_family.hpp"
 #include "recording/text_buffer.hpp"
+#include "recording/usable_cores.hpp"
 
 namespace korvan {
 
@@ -84,9 +84,11 @@ class CsvWriter {
 
 unsigned DefaultWorkers() {
   // The text of a long record is made on a few threads while it is written;
-  // more would only wait for their turn to write.
+  // more would only wait for their turn to write. The cores counted are those
+  // this process may run on, asked each time: taskset or a container may
+  // leave it two of the machine's many.
   constexpr unsigned kMostWorkers = 4;
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = UsableCores();
   return cores < 3 ? 1 : std::min(kMostWorkers, cores - 1);
 }
 
@@ -94,8 +96,7 @@ unsigned DefaultWorkers() {
 
 ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                           Progress& progress) {
-  static const BlockWalkOptions options{DefaultWorkers()};
-  return ExportRecord(recording, record, out, progress, options);
+  return ExportRecord(recording, record, out, progress, BlockWalkOptions{DefaultWorkers()});
 }
 
 ExportResult ExportRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
