@@ -84,12 +84,12 @@ class CsvWriter {
 
 unsigned DefaultWorkers() {
   // The text of a long record is made on a few threads while it is written;
-  // more would only wait for their turn to write. The cores counted are those
-  // this process may run on, asked each time: taskset or a container may
-  // leave it two of the machine's many.
+  // more would only wait for their turn to write. Two pay even on one or two
+  // cores: one makes its text while the other's write waits for the system.
+  // The cores counted are those this process may run on, asked each time:
+  // taskset or a container may leave it two of the machine's many.
   constexpr unsigned kMostWorkers = 4;
-  const unsigned cores = UsableCores();
-  return cores < 3 ? 1 : std::min(kMostWorkers, cores - 1);
+  return std::clamp(UsableCores(), 2U, kMostWorkers);
 }
 
 }  // namespace
