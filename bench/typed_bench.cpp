@@ -277,6 +277,7 @@ void ReportMemory(const Family& f, std::string_view what, std::uint32_t entries)
   if (what == "workbook") {
     MakeWorkbook(*in, f);
   } else {
+    Remove(config.Output(f, ".csv"));  // no backup left behind
     SaveTidy(*in, f);
   }
   const std::int64_t peak = StatusBytes("VmHWM");
@@ -375,8 +376,9 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
     if (tidy > 0 && copied > 0) {
-      std::printf("%-8s %u events: tidy CSV %.0f ms, cp + sync -d %.0f ms, ratio %.2f (goal <= 1.5)\n",
-                  f.name.data(), config.entries, tidy, copied, tidy / copied);
+      std::printf(
+          "%-8s %u events: tidy CSV %.0f ms, cp + sync -d %.0f ms, ratio %.2f (goal <= 1.5)\n",
+          f.name.data(), config.entries, tidy, copied, tidy / copied);
     }
   }
   return 0;
