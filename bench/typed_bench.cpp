@@ -159,8 +159,14 @@ void WriteBare(const Cells& cells, const fs::path& file) {
   format_set_num_format(event, "0");
   lxw_format* time = workbook_add_format(book);
   format_set_num_format(time, "yyyy-mm-dd hh:mm:ss");
-  lxw_format* value = workbook_add_format(book);
-  format_set_num_format(value, kFormats[static_cast<int>(cells.notation)]);
+  // One format object for the one format: libxlsxwriter remembers the index of
+  // the first object of a format only, and looks a second one up in its table
+  // at every cell.
+  lxw_format* value = event;
+  if (cells.notation != korvan::Notation::Integer) {
+    value = workbook_add_format(book);
+    format_set_num_format(value, kFormats[static_cast<int>(cells.notation)]);
+  }
   lxw_format* overflow = workbook_add_format(book);
   format_set_num_format(overflow, kFormats[static_cast<int>(cells.notation)]);
   format_set_bg_color(overflow, 0xFFC7CE);
