@@ -10,6 +10,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "recording/page_buffer.hpp"
+
 extern char** environ;
 
 namespace korvan::bench {
@@ -46,15 +48,21 @@ void WriteOnce(const fs::path& path, std::uintmax_t size, const std::function<vo
 std::uint64_t SequentialRead(const fs::path& path, std::size_t chunk) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path.string());
-  std::vector<std::uint8_t> buffer(chunk);
+  PageBuffer buffer(chunk);
   std::uint64_t sum = 0;
   for (off_t at = 0;; at += static_cast<off_t>(buffer.size())) {
     const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
     if (n <= 0) break;
-    sum += buffer[static_cast<std::size_t>(n) - 1];  // touch what was read
+    sum += buffer.data()[n - 1];  // touch what was read
   }
   ::close(fd);
   return sum;
+}
+
+void CopyWithDd(const fs::path& path) {
+  if (!RunProgram({"dd", "if=" + path.string(), "of=/dev/null", "bs=1M", "status=none"})) {
+    throw std::runtime_error("dd of " + path.string() + " failed");
+  }
 }
 
 std::int64_t StatusBytes(const char* field) {

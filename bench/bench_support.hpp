@@ -1,5 +1,5 @@
 // What the benchmarks share: a quiet progress, the recording written once and
-// kept for the next run, the plain sequential read they are measured against,
+// kept for the next run, the plain sequential read and dd they are measured against,
 // the peak resident set of a run in a fresh process, and the ratios of the
 // measured times.
 #pragma once
@@ -34,8 +34,13 @@ void WriteOnce(const std::filesystem::path& path, std::uintmax_t size,
                const std::function<void(int fd)>& fill);
 
 // One pass of the reference: the whole file, `chunk` bytes at a time, front to
-// back; the sum of the last byte of every read, so that the reads are used.
+// back, into a page-aligned buffer (each read at a page-aligned offset lands
+// page on page); the sum of the last byte of every read, so that the reads
+// are used.
 std::uint64_t SequentialRead(const std::filesystem::path& path, std::size_t chunk = 1 << 20);
+
+// dd bs=1M of the file to /dev/null: a floor outside the project's code.
+void CopyWithDd(const std::filesystem::path& path);
 
 // A /proc/self/status field ("VmRSS", "VmHWM") in bytes; -1 when not there.
 std::int64_t StatusBytes(const char* field);

@@ -1,11 +1,13 @@
-// The backward record scan against one plain sequential read of the same file:
-// the scan should cost at most twice the read, and hold little more than the
-// offset table and one read chunk.
+// The backward record scan of a cached recording against dd bs=1M of the same
+// file, in the same run: the scan should cost at most 1.1 times dd, and hold
+// little more than the offset table and one read chunk. The plain sequential
+// read of the file into a page-aligned buffer (1 MiB reads) is shown beside
+// them: what dd costs without its process.
 //
 //   scan_bench [--size_mib=1024] [--dir=FOLDER] [benchmark flags]
 //
 // The recording is written once (FOLDER/scan_bench_<N>MiB.esd, kept for the
-// next run) and read once before measuring, so both cases read from the page
+// next run) and read once before measuring, so every case reads from the page
 // cache.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "bench_support.hpp"
 #include "recording/file_io.hpp"
 #include "recording/layout.hpp"
+#include "recording/page_buffer.hpp"
 #include "recording/record_scanner.hpp"
 #include "tools/recording_builder.hpp"
 
@@ -109,6 +112,13 @@ void BM_ScanRecording(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(records);
 }
 
+void BM_Dd(benchmark::State& state) {
+  const auto path = config.File();
+  for (auto _ : state) korvan::bench::CopyWithDd(path);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+}
+
+BENCHMARK(BM_Dd)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanRecording)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -137,10 +147,10 @@ void ReportScanMemory() {
       static_cast<long long>(peak - before), static_cast<long long>(before),
       static_cast<long long>(resetPeak));
   std::printf(
-      "  offset table reserved %zu bytes (%zu used), read chunk %lld bytes, "
+      "  offset table reserved %zu bytes (%zu used), read chunk at most %zu bytes, "
       "%zu summary lines holding %zu bytes\n",
       list.RecordOffsets.capacity() * sizeof(std::int32_t),
-      list.RecordOffsets.size() * sizeof(std::int32_t), static_cast<long long>(kReadSize),
+      list.RecordOffsets.size() * sizeof(std::int32_t), kReadSize + korvan::PageBuffer::kPageSize,
       list.lines.size(), lineBytes);
 }
 
@@ -193,12 +203,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
+  const double dd = reporter.Mean("BM_Dd");
   const double read = reporter.Mean("BM_SequentialRead");
   const double scan = reporter.Mean("BM_ScanRecording");
-  if (read > 0 && scan > 0) {
-    std::printf(
-        "file %lld MiB: sequential read %.1f ms, scan %.1f ms, scan/read = %.2f (goal <= 2)\n",
-        static_cast<long long>(config.sizeMiB), read, scan, scan / read);
+  if (dd > 0 && scan > 0) {
+    std::printf("file %lld MiB: scan %.1f ms, dd bs=1M %.1f ms, scan/dd = %.2f (goal <= 1.1)",
+                static_cast<long long>(config.sizeMiB), scan, dd, scan / dd);
+    if (read > 0) std::printf("; aligned read loop %.1f ms, scan/read = %.2f", read, scan / read);
+    std::printf("\n");
   }
   RunMemoryProbe();
   return 0;

@@ -1,16 +1,21 @@
 // The workbook and the tidy CSV of one long record per sensor family, each
-// against what it cannot beat: the workbook within 1.3 times a bare
-// libxlsxwriter loop writing the same cells (the same formats, constant
-// memory), the tidy CSV within 1.5 times cp of its own output followed by
-// sync -d; and both in the same memory whatever the record's length.
+// against a floor outside the project's code, in the same run: the workbook
+// within 1.3 times a bare libxlsxwriter loop writing only numbers (the
+// record's rows times the workbook's columns: 4 for an ESD mode, 6 for a peak
+// and an average), the tidy CSV within 1.5 times cp of its own output
+// followed by sync -d; and both in the same memory whatever the record's
+// length.
 //
 //   typed_bench [--entries=1000000] [--dir=FOLDER] [--family=NAME] [benchmark flags]
 //
 // Each family's recording is written once (FOLDER/typed_bench_<family>_<N>.esd,
 // kept for the next run) and read once before measuring. Per family:
 //   Workbook/F     the record's workbook made and copied into a file, not synced;
-//   BareXlsx/F     libxlsxwriter alone writing the same cells from values in
-//                  memory into a workbook of the same folder;
+//   BareNumbers/F  libxlsxwriter alone writing a number into every cell of the
+//                  workbook's rows and columns, no format, into the same folder;
+//   BareXlsx/F     libxlsxwriter alone writing the same cells as the workbook
+//                  from values in memory (the same formats, titles and state
+//                  texts): how much of the workbook is libxlsxwriter's own;
 //   TidySynced/F   the tidy CSV saved as the tool saves it (close after the data
 //                  is on the disk);
 //   CopySynced/F   cp of that file, then sync -d of the copy.
@@ -21,6 +26,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -154,8 +160,14 @@ void WriteBare(const Cells& cells, const fs::path& file) {
   format_set_num_format(event, "0");
   lxw_format* time = workbook_add_format(book);
   format_set_num_format(time, "yyyy-mm-dd hh:mm:ss");
-  lxw_format* value = workbook_add_format(book);
-  format_set_num_format(value, kFormats[static_cast<int>(cells.notation)]);
+  // One format object for the one format: libxlsxwriter remembers the index of
+  // the first object of a format only, and looks a second one up in its table
+  // at every cell.
+  lxw_format* value = event;
+  if (cells.notation != korvan::Notation::Integer) {
+    value = workbook_add_format(book);
+    format_set_num_format(value, kFormats[static_cast<int>(cells.notation)]);
+  }
   lxw_format* overflow = workbook_add_format(book);
   format_set_num_format(overflow, kFormats[static_cast<int>(cells.notation)]);
   format_set_bg_color(overflow, 0xFFC7CE);
@@ -193,6 +205,37 @@ void WriteBare(const Cells& cells, const fs::path& file) {
     }
   }
   if (workbook_close(book) != LXW_NO_ERROR) throw std::runtime_error("workbook_close failed");
+}
+
+// The floor: libxlsxwriter writing only numbers, every cell of the workbook's
+// rows and columns (event, time, and each value with its state column), no
+// format, no text.
+void WriteBareNumbers(const Cells& cells, const fs::path& file) {
+  const std::string tmpdir = fs::temp_directory_path().string();
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = const_cast<char*>(tmpdir.c_str());
+  options.use_zip64 = LXW_TRUE;
+  lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "00001 MODE");
+  for (std::size_t i = 0; i < cells.times.size(); ++i) {
+    const auto row = static_cast<lxw_row_t>(2 + i);
+    worksheet_write_number(sheet, row, 0, static_cast<double>(i + 1), nullptr);
+    worksheet_write_number(sheet, row, 1, cells.times[i], nullptr);
+    for (std::size_t s = 0; s < cells.count; ++s) {
+      const korvan::ColumnValue& v = cells.values[s][i];
+      const auto col = static_cast<lxw_col_t>(2 + 2 * s);
+      worksheet_write_number(sheet, row, col, std::isfinite(v.value) ? v.value : 0.0, nullptr);
+      worksheet_write_number(sheet, row, col + 1, static_cast<double>(v.state), nullptr);
+    }
+  }
+  if (workbook_close(book) != LXW_NO_ERROR) throw std::runtime_error("workbook_close failed");
+}
+
+void BM_BareNumbers(benchmark::State& state, const Family& f) {
+  auto in = OpenRecording(f, config.entries);
+  const Cells cells = ReadCells(*in);
+  for (auto _ : state) WriteBareNumbers(cells, config.Output(f, "_numbers.xlsx"));
 }
 
 void BM_BareXlsx(benchmark::State& state, const Family& f) {
@@ -241,6 +284,7 @@ void ReportMemory(const Family& f, std::string_view what, std::uint32_t entries)
   if (what == "workbook") {
     MakeWorkbook(*in, f);
   } else {
+    Remove(config.Output(f, ".csv"));  // no backup left behind
     SaveTidy(*in, f);
   }
   const std::int64_t peak = StatusBytes("VmHWM");
@@ -309,6 +353,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   korvan::bench::RegisterForEveryFamily({{"Workbook", BM_Workbook},
+                                         {"BareNumbers", BM_BareNumbers},
                                          {"BareXlsx", BM_BareXlsx},
                                          {"TidySynced", BM_TidySynced},
                                          {"CopySynced", BM_CopySynced}});
@@ -317,7 +362,7 @@ int main(int argc, char** argv) {
                                             : benchmark::ConsoleReporter::OO_Tabular);
   korvan::bench::RunFamilyByFamily(reporter, config.family, [](const Family& f) {
     RunMemoryProbes(f);
-    for (const char* what : {".xlsx", "_bare.xlsx", ".csv", "_copy.csv"}) {
+    for (const char* what : {".xlsx", "_numbers.xlsx", "_bare.xlsx", ".csv", "_copy.csv"}) {
       Remove(config.Output(f, what));
     }
   });
@@ -325,15 +370,23 @@ int main(int argc, char** argv) {
 
   for (const auto& f : kFamilies) {
     const double workbook = reporter.Mean(BenchName("Workbook", f));
+    const double numbers = reporter.Mean(BenchName("BareNumbers", f));
     const double bare = reporter.Mean(BenchName("BareXlsx", f));
     const double tidy = reporter.Mean(BenchName("TidySynced", f));
     const double copied = reporter.Mean(BenchName("CopySynced", f));
-    if (workbook <= 0 || bare <= 0) continue;
-    std::printf(
-        "%-8s %u events: workbook %.0f ms, bare libxlsxwriter %.0f ms, ratio %.2f (goal "
-        "<= 1.3); tidy %.0f ms, cp + sync -d %.0f ms, ratio %.2f (goal <= 1.5)\n",
-        f.name.data(), config.entries, workbook, bare, workbook / bare, tidy, copied,
-        copied > 0 ? tidy / copied : 0.0);
+    if (workbook > 0 && numbers > 0) {
+      std::printf(
+          "%-8s %u events: workbook %.0f ms, bare libxlsxwriter numbers %.0f ms, ratio %.2f "
+          "(goal <= 1.3)",
+          f.name.data(), config.entries, workbook, numbers, workbook / numbers);
+      if (bare > 0) std::printf("; the same cells %.0f ms, ratio %.2f", bare, workbook / bare);
+      std::printf("\n");
+    }
+    if (tidy > 0 && copied > 0) {
+      std::printf(
+          "%-8s %u events: tidy CSV %.0f ms, cp + sync -d %.0f ms, ratio %.2f (goal <= 1.5)\n",
+          f.name.data(), config.entries, tidy, copied, tidy / copied);
+    }
   }
   return 0;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "export/record_walk.hpp"
+#include "recording/page_buffer.hpp"
 
 namespace korvan {
 
@@ -27,7 +28,8 @@ namespace korvan {
 struct EntryBlock {
   std::uint32_t first = 0;  // the index of entries[0]
   std::uint32_t count = 0;
-  std::vector<Entry> entries;
+  std::span<const Entry> entries;  // count entries, in room
+  PageBuffer room;                 // where the reader reads them
 };
 
 // What the block walk asks of its consumer besides a WalkConsumer's Begin, End
@@ -68,7 +70,8 @@ ExportResult TakeBlocks(InputFile& recording, const WalkedRecord& record, Progre
   lanes.reserve(options.workers);
   for (unsigned k = 0; k < options.workers; ++k) {
     lanes.push_back({consumer.MakeWorker(record), {}, 0, false});
-    lanes.back().block.entries.resize(options.blockEntries);
+    lanes.back().block.room =
+        PageBuffer(std::size_t{options.blockEntries} * kEntrySize + PageBuffer::kPageSize);
   }
 
   std::mutex mutex;
@@ -152,10 +155,12 @@ ExportResult TakeBlocks(InputFile& recording, const WalkedRecord& record, Progre
     }
     EntryBlock& block = lane->block;
     block.first = i;
-    const EntryReader::Run run = reader.ReadRun(i, std::span(block.entries.data(), wanted));
+    const std::span<Entry> room = reader.RoomFor(block.room, i, wanted);
+    const EntryReader::Run run = reader.ReadRun(i, room);
     // The entries before a failed read are still written; that of a failed
     // time stamp read is not, as in the one-thread walk.
     block.count = run.read == EntryReader::Read::TimeFailed ? run.count - 1 : run.count;
+    block.entries = room.first(block.count);
     i += block.count;
     if (run.read != EntryReader::Read::Ok) {
       result.status = ExportStatus::ReadError;

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <vector>
 
 #include "export/record_values.hpp"
 #include "recording/file_io.hpp"
 #include "recording/layout.hpp"
+#include "recording/page_buffer.hpp"
 
 namespace korvan {
 
@@ -20,10 +20,11 @@ namespace korvan {
 bool ReadRecordHeader(InputFile& file, std::int64_t offset,
                       std::array<std::uint8_t, kHeaderSize>& header);
 
-// Reads a record's entries in large pieces. Where a large read fails, the
-// entries it would have held are read as the value and time stamp reads of a
-// single entry, so that a failure is found at the entry it concerns, and a bad
-// spot on the disk is not read again for every entry before it.
+// Reads a record's entries in large pieces, each into a PageBuffer where its
+// pages fall onto the buffer's. Where a large read fails, the entries it would
+// have held are read as the value and time stamp reads of a single entry, so
+// that a failure is found at the entry it concerns, and a bad spot on the disk
+// is not read again for every entry before it.
 class EntryReader {
   static constexpr std::size_t kEntriesPerRead = 8192;
 
@@ -36,7 +37,7 @@ class EntryReader {
   Read Next(std::uint32_t index, Entry& entry) {
     const std::size_t at = static_cast<std::size_t>(index - first_) * kEntrySize;
     if (index >= first_ && index - first_ < count_ && at + kEntrySize <= bytes_) {
-      std::memcpy(entry.data(), chunk_.data() + at, kEntrySize);  // the common case, inline
+      std::memcpy(entry.data(), chunk_ + at, kEntrySize);  // the common case, inline
       return Read::Ok;
     }
     return NextSlow(index, entry);
@@ -50,9 +51,17 @@ class EntryReader {
     Read read = Read::Ok;
   };
 
-  // Reads the entries from `first` on into `out`, one large read straight into
-  // it; where that read fails or comes up short, each entry with the reads of
-  // its own that Next makes then, up to the first that fails.
+  // The room in `buffer` for `count` entries from `first` on, placed for their
+  // one large read by ReadRun.
+  std::span<Entry> RoomFor(PageBuffer& buffer, std::uint32_t first, std::uint32_t count) const {
+    const std::span<std::uint8_t> bytes = buffer.ForRead(EntryOffset(first), count * kEntrySize);
+    return {reinterpret_cast<Entry*>(bytes.data()), count};
+  }
+
+  // Reads the entries from `first` on into `out` (best the room RoomFor
+  // gives), one large read straight into it; where that read fails or comes up
+  // short, each entry with the reads of its own that Next makes then, up to
+  // the first that fails.
   Run ReadRun(std::uint32_t first, std::span<Entry> out) {
     const std::int64_t from = EntryOffset(first);
     const std::size_t bytes = out.size() * kEntrySize;
@@ -82,7 +91,7 @@ class EntryReader {
     // The last entry of the file may lie partly beyond its end: what is missing reads as zero.
     const std::size_t at = static_cast<std::size_t>(index - first_) * kEntrySize;
     const std::size_t n = std::min(kEntrySize, bytes_ - at);
-    std::copy_n(chunk_.begin() + static_cast<std::ptrdiff_t>(at), n, entry.begin());
+    std::copy_n(chunk_ + at, n, entry.begin());
     return Read::Ok;
   }
 
@@ -94,9 +103,10 @@ class EntryReader {
     const std::int64_t from = EntryOffset(index);
     const auto wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(
         file_.size() - from, 0, static_cast<std::int64_t>(kEntriesPerRead * kEntrySize)));
-    chunk_.resize(kEntriesPerRead * kEntrySize);
+    const std::span<std::uint8_t> room = buffer_.ForRead(from, wanted);
+    chunk_ = room.data();
     count_ = 0;
-    if (file_.ReadAt(from, std::span(chunk_.data(), wanted)) != static_cast<std::int64_t>(wanted)) {
+    if (file_.ReadAt(from, room) != static_cast<std::int64_t>(wanted)) {
       singleUntil_ = std::uint64_t{index} + kEntriesPerRead;
       return false;
     }
@@ -129,7 +139,8 @@ class EntryReader {
   InputFile& file_;
   std::int64_t bodyStart_;
   std::size_t valueBytes_;
-  std::vector<std::uint8_t> chunk_;
+  PageBuffer buffer_;
+  const std::uint8_t* chunk_ = nullptr;  // entry first_ in buffer_
   std::uint32_t first_ = 0;
   std::uint32_t count_ = 0;
   std::size_t bytes_ = 0;

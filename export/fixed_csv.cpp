@@ -4,7 +4,6 @@
 #include <array>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "export/block_walk.hpp"
 #include "export/entry_reader.hpp"
@@ -14,6 +13,7 @@
 #include "recording/layout.hpp"
 #include "recording/sensor_family.hpp"
 #include "recording/text_buffer.hpp"
+#include "recording/usable_cores.hpp"
 
 namespace korvan {
 
@@ -82,10 +82,12 @@ class CsvWriter {
 
 unsigned DefaultWorkers() {
   // The text of a long record is made on a few threads while it is written;
-  // more would only wait for their turn to write.
+  // more would only wait for their turn to write. Two pay even on one or two
+  // cores: one makes its text while the other's write waits for the system.
+  // The cores counted are those this process may run on, asked each time:
+  // taskset or a container may leave it two of the machine's many.
   constexpr unsigned kMostWorkers = 4;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores < 3 ? 1 : std::min(kMostWorkers, cores - 1);
+  return std::clamp(UsableCores(), 2U, kMostWorkers);
 }
 
 class FixedCsvWriter final : public OutputWriter {
@@ -104,8 +106,7 @@ class FixedCsvWriter final : public OutputWriter {
 
 ExportResult WriteFixedCsv(InputFile& recording, const ListedRecord& record, OutputFile& out,
                            Progress& progress) {
-  static const BlockWalkOptions options{DefaultWorkers()};
-  return WriteFixedCsv(recording, record, out, progress, options);
+  return WriteFixedCsv(recording, record, out, progress, BlockWalkOptions{DefaultWorkers()});
 }
 
 ExportResult WriteFixedCsv(InputFile& recording, const ListedRecord& record, OutputFile& out,

@@ -9,14 +9,18 @@
 
 #include "recording/header_decoder.hpp"
 #include "recording/layout.hpp"
+#include "recording/page_buffer.hpp"
 
 namespace korvan {
 
 namespace {
 
-// The file is read backwards in chunks of this size; the marker test of each
-// block then looks at memory.
+// The file is read backwards in chunks of about this size; the marker test of
+// each block then looks at memory. Each chunk begins on a page boundary of the
+// file (the first, which ends at the end of the file, reaches down to one), so
+// that it is read whole pages onto whole pages of its buffer.
 constexpr std::int64_t kChunkSize = std::int64_t{1} << 20;
+constexpr auto kPage = static_cast<std::int64_t>(PageBuffer::kPageSize);
 
 // What FindPreviousRecord returns besides an offset.
 constexpr std::int32_t kStartReached = 0;  // start of the file, or a stop request
@@ -37,7 +41,8 @@ class Scanner {
       : file_(file),
         progress_(progress),
         size_(file.size()),
-        chunk_(static_cast<std::size_t>(std::min(kChunkSize, std::max<std::int64_t>(size_, 0)))) {}
+        chunk_(static_cast<std::size_t>(
+            std::min(kChunkSize + kPage, std::max<std::int64_t>(size_, 0)))) {}
 
   // The offset of the nearest block below start, other than block 0, that begins
   // with the record marker; kStartReached at the start or on a stop request;
@@ -69,7 +74,7 @@ class Scanner {
     const std::int64_t wanted =
         std::min<std::int64_t>(static_cast<std::int64_t>(kHeaderSize), size_ - offset);
     if (InChunk(offset, wanted)) {
-      std::memcpy(header.data(), chunk_.data() + (offset - chunkStart_),
+      std::memcpy(header.data(), chunkBytes_ + (offset - chunkStart_),
                   static_cast<std::size_t>(wanted));
       return true;
     }
@@ -98,7 +103,7 @@ class Scanner {
     if (p < 0 || p + 2 > size_) return false;
     if (!InChunk(p, 2) && p < unreadableFrom_) ReadChunkEndingAt(p);
     if (InChunk(p, 2)) {
-      std::memcpy(marker.data(), chunk_.data() + (p - chunkStart_), marker.size());
+      std::memcpy(marker.data(), chunkBytes_ + (p - chunkStart_), marker.size());
       return true;
     }
     return Read(p, marker);
@@ -108,10 +113,11 @@ class Scanner {
   // end as unreadable, so that its blocks are read one by one.
   void ReadChunkEndingAt(std::int64_t p) {
     const std::int64_t end = std::min(size_, p + kBlockSize);
-    const std::int64_t start = std::max<std::int64_t>(0, end - kChunkSize);
-    const auto length = static_cast<std::size_t>(end - start);
-    if (file_.ReadAt(start, std::span(chunk_.data(), length)) ==
-        static_cast<std::int64_t>(length)) {
+    const std::int64_t start = PageBuffer::PageFloor(std::max<std::int64_t>(0, end - kChunkSize));
+    const std::span<std::uint8_t> room =
+        chunk_.ForRead(start, static_cast<std::size_t>(end - start));
+    if (file_.ReadAt(start, room) == static_cast<std::int64_t>(room.size())) {
+      chunkBytes_ = room.data();
       chunkStart_ = start;
       chunkEnd_ = end;
     } else {
@@ -123,7 +129,8 @@ class Scanner {
   InputFile& file_;
   Progress& progress_;
   std::int64_t size_;
-  std::vector<std::uint8_t> chunk_;
+  PageBuffer chunk_;
+  const std::uint8_t* chunkBytes_ = nullptr;  // the bytes from chunkStart_ on
   std::int64_t chunkStart_ = 0;
   std::int64_t chunkEnd_ = 0;
   // Blocks from here up lie in a chunk that could not be read.

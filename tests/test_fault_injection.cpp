@@ -79,7 +79,8 @@ TEST(ScanFaults, OnlyAReadOfTheBlockByBlockScanEndsIt) {
     const auto expected = ScanRecording(clean, steps);
     ASSERT_EQ(expected.outcome, ScanOutcome::Listed);
     ASSERT_EQ(expected.lines.size(), stopAfter < 0 ? 4U : 1U);
-    ASSERT_GE(clean.reads, stopAfter < 0 ? 4 : 2);
+    // Its three pieces, down to the start of the file; or the first and block 0's header.
+    ASSERT_GE(clean.reads, stopAfter < 0 ? 3 : 2);
     for (int k = 0; k < clean.reads; ++k) {
       const bool large = lengths[static_cast<std::size_t>(k)] > kHeaderSize;
       for (const Fault fault : {Fault::Fail, Fault::Short}) {
