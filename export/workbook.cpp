@@ -29,6 +29,7 @@
 #include "export/walk_pair.hpp"
 #include "recording/display_text.hpp"
 #include "recording/header_decoder.hpp"
+#include "recording/page_buffer.hpp"
 #include "recording/path_text.hpp"
 
 namespace korvan {
@@ -284,6 +285,10 @@ struct Workbook::Book {
       value[n] = Format(kValueFormats[n]);
       overflowValue[n] = Format(kValueFormats[n], true);
     }
+    // One object per distinct format: libxlsxwriter remembers its index only
+    // in the first object of a format, and looks every other one up anew for
+    // each cell (an integer value's "0" is the event number's).
+    value[static_cast<std::size_t>(Notation::Integer)] = event;
     overflowState = Format(nullptr, true);
   }
 
@@ -915,15 +920,16 @@ bool Workbook::Finish(OutputFile& out, std::error_code& error, Progress& progres
       LocalFileSystem().OpenRead(PathFromUtf8(b.scratch->name()), error);
   if (file == nullptr) return false;
   constexpr std::size_t kPiece = std::size_t{1} << 20;
-  std::vector<std::uint8_t> piece(kPiece);
+  PageBuffer piece(kPiece);
   for (std::int64_t at = 0; at < file->size();) {
-    const std::int64_t n = file->ReadAt(at, piece);
+    const std::int64_t n = file->ReadAt(at, piece.ForRead(at, kPiece));
     if (n <= 0) {
       error = file->LastError();
       if (!error) error = std::make_error_code(std::errc::io_error);
       return false;
     }
-    if (!out.Write({reinterpret_cast<const char*>(piece.data()), static_cast<std::size_t>(n)})) {
+    const auto* bytes = reinterpret_cast<const char*>(piece.data() + PageBuffer::PageOffset(at));
+    if (!out.Write({bytes, static_cast<std::size_t>(n)})) {
       error = out.LastError();
       return false;
     }
