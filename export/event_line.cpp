@@ -53,4 +53,15 @@ char* WriteWideLineNumber(char* out, std::uint32_t index) {
   return out + wide.size();
 }
 
+std::string StampText(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours) {
+  const TimeTexts& texts = TimeTexts::Get();
+  std::string text;
+  for (const ShortText* piece : {&texts.Hour(hours), &texts.DigitsColon(minutes),
+                                 &texts.Digits(seconds), &texts.Suffix(hours)}) {
+    text.append(piece->chars.data(), piece->size);
+  }
+  text.pop_back();  // the suffix's comma
+  return text;
+}
+
 }  // namespace korvan

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "export/record_values.hpp"
@@ -38,6 +39,11 @@ class TimeTexts {
  private:
   std::array<ShortText, 256> hour_, digitsColon_, digits_, suffix_;
 };
+
+// The CSV's text of a time stamp's bytes, without its comma ("9:05:07 AM",
+// "25:61:00"): where the stamp is no time of day, the outputs with real times
+// show it as it stands.
+std::string StampText(std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours);
 
 // "00" to "99".
 inline constexpr std::array<char, 200> kDigitPairs = [] {

@@ -39,15 +39,7 @@ class StrideReader {
 }  // namespace
 
 std::string StampText(const Entry& entry) {
-  const TimeTexts& texts = TimeTexts::Get();
-  std::string text;
-  const std::uint8_t hours = entry[entry::kHours];
-  for (const ShortText* piece : {&texts.Hour(hours), &texts.DigitsColon(entry[entry::kMinutes]),
-                                 &texts.Digits(entry[entry::kSeconds]), &texts.Suffix(hours)}) {
-    text.append(piece->chars.data(), piece->size);
-  }
-  text.pop_back();  // the suffix's comma
-  return text;
+  return StampText(entry[entry::kSeconds], entry[entry::kMinutes], entry[entry::kHours]);
 }
 
 RecordEntries::RecordEntries(InputFile& recording, const ListedRecord& record,

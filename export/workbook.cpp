@@ -22,11 +22,11 @@
 #include "export/event_time.hpp"
 #include "export/record_statistics.hpp"
 #include "export/record_walk.hpp"
+#include "export/statistics_sheet.hpp"
+#include "export/walk_pair.hpp"
 #include "export/workbook_calls.hpp"
 #include "export/workbook_making.hpp"
 #include "export/workbook_scratch.hpp"
-#include "export/statistics_sheet.hpp"
-#include "export/walk_pair.hpp"
 #include "recording/display_text.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/page_buffer.hpp"
@@ -465,13 +465,8 @@ class RecordCells {
                                     SpreadsheetDays(firstDay_.value_or(0) + days, secondsOfDay),
                                     timeFormat_);
     }
-    const TimeTexts& texts = TimeTexts::Get();
     std::string state = time.valid ? "after 9999-12-31: " : "no time of day: ";
-    for (const ShortText* piece : {&texts.Hour(e.hours()), &texts.DigitsColon(e.minutes()),
-                                   &texts.Digits(e.seconds()), &texts.Suffix(e.hours())}) {
-      state.append(piece->chars.data(), piece->size);
-    }
-    state.pop_back();  // the suffix's comma
+    state += StampText(e.seconds(), e.minutes(), e.hours());
     return worksheet_write_string(sheet, row, stateCol, state.c_str(), nullptr);
   }
 
@@ -600,12 +595,8 @@ class RecordSheets {
   bool begun() const { return facts_.begun; }
 
   Workbook::Book::IndexLine Line(const ExportResult& result) const {
-    return {facts_.listNumber,
-            SheetOf(1),
-            0,
-            sheets_,
-            facts_.events,
-            IndexNote(result, facts_.unknownMode),
+    return {facts_.listNumber, SheetOf(1),    0,
+            sheets_,           facts_.events, IndexNote(result, facts_.unknownMode),
             facts_.summary};
   }
 
