@@ -79,7 +79,8 @@ std::optional<ExitStatus> RunWithoutSubcommand(const CLI::App& app, int argc, ch
   if (!FilesAlone(app, words)) return std::nullopt;
 
   CatchInterrupts();
-  const SaveFormat format = FormatOf(SaveFormat::Workbook).available() ? SaveFormat::Workbook : SaveFormat::Tidy;
+  const SaveFormat format =
+      FormatOf(SaveFormat::Workbook).available() ? SaveFormat::Workbook : SaveFormat::Tidy;
   ExitStatus status = ExitStatus::Ok;
   for (const std::string& file : words) {
     // One file's failure is reported and the next one follows; the run ends

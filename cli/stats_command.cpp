@@ -242,9 +242,9 @@ ExitStatus RunStats(const StatsOptions& options) {
   if (refused) return ExitStatus::WriteError;
   // Each recording was compared with the output as it was opened.
   const MemoryInput none(std::vector<std::uint8_t>{});
-  const ExportResult saved =
-      SaveOutput(LocalFileSystem(), none, PathFromUtf8(options.output), kDocumentBackup,
-                 [&](OutputFile& file) {
+  const ExportResult saved = SaveOutput(
+      LocalFileSystem(), none, PathFromUtf8(options.output), kDocumentBackup,
+      [&](OutputFile& file) {
         ExportResult result;
         if (!file.Write(kept)) {
           result.status = ExportStatus::WriteError;
@@ -252,7 +252,7 @@ ExitStatus RunStats(const StatsOptions& options) {
         }
         return result;
       },
-                 [] { return InterruptRequested(); });
+      [] { return InterruptRequested(); });
   if (saved.status == ExportStatus::Stopped) {
     Report(options.output, "stopped before the output was put in place; nothing was written");
     return ExitStatus::Interrupted;

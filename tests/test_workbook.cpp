@@ -686,10 +686,9 @@ TEST_F(WorkbookTest, EverySheetPrintsLandscapeOnePageWideWithItsTitlesOnEachPage
                 std::string::npos);
       const bool plain = sheet.name.find(' ') == std::string::npos;
       const std::string quoted = plain ? sheet.name : "'" + sheet.name + "'";
-      const std::string titles = "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" +
-                                 std::to_string(k) + "\">" + quoted +
-                                 (k == 0 || sheet.name == "Statistics" ? "!$1:$1" : "!$1:$2") +
-                                 "</definedName>";
+      const std::string titles =
+          "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" + std::to_string(k) + "\">" +
+          quoted + (k == 0 || sheet.name == "Statistics" ? "!$1:$1" : "!$1:$2") + "</definedName>";
       EXPECT_NE(names->find(titles), std::string::npos) << titles;
     }
   }
@@ -960,9 +959,8 @@ TEST_F(WorkbookTest, SaveAllStoppedWhileTheWorkbookIsMadeHoldsNothing) {
   const std::string kept = tmpdir != nullptr ? tmpdir : "";
   ::setenv("TMPDIR", scratch.c_str(), 1);
   StopWhileMade stop;
-  const SaveAllResult run =
-      SaveAllRecords(LocalFileSystem(), in, testing::ListOf(in, offsets), dir_ / "all.xlsx",
-                     FormatOf(SaveFormat::Workbook), stop);
+  const SaveAllResult run = SaveAllRecords(LocalFileSystem(), in, testing::ListOf(in, offsets),
+                                           dir_ / "all.xlsx", FormatOf(SaveFormat::Workbook), stop);
   if (tmpdir != nullptr) {
     ::setenv("TMPDIR", kept.c_str(), 1);
   } else {

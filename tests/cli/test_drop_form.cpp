@@ -29,7 +29,8 @@ class DropTest : public CliTest {
 
   // The one file of every record the drop writes beside a recording.
   static fs::path Beside(const fs::path& recording) {
-    const SaveFormat format = FormatOf(SaveFormat::Workbook).available() ? SaveFormat::Workbook : SaveFormat::Tidy;
+    const SaveFormat format =
+        FormatOf(SaveFormat::Workbook).available() ? SaveFormat::Workbook : SaveFormat::Tidy;
     return recording.parent_path() / AllRecordsOutputName(recording, FormatOf(format));
   }
 

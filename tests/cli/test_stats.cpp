@@ -304,19 +304,21 @@ TEST_F(CliTest, AFailingRecordingAmongGoodOnes) {
   Write("mixed/b.esd", Bytes(2048, 0));
   Write("mixed/c.esd", shortFile.bytes());
   Write("mixed/d.esd", two);
-  const std::string failures =
-      "korvan-convert: " + Found("mixed/b.esd") + ": Not valid data found\n"
-      "korvan-convert: " + Found("mixed/c.esd") + ": record 1: Record cut short: 3 of 10 events\n";
+  const std::string failures = "korvan-convert: " + Found("mixed/b.esd") +
+                               ": Not valid data found\n"
+                               "korvan-convert: " +
+                               Found("mixed/c.esd") +
+                               ": record 1: Record cut short: 3 of 10 events\n";
   for (const std::string jobs : {"1", "8"}) {
     SCOPED_TRACE(jobs);
     const auto stats = Run({"stats", "mixed", "--all", "-f", "csv", "-j", jobs});
     EXPECT_EQ(stats.status, 4) << "the first failure's, in the order given";
     EXPECT_EQ(stats.err, failures);
-    EXPECT_EQ(stats.out,
-              std::string(kStatisticsCsvHeader) +
-                  CoreStatistics(demo, Found("mixed/a.esd"), {}, StatisticsFormat::Csv) +
-                  CoreStatistics(shortFile.bytes(), Found("mixed/c.esd"), {}, StatisticsFormat::Csv) +
-                  CoreStatistics(two, Found("mixed/d.esd"), {}, StatisticsFormat::Csv));
+    EXPECT_EQ(stats.out, std::string(kStatisticsCsvHeader) +
+                             CoreStatistics(demo, Found("mixed/a.esd"), {}, StatisticsFormat::Csv) +
+                             CoreStatistics(shortFile.bytes(), Found("mixed/c.esd"), {},
+                                            StatisticsFormat::Csv) +
+                             CoreStatistics(two, Found("mixed/d.esd"), {}, StatisticsFormat::Csv));
     fs::remove_all(work_ / "out");
     const auto exported = Run({"export", "mixed", "--all", "-o", "out", "-j", jobs});
     EXPECT_EQ(exported.status, 4);
