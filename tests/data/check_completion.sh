@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# check_completion.sh PROGRAM COMPLETION [ABSENT [ABSENT_FORMATS]]: the bash completion of
+# check_completion.sh PROGRAM COMPLETION [ABSENT]: the bash completion of
 # korvan-convert, sourced into this shell as bash-completion would, offers what
 # PROGRAM --help lists and completes recordings, outputs and numbers as a user
 # types them. ABSENT names the subcommands this build leaves out (plot without
-# the window), which the completion still offers.
+# the window), which the completion still offers. The formats it offers are
+# those the program lists, asked of the program found on PATH, as a user's
+# shell would: PROGRAM's own.
 set -uo pipefail
 source "$(dirname "$0")/help_text.sh"
 program=$1
 source "$2" || exit 1
 absent=${3:-}
-absent_formats=${4:-}
+PATH="$(cd "$(dirname "$program")" && pwd):$PATH"
 failed=0
 
 # The candidates for the last word of the command line given, one a line, sorted.
@@ -63,8 +65,8 @@ expect "OLD.ESD bench run.esd chart.png demo.esd notes.csv out" korvan-convert e
 expect "out" korvan-convert export demo.esd --all -o ''
 expect "OLD.ESD bench run.esd chart.png demo.esd notes.csv out" korvan-convert export demo.esd --all --format xlsx -o ''
 expect "out" korvan-convert export demo.esd -f csv --all -o ''
-# Formats by name: those export --help lists, and those this build leaves out.
-expect "$({ "$program" export --help | help_formats; for f in $absent_formats; do echo "$f"; done; } | LC_ALL=C sort | paste -sd ' ')" \
+# Formats by name, as the program lists those it writes.
+expect "$("$program" export --help | help_formats | LC_ALL=C sort | paste -sd ' ')" \
   korvan-convert export demo.esd --format ''
 expect "tidy" korvan-convert export demo.esd -f t
 expect "csv json text" korvan-convert stats demo.esd --format ''
