@@ -85,15 +85,20 @@ namespace {
 
 // Spawns args (a path, or a name searched on PATH) and returns its wait status,
 // or -1 when it could not be started.
-int Spawn(const char* program, bool searchPath, std::vector<std::string> args) {
+// With quiet, its standard output goes to /dev/null.
+int Spawn(const char* program, bool searchPath, std::vector<std::string> args, bool quiet = false) {
   std::vector<char*> raw;
   for (auto& a : args) raw.push_back(a.data());
   raw.push_back(nullptr);
   std::fflush(stdout);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const int started = searchPath
-                          ? posix_spawnp(&pid, program, nullptr, nullptr, raw.data(), environ)
-                          : posix_spawn(&pid, program, nullptr, nullptr, raw.data(), environ);
+                          ? posix_spawnp(&pid, program, &actions, nullptr, raw.data(), environ)
+                          : posix_spawn(&pid, program, &actions, nullptr, raw.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (started != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
@@ -109,6 +114,12 @@ bool RunFreshProcess(std::vector<std::string> args) {
 bool RunProgram(std::vector<std::string> args) {
   const std::string program = args.at(0);
   const int status = Spawn(program.c_str(), true, std::move(args));
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RunProgramQuietly(std::vector<std::string> args) {
+  const std::string program = args.at(0);
+  const int status = Spawn(program.c_str(), true, std::move(args), true);
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

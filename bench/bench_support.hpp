@@ -57,6 +57,8 @@ bool RunFreshProcess(std::vector<std::string> args);
 // Runs a program found on PATH (args[0]) and waits for it; true when it ran and
 // exited with status 0.
 bool RunProgram(std::vector<std::string> args);
+// The same with its standard output going to /dev/null.
+bool RunProgramQuietly(std::vector<std::string> args);
 
 // Keeps the real time of every measured run, for the ratios printed at the end.
 class RatioReporter final : public benchmark::ConsoleReporter {

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bench_support.hpp"
@@ -30,9 +31,14 @@ void RegisterForEveryFamily(std::initializer_list<FamilyBenchmark> benchmarks) {
 
 void RunFamilyByFamily(RatioReporter& reporter, std::string_view only,
                        const std::function<void(const Family&)>& after) {
+  // --benchmark_filter still picks benchmarks by the name before the family
+  // (--benchmark_filter='Tidy|Copy').
+  const std::string filter = benchmark::GetBenchmarkFilter();
+  const bool all = filter.empty() || filter == "." || filter == "all";
   for (const auto& f : kFamilies) {
     if (!only.empty() && only != f.name) continue;
-    benchmark::RunSpecifiedBenchmarks(&reporter, "/" + std::string(f.name) + "/");
+    const std::string family = "/" + std::string(f.name) + "/";
+    benchmark::RunSpecifiedBenchmarks(&reporter, all ? family : "(" + filter + ")[^/]*" + family);
     after(f);
     ::sync();
   }

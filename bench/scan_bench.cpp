@@ -2,7 +2,8 @@
 // file, in the same run: the scan should cost at most 1.1 times dd, and hold
 // little more than the offset table and one read chunk. The plain sequential
 // read of the file into a page-aligned buffer (1 MiB reads) is shown beside
-// them: what dd costs without its process.
+// them: what dd costs without its process; and korvan-convert list of it, a
+// process as dd is.
 //
 //   scan_bench [--size_mib=1024] [--dir=FOLDER] [benchmark flags]
 //
@@ -118,6 +119,19 @@ void BM_Dd(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
 }
 
+// korvan-convert list of the recording, its lines to /dev/null: the scan with
+// the program's start, as dd's time holds its own.
+void BM_List(benchmark::State& state) {
+  const auto path = config.File();
+  for (auto _ : state) {
+    if (!korvan::bench::RunProgramQuietly({KORVAN_CONVERT, "list", path.string()})) {
+      throw std::runtime_error("korvan-convert list failed");
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+}
+BENCHMARK(BM_List)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_Dd)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanRecording)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -211,6 +225,10 @@ int main(int argc, char** argv) {
                 static_cast<long long>(config.sizeMiB), scan, dd, scan / dd);
     if (read > 0) std::printf("; aligned read loop %.1f ms, scan/read = %.2f", read, scan / read);
     std::printf("\n");
+  }
+  if (const double list = reporter.Mean("BM_List"); dd > 0 && list > 0) {
+    std::printf("korvan-convert list %.1f ms, dd bs=1M %.1f ms, list/dd = %.2f (goal <= 1.1)\n",
+                list, dd, list / dd);
   }
   RunMemoryProbe();
   return 0;

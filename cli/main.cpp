@@ -22,6 +22,7 @@
 #include "recording/messages.hpp"
 #ifdef KORVAN_HAVE_PLOT
 #include "cli/plot_command.hpp"
+#include "cli/qt_commands.hpp"
 #include "cli/report_command.hpp"
 #endif
 
@@ -297,10 +298,12 @@ int main(int argc, char** argv) {
   if (listCommand->parsed()) return Code(korvan::cli::RunList(list));
   if (statsCommand->parsed()) return Code(korvan::cli::RunStats(stats));
 #ifdef KORVAN_HAVE_PLOT
-  if (plotCommand->parsed()) return Code(korvan::cli::RunPlot(plot, argv[0]));
-  if (reportCommand->parsed()) {
-    return Code(
-        korvan::cli::RunReport(report, argv[0], std::string("korvan-convert ") + KORVAN_VERSION));
+  // Qt is loaded for these two alone.
+  if (plotCommand->parsed() || reportCommand->parsed()) {
+    const korvan::cli::QtCommands* qt = korvan::cli::LoadQtCommands();
+    if (qt == nullptr) return Code(ExitStatus::WriteError);
+    if (plotCommand->parsed()) return Code(qt->plot(plot, argv[0]));
+    return Code(qt->report(report, argv[0], std::string("korvan-convert ") + KORVAN_VERSION));
   }
 #endif
   return Code(korvan::cli::RunExport(exported));

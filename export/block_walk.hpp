@@ -36,7 +36,11 @@ struct EntryBlock {
 // and OutputError. MakeWorker is called on the calling thread before the
 // workers start; Take runs on the worker's own thread and may use nothing but
 // its worker; Write runs on the worker's thread too, one block at a time and
-// in the blocks' order, and returns false when the output failed.
+// in the blocks' order, and returns false when the output failed. A consumer
+// whose text carries something from entry to entry (the event clock) has a
+// Hand(worker, block) too: the calling thread calls it for each block once the
+// block is read, in order and before the worker takes it, to step that over
+// the block's entries and give the worker where it starts.
 template <class C>
 concept BlockConsumer = WalkConsumer<C> &&
     requires(C& c, const WalkedRecord& record, typename C::Worker& worker,
@@ -162,6 +166,9 @@ ExportResult TakeBlocks(InputFile& recording, const WalkedRecord& record, Progre
     block.count = run.read == EntryReader::Read::TimeFailed ? run.count - 1 : run.count;
     block.entries = room.first(block.count);
     i += block.count;
+    if constexpr (requires { consumer.Hand(lane->worker, block); }) {
+      consumer.Hand(lane->worker, block);
+    }
     if (run.read != EntryReader::Read::Ok) {
       result.status = ExportStatus::ReadError;
       result.error = recording.LastError();

@@ -9,9 +9,11 @@
 #include <new>
 #include <optional>
 
+#include "export/block_walk.hpp"
 #include "export/event_line.hpp"
 #include "export/event_time.hpp"
 #include "export/record_walk.hpp"
+#include "recording/usable_cores.hpp"
 
 namespace korvan {
 
@@ -106,14 +108,12 @@ class Tails {
   std::array<std::string, 2> fresh_;  // per column: both tails of an entry stay valid
 };
 
-// One record's rows, as a consumer of the record walk.
-class TidyRecord {
+// The rows of one record's entries, each entry's appended to a buffer in
+// turn. What one entry's rows carry to the next is the event clock alone (and
+// the text of its day, made again where it is not known).
+class TidyRows {
  public:
-  TidyRecord(LineSink& sink, OutputFile& out, std::string_view end)
-      : sink_(sink), out_(out), end_(end) {}
-
-  bool Begin(const WalkedRecord& record) {
-    if (!record.columns) return true;
+  TidyRows(const WalkedRecord& record, std::string_view end) {
     const ValueColumns& columns = *record.columns;
     std::string prefix;
     AppendCsvField(prefix, std::to_string(record.listed.listNumber));
@@ -129,16 +129,15 @@ class TidyRecord {
       quantities_[c].Set(std::move(quantity));
     }
     tails_.emplace(columns.unit, record.entriesPresent >= kRememberValuesFrom);
-    rowEnd_.Set(std::string(end_));
-    clock_.emplace(record.header);
+    rowEnd_.Set(std::string(end));
     date_ = record.date;
-    return true;
   }
 
-  bool Take(const WalkEntry& e) {
+  // The rows of an entry, on the clock where it stands before the entry.
+  void Append(LineBuffer& text, EventClock& clock, const WalkEntry& e) {
     // What the event's rows share: "event,time," before the quantity and
     // ",day,time_of_day,bad_stamp" after the state, then the row's end.
-    const EventTime time = clock_->Next(e.seconds(), e.minutes(), e.hours());
+    const EventTime time = clock.Next(e.seconds(), e.minutes(), e.hours());
     std::array<char, 64 + kCopyWord> head{};
     char* at = std::to_chars(head.data(), head.data() + 16, e.index() + std::uint64_t{1}).ptr;
     *at++ = ',';
@@ -157,7 +156,7 @@ class TidyRecord {
               rowEnd_.size();
     }
     // Each piece is copied in whole words: every one has the room for it.
-    char* out = sink_.Room(room + 6 * count_ * kCopyWord);
+    char* out = text.Room(room + 6 * count_ * kCopyWord);
     for (std::size_t c = 0; c < count_; ++c) {
       out = CopyWords(out, prefix_);
       out = CopyWords(out, event);
@@ -166,12 +165,8 @@ class TidyRecord {
       out = CopyWords(out, end);
       out = CopyWords(out, rowEnd_);
     }
-    sink_.Commit(out);
-    return sink_.FlushIfFull();
+    text.Commit(out);
   }
-
-  bool End() { return sink_.Flush(); }
-  std::error_code OutputError() const { return out_.LastError(); }
 
  private:
   // "YYYY-MM-DDTHH:MM:SS"; nothing without a calendar date or beyond the
@@ -237,21 +232,92 @@ class TidyRecord {
     return {text.data(), out};
   }
 
-  LineSink& sink_;
-  OutputFile& out_;
-  std::string_view end_;  // the recording's field of a file of several, then CR LF
   // Texts followed by kCopyWord bytes of room, so that each is copied in
   // whole words.
   PaddedText prefix_;  // "record,mode,"
   std::size_t count_ = 0;
   std::array<PaddedText, 2> quantities_;
-  PaddedText rowEnd_;  // end_
+  PaddedText rowEnd_;  // the recording's field of a file of several, then CR LF
   std::optional<Tails> tails_;
-  std::optional<EventClock> clock_;
   std::optional<std::chrono::year_month_day> date_;
   std::int64_t day_ = -1;
   std::string dayText_;
 };
+
+// One record's rows, as a consumer of the record walk and of the block walk.
+class TidyRecord {
+ public:
+  TidyRecord(LineSink& sink, OutputFile& out, std::string_view end)
+      : sink_(sink), out_(out), end_(end) {}
+
+  // A long record's rows of a block of entries, made on a worker thread from
+  // the clock where it stands before the block.
+  class Worker {
+   public:
+    Worker(const WalkedRecord& record, std::string_view end)
+        : rows_(record, end), values_(*record.columns, true) {}
+    void Take(const EntryBlock& block) {
+      text_.Clear();
+      EventClock clock(start);
+      for (std::uint32_t k = 0; k < block.count; ++k) {
+        rows_.Append(text_, clock, WalkEntry(block.first + k, block.entries[k], values_));
+      }
+    }
+    std::span<const char> text() const { return text_.text(); }
+
+    EventClock::State start;
+
+   private:
+    TidyRows rows_;
+    RecordValues values_;
+    LineBuffer text_;
+  };
+
+  bool Begin(const WalkedRecord& record) {
+    if (!record.columns) return true;
+    rows_.emplace(record, end_);
+    clock_.emplace(record.header);
+    return true;
+  }
+
+  bool Take(const WalkEntry& e) {
+    rows_->Append(sink_, *clock_, e);
+    return sink_.FlushIfFull();
+  }
+
+  bool End() { return sink_.Flush(); }
+  std::error_code OutputError() const { return out_.LastError(); }
+
+  Worker MakeWorker(const WalkedRecord& record) const { return Worker(record, end_); }
+  // The clock stepped over the block's time stamps on the reading thread, so
+  // that the blocks' rows can be made side by side.
+  void Hand(Worker& worker, const EntryBlock& block) {
+    worker.start = clock_->state();
+    for (const Entry& e : block.entries) {
+      clock_->Next(e[entry::kSeconds], e[entry::kMinutes], e[entry::kHours]);
+    }
+  }
+  bool Write(const Worker& worker) {
+    // What is collected before the first block's rows: the header row, and
+    // the rows of the records before this one.
+    if (!sink_.Flush()) return false;
+    return out_.Write(worker.text());
+  }
+
+ private:
+  LineSink& sink_;
+  OutputFile& out_;
+  std::string_view end_;  // the recording's field of a file of several, then CR LF
+  std::optional<TidyRows> rows_;
+  std::optional<EventClock> clock_;
+};
+
+unsigned DefaultWorkers() {
+  // As the fixed CSV's: a long record's rows on a few threads while they are
+  // written, as many as the cores this process may use, two at least.
+  constexpr unsigned kMostWorkers = 4;
+  return std::clamp(UsableCores(), 2U, kMostWorkers);
+}
 
 class TidyWriter final : public OutputWriter {
  public:
@@ -325,14 +391,25 @@ void TidyCsv::BeginRecording(std::string_view name) {
 }
 
 ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record, Progress& progress) {
+  return Add(recording, record, progress, BlockWalkOptions{DefaultWorkers()});
+}
+
+ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record, Progress& progress,
+                          const BlockWalkOptions& options) {
   TidyRecord rows(sink_, out_, end_);
-  return WalkRecord(recording, record, progress, rows);
+  return WalkRecordInBlocks(recording, record, progress, rows, options);
 }
 
 ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                               Progress& progress) {
   TidyCsv tidy(out);
   return tidy.Add(recording, record, progress);
+}
+
+ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
+                              Progress& progress, const BlockWalkOptions& options) {
+  TidyCsv tidy(out);
+  return tidy.Add(recording, record, progress, options);
 }
 
 std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOptions& options) {

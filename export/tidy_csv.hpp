@@ -37,6 +37,8 @@
 
 namespace korvan {
 
+struct BlockWalkOptions;
+
 inline constexpr std::string_view kTidyHeader =
     "record,mode,event,time,quantity,value,unit,state,day,time_of_day,bad_stamp\r\n";
 // The last column of a file of several recordings' records: the recording of
@@ -67,8 +69,13 @@ class TidyCsv {
   void BeginRecording(std::string_view name);
 
   // Walks the record into the file; its rows are written by the end of the
-  // walk. The progress maximum is the record's EventCount.
+  // walk. The progress maximum is the record's EventCount. A long record's
+  // rows are made on a few worker threads (see block_walk.hpp): the text and
+  // the result are those of the one-thread walk.
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress);
+  // The same with the block walk's options chosen (tests, benchmarks).
+  ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress,
+                   const BlockWalkOptions& options);
 
   // Writes what is not written yet (the header row, before any record's rows);
   // false when that fails, the reason in the output's LastError.
@@ -83,6 +90,8 @@ class TidyCsv {
 // The tidy file of one record. out is not closed.
 ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                               Progress& progress);
+ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
+                              Progress& progress, const BlockWalkOptions& options);
 
 // The tidy CSV as an output format's writer: one file of every record added.
 std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOptions& options);

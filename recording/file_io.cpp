@@ -184,6 +184,7 @@ class PosixOutput final : public OutputFile {
       }
       done += static_cast<std::size_t>(n);
     }
+    StartWriteBack(data.size());
     return true;
   }
 
@@ -212,8 +213,26 @@ class PosixOutput final : public OutputFile {
   }
 
  private:
+  // The data of a file that Close stores is sent to the disk while the rest is
+  // still being made, a few MiB at a time, so that Close waits for the last
+  // piece alone rather than for the whole file. Only started, never waited
+  // for; a file that cannot (a pipe, a device) is left to Close.
+  void StartWriteBack(std::size_t written) {
+    if (!owned_ || !writeBack_) return;
+    written_ += written;
+    constexpr std::uint64_t kPiece = std::uint64_t{8} << 20;
+    if (written_ - sent_ < kPiece) return;
+    const auto from = static_cast<off_t>(sent_);
+    const auto length = static_cast<off_t>(written_ - sent_);
+    if (::sync_file_range(fd_, from, length, SYNC_FILE_RANGE_WRITE) != 0) writeBack_ = false;
+    sent_ = written_;
+  }
+
   int fd_;
   bool owned_;
+  bool writeBack_ = true;
+  std::uint64_t written_ = 0;  // bytes written so far
+  std::uint64_t sent_ = 0;     // of which sent to the disk
   std::error_code error_;
 };
 

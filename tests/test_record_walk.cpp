@@ -285,11 +285,31 @@ struct Exported {
   std::string text;
 };
 
-Exported Export(InputFile& in, const BlockWalkOptions& options) {
+// An output that the block walk makes: its text, and how many events it holds.
+struct BlockOutput {
+  const char* name;
+  ExportResult (*write)(InputFile&, OutputFile&, Progress&, const BlockWalkOptions&);
+  std::size_t (*events)(const std::string& text, bool esd);
+};
+
+const BlockOutput kBlockOutputs[] = {
+    {"CSV",
+     [](InputFile& in, OutputFile& out, Progress& progress, const BlockWalkOptions& options) {
+       return WriteFixedCsv(in, {kAt, 1, 1}, out, progress, options);
+     },
+     [](const std::string& text, bool) { return EventLines(text); }},
+    {"tidy CSV",
+     [](InputFile& in, OutputFile& out, Progress& progress, const BlockWalkOptions& options) {
+       return ExportTidyRecord(in, {kAt, 1, 1}, out, progress, options);
+     },
+     TidyEvents},
+};
+
+Exported Export(const BlockOutput& output, InputFile& in, const BlockWalkOptions& options) {
   MemoryOutput out;
   NoProgress quiet;
   Exported e;
-  e.result = WriteFixedCsv(in, {kAt, 1, 1}, out, quiet, options);
+  e.result = output.write(in, out, quiet, options);
   e.text = out.text();
   return e;
 }
@@ -297,9 +317,39 @@ Exported Export(InputFile& in, const BlockWalkOptions& options) {
 // One thread, or none of the workers.
 constexpr BlockWalkOptions kOneThread{1};
 
+// Entries whose times pass midnight every few events, with stamps between them
+// that are no time of day and 12-hour ones, so that each block starts at
+// another point of the event clock; with or without a calendar date.
+Bytes DaysFile(std::int8_t mode, int entries, bool date) {
+  struct Stamp {
+    std::uint8_t seconds, minutes, hours;
+  };
+  constexpr std::array<Stamp, 7> kStamps{{
+      {0x30, 0x59, 0x23},                // 23:59:30
+      {0x05, 0x00, 0x00},                // 00:00:05, the next day
+      {0x0A, 0x00, 0x00},                // no time of day: a seconds digit beyond 9
+      {0x10, 0x30, 0x40 | 0x12},         // 12:30:10 AM: 00:30:10
+      {0x00, 0x00, 0x24},                // no time of day: hour 24
+      {0x15, 0x10, 0x40 | 0x20 | 0x01},  // 01:10:15 PM
+      {0x59, 0x59, 0x13},                // 13:59:59
+  }};
+  Record r(mode);
+  r.Levels(3000, 2000).Calibration({1100, 1250, 1400, 1600, 1760, 1850, 1910, 2110, 2200, 2260});
+  if (date) r.Date(0x28, 0x12, 0x45);
+  for (int i = 0; i < entries; ++i) {
+    const Stamp& t = kStamps[static_cast<std::size_t>(i) % kStamps.size()];
+    r.AddEntry({static_cast<std::int16_t>(1200 + 37 * i), t.seconds, t.minutes, t.hours,
+                static_cast<std::int16_t>(1100 + 11 * i)});
+  }
+  Recording file;
+  file.Add(r, kAt);
+  return file.bytes();
+}
+
 // The same text and the same result as the one-thread walk: complete, cut
 // short (the ESD and the peak and average sizes of an entry), an unknown mode,
-// and every large read failing with one entry's value or time stamp read.
+// times that pass midnight, and every large read failing with one entry's
+// value or time stamp read.
 TEST(BlockWalk, WritesWhatTheOneThreadWalkWrites) {
   struct Case {
     std::string what;
@@ -307,11 +357,14 @@ TEST(BlockWalk, WritesWhatTheOneThreadWalkWrites) {
     Failing failing = Failing::None;
     std::uint32_t entry = 0;
   };
-  const Bytes esd = RecordFile(0, 100);
-  const Bytes peakAverage = RecordFile(7, 100);
+  const Bytes esd = DaysFile(0, 100, true);
+  const Bytes peakAverage = DaysFile(7, 100, true);
   std::vector<Case> cases = {
-      {"ESD", esd},
-      {"peak and average", peakAverage},
+      {"ESD", RecordFile(0, 100)},
+      {"peak and average", RecordFile(7, 100)},
+      {"ESD, midnights", esd},
+      {"peak and average, midnights", peakAverage},
+      {"RF, midnights, no calendar date", DaysFile(10, 100, false)},
       {"RF, cut short", RecordFile(10, 90, 100, 5)},
       {"ESD, cut short", RecordFile(3, 90, 100, 3)},
       {"an unknown mode", RecordFile(5, 20)},
@@ -324,33 +377,35 @@ TEST(BlockWalk, WritesWhatTheOneThreadWalkWrites) {
           {"peak and average, entry " + std::to_string(entry) + read, peakAverage, failing, entry});
     }
   }
-  for (const Case& c : cases) {
-    const bool isEsd = static_cast<std::int8_t>(c.bytes[kAt + 6]) < 7;
-    const std::int64_t failingAt = kBody + 8 * std::int64_t{c.entry};
-    const auto spoil = [&](FaultyInput& in) {
-      in.failRead = [&](int, std::int64_t at, std::size_t n) {
-        if (c.failing == Failing::None) return false;
-        if (at >= kBody && n > kEntrySize) return true;  // every large read
-        return c.failing == Failing::Value ? at == failingAt && n == (isEsd ? 2U : kEntrySize)
-                                           : at == failingAt + 2 && n == 3;
+  for (const BlockOutput& output : kBlockOutputs) {
+    for (const Case& c : cases) {
+      const bool isEsd = static_cast<std::int8_t>(c.bytes[kAt + 6]) < 7;
+      const std::int64_t failingAt = kBody + 8 * std::int64_t{c.entry};
+      const auto spoil = [&](FaultyInput& in) {
+        in.failRead = [&](int, std::int64_t at, std::size_t n) {
+          if (c.failing == Failing::None) return false;
+          if (at >= kBody && n > kEntrySize) return true;  // every large read
+          return c.failing == Failing::Value ? at == failingAt && n == (isEsd ? 2U : kEntrySize)
+                                             : at == failingAt + 2 && n == 3;
+        };
       };
-    };
-    FaultyInput plain(c.bytes);
-    spoil(plain);
-    const Exported expected = Export(plain, kOneThread);
-    for (const unsigned workers : {2U, 3U, 5U}) {
-      for (const std::uint32_t block : {2U, 7U, 100U, 1000U}) {
-        SCOPED_TRACE(c.what + ", " + std::to_string(workers) + " workers, blocks of " +
-                     std::to_string(block));
-        FaultyInput in(c.bytes);
-        spoil(in);
-        const Exported e = Export(in, {workers, block, 0});
-        EXPECT_EQ(e.text, expected.text);
-        EXPECT_EQ(e.result.status, expected.result.status);
-        EXPECT_EQ(e.result.entriesDone, expected.result.entriesDone);
-        EXPECT_EQ(e.result.entriesPresent, expected.result.entriesPresent);
-        EXPECT_EQ(e.result.EventCount, expected.result.EventCount);
-        EXPECT_EQ(e.result.error, expected.result.error);
+      FaultyInput plain(c.bytes);
+      spoil(plain);
+      const Exported expected = Export(output, plain, kOneThread);
+      for (const unsigned workers : {2U, 3U, 5U}) {
+        for (const std::uint32_t block : {2U, 7U, 100U, 1000U}) {
+          SCOPED_TRACE(std::string(output.name) + ", " + c.what + ", " + std::to_string(workers) +
+                       " workers, blocks of " + std::to_string(block));
+          FaultyInput in(c.bytes);
+          spoil(in);
+          const Exported e = Export(output, in, {workers, block, 0});
+          EXPECT_EQ(e.text, expected.text);
+          EXPECT_EQ(e.result.status, expected.result.status);
+          EXPECT_EQ(e.result.entriesDone, expected.result.entriesDone);
+          EXPECT_EQ(e.result.entriesPresent, expected.result.entriesPresent);
+          EXPECT_EQ(e.result.EventCount, expected.result.EventCount);
+          EXPECT_EQ(e.result.error, expected.result.error);
+        }
       }
     }
   }
@@ -358,23 +413,58 @@ TEST(BlockWalk, WritesWhatTheOneThreadWalkWrites) {
 
 // A stop between two blocks keeps every block before it, whole.
 TEST(BlockWalk, AStopKeepsTheBlocksBeforeIt) {
-  const Bytes bytes = RecordFile(7, 20);
-  MemoryInput plain(bytes);
-  const std::string whole = Export(plain, kOneThread).text;
-  for (long polls = 0; polls <= 7; ++polls) {
-    SCOPED_TRACE(std::to_string(polls) + " polls");
+  const Bytes bytes = DaysFile(7, 20, true);
+  for (const BlockOutput& output : kBlockOutputs) {
+    MemoryInput plain(bytes);
+    const std::string whole = Export(output, plain, kOneThread).text;
+    for (long polls = 0; polls <= 7; ++polls) {
+      SCOPED_TRACE(std::string(output.name) + ", " + std::to_string(polls) + " polls");
+      MemoryInput in(bytes);
+      MemoryOutput out;
+      StepProgress stop(polls);
+      const ExportResult result = output.write(in, out, stop, {3, 3, 0});
+      // Blocks of 3 entries: a poll before each, seven in all.
+      const auto kept = static_cast<std::uint32_t>(std::min(3 * polls, 20L));
+      EXPECT_EQ(result.status, polls < 7 ? ExportStatus::Stopped : ExportStatus::Complete);
+      EXPECT_EQ(result.entriesDone, kept);
+      EXPECT_EQ(output.events(out.text(), false), kept);
+      EXPECT_EQ(out.text(), whole.substr(0, out.text().size()));
+      EXPECT_TRUE(out.text().ends_with("\r\n"));
+    }
+  }
+}
+
+// A file of several recordings' records: the header row and the rows of the
+// records before a long one go out before its first block's, each row with
+// its recording's field (quoted where it holds a comma).
+TEST(BlockWalk, TidyRowsOfSeveralRecordings) {
+  // Past the length from which a record is walked in blocks, by default too,
+  // and not a whole number of blocks.
+  const Bytes bytes = DaysFile(7, 70000, true);
+  const auto write = [&](const std::optional<BlockWalkOptions>& options) {
     MemoryInput in(bytes);
     MemoryOutput out;
-    StepProgress stop(polls);
-    const ExportResult result = WriteFixedCsv(in, {kAt, 1, 1}, out, stop, {3, 3, 0});
-    // Blocks of 3 entries: a poll before each, seven in all.
-    const auto kept = static_cast<std::uint32_t>(std::min(3 * polls, 20L));
-    EXPECT_EQ(result.status, polls < 7 ? ExportStatus::Stopped : ExportStatus::Complete);
-    EXPECT_EQ(result.entriesDone, kept);
-    EXPECT_EQ(EventLines(out.text()), kept);
-    EXPECT_EQ(out.text(), whole.substr(0, out.text().size()));
-    EXPECT_TRUE(out.text().ends_with("\r\n"));
-  }
+    NoProgress quiet;
+    TidyCsv tidy(out, true);
+    for (const char* name : {"plant/a.esd", "b, the second.esd"}) {
+      tidy.BeginRecording(name);
+      for (int k = 0; k < 2; ++k) {
+        const ExportResult result =
+            options ? tidy.Add(in, {kAt, 1, 1}, quiet, *options) : tidy.Add(in, {kAt, 1, 1}, quiet);
+        EXPECT_EQ(result.status, ExportStatus::Complete);
+      }
+    }
+    EXPECT_TRUE(tidy.Flush());
+    return out.text();
+  };
+  const std::string expected = write(kOneThread);
+  const std::vector<std::string> rows = CsvLines(expected);
+  ASSERT_EQ(rows.size(), 1 + 4 * 2 * 70000U);
+  EXPECT_TRUE(rows[1].ends_with(",plant/a.esd")) << rows[1];
+  EXPECT_TRUE(rows.back().ends_with(",\"b, the second.esd\"")) << rows.back();
+  // Compared whole: a diff of texts this long would take long to print.
+  EXPECT_TRUE(write(std::nullopt) == expected) << "the default block walk";
+  EXPECT_TRUE(write(BlockWalkOptions{3, 4096, 0}) == expected) << "3 workers, blocks of 4096";
 }
 
 // Keeps what is written; fails write number failAt and every write after it.
@@ -398,23 +488,26 @@ class CountingOutput final : public OutputFile {
   int failAt_;
 };
 
+// The CSV's frame, or the tidy CSV's header row, then a write per block.
 TEST(BlockWalk, AFailedWriteIsTheLastWrite) {
-  const Bytes bytes = RecordFile(0, 50);
-  CountingOutput clean;
-  MemoryInput in(bytes);
-  NoProgress quiet;
-  ASSERT_EQ(WriteFixedCsv(in, {kAt, 1, 1}, clean, quiet, {4, 5, 0}).status, ExportStatus::Complete);
-  ASSERT_EQ(clean.writes, 1 + 10);  // the frame, then a write per block
-  for (int k = 0; k < clean.writes; ++k) {
-    SCOPED_TRACE("write " + std::to_string(k) + " fails");
-    CountingOutput out(k);
-    const ExportResult result = WriteFixedCsv(in, {kAt, 1, 1}, out, quiet, {4, 5, 0});
-    EXPECT_EQ(result.status, ExportStatus::WriteError);
-    EXPECT_EQ(result.error, std::errc::no_space_on_device);
-    EXPECT_EQ(out.writes, k + 1) << "nothing written after it";
-    EXPECT_EQ(result.entriesDone, k == 0 ? 0U : 5U * static_cast<std::uint32_t>(k - 1));
-    EXPECT_EQ(out.text, clean.text.substr(0, out.text.size()));
-    EXPECT_EQ(EventLines(out.text), result.entriesDone);
+  const Bytes bytes = DaysFile(0, 50, true);
+  for (const BlockOutput& output : kBlockOutputs) {
+    CountingOutput clean;
+    MemoryInput in(bytes);
+    NoProgress quiet;
+    ASSERT_EQ(output.write(in, clean, quiet, {4, 5, 0}).status, ExportStatus::Complete);
+    ASSERT_EQ(clean.writes, 1 + 10);
+    for (int k = 0; k < clean.writes; ++k) {
+      SCOPED_TRACE(std::string(output.name) + ", write " + std::to_string(k) + " fails");
+      CountingOutput out(k);
+      const ExportResult result = output.write(in, out, quiet, {4, 5, 0});
+      EXPECT_EQ(result.status, ExportStatus::WriteError);
+      EXPECT_EQ(result.error, std::errc::no_space_on_device);
+      EXPECT_EQ(out.writes, k + 1) << "nothing written after it";
+      EXPECT_EQ(result.entriesDone, k == 0 ? 0U : 5U * static_cast<std::uint32_t>(k - 1));
+      EXPECT_EQ(out.text, clean.text.substr(0, out.text.size()));
+      EXPECT_EQ(output.events(out.text, true), result.entriesDone);
+    }
   }
 }
 

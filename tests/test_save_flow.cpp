@@ -296,6 +296,33 @@ TEST_F(SaveFlow, AReaderSeesTheOldFileOrTheNewOneWhole) {
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"x.BAK", "x.csv"}));
 }
 
+// A file of many MiB is sent to the disk piece by piece while it is written:
+// pieces that do not fall on the file's own boundaries still make the file
+// whole, and the close still stores it.
+TEST_F(SaveFlow, ALongOutputIsStoredWhole) {
+  const MemoryInput in(RecordFile(0, 1));
+  std::string piece(3 * 1024 * 1024 + 7, '\0');
+  std::string expected;
+  const ExportResult result = SaveOutput(
+      LocalFileSystem(), in, dir_ / "long.csv", BackupRule::InPlaceOfExtension,
+      [&](OutputFile& out) {
+        for (char c = 'a'; c < 'a' + 9; ++c) {
+          std::fill(piece.begin(), piece.end(), c);
+          if (!out.Write(std::string_view(piece))) {
+            ExportResult failed;
+            failed.status = ExportStatus::WriteError;
+            return failed;
+          }
+          expected += piece;
+        }
+        return ExportResult{};
+      },
+      [] { return false; });
+  EXPECT_EQ(result.status, ExportStatus::Complete);
+  EXPECT_TRUE(Slurp(dir_ / "long.csv") == expected) << "the file differs";
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"long.csv"}));
+}
+
 // Another save that puts its file in place first: its file becomes the
 // backup, as any file there would, or where a backup exists, is replaced.
 TEST_F(SaveFlow, AFilePutThereMeanwhileIsTreatedAsAnyFileThere) {
