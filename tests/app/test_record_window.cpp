@@ -43,6 +43,7 @@
 #include "app/list_box.hpp"
 #include "app/record_window.hpp"
 #include "app/sdi_main.hpp"
+#include "app/typed_input.hpp"
 #include "export/record_entries.hpp"
 #include "export/record_series.hpp"
 #include "gui_test_main.hpp"
@@ -171,6 +172,8 @@ class RecordWindowTest final : public QObject {
   void fullStatisticsOfTheRecordAndTheShownRange();
   void fullStatisticsOfAZoomedLongRecord();
   void thresholdsAndShiftsAreRememberedForTheNextWindow();
+  void thresholdsAreReadAsTheLocaleWritesNumbers_data();
+  void thresholdsAreReadAsTheLocaleWritesNumbers();
   void keyboardReachesChartTableAndFilter();
   void commandsAndDialogsHaveMnemonics();
 
@@ -1022,6 +1025,64 @@ void RecordWindowTest::thresholdsAndShiftsAreRememberedForTheNextWindow() {
   QCOMPARE(view->Note(), QStringLiteral("0.5 W is not counted: the values are in V\n"
                                         "2 V/m is not counted: the values are in V"));
   QVERIFY(view->Cell(QStringLiteral("Per shift"), QStringLiteral("14:00–06:00"), 1) != QString());
+}
+
+void RecordWindowTest::thresholdsAreReadAsTheLocaleWritesNumbers_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("read");  // as remembered, "-" where refused
+  QTest::newRow("a unit of each kind")
+      << "en_US"
+      << "100V; 2 V/m;1e-3W/m2; -30 dBm; 80dBuV"
+      << QString::fromUtf8("100 V|2 V/m|0.001 W/m²|-30 dBm|80 dBµV");
+  QTest::newRow("a bare number is in the record's unit") << "de_DE"
+                                                         << "1,5; 2 V/m"
+                                                         << "1.5 V|2 V/m";
+  QTest::newRow("grouped thousands") << "de_DE"
+                                     << "1.000,5 V"
+                                     << "1000.5 V";
+  QTest::newRow("American thousands") << "en_US"
+                                      << "1,000 V"
+                                      << "1000 V";
+  QTest::newRow("blank pieces") << "en_US"
+                                << " ; 5 V ;; "
+                                << "5 V";
+  QTest::newRow("nothing") << "en_US"
+                           << ""
+                           << "";
+  QTest::newRow("a comma of another locale") << "en_US"
+                                             << "0,5 V"
+                                             << "-";
+  QTest::newRow("no number") << "en_US"
+                             << "V"
+                             << "-";
+  QTest::newRow("an unknown unit") << "en_US"
+                                   << "5 parsec"
+                                   << "-";
+  QTest::newRow("an exponent without digits") << "en_US"
+                                              << "1e V"
+                                              << "-";
+  QTest::newRow("too many") << "en_US" << QStringLiteral("1 V;").repeated(17) << "-";
+}
+
+void RecordWindowTest::thresholdsAreReadAsTheLocaleWritesNumbers() {
+  QFETCH(QString, locale);
+  QFETCH(QString, typed);
+  QFETCH(QString, read);
+  QString why;
+  const auto thresholds = korvan::app::ReadTypedThresholds(typed, "V", &why, QLocale(locale));
+  if (read == QLatin1String("-")) {
+    QVERIFY(!thresholds);
+    QVERIFY(!why.isEmpty());
+    return;
+  }
+  QVERIFY2(thresholds, qPrintable(why));
+  QStringList texts;
+  for (const korvan::Threshold& t : *thresholds) texts.append(QString::fromStdString(t.Text()));
+  QCOMPARE(texts.join(QLatin1Char('|')), read);
+  // Shown again as the locale writes them, and read back the same.
+  const QString shown = korvan::app::TypedThresholdsText(*thresholds, QLocale(locale));
+  QCOMPARE(korvan::app::ReadTypedThresholds(shown, "V", nullptr, QLocale(locale)), thresholds);
 }
 
 // Tab goes from the chart to the table; Ctrl+F to the table's filter.
