@@ -33,7 +33,7 @@ namespace {
 constexpr int kThresholdEditCharacters = 12;
 // How much of the window the chart takes at first, and the table of the rest.
 constexpr int kChartShare = 55;
-constexpr int kTableShare = 72;
+constexpr int kTableShare = 78;
 
 std::filesystem::path ToPath(const QString& path) {
   return std::filesystem::path(QFile::encodeName(path).toStdString());
@@ -164,6 +164,11 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   lower_.setSizes({kTableShare * 100, (100 - kTableShare) * 100});
   split_.setChildrenCollapsible(false);
   setCentralWidget(&split_);
+  // The statistics tab has the shown range's column itself, and the room the
+  // panel takes for its three columns on a small screen. (Tied to the panel,
+  // which goes before the tabs do as the window closes.)
+  connect(&tabs_, &QTabWidget::currentChanged, &statisticsBox_,
+          [this](int index) { statisticsBox_.setVisible(tabs_.widget(index) != statisticsView_); });
   connect(statisticsView_, &StatisticsView::OptionsChanged, this,
           &RecordWindow::StatisticsOptionsChanged);
 

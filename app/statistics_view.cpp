@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -28,7 +27,9 @@ const QColor kRecordBar(0x9D, 0xB7, 0xDD);
 const QColor kShownBar(0x1F, 0x4E, 0x9A);
 const QColor kAxis(0xA0, 0xA0, 0xA0);
 constexpr int kDigits = 6;
-constexpr int kBarsWidth = 300;
+constexpr int kBarsWidth = 250;
+// The lines of text a plot of bars needs at least: its title, the bars, their labels.
+constexpr double kPlotLines = 4.5;
 
 QString Tr(const char* text) {
   return QCoreApplication::translate("StatisticsView", text);
@@ -177,16 +178,21 @@ QSize StatisticsBars::sizeHint() const {
   return {kBarsWidth, 12 * fontMetrics().height()};
 }
 
+// Of little height on a small screen, where the chart needs it more.
 QSize StatisticsBars::minimumSizeHint() const {
-  return {kBarsWidth * 2 / 3, 8 * fontMetrics().height()};
+  return {kBarsWidth * 2 / 3, 4 * fontMetrics().height()};
 }
 
-std::array<StatisticsBars::Plot, 2> StatisticsBars::Plots() const {
-  // The hours above the shifts, the key below them.
-  const QRectF all = QRectF(rect()).adjusted(2, 2, -2, -2 - QFontMetricsF(font()).height() * 1.3);
+std::vector<StatisticsBars::Plot> StatisticsBars::Plots() const {
+  // The hours above the shifts, the key below them; where the height holds
+  // no more, the hours alone, or nothing.
+  const double line = QFontMetricsF(font()).height();
+  const QRectF all = QRectF(rect()).adjusted(2, 2, -2, -2 - line * 1.3);
+  const QString hours = Tr("Share of the events per hour");
+  if (all.height() < kPlotLines * line) return {};
+  if (all.height() < 2 * kPlotLines * line) return {Plot{hours, &hours_, all}};
   const double split = all.height() * 0.55;
-  return {Plot{Tr("Share of the events per hour"), &hours_,
-               QRectF(all.left(), all.top(), all.width(), split - 6)},
+  return {Plot{hours, &hours_, QRectF(all.left(), all.top(), all.width(), split - 6)},
           Plot{Tr("Per shift"), &shifts_,
                QRectF(all.left(), all.top() + split, all.width(), all.height() - split)}};
 }
@@ -245,7 +251,7 @@ void StatisticsBars::paintEvent(QPaintEvent*) {
       }
     }
   }
-  if (!hours_.empty()) PaintKey(p);
+  if (!hours_.empty() && !Plots().empty()) PaintKey(p);
 }
 
 void StatisticsBars::PaintKey(QPainter& p) const {
@@ -288,11 +294,15 @@ StatisticsView::StatisticsView(std::string unit, const StatisticsOptions& option
   setObjectName(QStringLiteral("StatisticsView"));
   // A tab of its own, which names it.
   setFlat(true);
+  // The table at the tab's full height; beside it what it counts and the bars.
   auto* columns = new QHBoxLayout(this);
-  auto* layout = new QVBoxLayout;
-  columns->addLayout(layout, 1);
-  auto* inputs = new QFormLayout;
-  inputs->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  auto* side = new QVBoxLayout;
+  auto* inputs = new QVBoxLayout;
+  inputs->setSpacing(2);
+  auto* thresholdsLabel = new QLabel(Tr("Co&unt at or above:"), this);
+  thresholdsLabel->setBuddy(&thresholds_);
+  auto* shiftsLabel = new QLabel(Tr("Shi&fts begin at:"), this);
+  shiftsLabel->setBuddy(&shifts_);
   thresholds_.setObjectName(QStringLiteral("StatisticsThresholds"));
   thresholds_.setPlaceholderText(Tr("none, or such as 100 %1").arg(FromCore(unit_)));
   thresholds_.setToolTip(Tr("Count the events at or above each threshold: a number and its unit "
@@ -305,13 +315,16 @@ StatisticsView::StatisticsView(std::string unit, const StatisticsOptions& option
       Tr("The times of day the shifts begin, such as 06:00, 14:00, 22:00; the "
          "last goes on past midnight"));
   shifts_.setText(TypedShiftsText(options_.shifts));
-  inputs->addRow(Tr("Co&unt at or above:"), &thresholds_);
-  inputs->addRow(Tr("Shi&fts begin at:"), &shifts_);
-  layout->addLayout(inputs);
+  inputs->addWidget(thresholdsLabel);
+  inputs->addWidget(&thresholds_);
+  inputs->addSpacing(4);
+  inputs->addWidget(shiftsLabel);
+  inputs->addWidget(&shifts_);
+  side->addLayout(inputs);
   note_.setObjectName(QStringLiteral("StatisticsNote"));
   note_.setWordWrap(true);
   note_.hide();
-  layout->addWidget(&note_);
+  side->addWidget(&note_);
 
   tree_.setObjectName(QStringLiteral("StatisticsTable"));
   tree_.setColumnCount(3);
@@ -322,9 +335,12 @@ StatisticsView::StatisticsView(std::string unit, const StatisticsOptions& option
   tree_.setSelectionMode(QAbstractItemView::ExtendedSelection);
   tree_.header()->setStretchLastSection(false);
   tree_.header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  layout->addWidget(&tree_, 1);
-  columns->addWidget(&bars_);
+  columns->addWidget(&tree_, 1);
+  side->addWidget(&bars_, 1);
+  columns->addLayout(side);
 
+  connect(&tree_, &QTreeWidget::itemExpanded, this, &StatisticsView::FitTable);
+  connect(&tree_, &QTreeWidget::itemCollapsed, this, &StatisticsView::FitTable);
   connect(&thresholds_, &QLineEdit::editingFinished, this, &StatisticsView::Edited);
   connect(&shifts_, &QLineEdit::editingFinished, this, &StatisticsView::Edited);
   // The clear button takes the thresholds away at once.
@@ -446,6 +462,18 @@ void StatisticsView::Fill() {
     }
   }
   bars_.SetGroups(std::move(hours), std::move(shifts), zoomed_ && shown_.has_value());
+  FitTable();
+}
+
+void StatisticsView::FitTable() {
+  // No wider than its columns, so that a wide window gives the rest to the bars.
+  // (The tree view's widths of its items, which it keeps protected, are a view's.)
+  const QAbstractItemView& view = tree_;
+  int width = 2 * tree_.frameWidth() + tree_.verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < tree_.columnCount(); ++c) {
+    width += std::max(view.sizeHintForColumn(c), tree_.header()->sectionSizeHint(c));
+  }
+  tree_.setMaximumWidth(width);
 }
 
 }  // namespace korvan::app

@@ -55,7 +55,7 @@ class StatisticsBars final : public QWidget {
     const std::vector<Group>* groups;
     QRectF area;
   };
-  std::array<Plot, 2> Plots() const;
+  std::vector<Plot> Plots() const;
   void PaintKey(QPainter& p) const;
 
   std::vector<Group> hours_;
@@ -94,6 +94,7 @@ class StatisticsView final : public QGroupBox {
  private:
   void Edited();
   void Fill();
+  void FitTable();
 
   std::string unit_;
   StatisticsOptions options_;

@@ -853,6 +853,12 @@ void RecordWindowTest::statisticsFollowTheShownRange() {
            qPrintable(whole));
   QVERIFY(window->StatisticsPanel()->isAncestorOf(
       window->findChild<QLabel*>(QStringLiteral("RecordStatistics"))));
+  // Beside the events table only: the statistics tab has the shown range's column.
+  QVERIFY(window->StatisticsPanel()->isVisible());
+  window->Tabs()->setCurrentWidget(window->FullStatistics());
+  QVERIFY(!window->StatisticsPanel()->isVisible());
+  window->Tabs()->setCurrentIndex(0);
+  QVERIFY(window->StatisticsPanel()->isVisible());
   // Events 2 and 3 alone, two and four minutes in.
   window->Chart()->ShowTimes({11 * 3600 + 100, 11 * 3600 + 260});
   QVERIFY2(window->Statistics().startsWith(
