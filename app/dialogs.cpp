@@ -87,6 +87,31 @@ std::optional<QString> QtDialogs::AskOpenPath(QWidget* parent, const QString& fo
   return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QStringList> QtDialogs::AskOpenPaths(QWidget* parent, const QString& folder) {
+  QFileDialog dialog(parent, Tr("Report on the recordings"), StartFolder(folder, kInputFolder),
+                     Tr("KORVAN Files (*.esd)"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles();
+}
+
+std::optional<QString> QtDialogs::AskReportPath(QWidget* parent, const QString& folder,
+                                                const QString& proposedName) {
+  const QFileInfo proposed(proposedName);
+  const QString start = proposed.isAbsolute() ? StartFolder(proposed.absolutePath(), kDataFolder)
+                                              : StartFolder(folder, kDataFolder);
+  QFileDialog dialog(parent, Tr("Save the report as"), start, Tr("PDF document (*.pdf)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("pdf"));
+  // The window asks itself, saying what becomes of the file there (AskReplace).
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!proposedName.isEmpty()) dialog.selectFile(proposed.fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
 std::optional<SaveAnswer> QtDialogs::AskSavePath(QWidget* parent, const QString& folder,
                                                  const QString& proposedName,
                                                  std::span<const SaveFormat> formats,

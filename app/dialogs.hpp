@@ -1,7 +1,7 @@
 // The window's modal dialogs behind one interface: the open and save dialogs, the
 // format question and the folder dialog of Save All, the save dialog of a chart's picture, the
-// question and the message box. The window uses the Qt ones; tests answer with
-// a script.
+// recordings and the PDF of a report, the question and the message box. The window uses the Qt
+// ones; tests answer with a script.
 #pragma once
 
 #include <optional>
@@ -9,6 +9,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include "export/output_format.hpp"
 
@@ -64,6 +65,14 @@ class Dialogs {
   // name chosen last time; nothing when the user cancels.
   virtual std::optional<ChartPicture> AskChartPicture(QWidget* parent,
                                                       const ChartPicture& proposed) = 0;
+  // The recordings to report on: one or more .esd files; nothing when the
+  // user cancels.
+  virtual std::optional<QStringList> AskOpenPaths(QWidget* parent, const QString& folder) = 0;
+  // The PDF to write a report into. proposedName is a bare name, which starts
+  // in `folder`, or the full name chosen last time, which starts in its own
+  // folder. Nothing when the user cancels.
+  virtual std::optional<QString> AskReportPath(QWidget* parent, const QString& folder,
+                                               const QString& proposedName) = 0;
   // A modal question with the application's caption and the buttons Yes and
   // No (the default); true for Yes.
   virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
@@ -88,6 +97,9 @@ class QtDialogs final : public Dialogs {
   std::optional<QString> AskFolder(QWidget* parent, const QString& folder) override;
   std::optional<ChartPicture> AskChartPicture(QWidget* parent,
                                               const ChartPicture& proposed) override;
+  std::optional<QStringList> AskOpenPaths(QWidget* parent, const QString& folder) override;
+  std::optional<QString> AskReportPath(QWidget* parent, const QString& folder,
+                                       const QString& proposedName) override;
   bool AskYesNo(QWidget* parent, const QString& question) override;
   bool AskReplace(QWidget* parent, const QString& question) override;
   void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) override;

@@ -157,6 +157,19 @@ QString SaveAllNotice(const SaveAllSummary& summary, const QString& target) {
   return {};
 }
 
+QString ReportNotice(const ExportResult& saved, std::size_t records, const QString& fileName) {
+  switch (saved.status) {
+    case ExportStatus::Complete:
+      return records == 1
+                 ? Tr("Saved the report of 1 record in %1").arg(fileName)
+                 : Tr("Saved the report of %1 records in %2").arg(GroupedCount(records), fileName);
+    case ExportStatus::Stopped:
+      return NotSaved(Tr("Stopped"), saved.kept, fileName);
+    default:
+      return {};
+  }
+}
+
 QString SaveAllStoppedMessage(const SaveAllSummary& summary, const QString& target) {
   const bool oneFile = summary.oneFile;
   const QString where = QDir::toNativeSeparators(target);

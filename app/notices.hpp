@@ -37,6 +37,11 @@ QString WithUndatedNote(const QString& notice, std::span<const std::int32_t> lis
 // holds 1,234 of 20,000 events of record 4", ….
 QString SaveAllNotice(const SaveAllSummary& summary, const QString& target);
 
+// The notice of a report written into `fileName`: "Saved the report of 14
+// records in audit.pdf", "Stopped: audit.pdf was not saved; the file there
+// before is kept"; empty where a message box says what went wrong.
+QString ReportNotice(const ExportResult& saved, std::size_t records, const QString& fileName);
+
 // A stopped Save All's message: how many of the files (of the records in the
 // one file) are complete and which is partial, with how many of its events.
 QString SaveAllStoppedMessage(const SaveAllSummary& summary, const QString& target);

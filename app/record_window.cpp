@@ -18,9 +18,12 @@
 
 #include "app/chart_picture.hpp"
 #include "app/message_text.hpp"
+#include "app/remembered_places.hpp"
 #include "app/typed_input.hpp"
 #include "chart/range_statistics.hpp"
+#include "chart/si_prefix.hpp"
 #include "export/export_message.hpp"
+#include "export/stretch_statistics.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan::app {
@@ -30,7 +33,7 @@ namespace {
 constexpr int kThresholdEditCharacters = 12;
 // How much of the window the chart takes at first, and the table of the rest.
 constexpr int kChartShare = 55;
-constexpr int kTableShare = 72;
+constexpr int kTableShare = 78;
 
 std::filesystem::path ToPath(const QString& path) {
   return std::filesystem::path(QFile::encodeName(path).toStdString());
@@ -55,15 +58,17 @@ QString Number(double v) {
   return QString::number(v, 'g', 6);
 }
 
-// "Peak: lowest 1.2, highest 3.4, mean 2.1 V/m (3 overflows, not in the mean)".
-QString SeriesLine(const QString& name, const chart::SeriesStatistics& s, const QString& unit) {
+// "Peak: lowest 1.2 V/m, highest 3.4 V/m, mean 2.1 V/m (3 overflows, not in
+// these)", with SI prefixes as the chart's labels have them.
+QString SeriesLine(const QString& name, const chart::SeriesStatistics& s, const std::string& unit) {
   QString line = name + QStringLiteral(": ");
   if (s.numbers == 0) {
     line += RecordWindow::tr("no number");
   } else {
-    line += RecordWindow::tr("lowest %1, highest %2, mean %3 %4")
-                .arg(Number(s.lowest), Number(s.highest), Number(s.mean), unit)
-                .trimmed();
+    const chart::LabelUnit label = chart::LabelUnitOf(unit);
+    line += RecordWindow::tr("lowest %1, highest %2, mean %3")
+                .arg(chart::SiText(s.lowest, label), chart::SiText(s.highest, label),
+                     chart::SiText(s.mean, label));
   }
   QStringList others;
   if (s.overflows > 0) {
@@ -104,9 +109,11 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
       recording_(source.recording),
       record_(source.record),
       whole_(std::make_shared<const RecordSeries>(series)),
+      statisticsOptions_(RememberedPlaces().Statistics()),
       worker_(new RecordWorker(source.files, ToPath(source.recording), this)),
       view_(new chart::ChartView(std::make_unique<chart::PreviewChart>(series, record_.listNumber),
-                                 &split_)) {
+                                 &split_)),
+      statisticsView_(new StatisticsView(series.unit, statisticsOptions_, &tabs_)) {
   setObjectName(QStringLiteral("RecordWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   const QString record = QStringLiteral("%1 %2")
@@ -137,9 +144,15 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   statisticsLayout_.addStretch(1);
 
   CreateTable();
+  // Below the chart the events table and, in a tab beside it, the statistics
+  // in full; the shown range's at a glance beside both.
+  tabs_.setObjectName(QStringLiteral("RecordTabs"));
+  tabs_.addTab(&tablePanel_, tr("Events ta&ble"));
+  tabs_.addTab(statisticsView_, tr("&Statistics"));
+  tabs_.setDocumentMode(true);
   split_.setObjectName(QStringLiteral("RecordSplit"));
   split_.addWidget(view_);
-  lower_.addWidget(&tablePanel_);
+  lower_.addWidget(&tabs_);
   lower_.addWidget(&statisticsBox_);
   lower_.setStretchFactor(0, kTableShare);
   lower_.setStretchFactor(1, 100 - kTableShare);
@@ -151,6 +164,13 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   lower_.setSizes({kTableShare * 100, (100 - kTableShare) * 100});
   split_.setChildrenCollapsible(false);
   setCentralWidget(&split_);
+  // The statistics tab has the shown range's column itself, and the room the
+  // panel takes for its three columns on a small screen. (Tied to the panel,
+  // which goes before the tabs do as the window closes.)
+  connect(&tabs_, &QTabWidget::currentChanged, &statisticsBox_,
+          [this](int index) { statisticsBox_.setVisible(tabs_.widget(index) != statisticsView_); });
+  connect(statisticsView_, &StatisticsView::OptionsChanged, this,
+          &RecordWindow::StatisticsOptionsChanged);
 
   CreateActions();
   connect(Chart(), &chart::PreviewChart::ShownRangeChanged, this, &RecordWindow::ShownRangeChanged);
@@ -162,6 +182,7 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   setTabOrder(view_, &table_);
   UpdateStatistics();
   UpdateTableNote();
+  CountRecord();
   resize(kWidth, kHeight);
   view_->setFocus();
 }
@@ -292,8 +313,10 @@ void RecordWindow::CreateActions() {
   Filter1.setText(tr("&Filter events"));
   Filter1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   Filter1.setStatusTip(tr("Go to the table's filter"));
-  connect(&Filter1, &QAction::triggered, this,
-          [this] { aboveOnly_.setFocus(Qt::ShortcutFocusReason); });
+  connect(&Filter1, &QAction::triggered, this, [this] {
+    tabs_.setCurrentWidget(&tablePanel_);
+    aboveOnly_.setFocus(Qt::ShortcutFocusReason);
+  });
 
   Close1.setObjectName(QStringLiteral("RecordClose"));
   Close1.setText(tr("Cl&ose"));
@@ -385,7 +408,67 @@ void RecordWindow::ThresholdEdited() {
 void RecordWindow::ShownRangeChanged() {
   UpdateStatistics();
   ReadDetail();
+  CountShown();
   if (shownOnly_.isChecked()) RequestRows();
+}
+
+void RecordWindow::CountRecord() {
+  recordStats_.reset();
+  statisticsView_->SetRecord(nullptr);
+  worker_->Post<RecordStatistics>(
+      RecordWorker::Kind::Statistics,
+      [record = record_, options = statisticsOptions_](InputFile& file, Progress& progress) {
+        return StatisticsOf(file, record, options, progress);
+      },
+      [this](RecordStatistics counted) {
+        if (counted.result.status == ExportStatus::Stopped) return;
+        recordStats_ = std::move(counted);
+        statisticsView_->SetRecord(&*recordStats_);
+      });
+}
+
+void RecordWindow::CountShown() {
+  const chart::PreviewChart* chart = Chart();
+  if (!chart->timeView().zoomed()) {
+    // The whole record: its own statistics are the shown range's.
+    shownStats_.reset();
+    shownCounting_ = false;
+    statisticsView_->SetShown(nullptr, false);
+    return;
+  }
+  const chart::Range shown = chart->timeView().shown();
+  if (shownStats_ && shownCounted_ == shown) return;
+  if (shownCounting_ && shownCounted_ == shown) return;
+  shownCounting_ = true;
+  shownCounted_ = shown;
+  statisticsView_->SetShown(nullptr, true);
+  worker_->Post<RecordStatistics>(
+      RecordWorker::Kind::ShownStatistics,
+      [whole = whole_, record = record_, shown, options = statisticsOptions_](InputFile& file,
+                                                                              Progress& progress) {
+        const EntryRange range =
+            EntriesBetween(file, record, *whole, shown.low, shown.high, progress);
+        return StatisticsOfStretch(file, record, *whole, range, options, progress);
+      },
+      [this, shown](RecordStatistics counted) {
+        if (counted.result.status == ExportStatus::Stopped) return;
+        // For the range shown still.
+        const chart::PreviewChart* now = Chart();
+        if (!now->timeView().zoomed() || now->timeView().shown() != shown) return;
+        shownCounting_ = false;
+        shownStats_ = std::move(counted);
+        statisticsView_->SetShown(&*shownStats_, false);
+      });
+}
+
+void RecordWindow::StatisticsOptionsChanged(const StatisticsOptions& options) {
+  statisticsOptions_ = options;
+  // For the next record window and File > Report... too.
+  RememberedPlaces().SetStatistics(options);
+  CountRecord();
+  shownStats_.reset();
+  shownCounting_ = false;
+  CountShown();
 }
 
 void RecordWindow::ReadDetail() {
@@ -555,8 +638,9 @@ void RecordWindow::UpdateStatistics() {
       text += tr(", the whole pixel columns the range touches");
     }
     for (std::size_t c = 0; c < record.count; ++c) {
-      text += (c == 0 ? QStringLiteral(". ") : QStringLiteral("; ")) +
-              SeriesLine(chart::PreviewChart::ColumnName(c, record.count), s.series[c], unit);
+      text +=
+          (c == 0 ? QStringLiteral(". ") : QStringLiteral("; ")) +
+          SeriesLine(chart::PreviewChart::ColumnName(c, record.count), s.series[c], record.unit);
     }
     statistics_.setText(text);
   }

@@ -3,8 +3,10 @@
 // at every zoom and pan; the table of its events beside it, sortable by any
 // column and filtered by the threshold and the shown range, its selected rows
 // marked on the chart (and a point clicked selecting its row), copied as text
-// a spreadsheet reads; the statistics of the shown range in a panel of their
-// own; the chart saved as a picture for a report (PNG, SVG, PDF).
+// a spreadsheet reads; beside them the statistics of the shown range at a
+// glance, and those of the record and of the shown range counted in full at
+// the thresholds and shifts set there (remembered for the next window and
+// File > Report...); the chart saved as a picture for a report (PNG, SVG, PDF).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -27,10 +30,12 @@
 #include "app/dialogs.hpp"
 #include "app/events_model.hpp"
 #include "app/record_worker.hpp"
+#include "app/statistics_view.hpp"
 #include "chart/chart_view.hpp"
 #include "chart/preview_chart.hpp"
 #include "export/event_rows.hpp"
 #include "export/record_series.hpp"
+#include "export/record_statistics.hpp"
 #include "recording/file_io.hpp"
 #include "recording/opened_recording.hpp"
 
@@ -75,6 +80,17 @@ class RecordWindow final : public QMainWindow {
   QString TableNote() const { return tableNote_.text(); }
   // The statistics' panel, for more of them.
   QGroupBox* StatisticsPanel() { return &statisticsBox_; }
+  // The statistics of the record and of the shown range counted in full, in
+  // a tab beside the events table's.
+  StatisticsView* FullStatistics() const { return statisticsView_; }
+  QTabWidget* Tabs() { return &tabs_; }
+  // What they are, once counted.
+  const RecordStatistics* RecordStatisticsCounted() const {
+    return recordStats_ ? &*recordStats_ : nullptr;
+  }
+  const RecordStatistics* ShownStatisticsCounted() const {
+    return shownStats_ ? &*shownStats_ : nullptr;
+  }
   // Whether the window reads from its record in the background, or a result
   // is on its way (Settled() follows once it is not).
   bool Reading() const { return worker_->busy(); }
@@ -98,6 +114,10 @@ class RecordWindow final : public QMainWindow {
   void CopyRows();
   void ThresholdEdited();
   void UpdateStatistics();
+  // The full statistics of the record, and of the shown range where it is zoomed.
+  void CountRecord();
+  void CountShown();
+  void StatisticsOptionsChanged(const StatisticsOptions& options);
   void ShownRangeChanged();
   void ReadDetail();
   // The entries of the shown time range, where known.
@@ -119,11 +139,17 @@ class RecordWindow final : public QMainWindow {
   bool sorting_ = false;
   chart::Range detailWanted_{};  // the shown range a detail was asked for
   bool detailPending_ = false;
+  StatisticsOptions statisticsOptions_;
+  std::optional<RecordStatistics> recordStats_;
+  std::optional<RecordStatistics> shownStats_;  // of shownCounted_
+  chart::Range shownCounted_{};
+  bool shownCounting_ = false;  // for the range shown now
 
   RecordWorker* worker_;  // a child of the window
   EventsModel* model_;    // a child of the window
   QSplitter split_{Qt::Vertical};
   QSplitter lower_{Qt::Horizontal};
+  QTabWidget tabs_;
   chart::ChartView* view_;  // a child of split_
   QWidget tablePanel_;
   QVBoxLayout tableLayout_{&tablePanel_};
@@ -132,6 +158,7 @@ class RecordWindow final : public QMainWindow {
   QCheckBox shownOnly_;
   QTableView table_;
   QLabel tableNote_;
+  StatisticsView* statisticsView_;  // a child of tabs_
   QGroupBox statisticsBox_;
   QVBoxLayout statisticsLayout_{&statisticsBox_};
   QLabel statistics_;

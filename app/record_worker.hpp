@@ -1,6 +1,7 @@
 // A record window's reads of its recording off the window's thread: zooming
 // and panning read the shown range again, sorting and filtering the events
-// table read the record, a sorted table reads the entries of the rows shown.
+// table read the record, a sorted table reads the entries of the rows shown,
+// the statistics count the record and the shown range.
 // One thread with a file of its own; of each kind of work only the latest
 // asked for counts: a newer one stops the one running at its next poll, and
 // only the latest's result reaches the window.
@@ -29,7 +30,8 @@ class RecordWorker final : public QObject {
   Q_OBJECT
 
  public:
-  enum class Kind { Detail, Rows, Entries, Locate };
+  enum class Kind { Detail, Rows, Entries, Locate, Statistics, ShownStatistics };
+  static constexpr std::size_t kKinds = 6;
 
   // Opens the recording for the worker's own reads; without it no work runs.
   RecordWorker(FileSystem& files, const std::filesystem::path& recording,
@@ -80,7 +82,7 @@ class RecordWorker final : public QObject {
   void Finished();
 
   std::unique_ptr<InputFile> file_;  // the worker's alone
-  std::array<std::atomic<std::uint64_t>, 4> generations_{};
+  std::array<std::atomic<std::uint64_t>, kKinds> generations_{};
   int outstanding_ = 0;  // on the window's thread: posted and not yet delivered
 
   std::mutex mutex_;

@@ -1,14 +1,17 @@
 // What the window remembers between runs: the folder each of its dialogs was
-// last used in, and the recordings opened last.
+// last used in, the recordings opened last, and the thresholds and shifts its
+// statistics count.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+#include "export/statistics_options.hpp"
+
 namespace korvan::app {
 
 // The dialogs that start where they were last used.
-enum class Place { Open, Save, SaveAll };
+enum class Place { Open, Save, SaveAll, Report };
 
 class RememberedPlaces {
  public:
@@ -26,6 +29,13 @@ class RememberedPlaces {
   void AddRecentFile(const QString& path);
   void RemoveRecentFile(const QString& path);
   void ClearRecentFiles();
+
+  // The thresholds and shifts the record windows' statistics and File >
+  // Report... count, as last set in a record window; before that none and
+  // the shifts of StatisticsOptions. A remembered one that no longer reads
+  // is left out.
+  StatisticsOptions Statistics() const;
+  void SetStatistics(const StatisticsOptions& options);
 };
 
 }  // namespace korvan::app

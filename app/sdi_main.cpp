@@ -4,8 +4,10 @@
 #include <span>
 #include <utility>
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -38,6 +40,7 @@
 #include "export/save_record.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
+#include "report/audit_report.hpp"
 
 namespace korvan::app {
 
@@ -242,6 +245,12 @@ void TSDIAppForm::CreateCommands() {
   SetHint(FileSaveAll1, tr("Save all|Save every record into a folder"));
   connect(&FileSaveAll1, &QAction::triggered, this, &TSDIAppForm::FileSaveAll1Execute);
 
+  FileReport1.setObjectName(QStringLiteral("FileReport1"));
+  FileReport1.setText(tr("R&eport..."));
+  SetHint(FileReport1, tr("Report|Write the audit report of the recording listed, or of "
+                          "recordings chosen, as a PDF"));
+  connect(&FileReport1, &QAction::triggered, this, &TSDIAppForm::FileReport1Execute);
+
   FilePreview1.setObjectName(QStringLiteral("FilePreview1"));
   FilePreview1.setText(tr("&Preview"));
   FilePreview1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -270,8 +279,8 @@ void TSDIAppForm::CreateCommands() {
   connect(&HelpAbout1, &QAction::triggered, this, &TSDIAppForm::HelpAbout1Execute);
 
   // The shortcuts belong to the window, whatever has the focus in it.
-  addActions(
-      {&FileOpen1, &FileSave1, &FileSaveAll1, &FilePreview1, &FileClose1, &FileExit1, &HelpAbout1});
+  addActions({&FileOpen1, &FileSave1, &FileSaveAll1, &FileReport1, &FilePreview1, &FileClose1,
+              &FileExit1, &HelpAbout1});
 }
 
 void TSDIAppForm::CreateMenusAndToolBar() {
@@ -296,6 +305,7 @@ void TSDIAppForm::CreateMenusAndToolBar() {
   connect(RecentFiles1, &QMenu::aboutToShow, this, &TSDIAppForm::UpdateRecentFiles);
   file->addAction(&FileSave1);
   file->addAction(&FileSaveAll1);
+  file->addAction(&FileReport1);
   file->addAction(&FilePreview1);
   file->addAction(&FileClose1);
   file->addSeparator();
@@ -399,6 +409,8 @@ void TSDIAppForm::SetState(WindowState state) {
   for (QAction* command : {&FileSave1, &FileSaveAll1, &FilePreview1, &FileClose1}) {
     command->setEnabled(commands.record);
   }
+  // Of the recording listed, or of recordings chosen.
+  FileReport1.setEnabled(commands.open || commands.record);
   setEnabled(commands.input);
   UpdateRecentFiles();
 }
@@ -552,7 +564,7 @@ void TSDIAppForm::FileSave1Execute() {
   const std::vector<SaveFormat> formats = OfferedFormats();
   const std::optional<SaveAnswer> chosen =
       dialogs_.AskSavePath(this, places_.Folder(Place::Save), SaveFileName, formats, saveFormat_);
-  if (!chosen || !ReplaceConfirmed(chosen->path, FormatOf(chosen->format))) return;
+  if (!chosen || !ReplaceConfirmed(chosen->path, FormatOf(chosen->format).backup)) return;
   SaveFileName = chosen->path;
   saveFormat_ = chosen->format;
   places_.SetFolder(Place::Save, QFileInfo(chosen->path).absolutePath());
@@ -634,7 +646,7 @@ void TSDIAppForm::FileSaveAll1Execute() {
         this, places_.Folder(Place::SaveAll),
         FromCore(AllRecordsOutputName(ToPath(RecordingPath), FormatOf(*format))),
         std::span(&*format, 1), *format);
-    if (!chosen || !ReplaceConfirmed(chosen->path, FormatOf(*format))) return;
+    if (!chosen || !ReplaceConfirmed(chosen->path, FormatOf(*format).backup)) return;
     places_.SetFolder(Place::SaveAll, QFileInfo(chosen->path).absolutePath());
     target = chosen->path;
   }
@@ -700,6 +712,85 @@ void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const S
   }
 }
 
+void TSDIAppForm::FileReport1Execute() {
+  if (state_ != WindowState::Listed && state_ != WindowState::NoFile) return;
+  // The recording listed, or with none the recordings chosen.
+  std::vector<ReportSource> sources;
+  if (state_ == WindowState::Listed) {
+    sources.push_back({RecordingPath, Recording.file.get(), &Recording.list});
+  } else {
+    const std::optional<QStringList> chosen =
+        dialogs_.AskOpenPaths(this, places_.Folder(Place::Open));
+    if (!chosen) return;
+    places_.SetFolder(Place::Open, QFileInfo(chosen->constFirst()).absolutePath());
+    for (const QString& path : *chosen) sources.push_back({path});
+  }
+  // Named after the one recording, or the name chosen last.
+  QString proposed = reportName_;
+  if (proposed.isEmpty()) {
+    proposed = sources.size() == 1
+                   ? QFileInfo(sources.front().path).completeBaseName() + tr("_report.pdf")
+                   : tr("report.pdf");
+  }
+  const std::optional<QString> path =
+      dialogs_.AskReportPath(this, places_.Folder(Place::Report), proposed);
+  if (!path || !ReplaceConfirmed(*path, kDocumentBackup)) return;
+  reportName_ = *path;
+  places_.SetFolder(Place::Report, QFileInfo(*path).absolutePath());
+
+  report::ReportContents contents;
+  // The thresholds and shifts set last in a record window.
+  contents.options = places_.Statistics();
+  contents.program = QStringLiteral("korvan-file-converter " KORVAN_VERSION);
+  contents.made = QDateTime::currentDateTime();
+  contents.pageSize = report::PageSizeFor(QLocale());
+  // Drawn here, on the window's thread: its charts are widgets.
+  const DrawReport draw = [](const report::ReportContents& c) -> std::optional<QByteArray> {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!report::WriteAuditReport(c, buffer)) return std::nullopt;
+    return buffer.data();
+  };
+  RunOperation<ReportRun>(
+      ProgressKind::Recording,
+      [this, &files = files_, sources, contents = std::move(contents), pdf = ToPath(*path),
+       draw](Progress& progress) {
+        return RunReport(files, sources, contents, pdf, *this, draw, progress);
+      },
+      [this, path = *path](const ReportRun& run) { ReportEnded(path, run); });
+}
+
+void TSDIAppForm::ReportEnded(const QString& path, const ReportRun& run) {
+  const QString name = QFileInfo(path).fileName();
+  ShowNotice(ReportNotice(run.saved, run.records, name));
+  QStringList problems = run.problems;
+  if (problems.size() > kMostProblemsShown) {
+    const auto more = problems.size() - kMostProblemsShown;
+    problems.resize(kMostProblemsShown);
+    problems.append(tr("and %1 more").arg(more));
+  }
+  switch (run.saved.status) {
+    case ExportStatus::Stopped:
+      return;
+    case ExportStatus::WriteError:
+      problems.prepend(FailureText(messages::kErrorFileWrite, path, run.saved.error));
+      ShowMessage(problems.join(QLatin1Char('\n')), MessageIcon::Error);
+      return;
+    case ExportStatus::ReadError:
+      // No record could be read: nothing was written.
+      problems.prepend(tr("No report was written in %1: no record could be read.")
+                           .arg(QDir::toNativeSeparators(path)));
+      ShowMessage(problems.join(QLatin1Char('\n')), MessageIcon::Error);
+      return;
+    default:
+      break;
+  }
+  if (!problems.isEmpty()) {
+    problems.prepend(tr("In %1:").arg(QDir::toNativeSeparators(path)));
+    ShowMessage(problems.join(QLatin1Char('\n')), MessageIcon::Warning);
+  }
+}
+
 void TSDIAppForm::FilePreview1Execute() {
   if (state_ != WindowState::Listed) return;
   const int row = SelectedRow(tr("Choose the record to preview"));
@@ -752,11 +843,11 @@ bool TSDIAppForm::ReplaceAllowed(const QString& folder, const OutputFormat& form
                                                                   Recording.count(), folder, note));
 }
 
-bool TSDIAppForm::ReplaceConfirmed(const QString& path, const OutputFormat& format) {
+bool TSDIAppForm::ReplaceConfirmed(const QString& path, BackupRule backup) {
   const std::filesystem::path chosen = ToPath(path);
   // The recording itself is refused by the save, with its own message.
   if (Recording.file != nullptr && Recording.file->IsSameFile(chosen)) return true;
-  const std::string note = ReplacementNote(WhatSaveDoes(files_, chosen, format.backup),
+  const std::string note = ReplacementNote(WhatSaveDoes(files_, chosen, backup),
                                            QFileInfo(path).fileName().toStdString());
   return note.empty() || dialogs_.AskReplace(this, FromCore(note) + QLatin1Char('.') +
                                                        QLatin1Char('\n') + tr("Replace it?"));

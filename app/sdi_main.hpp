@@ -1,6 +1,6 @@
 // The main window: commands, menu, toolbar, status bar and record list, its
-// no-file, file-listed and busy states, and the Open, Save, Save All and
-// Preview commands around the core, whose work runs on a worker thread while
+// no-file, file-listed and busy states, and the Open, Save, Save All, Report
+// and Preview commands around the core, whose work runs on a worker thread while
 // the window shows its progress. It fills the desktop's work area, frame
 // included, and its dialogs start where they were last used.
 #pragma once
@@ -26,6 +26,7 @@
 #include "app/long_operation.hpp"
 #include "app/progress_forms.hpp"
 #include "app/remembered_places.hpp"
+#include "app/report_run.hpp"
 #include "app/window_state.hpp"
 #include "export/output_format.hpp"
 #include "export/save_all.hpp"
@@ -88,6 +89,9 @@ class TSDIAppForm final : public QMainWindow {
   void FileOpen1Execute();
   void FileSave1Execute();
   void FileSaveAll1Execute();
+  // The audit report as a PDF: of the recording listed, or with none listed
+  // of the recordings chosen.
+  void FileReport1Execute();
   void FilePreview1Execute();
   void FileClose1Click();
   void FileExit1Execute();
@@ -112,7 +116,7 @@ class TSDIAppForm final : public QMainWindow {
   bool ReplaceAllowed(const QString& folder, const OutputFormat& format);
   // Whether a save may go on into `path`: yes where it replaces no file, else
   // the user's answer to what becomes of the file there.
-  bool ReplaceConfirmed(const QString& path, const OutputFormat& format);
+  bool ReplaceConfirmed(const QString& path, BackupRule backup);
   void PlaceRecordWindow(RecordWindow& window);
   // The Window menu: a line for each record window, which brings it to the front.
   void UpdateWindowMenu();
@@ -143,6 +147,7 @@ class TSDIAppForm final : public QMainWindow {
   void SaveEnded(const QString& chosen, const ExportResult& result,
                  std::span<const std::int32_t> undated);
   void SaveAllEnded(const QString& target, SaveFormat format, const SaveAllResult& run);
+  void ReportEnded(const QString& path, const ReportRun& run);
   void PreviewEnded(const ListedRecord& record, const RecordSeries& series);
 
   Dialogs& dialogs_;
@@ -153,6 +158,7 @@ class TSDIAppForm final : public QMainWindow {
   QAction FileOpen1{&ActionList1};
   QAction FileSave1{&ActionList1};
   QAction FileSaveAll1{&ActionList1};
+  QAction FileReport1{&ActionList1};
   QAction FilePreview1{&ActionList1};
   QAction FileExit1{&ActionList1};
   QAction HelpAbout1{&ActionList1};
@@ -180,6 +186,8 @@ class TSDIAppForm final : public QMainWindow {
   // The formats chosen last in Save and in Save All.
   SaveFormat saveFormat_ = SaveFormat::Csv;
   SaveFormat saveAllFormat_ = SaveFormat::Csv;
+  // The report's file chosen last; empty before the first.
+  QString reportName_;
 
   // The running operation, from its start phase to its end phase; the state
   // the window returns to then, and what is done with the work's result.

@@ -5,7 +5,6 @@
 #include "cli/report_command.hpp"
 
 #include <QApplication>
-#include <QIODevice>
 
 #include <memory>
 #include <string>
@@ -23,6 +22,7 @@
 #include "recording/messages.hpp"
 #include "recording/path_text.hpp"
 #include "report/audit_report.hpp"
+#include "report/report_output.hpp"
 
 namespace korvan::cli {
 
@@ -42,27 +42,6 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& mess
   if (type == QtCriticalMsg || type == QtFatalMsg) Report("Qt", message.toStdString());
 }
 
-// The PDF written through the file layer as it is made, as every output is.
-class OutputDevice final : public QIODevice {
- public:
-  explicit OutputDevice(OutputFile& out) : out_(out) { open(QIODevice::WriteOnly); }
-  bool failed() const { return failed_; }
-
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* data, qint64 size) override {
-    if (failed_ || !out_.Write({data, static_cast<std::size_t>(size)})) {
-      failed_ = true;
-      return -1;
-    }
-    return size;
-  }
-
- private:
-  OutputFile& out_;
-  bool failed_ = false;
-};
-
 struct RecordingReport {
   RecordingStatistics statistics;
   std::vector<RecordSeries> series;  // beside statistics.records
@@ -76,8 +55,7 @@ RecordingReport ReadRecording(const std::string& path, FileSystem& fs,
       path, fs, RecordSelection{1, true}, options, output, showProgress,
       [&read](InputFile& file, const ListedRecord& record, RecordStatistics&, bool shown) {
         TerminalProgress progress("Reading record " + std::to_string(record.listNumber), shown);
-        read.series.push_back(
-            ReadRecordSeries(file, record, report::kReportChartColumns, progress));
+        read.series.push_back(report::ReportSeriesOf(file, record, progress));
       });
   return read;
 }
@@ -152,16 +130,7 @@ ExitStatus RunReport(const ReportOptions& options, char* argv0, const std::strin
                       : options.paper == "a4"   ? QPageSize(QPageSize::A4)
                                                 : report::PageSizeFor(QLocale::system());
 
-  const auto write = [&](OutputFile& out) {
-    ExportResult result;
-    OutputDevice device(out);
-    QString why;
-    if (!report::WriteAuditReport(contents, device, &why) || device.failed()) {
-      result.status = ExportStatus::WriteError;
-      result.error = out.LastError();
-    }
-    return result;
-  };
+  const auto write = [&](OutputFile& out) { return report::WriteAuditReportTo(contents, out); };
   ExportResult written;
   // Each recording was compared with the output as it was opened.
   const MemoryInput none(std::vector<std::uint8_t>{});

@@ -36,6 +36,9 @@ class ScriptedDialogs final : public Dialogs {
   // A chart picture's answer: the picture (as asked for, where only its path
   // is given), or nothing: cancel.
   std::deque<std::optional<ChartPicture>> chartAnswers;
+  // The recordings of a report: a list (empty: cancel).
+  std::deque<QStringList> openPathsAnswers;
+  std::deque<QString> reportAnswers;
   std::deque<bool> yesNoAnswers;
   std::deque<bool> replaceAnswers;  // none left: Yes, as a user who confirms
 
@@ -50,6 +53,9 @@ class ScriptedDialogs final : public Dialogs {
   int folderQuestions = 0;
   QStringList folderFolders;                 // one per folder question
   std::vector<ChartPicture> proposedCharts;  // one per picture question
+  QStringList openPathsFolders;              // one per question of a report's recordings
+  QStringList reportFolders;                 // one per report's save question
+  QStringList proposedReports;               // one per report's save question
   QStringList questions;                     // the yes-or-no questions
   QStringList replaceQuestions;
   std::vector<ShownMessage> messages;
@@ -96,6 +102,20 @@ class ScriptedDialogs final : public Dialogs {
     const std::optional<ChartPicture> answer = chartAnswers.front();
     chartAnswers.pop_front();
     return answer;
+  }
+  std::optional<QStringList> AskOpenPaths(QWidget*, const QString& folder) override {
+    openPathsFolders.append(folder);
+    if (openPathsAnswers.empty()) return std::nullopt;
+    const QStringList answer = openPathsAnswers.front();
+    openPathsAnswers.pop_front();
+    if (answer.isEmpty()) return std::nullopt;
+    return answer;
+  }
+  std::optional<QString> AskReportPath(QWidget*, const QString& folder,
+                                       const QString& proposedName) override {
+    reportFolders.append(folder);
+    proposedReports.append(proposedName);
+    return Next(reportAnswers);
   }
   bool AskYesNo(QWidget*, const QString& question) override {
     questions.append(question);

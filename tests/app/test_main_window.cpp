@@ -369,15 +369,16 @@ void MainWindowTest::startsInTheNoFileState() {
   QCOMPARE(help->title(), QStringLiteral("&Help"));
   QCOMPARE(help->menuAction()->statusTip(), QStringLiteral("Help topics"));
   const QList<QAction*> fileItems = file->actions();
-  QCOMPARE(fileItems.size(), 8);
+  QCOMPARE(fileItems.size(), 9);
   QCOMPARE(fileItems[0], Action("FileOpen1"));
   QCOMPARE(fileItems[1], RecentFiles()->menuAction());
   QCOMPARE(fileItems[2], Action("FileSave1"));
   QCOMPARE(fileItems[3], Action("FileSaveAll1"));
-  QCOMPARE(fileItems[4], Action("FilePreview1"));
-  QCOMPARE(fileItems[5], Action("FileClose1"));
-  QVERIFY(fileItems[6]->isSeparator());
-  QCOMPARE(fileItems[7], Action("FileExit1"));
+  QCOMPARE(fileItems[4], Action("FileReport1"));
+  QCOMPARE(fileItems[5], Action("FilePreview1"));
+  QCOMPARE(fileItems[6], Action("FileClose1"));
+  QVERIFY(fileItems[7]->isSeparator());
+  QCOMPARE(fileItems[8], Action("FileExit1"));
   // Nothing opened yet: nothing to offer.
   QCOMPARE(RecentFiles()->title(), QStringLiteral("&Recent files"));
   QVERIFY(!RecentFiles()->menuAction()->isEnabled());
@@ -409,6 +410,12 @@ void MainWindowTest::commandsHaveTheirCaptionsShortcutsAndHints_data() {
   QTest::newRow("Save all") << "FileSaveAll1"
                             << "Save &All..." << QKeySequence() << "Save all"
                             << "Save every record into a folder" << false;
+  // Of recordings chosen with none listed, else of the one listed.
+  QTest::newRow("Report") << "FileReport1"
+                          << "R&eport..." << QKeySequence() << "Report"
+                          << "Write the audit report of the recording listed, or of recordings "
+                             "chosen, as a PDF"
+                          << true;
   QTest::newRow("Preview") << "FilePreview1"
                            << "&Preview" << QKeySequence(Qt::CTRL | Qt::Key_P) << "Preview"
                            << "Show the chart of the selected record" << false;

@@ -35,6 +35,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 
@@ -42,6 +43,7 @@
 #include "app/list_box.hpp"
 #include "app/record_window.hpp"
 #include "app/sdi_main.hpp"
+#include "app/typed_input.hpp"
 #include "export/record_entries.hpp"
 #include "export/record_series.hpp"
 #include "gui_test_main.hpp"
@@ -115,6 +117,34 @@ Reference ReferenceOf(const Bytes& bytes, const korvan::ListedRecord& record) {
   return r;
 }
 
+// An RF record on its dBm scale (reading r is (r − 1300) / 10 dBm, above 1300
+// an overflow at the 0 dBm limit), dated 14 March 2025: events at the seconds
+// from that midnight given, each peak reading with an average of -5 dBm.
+Bytes DbmRecording(const std::vector<std::pair<int, int>>& events) {
+  korvan::build::Record r(10);
+  r.Levels(1100, 1000).Options(2).Attenuation(0).Date(0x14, 0x03, 0x45);
+  for (const auto& [reading, seconds] : events) {
+    const int t = seconds % 86400;
+    r.AddEntry({static_cast<std::int16_t>(reading), korvan::testing::Bcd(t % 60),
+                korvan::testing::Bcd(t / 60 % 60), korvan::testing::Bcd(t / 3600), 1250, 0});
+  }
+  korvan::build::Recording file;
+  file.Add(r);
+  return file.bytes();
+}
+
+constexpr int H(int hours, int minutes = 0, int seconds = 0) {
+  return hours * 3600 + minutes * 60 + seconds;
+}
+
+// Types into a line edit as a user does, and ends it with Return.
+void Type(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
 }  // namespace
 
 class RecordWindowTest final : public QObject {
@@ -139,6 +169,11 @@ class RecordWindowTest final : public QObject {
   void logarithmicAxisFromTheMenu();
   void thresholdTypedCountsTheEventsAbove();
   void statisticsFollowTheShownRange();
+  void fullStatisticsOfTheRecordAndTheShownRange();
+  void fullStatisticsOfAZoomedLongRecord();
+  void thresholdsAndShiftsAreRememberedForTheNextWindow();
+  void thresholdsAreReadAsTheLocaleWritesNumbers_data();
+  void thresholdsAreReadAsTheLocaleWritesNumbers();
   void keyboardReachesChartTableAndFilter();
   void commandsAndDialogsHaveMnemonics();
 
@@ -810,11 +845,20 @@ void RecordWindowTest::statisticsFollowTheShownRange() {
   RecordWindow* window = Demo(kEirp);
   QVERIFY(window != nullptr);
   const QString whole = window->Statistics();
+  // SI-prefixed in the record's unit, as the chart's labels are.
   QVERIFY2(whole.startsWith(QStringLiteral("Shown: events 1 to 4 (2026-06-02 11:00:00 to "
-                                           "2026-06-02 11:06:00). Peak: lowest 0.464645, ")),
+                                           "2026-06-02 11:06:00). Peak: lowest 464.645 mW, "
+                                           "highest 719.65 W, mean 182.397 W; Average: lowest "
+                                           "4.64645 mW, ")),
            qPrintable(whole));
   QVERIFY(window->StatisticsPanel()->isAncestorOf(
       window->findChild<QLabel*>(QStringLiteral("RecordStatistics"))));
+  // Beside the events table only: the statistics tab has the shown range's column.
+  QVERIFY(window->StatisticsPanel()->isVisible());
+  window->Tabs()->setCurrentWidget(window->FullStatistics());
+  QVERIFY(!window->StatisticsPanel()->isVisible());
+  window->Tabs()->setCurrentIndex(0);
+  QVERIFY(window->StatisticsPanel()->isVisible());
   // Events 2 and 3 alone, two and four minutes in.
   window->Chart()->ShowTimes({11 * 3600 + 100, 11 * 3600 + 260});
   QVERIFY2(window->Statistics().startsWith(
@@ -822,6 +866,229 @@ void RecordWindowTest::statisticsFollowTheShownRange() {
            qPrintable(window->Statistics()));
   QTest::keyClick(window, Qt::Key_Home);
   QCOMPARE(window->Statistics(), whole);
+}
+
+// The full statistics of a small record worked out here: a threshold on the
+// edge of a value and one at the overflow limit, shifts across midnight typed
+// out of order; then of a range zoomed into, and of the whole again.
+void RecordWindowTest::fullStatisticsOfTheRecordAndTheShownRange() {
+  constexpr int kDay = 86400;
+  // Peaks (dBm): -10, -5, 0 (the limit), an overflow, -2, -20, -1, -10.1.
+  const Bytes bytes = DbmRecording({{1200, H(21, 59, 59)},
+                                    {1250, H(22)},
+                                    {1300, H(23, 30)},
+                                    {1301, H(23, 59, 59)},
+                                    {1280, kDay + H(0, 0, 1)},
+                                    {1100, kDay + H(5, 59, 59)},
+                                    {1290, kDay + H(6)},
+                                    {1199, kDay + H(13, 59, 59)}});
+  RecordWindow* window = Open(WriteFile(dir_->filePath(QStringLiteral("dbm.esd")), bytes), 1);
+  QVERIFY(window != nullptr);
+  korvan::app::StatisticsView* view = window->FullStatistics();
+  window->Tabs()->setCurrentWidget(view);
+  // A bare number is in the record's unit.
+  Type(view->findChild<QLineEdit*>(QStringLiteral("StatisticsThresholds")),
+       QStringLiteral("-10; 0 dBm"));
+  Type(view->findChild<QLineEdit*>(QStringLiteral("StatisticsShifts")),
+       QStringLiteral("22:00,6:00"));
+  QVERIFY(Settle(window));
+  QCOMPARE(view->findChild<QLineEdit*>(QStringLiteral("StatisticsShifts"))->text(),
+           QStringLiteral("06:00, 22:00"));
+  QVERIFY2(view->Note().isEmpty(), qPrintable(view->Note()));
+
+  struct Cell {
+    const char* section;
+    const char* row;
+    const char* record;
+    const char* shown;  // of events 3 to 7, 23:00 to 06:30
+  };
+  const Cell cells[] = {
+      {"Events", "Events", "8", "5"},
+      {"Events", "First", "#1  2025-03-14 21:59:59", "#3  2025-03-14 23:30:00"},
+      {"Events", "Last", "#8  2025-03-15 13:59:59", "#7  2025-03-15 06:00:00"},
+      {"Events", "Span", "16:00:00", "06:30:00"},
+      {"Peak (dBm)", "Numbers", "7", "4"},
+      {"Peak (dBm)", "Overflows", "1", "1"},
+      {"Peak (dBm)", "Least", "-20 dBm", "-20 dBm"},
+      {"Peak (dBm)", "Least at", "#6  2025-03-15 05:59:59", "#6  2025-03-15 05:59:59"},
+      // The overflow lies above every number, at its limit.
+      {"Peak (dBm)", "Largest", ">0 dBm", ">0 dBm"},
+      {"Peak (dBm)", "Largest at", "#4  2025-03-14 23:59:59", "#4  2025-03-14 23:59:59"},
+      // (-10 - 5 + 0 - 2 - 20 - 1 - 10.1) / 7; of 0, -2, -20, -1: -23 / 4.
+      {"Peak (dBm)", "Mean", "-6.87143 dBm", "-5.75 dBm"},
+      // Between the 4th and 5th of eight (-5 and -2); the 3rd of five (-1).
+      {"Peak (dBm)", "Median", "-3.5 dBm", "-1 dBm"},
+      {"Peak (dBm)", "90th percentile", ">0 dBm", ">0 dBm"},
+      // -10 itself, not -10.1 nor -20.
+      {"Peak (dBm)", "At or above -10 dBm", "6", "4"},
+      {"Peak (dBm)", "At or above 0 dBm", "2", "2"},
+      {"Average (dBm)", "Numbers", "8", "5"},
+      {"Average (dBm)", "At or above -10 dBm", "8", "5"},
+      // The night shift of the 14th goes on past midnight.
+      {"Per shift", "06:00–22:00", "3", "1"},
+      {"Per shift", "22:00–06:00", "5", "4"},
+      {"Per hour of the day", "23:00–00:00", "2", "2"},
+      {"Per hour of the day", "21:00–22:00", "1", "0"},
+  };
+  // The whole record shown: its own statistics are the shown range's.
+  for (const Cell& c : cells) {
+    const QString section = QString::fromUtf8(c.section);
+    const QString row = QString::fromUtf8(c.row);
+    QCOMPARE(view->Cell(section, row, 1), QString::fromUtf8(c.record));
+    QCOMPARE(view->Cell(section, row, 2), QString::fromUtf8(c.record));
+  }
+  window->Chart()->ShowTimes({H(23), kDay + H(6, 30)});
+  QVERIFY(Settle(window));
+  for (const Cell& c : cells) {
+    const QString section = QString::fromUtf8(c.section);
+    const QString row = QString::fromUtf8(c.row);
+    QCOMPARE(view->Cell(section, row, 1), QString::fromUtf8(c.record));
+    QCOMPARE(view->Cell(section, row, 2), QString::fromUtf8(c.shown));
+  }
+  QCOMPARE(view->Table()->headerItem()->text(2), QStringLiteral("Shown range"));
+  QTest::keyClick(window->View(), Qt::Key_Home);
+  QVERIFY(Settle(window));
+  QCOMPARE(view->Cell(QStringLiteral("Events"), QStringLiteral("Events"), 2), QStringLiteral("8"));
+}
+
+// A zoom into a reduced record counts the range's own entries, with the
+// record's event numbers and times.
+void RecordWindowTest::fullStatisticsOfAZoomedLongRecord() {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  RecordWindow* window = Long(30'000);
+  QVERIFY(window != nullptr);
+  korvan::app::StatisticsView* view = window->FullStatistics();
+  Type(view->findChild<QLineEdit*>(QStringLiteral("StatisticsThresholds")), QStringLiteral("138"));
+  window->Chart()->ShowTimes({8 * 3600 + 10'000, 8 * 3600 + 12'000});
+  QVERIFY(Settle(window));
+  // Worked out from every entry of the range.
+  const Reference reference = ReferenceOf(long_, {512, 1, 1});
+  std::uint64_t above = 0;
+  std::uint32_t largest = 0;
+  double highest = -1e300;
+  for (std::uint32_t i = 10'000; i <= 12'000; ++i) {
+    const korvan::ColumnValue v = reference.entries->At(i)->values[0];
+    const double rank = v.state == korvan::ColumnValue::State::Overflow ? 1e300 : v.value;
+    above += v.state == korvan::ColumnValue::State::Overflow || v.value >= 138;
+    if (rank > highest) {
+      highest = rank;
+      largest = i + 1;
+    }
+  }
+  const QString peak = QString::fromUtf8("Peak (dBµV/m)");
+  QCOMPARE(view->Cell(QStringLiteral("Events"), QStringLiteral("Events"), 2),
+           QStringLiteral("2,001"));
+  QCOMPARE(view->Cell(QStringLiteral("Events"), QStringLiteral("First"), 2),
+           QStringLiteral("#10,001  2025-03-14 10:46:40"));
+  QCOMPARE(view->Cell(peak, QString::fromUtf8("At or above 138 dBµV/m"), 2),
+           QLocale(QLocale::English).toString(above));
+  const QTime at = QTime(8, 0).addSecs(static_cast<int>(largest - 1));
+  QCOMPARE(view->Cell(peak, QStringLiteral("Largest at"), 2),
+           QStringLiteral("#%1  2025-03-14 %2")
+               .arg(QLocale(QLocale::English).toString(largest), at.toString(u"HH:mm:ss")));
+  QCOMPARE(view->Cell(QStringLiteral("Events"), QStringLiteral("Events"), 1),
+           QStringLiteral("30,000"));
+}
+
+// The thresholds and shifts set in one record window, read in the user's
+// locale, count in the next one too; what cannot be read changes nothing.
+void RecordWindowTest::thresholdsAndShiftsAreRememberedForTheNextWindow() {
+  const QLocale german(QLocale::German, QLocale::Germany);
+  QLocale::setDefault(german);
+  RecordWindow* eirp = Demo(kEirp);
+  QVERIFY(eirp != nullptr);
+  korvan::app::StatisticsView* view = eirp->FullStatistics();
+  auto* thresholds = view->findChild<QLineEdit*>(QStringLiteral("StatisticsThresholds"));
+  auto* shifts = view->findChild<QLineEdit*>(QStringLiteral("StatisticsShifts"));
+  Type(thresholds, QStringLiteral("0,5; 2 V/m"));
+  Type(shifts, QStringLiteral("14:00, 6:00"));
+  QVERIFY(Settle(eirp));
+  // Peaks 0.46, 2.3, 7.2 and 720 W: SI-prefixed as the chart labels them.
+  QCOMPARE(view->Cell(QStringLiteral("Peak (W)"), QStringLiteral("At or above 0,5 W"), 1),
+           QStringLiteral("3"));
+  QCOMPARE(view->Cell(QStringLiteral("Peak (W)"), QStringLiteral("Least"), 1),
+           QStringLiteral("464,645 mW"));
+  QCOMPARE(view->Cell(QStringLiteral("Peak (W)"), QStringLiteral("Largest"), 1),
+           QStringLiteral("719,65 W"));
+  QCOMPARE(view->Note(), QStringLiteral("2 V/m is not counted: the values are in W"));
+  // Refused, and said; the thresholds counted stay.
+  Type(thresholds, QStringLiteral("5 parsec"));
+  QVERIFY2(view->Note().startsWith(QStringLiteral("5 parsec: no record's values are in parsec")),
+           qPrintable(view->Note()));
+  QCOMPARE(view->options().thresholds.size(), 2U);
+  eirp->close();
+
+  // Another record, in another locale, of another unit.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  RecordWindow* hbm = Demo(kHbm);
+  QVERIFY(hbm != nullptr);
+  QVERIFY(Settle(hbm));
+  view = hbm->FullStatistics();
+  QCOMPARE(view->findChild<QLineEdit*>(QStringLiteral("StatisticsThresholds"))->text(),
+           QStringLiteral("0.5 W; 2 V/m"));
+  QCOMPARE(view->findChild<QLineEdit*>(QStringLiteral("StatisticsShifts"))->text(),
+           QStringLiteral("06:00, 14:00"));
+  QCOMPARE(view->Note(), QStringLiteral("0.5 W is not counted: the values are in V\n"
+                                        "2 V/m is not counted: the values are in V"));
+  QVERIFY(view->Cell(QStringLiteral("Per shift"), QStringLiteral("14:00–06:00"), 1) != QString());
+}
+
+void RecordWindowTest::thresholdsAreReadAsTheLocaleWritesNumbers_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("read");  // as remembered, "-" where refused
+  QTest::newRow("a unit of each kind")
+      << "en_US"
+      << "100V; 2 V/m;1e-3W/m2; -30 dBm; 80dBuV"
+      << QString::fromUtf8("100 V|2 V/m|0.001 W/m²|-30 dBm|80 dBµV");
+  QTest::newRow("a bare number is in the record's unit") << "de_DE"
+                                                         << "1,5; 2 V/m"
+                                                         << "1.5 V|2 V/m";
+  QTest::newRow("grouped thousands") << "de_DE"
+                                     << "1.000,5 V"
+                                     << "1000.5 V";
+  QTest::newRow("American thousands") << "en_US"
+                                      << "1,000 V"
+                                      << "1000 V";
+  QTest::newRow("blank pieces") << "en_US"
+                                << " ; 5 V ;; "
+                                << "5 V";
+  QTest::newRow("nothing") << "en_US"
+                           << ""
+                           << "";
+  QTest::newRow("a comma of another locale") << "en_US"
+                                             << "0,5 V"
+                                             << "-";
+  QTest::newRow("no number") << "en_US"
+                             << "V"
+                             << "-";
+  QTest::newRow("an unknown unit") << "en_US"
+                                   << "5 parsec"
+                                   << "-";
+  QTest::newRow("an exponent without digits") << "en_US"
+                                              << "1e V"
+                                              << "-";
+  QTest::newRow("too many") << "en_US" << QStringLiteral("1 V;").repeated(17) << "-";
+}
+
+void RecordWindowTest::thresholdsAreReadAsTheLocaleWritesNumbers() {
+  QFETCH(QString, locale);
+  QFETCH(QString, typed);
+  QFETCH(QString, read);
+  QString why;
+  const auto thresholds = korvan::app::ReadTypedThresholds(typed, "V", &why, QLocale(locale));
+  if (read == QLatin1String("-")) {
+    QVERIFY(!thresholds);
+    QVERIFY(!why.isEmpty());
+    return;
+  }
+  QVERIFY2(thresholds, qPrintable(why));
+  QStringList texts;
+  for (const korvan::Threshold& t : *thresholds) texts.append(QString::fromStdString(t.Text()));
+  QCOMPARE(texts.join(QLatin1Char('|')), read);
+  // Shown again as the locale writes them, and read back the same.
+  const QString shown = korvan::app::TypedThresholdsText(*thresholds, QLocale(locale));
+  QCOMPARE(korvan::app::ReadTypedThresholds(shown, "V", nullptr, QLocale(locale)), thresholds);
 }
 
 // Tab goes from the chart to the table; Ctrl+F to the table's filter.

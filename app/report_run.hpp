@@ -1,0 +1,62 @@
+// File > Report...'s work on the operation's worker: every record of the
+// recordings read for the audit report (each opened and scanned first, but
+// the one the window lists), the report drawn on the window's thread (its
+// charts are widgets) into memory, and the PDF put in place whole through the
+// save flow, an existing file kept as its backup. A stop at any point before
+// it is put in place writes nothing.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "export/export_result.hpp"
+#include "export/statistics_options.hpp"
+#include "recording/file_io.hpp"
+#include "recording/progress.hpp"
+#include "recording/record_scanner.hpp"
+#include "report/audit_report.hpp"
+
+namespace korvan::app {
+
+// A recording of the report: the one the window lists, open already, or a
+// file to open.
+struct ReportSource {
+  QString path;
+  InputFile* opened = nullptr;  // with its list, or nullptr: opened by the run
+  const RecordList* list = nullptr;
+};
+
+struct ReportRun {
+  // The PDF's save: Stopped (with what the name holds) where a stop came
+  // before it was put in place; WriteError where it could not be written.
+  ExportResult saved;
+  bool written = false;  // the PDF is in place
+  std::size_t records = 0;
+  // The recordings not read and the records not read whole: "norecord.esd:
+  // Not valid data found".
+  QStringList problems;
+};
+
+// Draws the report, on the window's thread; nothing where it could not be drawn.
+using DrawReport = std::function<std::optional<QByteArray>(const report::ReportContents&)>;
+
+// Runs on the operation's worker. `window` is the object on the window's
+// thread `draw` runs in; `contents` holds the options, the program and the
+// paper, and gets the recordings and records read.
+ReportRun RunReport(FileSystem& files, const std::vector<ReportSource>& sources,
+                    report::ReportContents contents, const std::filesystem::path& pdf,
+                    QObject& window, const DrawReport& draw, Progress& progress);
+
+// The names a report gives its recordings: each file's name, or its whole
+// path where two share a name.
+QStringList ReportNames(const QStringList& paths);
+
+}  // namespace korvan::app

@@ -1,0 +1,114 @@
+// A record window's statistics of the record and of the shown time range side
+// by side: the events and when they happened, per value column (the value, or
+// the peak and the average) the numbers, overflows, infinite values and none,
+// the least and largest with their events, the mean, median and 90th and 99th
+// percentile, the events at or above each threshold, per shift and per hour
+// of the day, the last two also as bars. Above them the thresholds and shifts
+// they count, typed as the user's locale writes numbers.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QString>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include "export/record_statistics.hpp"
+#include "export/statistics_options.hpp"
+
+namespace korvan::app {
+
+// The share of events per hour of the day and per shift, of the record and
+// of the shown range, as bars beside each other.
+class StatisticsBars final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit StatisticsBars(QWidget* parent = nullptr);
+
+  struct Group {
+    QString label;  // "09", "06:00"
+    QString name;   // "09:00–10:00", in the tooltip
+    std::uint64_t record = 0;
+    std::uint64_t shown = 0;
+  };
+  // The hours and the shifts; `withShown`: the shown range's bars beside the record's.
+  void SetGroups(std::vector<Group> hours, std::vector<Group> shifts, bool withShown);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  struct Plot {
+    QString title;
+    const std::vector<Group>* groups;
+    QRectF area;
+  };
+  std::vector<Plot> Plots() const;
+  void PaintKey(QPainter& p) const;
+
+  std::vector<Group> hours_;
+  std::vector<Group> shifts_;
+  bool withShown_ = false;
+};
+
+class StatisticsView final : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  // unit: the record's, which a threshold typed as a bare number is in.
+  StatisticsView(std::string unit, const StatisticsOptions& options, QWidget* parent = nullptr);
+
+  const StatisticsOptions& options() const { return options_; }
+
+  // The record's statistics, once counted; nothing while they are.
+  void SetRecord(const RecordStatistics* record);
+  // The shown range's: nothing with `reading` while they are counted; nothing
+  // without it where the whole record is shown (the record's are its).
+  void SetShown(const RecordStatistics* shown, bool reading);
+
+  // The text of a row's cell (column 1: the record, 2: the shown range) in a
+  // section ("Events", "Peak (W)", "Per shift", "Per hour of the day"); a null
+  // string where there is no such row.
+  QString Cell(const QString& section, const QString& row, int column) const;
+  // What is said below the inputs: a typing error, or thresholds not applied.
+  QString Note() const { return note_.text(); }
+  QTreeWidget* Table() { return &tree_; }
+  StatisticsBars* Bars() { return &bars_; }
+
+ signals:
+  // New thresholds or shifts were typed and read.
+  void OptionsChanged(const StatisticsOptions& options);
+
+ private:
+  void Edited();
+  void Fill();
+  void FitTable();
+
+  std::string unit_;
+  StatisticsOptions options_;
+  std::optional<RecordStatistics> record_;
+  std::optional<RecordStatistics> shown_;
+  bool shownReading_ = false;
+  bool zoomed_ = false;
+  QString error_;  // the last typing error, until the next reading
+
+  QLineEdit thresholds_;
+  QLineEdit shifts_;
+  QLabel note_;
+  QTreeWidget tree_;
+  StatisticsBars bars_;
+};
+
+}  // namespace korvan::app
