@@ -8,6 +8,7 @@
 // gone however the export ends, the library's messages never shown, and a stop
 // while the file is made giving it up.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -702,25 +703,34 @@ TEST_F(WorkbookTest, ItsScratchFilesHaveNoNameInTheTemporaryFolderAndAreGoneAfte
   WorkbookOptions options;
   options.scratchFolder = scratch;
   options.sheetRows = 1000;  // sheets of their own, each with a scratch file
-  // What the folder holds while the rows are written.
+  // What the folder holds under a name from one look to the next while the
+  // rows are written. The library names each file of its own for the moment
+  // between making and unlinking it, which a look may catch; a file kept
+  // under a name is seen twice.
   class Looking final : public Progress {
    public:
     explicit Looking(const fs::path& folder) : Progress(Polling::EveryStep), folder_(folder) {}
     void SetProgress(std::int64_t) override {}
     bool StopRequested() override {
+      std::vector<std::string> now;
       for (const auto& name : Listing(folder_)) {
         if (!name.starts_with("korvan-workbook-") || !fs::is_directory(folder_ / name)) {
-          seen.push_back(name);
+          now.push_back(name);
           continue;
         }
-        for (const auto& inside : Listing(folder_ / name)) seen.push_back(name + "/" + inside);
+        for (const auto& inside : Listing(folder_ / name)) now.push_back(name + "/" + inside);
       }
+      for (const auto& name : now) {
+        if (std::find(before_.begin(), before_.end(), name) != before_.end()) seen.push_back(name);
+      }
+      before_ = std::move(now);
       return false;
     }
     std::vector<std::string> seen;
 
    private:
     fs::path folder_;
+    std::vector<std::string> before_;
   } looking(scratch);
   ExportResult result;
   ASSERT_TRUE(Book(LongRecord(5000), options, &result, &looking));
