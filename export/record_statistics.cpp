@@ -176,6 +176,9 @@ void GiveBack(std::unique_ptr<Counting> counting) {
 // An untimed entry's place on the clock: far from every run's minute.
 constexpr std::int64_t kNoTime = std::numeric_limits<std::int64_t>::max() / 2;
 
+// No entry's hour and minute bytes (16 bits).
+constexpr std::uint32_t kNoStamp = 1U << 16;
+
 EventTime TimeAt(std::int64_t at) {
   if (at == kNoTime) return {};
   return {true, at};
@@ -363,15 +366,39 @@ struct StatisticsWalk::State {
   template <std::size_t Count>
   void CountPendingOf() {
     Tally* const tallies = counting->tallies.get();
-    EventClock timing = clock;
+    // The clock in locals, with the hour and minute bytes of its last time: an
+    // entry of those bytes whose second is no earlier is of the same minute
+    // and day, and needs only its second looked up.
+    const EventClock::State started = clock.state();
+    std::int64_t midnight = started.midnight;
+    std::int32_t previous = started.previous;
+    std::uint32_t stampOfMinute = kNoStamp;
+    std::int32_t minuteStart = 0;  // of `previous`, from midnight
+    std::int32_t lastSecond = 0;
     std::int64_t minuteOfRun = runMinute;
     std::size_t cellOfRun = runCell;
     double join = joinFrom;
     const Entry* const end = pending.data() + pendingCount;
     for (const Entry* e = pending.data(); e != end; ++e) {
-      const EventTime time =
-          timing.Next((*e)[entry::kSeconds], (*e)[entry::kMinutes], (*e)[entry::kHours]);
-      const std::int64_t at = time.valid ? time.seconds : kNoTime;
+      const std::uint32_t stamp =
+          std::uint32_t{(*e)[entry::kHours]} << 8 | std::uint32_t{(*e)[entry::kMinutes]};
+      const std::int32_t second = event_time::kTimeTables.seconds[(*e)[entry::kSeconds]];
+      std::int64_t at = kNoTime;
+      if (stamp == stampOfMinute && second >= lastSecond) [[likely]] {
+        previous = minuteStart + second;
+        lastSecond = second;
+        at = midnight + previous;
+      } else if (const std::int32_t time =
+                     TimeOfDay((*e)[entry::kSeconds], (*e)[entry::kMinutes], (*e)[entry::kHours]);
+                 time >= 0) {
+        // As EventClock::Next: a time before the last is of the next day.
+        if (time < previous) midnight += kSecondsPerDay;
+        previous = time;
+        minuteStart = time - second;
+        lastSecond = second;
+        stampOfMinute = stamp;
+        at = midnight + time;
+      }
       const auto reading0 = static_cast<std::uint16_t>(ReadingOf(0, *e));
       if (tallies[reading0].count++ == 0) [[unlikely]] {
         Meet(0, reading0, IndexOf(e), at);
@@ -383,11 +410,11 @@ struct StatisticsWalk::State {
       }
       if constexpr (Count == 2) {
         const auto reading1 = static_cast<std::uint16_t>(ReadingOf(1, *e));
-        Tally& second = tallies[kReadings + reading1];
-        if (second.count++ == 0) [[unlikely]] {
+        Tally& other = tallies[kReadings + reading1];
+        if (other.count++ == 0) [[unlikely]] {
           Meet(1, reading1, IndexOf(e), at);
         }
-        cell += second.cell;
+        cell += other.cell;
       }
       // Still the run's minute and cell: nothing to count yet.
       if (static_cast<std::uint64_t>(at - minuteOfRun) >= kSecondsPerMinute || cell != cellOfRun)
@@ -397,7 +424,7 @@ struct StatisticsWalk::State {
         cellOfRun = runCell;
       }
     }
-    clock = timing;
+    clock = EventClock(EventClock::State{midnight, previous});
     // The last entry with a time of day, for the record's last event.
     for (std::uint32_t k = pendingCount; k-- > 0;) {
       const Entry& e = pending[k];

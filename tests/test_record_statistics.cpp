@@ -537,6 +537,29 @@ TEST(RecordStatistics, ALongRecordCountsAsAPlainCountOfItsEvents) {
   ExpectPlainCounts(s, CountPlainly(events, 0, thresholds));
 }
 
+TEST(RecordStatistics, AStampOfTheLastMinuteWithAnEarlierSecondIsOfTheNextDay) {
+  // Entries of one hour and minute follow one another; one whose second goes
+  // back is a day later, and an untimed stamp between them changes nothing.
+  const std::vector<double> thresholds{-10};
+  StatisticsOptions options;
+  options.thresholds = {T(-10, "dBm")};
+  const std::vector<Event> events{{1100, H(23, 59, 30)},
+                                  {1250, H(23, 59, 40)},
+                                  {1260, -1},
+                                  {1120, H(23, 59, 45)},
+                                  {1270, kDay + H(23, 59, 20)},
+                                  {1270, kDay + H(23, 59, 20)},
+                                  {1110, 2 * kDay + H(23, 59, 5)},
+                                  {1320, 2 * kDay + H(23, 59, 59)},
+                                  {1200, 3 * kDay + H(0, 0, 0)},
+                                  {1205, 3 * kDay + H(0, 0, 0)}};
+  const RecordStatistics s = StatsOf(RfDbm(events, true), options);
+  EXPECT_EQ(s.events, events.size());
+  EXPECT_EQ(s.days.size(), 4U);
+  EXPECT_EQ(s.last.time.seconds, 3 * kDay);
+  ExpectPlainCounts(s, CountPlainly(events, 0, thresholds));
+}
+
 TEST(RecordStatistics, ARangeOfARecordCountsItsEntriesAlone) {
   // The range's last run ends at the range's end, not at its count of events.
   const std::vector<double> thresholds{-10};
