@@ -1,6 +1,7 @@
 #include "export/record_statistics.hpp"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -74,39 +75,116 @@ struct Free {
   void operator()(void* p) const { std::free(p); }
 };
 
-template <class T>
-std::unique_ptr<T[], Free> Zeroed(std::size_t count) {
-  // Zeroed pages from calloc: only those of the readings met are ever touched.
-  void* const table = std::calloc(count, sizeof(T));
-  if (table == nullptr) throw std::bad_alloc();
-  return std::unique_ptr<T[], Free>(static_cast<T*>(table));
-}
-
-}  // namespace
-
-// What each of a column's readings met stands for: what every entry of it
-// needs, in 16 bytes, and the rest beside it.
-struct HotSlot {
+// What each of a column's readings stands for as every entry of it needs it,
+// in one place: how many entries had it, its part of an event's cell (its
+// level × levels ^ column) and, in the first column, its value's rank (NaN
+// where it has none).
+struct Tally {
+  std::uint32_t count;
+  std::uint32_t cell;
   double rank;
-  std::uint32_t cell;  // its part of an event's cell: its level × levels ^ column
-  bool ranked;
 };
-struct Slot {
+
+// A reading met, with what the end of the walk needs of it.
+struct Met {
+  std::uint16_t reading;
   std::uint8_t level;  // how many thresholds, sorted, the value reaches
+  bool ranked;
+  double rank;
   ColumnValue value;
   EventMoment first;  // the first event that had it
 };
 
-struct Column {
-  Column()
-      : counts(Zeroed<std::uint32_t>(kReadings)),
-        hot(Zeroed<HotSlot>(kReadings)),
-        slots(Zeroed<Slot>(kReadings)) {}
-  std::unique_ptr<std::uint32_t[], Free> counts;  // how many entries had each reading
-  std::unique_ptr<HotSlot[], Free> hot;
-  std::unique_ptr<Slot[], Free> slots;
-  std::vector<std::uint16_t> seen;  // readings met, in the order met
+// What a walk counts in, kept for the next walk on the same thread: both
+// columns' tallies by reading (one block, the second column's after the
+// first's), the readings met, and the events by minute of the day and cell.
+// Between walks only what was met is cleared, so that a walk costs the
+// readings and minutes it meets, not the tables' size, and a workbook or a
+// statistics run of thousands of short records does not make and clear
+// megabytes for each.
+struct Counting {
+  // Zeroed pages from calloc: only those of the readings met are ever touched.
+  std::unique_ptr<Tally[], Free> tallies{[] {
+    void* const table = std::calloc(2 * kReadings, sizeof(Tally));
+    if (table == nullptr) throw std::bad_alloc();
+    return static_cast<Tally*>(table);
+  }()};
+  std::array<std::vector<Met>, 2> met;
+  std::vector<std::uint64_t> minutes;      // by minute and cell: zero but where touched
+  std::bitset<kMinutesPerDay> touched;     // the minutes counted in
+  std::size_t cells = 1;                   // the cells of a minute, as counted in
+  std::vector<std::int32_t> shiftsMapped;  // the shifts shiftOfMinute tells
+  std::array<std::uint8_t, kMinutesPerDay> shiftOfMinute{};
+
+  Tally& TallyOf(std::size_t column, std::uint16_t reading) {
+    return tallies[column * kReadings + reading];
+  }
+
+  // Ready for a record whose minutes have `n` cells.
+  void Begin(std::size_t n) {
+    Clear();
+    cells = n;
+    if (minutes.size() < kMinutesPerDay * n) minutes.resize(kMinutesPerDay * n, 0);
+  }
+
+  void Clear() {
+    for (std::size_t c = 0; c < met.size(); ++c) {
+      for (const Met& m : met[c]) TallyOf(c, m.reading).count = 0;
+      met[c].clear();
+    }
+    if (touched.none()) return;
+    for (std::size_t minute = 0; minute < touched.size(); ++minute) {
+      if (!touched[minute]) continue;
+      std::fill_n(minutes.begin() + static_cast<std::ptrdiff_t>(minute * cells), cells, 0);
+    }
+    touched.reset();
+  }
+
+  // Each minute's shift: the last to begin at or before it, else the last of
+  // the day before, which goes on past midnight.
+  void MapShifts(const std::vector<std::int32_t>& shifts) {
+    if (shifts == shiftsMapped) return;
+    shiftsMapped = shifts;
+    std::size_t shift = shifts.size() - 1;
+    for (std::int32_t minute = 0; minute < kMinutesPerDay; ++minute) {
+      for (std::size_t i = 0; i < shifts.size(); ++i) {
+        if (shifts[i] == minute) shift = i;
+      }
+      shiftOfMinute[static_cast<std::size_t>(minute)] = static_cast<std::uint8_t>(shift);
+    }
+  }
 };
+
+// This thread's Countings not in use. Two at most are kept: one walk, or two
+// side by side (a record's and a range's).
+constexpr std::size_t kCountingsKept = 2;
+thread_local std::vector<std::unique_ptr<Counting>> spareCountings;
+
+std::unique_ptr<Counting> TakeCounting() {
+  if (spareCountings.empty()) return std::make_unique<Counting>();
+  std::unique_ptr<Counting> counting = std::move(spareCountings.back());
+  spareCountings.pop_back();
+  return counting;
+}
+
+void GiveBack(std::unique_ptr<Counting> counting) {
+  if (counting == nullptr || spareCountings.size() >= kCountingsKept) return;
+  counting->Clear();
+  spareCountings.push_back(std::move(counting));
+}
+
+// An untimed entry's place on the clock: far from every run's minute.
+constexpr std::int64_t kNoTime = std::numeric_limits<std::int64_t>::max() / 2;
+
+// No entry's hour and minute bytes (16 bits).
+constexpr std::uint32_t kNoStamp = 1U << 16;
+
+EventTime TimeAt(std::int64_t at) {
+  if (at == kNoTime) return {};
+  return {true, at};
+}
+
+}  // namespace
 
 // Events counted by their columns' levels: cell l0 + (T + 1) × l1.
 struct DayCells {
@@ -116,27 +194,35 @@ struct DayCells {
 };
 
 struct StatisticsWalk::State {
-  explicit State(const StatisticsOptions& o) : options(o) {}
+  explicit State(const StatisticsOptions& o) : options(o), counting(TakeCounting()) {}
+  ~State() { GiveBack(std::move(counting)); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // Entries are taken into `pending` and counted a batch at a time, in a loop
+  // that keeps the clock, the run and the tables' address in registers.
+  static constexpr std::uint32_t kBatch = 1024;
 
   const StatisticsOptions& options;
   RecordStatistics stats;
-  std::vector<Column> columns;
+  std::unique_ptr<Counting> counting;
+  std::optional<ValueColumns> valueColumns;
   std::size_t count = 0;  // value columns: 1 or 2
-  // The columns' tables as the entry loop reads them.
-  std::array<std::uint32_t*, 2> tallies{};
-  std::array<const HotSlot*, 2> hots{};
-  std::optional<EventClock> clock;
-  std::vector<double> sorted;          // the thresholds applied, increasing
-  std::vector<std::size_t> asked;      // each sorted one's place among those applied
-  std::size_t levels = 1;              // thresholds applied + 1
-  std::size_t cells = 1;               // levels ^ columns
-  std::vector<std::uint64_t> minutes;  // by minute of the day and cell
+  EventClock clock{EventClock::State{}};
+  std::vector<double> sorted;      // the thresholds applied, increasing
+  std::vector<std::size_t> asked;  // each sorted one's place among those applied
+  std::size_t levels = 1;          // thresholds applied + 1
+  std::size_t cells = 1;           // levels ^ columns
   std::vector<std::uint64_t> dayCells;
   std::vector<DayCells> days;
   std::vector<std::uint64_t> shiftCells;
   std::vector<DayCells> shiftDays;
-  std::array<std::uint8_t, kMinutesPerDay> shiftOfMinute{};
   std::int32_t firstShift = 0;  // minute of the day
+
+  std::array<Entry, kBatch> pending{};
+  std::uint32_t pendingFirst = 0;  // the entry index of pending[0]
+  std::uint32_t pendingCount = 0;
+
   // Events of one minute and cell follow one another: they are counted as a
   // run, from the entry index it began at, when the next begins. No count
   // grows in memory at every entry, which would make each entry wait for the
@@ -149,47 +235,79 @@ struct StatisticsWalk::State {
   std::size_t runMinuteAt = 0;  // where its minute's cells begin in minutes
   std::size_t runDayAt = 0;     // in dayCells
   std::size_t runShiftAt = 0;   // in shiftCells
-  std::uint32_t lastTimed = 0;  // entry index
-  std::int64_t lastSeconds = 0;
-  // The largest values of the first column: the least rank that may join them.
-  double floor = -kInfinity;
-  bool filling = true;  // fewer than kLargestEvents yet
+  std::uint32_t lastTimed = 0;  // entry index; the clock stands at its time
+  // The largest values of the first column: the least rank that joins them
+  // (−inf while there are fewer than kLargestEvents, then just above the
+  // least of them; NaN, which nothing reaches, when that is +inf).
+  double joinFrom = -kInfinity;
   std::vector<double> largestRanks;
 
-  [[gnu::noinline, gnu::cold]] void Meet(std::size_t c, std::uint16_t reading,
-                                         const ColumnValue& value, const EventMoment& moment) {
-    Column& column = columns[c];
-    column.seen.push_back(reading);
-    Slot& slot = column.slots[reading];
-    HotSlot& hot = column.hot[reading];
-    slot.value = value;
-    hot.ranked = Ranked(value);
-    hot.rank = hot.ranked ? RankOf(value) : std::numeric_limits<double>::quiet_NaN();
-    slot.first = moment;
-    // An overflow carries its limit: it reaches every threshold up to it; +inf all.
-    slot.level =
-        value.state == ColumnValue::State::None || std::isnan(value.value)
-            ? 0
-            : static_cast<std::uint8_t>(
-                  std::upper_bound(sorted.begin(), sorted.end(), value.value) - sorted.begin());
-    hot.cell = static_cast<std::uint32_t>(slot.level * (c == 0 ? 1 : levels));
+  // Ready for a record, with whatever was kept from the last.
+  void Reset() {
+    stats = {};
+    valueColumns.reset();
+    count = 0;
+    clock = EventClock(EventClock::State{});
+    sorted.clear();
+    asked.clear();
+    levels = 1;
+    cells = 1;
+    dayCells.clear();
+    days.clear();
+    shiftCells.clear();
+    shiftDays.clear();
+    pendingFirst = 0;
+    pendingCount = 0;
+    runMinute = kNoRun;
+    runCell = 0;
+    runStart = 0;
+    lastTimed = 0;
+    joinFrom = -kInfinity;
+    largestRanks.clear();
   }
 
-  [[gnu::noinline]] void KeepLargest(std::uint16_t reading, const EventMoment& moment) {
-    const HotSlot& slot = columns[0].hot[reading];
+  std::uint32_t IndexOf(const Entry* e) const {
+    return pendingFirst + static_cast<std::uint32_t>(e - pending.data());
+  }
+
+  [[gnu::noinline, gnu::cold]] void Meet(std::size_t c, std::uint16_t reading, std::uint32_t index,
+                                         std::int64_t at) {
+    Met met{};
+    met.reading = reading;
+    met.value = valueColumns->Value(static_cast<std::int16_t>(reading));
+    met.ranked = Ranked(met.value);
+    met.rank = met.ranked ? RankOf(met.value) : std::numeric_limits<double>::quiet_NaN();
+    met.first = {index + 1, TimeAt(at)};
+    // An overflow carries its limit: it reaches every threshold up to it; +inf all.
+    met.level =
+        met.value.state == ColumnValue::State::None || std::isnan(met.value.value)
+            ? 0
+            : static_cast<std::uint8_t>(
+                  std::upper_bound(sorted.begin(), sorted.end(), met.value.value) - sorted.begin());
+    Tally& tally = counting->TallyOf(c, reading);
+    tally.cell = static_cast<std::uint32_t>(met.level * (c == 0 ? 1 : levels));
+    tally.rank = met.rank;
+    counting->met[c].push_back(met);
+  }
+
+  [[gnu::noinline]] void KeepLargest(std::uint16_t reading, std::uint32_t index, std::int64_t at) {
+    const double rank = counting->TallyOf(0, reading).rank;
     // After every value at least as large: equal values stay in event order.
-    const auto at = std::upper_bound(largestRanks.begin(), largestRanks.end(), slot.rank,
-                                     [](double a, double b) { return a > b; });
-    const auto index = at - largestRanks.begin();
-    largestRanks.insert(at, slot.rank);
-    stats.largest.insert(stats.largest.begin() + index,
-                         ValueAt{columns[0].slots[reading].value, moment});
+    const auto place = std::upper_bound(largestRanks.begin(), largestRanks.end(), rank,
+                                        [](double a, double b) { return a > b; });
+    const auto i = place - largestRanks.begin();
+    largestRanks.insert(place, rank);
+    stats.largest.insert(
+        stats.largest.begin() + i,
+        ValueAt{valueColumns->Value(static_cast<std::int16_t>(reading)), {index + 1, TimeAt(at)}});
     if (largestRanks.size() > kLargestEvents) {
       largestRanks.pop_back();
       stats.largest.pop_back();
     }
-    filling = largestRanks.size() < kLargestEvents;
-    if (!filling) floor = largestRanks.back();
+    if (largestRanks.size() < kLargestEvents) return;
+    const double least = largestRanks.back();
+    joinFrom = least < kInfinity ? std::nextafter(least, kInfinity)
+                                 : std::numeric_limits<double>::quiet_NaN();
   }
 
   // The run that ends before entry `end` counted into its minute of the day,
@@ -197,37 +315,39 @@ struct StatisticsWalk::State {
   void CountRun(std::uint32_t end) {
     if (runMinute == kNoRun) return;
     const std::uint64_t n = end - runStart;
-    minutes[runMinuteAt + runCell] += n;
+    counting->minutes[runMinuteAt + runCell] += n;
     if (!stats.date) return;
     dayCells[runDayAt + runCell] += n;
     shiftCells[runShiftAt + runCell] += n;
   }
 
-  [[gnu::noinline, gnu::cold]] void Untimed(std::uint32_t index) {
+  // What the loop's test sends here: an untimed entry (it counts in no run),
+  // or one that begins a run: of a new cell, and maybe of a new minute, whose
+  // day and shift's day it finds (the clock never goes back).
+  [[gnu::noinline]] void NewRun(std::int64_t at, std::size_t cell, std::uint32_t index) {
     CountRun(index);
-    runMinute = kNoRun;
-    ++stats.untimed;
-  }
-
-  // A run begins at entry `index`: of a new cell, and maybe of a new minute,
-  // whose day and shift's day it finds (the clock never goes back).
-  [[gnu::noinline]] void NewRun(std::int64_t seconds, std::size_t cell, std::uint32_t index) {
-    CountRun(index);
+    if (at == kNoTime) {
+      runMinute = kNoRun;
+      ++stats.untimed;
+      return;
+    }
+    if (stats.first.event == 0) stats.first = {index + 1, TimeAt(at)};
     runCell = cell;
     runStart = index;
-    if (static_cast<std::uint64_t>(seconds - runMinute) < kSecondsPerMinute) return;
-    const std::int64_t minuteNumber = seconds / kSecondsPerMinute;
+    if (static_cast<std::uint64_t>(at - runMinute) < kSecondsPerMinute) return;
+    const std::int64_t minuteNumber = at / kSecondsPerMinute;
     runMinute = minuteNumber * kSecondsPerMinute;
     const std::int64_t d = minuteNumber / kMinutesPerDay;
     const auto minute = static_cast<std::size_t>(minuteNumber - d * kMinutesPerDay);
     runMinuteAt = minute * cells;
+    counting->touched.set(minute);
     if (!stats.date) return;
     if (days.empty() || days.back().day != d) {
       days.push_back({d, 0, dayCells.size()});
       dayCells.resize(dayCells.size() + cells, 0);
     }
     runDayAt = days.back().at;
-    const std::size_t shift = shiftOfMinute[minute];
+    const std::size_t shift = counting->shiftOfMinute[minute];
     const std::int64_t shiftDayOf = static_cast<std::int32_t>(minute) < firstShift ? d - 1 : d;
     if (shiftDays.empty() || shiftDays.back().day != shiftDayOf ||
         shiftDays.back().shift != shift) {
@@ -237,46 +357,118 @@ struct StatisticsWalk::State {
     runShiftAt = shiftDays.back().at;
   }
 
-  // The hot path: everything an entry adds, inlined into the walk's loop, for
-  // a record of `Count` value columns.
+  // The hot path: everything the pending entries add, for a record of `Count`
+  // value columns. What the loop changes lives in its locals; the members it
+  // shares with the calls out of it (the run, the least rank of the largest)
+  // are read back after each call. An entry of the run's minute and cell
+  // costs its clock, its tallies and one test; everything else (an untimed
+  // stamp, the first time, a new run) is found by that test failing.
   template <std::size_t Count>
-  [[gnu::always_inline]] inline void TakeOf(const WalkEntry& e) {
-    const EventTime time = clock->Next(e.seconds(), e.minutes(), e.hours());
-    const std::uint32_t index = e.index();
-    std::size_t cell = 0;
-    for (std::size_t c = 0; c < Count; ++c) {
-      const auto reading = static_cast<std::uint16_t>(ReadingOf(c, e.bytes()));
-      if (tallies[c][reading]++ == 0) [[unlikely]] {
-        Meet(c, reading, e.Value(c), {index + 1, time});
+  void CountPendingOf() {
+    Tally* const tallies = counting->tallies.get();
+    // The clock in locals, with the hour and minute bytes of its last time: an
+    // entry of those bytes whose second is no earlier is of the same minute
+    // and day, and needs only its second looked up.
+    const EventClock::State started = clock.state();
+    std::int64_t midnight = started.midnight;
+    std::int32_t previous = started.previous;
+    std::uint32_t stampOfMinute = kNoStamp;
+    std::int32_t minuteStart = 0;  // of `previous`, from midnight
+    std::int32_t lastSecond = 0;
+    std::int64_t minuteOfRun = runMinute;
+    std::size_t cellOfRun = runCell;
+    double join = joinFrom;
+    const Entry* const end = pending.data() + pendingCount;
+    for (const Entry* e = pending.data(); e != end; ++e) {
+      const std::uint32_t stamp =
+          std::uint32_t{(*e)[entry::kHours]} << 8 | std::uint32_t{(*e)[entry::kMinutes]};
+      const std::int32_t second = event_time::kTimeTables.seconds[(*e)[entry::kSeconds]];
+      std::int64_t at = kNoTime;
+      if (stamp == stampOfMinute && second >= lastSecond) [[likely]] {
+        previous = minuteStart + second;
+        lastSecond = second;
+        at = midnight + previous;
+      } else if (const std::int32_t time =
+                     TimeOfDay((*e)[entry::kSeconds], (*e)[entry::kMinutes], (*e)[entry::kHours]);
+                 time >= 0) {
+        // As EventClock::Next: a time before the last is of the next day.
+        if (time < previous) midnight += kSecondsPerDay;
+        previous = time;
+        minuteStart = time - second;
+        lastSecond = second;
+        stampOfMinute = stamp;
+        at = midnight + time;
       }
-      const HotSlot& slot = hots[c][reading];
-      cell += slot.cell;
-      if (c == 0 && (slot.rank > floor || (filling && slot.ranked))) [[unlikely]] {
-        KeepLargest(reading, {index + 1, time});
+      const auto reading0 = static_cast<std::uint16_t>(ReadingOf(0, *e));
+      if (tallies[reading0].count++ == 0) [[unlikely]] {
+        Meet(0, reading0, IndexOf(e), at);
+      }
+      std::size_t cell = tallies[reading0].cell;
+      if (tallies[reading0].rank >= join) [[unlikely]] {
+        KeepLargest(reading0, IndexOf(e), at);
+        join = joinFrom;
+      }
+      if constexpr (Count == 2) {
+        const auto reading1 = static_cast<std::uint16_t>(ReadingOf(1, *e));
+        Tally& other = tallies[kReadings + reading1];
+        if (other.count++ == 0) [[unlikely]] {
+          Meet(1, reading1, IndexOf(e), at);
+        }
+        cell += other.cell;
+      }
+      // Still the run's minute and cell: nothing to count yet.
+      if (static_cast<std::uint64_t>(at - minuteOfRun) >= kSecondsPerMinute || cell != cellOfRun)
+          [[unlikely]] {
+        NewRun(at, cell, IndexOf(e));
+        minuteOfRun = runMinute;
+        cellOfRun = runCell;
       }
     }
-    if (!time.valid) [[unlikely]] {
-      Untimed(index);
-      return;
+    clock = EventClock(EventClock::State{midnight, previous});
+    // The last entry with a time of day, for the record's last event.
+    for (std::uint32_t k = pendingCount; k-- > 0;) {
+      const Entry& e = pending[k];
+      if (TimeOfDay(e[entry::kSeconds], e[entry::kMinutes], e[entry::kHours]) >= 0) {
+        lastTimed = pendingFirst + k;
+        break;
+      }
     }
-    if (stats.first.event == 0) [[unlikely]] {
-      stats.first = {index + 1, time};
-    }
-    lastTimed = index;
-    lastSeconds = time.seconds;
-    // Still the run's minute and cell: nothing to count yet.
-    if (static_cast<std::uint64_t>(time.seconds - runMinute) >= kSecondsPerMinute ||
-        cell != runCell) [[unlikely]] {
-      NewRun(time.seconds, cell, index);
+    pendingFirst += pendingCount;
+    pendingCount = 0;
+  }
+
+  // Counts the entries taken so far.
+  void CountPending() {
+    if (pendingCount == 0) return;
+    if (count == 2) {
+      CountPendingOf<2>();
+    } else {
+      CountPendingOf<1>();
     }
   }
 
-  [[gnu::always_inline]] inline void Take(const WalkEntry& e) {
-    if (count == 2) {
-      TakeOf<2>(e);
-    } else {
-      TakeOf<1>(e);
+  // A full batch, or an entry that does not follow the last one taken (never
+  // in a walk: the run then ends with the last): the entries so far counted,
+  // a batch begun at `index`.
+  [[gnu::noinline]] void Restart(std::uint32_t index) {
+    CountPending();
+    if (index != pendingFirst) {
+      CountRun(pendingFirst);
+      runMinute = kNoRun;
     }
+    pendingFirst = index;
+  }
+
+  // Only the entry's bytes, until the batch is full. The count is set from
+  // the entry's index, so that no entry waits for the one before it.
+  [[gnu::always_inline]] inline void Take(const WalkEntry& e) {
+    std::uint32_t k = e.index() - pendingFirst;
+    if (k != pendingCount || k == kBatch) [[unlikely]] {
+      Restart(e.index());
+      k = 0;
+    }
+    pending[k] = e.bytes();
+    pendingCount = k + 1;
   }
 
   // The events of cells, and per column and threshold (in the order asked)
@@ -288,7 +480,7 @@ struct StatisticsWalk::State {
       if (n == 0) continue;
       counts.events += n;
       std::size_t rest = cell;
-      for (std::size_t c = 0; c < columns.size(); ++c) {
+      for (std::size_t c = 0; c < count; ++c) {
         const std::size_t level = rest % levels;
         rest /= levels;
         for (std::size_t t = 0; t < level; ++t) counts.atOrAbove[c * thresholds + asked[t]] += n;
@@ -298,7 +490,7 @@ struct StatisticsWalk::State {
 
   EventCounts Empty() const {
     EventCounts counts;
-    counts.atOrAbove.assign(columns.size() * (levels - 1), 0);
+    counts.atOrAbove.assign(count * (levels - 1), 0);
     return counts;
   }
 };
@@ -310,6 +502,7 @@ StatisticsWalk::~StatisticsWalk() = default;
 
 bool StatisticsWalk::Begin(const WalkedRecord& record) {
   State& s = *state_;
+  s.Reset();
   RecordStatistics& stats = s.stats;
   stats.listed = record.listed;
   stats.modeName = std::string(record.modeName());
@@ -322,6 +515,7 @@ bool StatisticsWalk::Begin(const WalkedRecord& record) {
   if (!record.columns) return true;
 
   const ValueColumns& columns = *record.columns;
+  s.valueColumns = columns;
   stats.unit = std::string(columns.unit);
   stats.notation = columns.notation;
   stats.limit = columns.limit;
@@ -338,31 +532,17 @@ bool StatisticsWalk::Begin(const WalkedRecord& record) {
   s.levels = stats.applied.size() + 1;
   const std::size_t count = columns.count();
   s.cells = count == 1 ? s.levels : s.levels * s.levels;
-  s.columns.resize(count);
   s.count = count;
-  for (std::size_t c = 0; c < count; ++c) {
-    s.tallies[c] = s.columns[c].counts.get();
-    s.hots[c] = s.columns[c].hot.get();
-  }
+  s.counting->Begin(s.cells);
   for (std::size_t c = 0; c < count; ++c) {
     ColumnStatistics column;
     column.quantity = Quantity(columns, c);
     column.atOrAbove.assign(stats.applied.size(), 0);
     stats.columns.push_back(std::move(column));
   }
-  s.minutes.assign(kMinutesPerDay * s.cells, 0);
-
-  // Each minute's shift: the last to begin at or before it, else the last of
-  // the day before, which goes on past midnight.
-  std::size_t shift = stats.shifts.size() - 1;
-  for (std::int32_t minute = 0; minute < kMinutesPerDay; ++minute) {
-    for (std::size_t i = 0; i < stats.shifts.size(); ++i) {
-      if (stats.shifts[i] == minute) shift = i;
-    }
-    s.shiftOfMinute[static_cast<std::size_t>(minute)] = static_cast<std::uint8_t>(shift);
-  }
+  s.counting->MapShifts(stats.shifts);
   s.firstShift = stats.shifts.front();
-  s.clock.emplace(record.header);
+  s.clock = EventClock(record.header);
   return true;
 }
 
@@ -374,25 +554,25 @@ bool StatisticsWalk::Take(const WalkEntry& entry) {
 bool StatisticsWalk::End() {
   State& s = *state_;
   RecordStatistics& stats = s.stats;
-  if (!s.columns.empty()) {
-    const Column& first = s.columns.front();
-    for (const std::uint16_t reading : first.seen) stats.events += first.counts[reading];
-    s.CountRun(static_cast<std::uint32_t>(stats.events));
-    if (stats.first.event != 0) stats.last = {s.lastTimed + 1, {true, s.lastSeconds}};
+  if (s.count == 0) return true;
+  s.CountPending();
+  Counting& counting = *s.counting;
+  for (const Met& met : counting.met[0]) stats.events += counting.TallyOf(0, met.reading).count;
+  s.CountRun(s.pendingFirst);
+  if (stats.first.event != 0) {
+    const EventClock::State clock = s.clock.state();
+    stats.last = {s.lastTimed + 1, {true, clock.midnight + clock.previous}};
   }
-  for (std::size_t c = 0; c < s.columns.size(); ++c) {
-    const Column& column = s.columns[c];
+  for (std::size_t c = 0; c < s.count; ++c) {
     ColumnStatistics& out = stats.columns[c];
     std::vector<Run> runs;
     long double sum = 0;
-    for (const std::uint16_t reading : column.seen) {
-      const Slot& slot = column.slots[reading];
-      const HotSlot& hot = column.hot[reading];
-      const std::uint32_t n = column.counts[reading];
-      switch (slot.value.state) {
+    for (const Met& met : counting.met[c]) {
+      const std::uint32_t n = counting.TallyOf(c, met.reading).count;
+      switch (met.value.state) {
         case ColumnValue::State::Number:
           out.numbers += n;
-          sum += static_cast<long double>(slot.value.value) * n;
+          sum += static_cast<long double>(met.value.value) * n;
           break;
         case ColumnValue::State::Overflow:
           out.overflows += n;
@@ -404,8 +584,8 @@ bool StatisticsWalk::End() {
           out.none += n;
           break;
       }
-      for (std::size_t t = 0; t < slot.level; ++t) out.atOrAbove[s.asked[t]] += n;
-      if (hot.ranked) runs.push_back({hot.rank, slot.value, n, slot.first});
+      for (std::size_t t = 0; t < met.level; ++t) out.atOrAbove[s.asked[t]] += n;
+      if (met.ranked) runs.push_back({met.rank, met.value, n, met.first});
     }
     if (out.numbers > 0) {
       out.mean = {ColumnValue::State::Number,
@@ -433,15 +613,16 @@ bool StatisticsWalk::End() {
     out.p90 = Percentile(merged, ranked, 90);
     out.p99 = Percentile(merged, ranked, 99);
   }
-  if (s.columns.empty()) return true;
 
-  // Hours and shifts from the minutes, days and shifts of days from theirs.
+  // Hours and shifts from the minutes counted in, days and shifts of days
+  // from theirs.
   for (EventCounts& hour : stats.hours) hour = s.Empty();
   stats.shiftTotals.assign(stats.shifts.size(), s.Empty());
   for (std::size_t minute = 0; minute < kMinutesPerDay; ++minute) {
-    const std::uint64_t* cells = s.minutes.data() + minute * s.cells;
+    if (!counting.touched[minute]) continue;
+    const std::uint64_t* cells = counting.minutes.data() + minute * s.cells;
     s.AddCells(stats.hours[minute / kMinutesPerHour], cells);
-    s.AddCells(stats.shiftTotals[s.shiftOfMinute[minute]], cells);
+    s.AddCells(stats.shiftTotals[counting.shiftOfMinute[minute]], cells);
   }
   for (const DayCells& d : s.days) {
     stats.days.push_back({d.day, s.Empty()});

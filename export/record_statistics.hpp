@@ -22,14 +22,16 @@
 //
 // Memory: what a record of any length needs, but for the exact percentiles:
 // a value is a function of its column's 16-bit reading alone (ValueColumns),
-// so one table per column counts the 65,536 possible readings (256 KiB, of
-// which only the pages of readings met are touched), and the order statistics,
-// the least and largest values and their first events are read off the table
-// at the end. An event's thresholds are one small number per column (how many
-// of them, sorted, its value reaches), so that each minute of the day and each
-// day counts its events by those numbers: (T + 1)² cells for T thresholds and
-// two columns. The days (and shifts of days) cost that each, for each day the
-// record covers.
+// so one table per column counts the 65,536 possible readings (1 MiB: 16
+// bytes a reading, of which only the pages of readings met are touched), and
+// the order statistics, the least and largest values and their first events
+// are read off the table at the end. An event's thresholds are one small
+// number per column (how many of them, sorted, its value reaches), so that
+// each minute of the day and each day counts its events by those numbers:
+// (T + 1)² cells for T thresholds and two columns. The days (and shifts of
+// days) cost that each, for each day the record covers. The tables and the
+// minutes are kept for the next walk on the same thread and cleared only
+// where a walk met them: a walk of a short record costs what it meets.
 #pragma once
 
 #include <array>

@@ -220,8 +220,12 @@ struct Workbook::Book {
   lxw_worksheet* index = nullptr;
   lxw_row_t indexRow = 1;
   std::size_t indexLinks = 0;
-  std::unique_ptr<StatisticsSheet> statistics;  // with the index
+  // With the index, the statistics of every record, a row each as it is added,
+  // counted on the walk that writes its sheets.
+  lxw_worksheet* statisticsSheet = nullptr;
+  std::unique_ptr<StatisticsSheet> statistics;
   StatisticsOptions statisticsOptions;
+  std::unique_ptr<StatisticsWalk> counted;
   // Of a workbook of several recordings: the one whose records are added.
   std::string recording;
   std::string sheetPrefix;  // "R2 "
@@ -257,7 +261,7 @@ struct Workbook::Book {
     }
     MakeFormats();
     if (withIndex || layout == WorkbookLayout::OneSheet) BeginIndex();
-    if (withIndex) statistics = std::make_unique<StatisticsSheet>(options.recordings);
+    if (withIndex) BeginStatistics();
   }
 
   ~Book() {
@@ -368,6 +372,24 @@ struct Workbook::Book {
     worksheet_set_column(index, 4, 4, kNoteWidth, nullptr);
     worksheet_set_column(index, 5, 5, kSummaryWidth, nullptr);
     if (options.recordings) worksheet_set_column(index, 6, 6, kDateTimeWidth, nullptr);
+  }
+
+  void BeginStatistics() {
+    statisticsSheet = AddSheet(std::string(kStatisticsSheetName), 1);
+    if (statisticsSheet == nullptr) return;
+    const SheetFormats formats{title, event, dateTime, timeOfDay, value, overflowValue};
+    statistics =
+        std::make_unique<StatisticsSheet>(workbook, statisticsSheet, formats, options.recordings);
+    counted = std::make_unique<StatisticsWalk>(statisticsOptions);
+  }
+
+  // The record's row of statistics, and whether the sheet's scratch file took
+  // the rows so far.
+  void AddStatistics(const RecordStatistics& stats, const std::string& sheet) {
+    if (statistics == nullptr || error) return;
+    statistics->Add(stats, recording, sheet);
+    if (const std::error_code written = statistics->error()) Fail(written);
+    CheckScratch(statisticsSheet);
   }
 
   // The index's line of a record: its number, the sheet and the row it begins
@@ -821,22 +843,19 @@ ExportResult AddRecord(Workbook::Book& book, InputFile& recording, const ListedR
   Consumer consumer(book);
   ExportResult result;
   std::optional<RecordStatistics> statistics;
-  if (book.statistics == nullptr) {
+  if (book.counted == nullptr) {
     result = WalkRecord(recording, record, progress, consumer);
   } else {
     // The statistics sheet's row of the record, from the same walk.
-    StatisticsWalk counted(book.statisticsOptions);
-    WalkPair both(consumer, counted);
+    WalkPair both(consumer, *book.counted);
     result = WalkRecord(recording, record, progress, both);
-    statistics = counted.Result(result);
+    statistics = book.counted->Result(result);
   }
   // A record whose header could not be read has no rows, nor a line.
   if (consumer.begun() && result.status != ExportStatus::WriteError) {
     const Workbook::Book::IndexLine line = consumer.Line(result);
     book.AddToIndex(line);
-    if (statistics && !statistics->modeName.empty()) {
-      book.statistics->Add(std::move(*statistics), book.recording, line.sheet);
-    }
+    if (statistics && !statistics->modeName.empty()) book.AddStatistics(*statistics, line.sheet);
   }
   if (book.error && result.status != ExportStatus::WriteError) {
     result.status = ExportStatus::WriteError;
@@ -883,12 +902,6 @@ bool Workbook::Finish(OutputFile& out, std::error_code& error, Progress& progres
   if (b.workbook == nullptr || b.error || !b.FlushScratch()) {
     error = b.error;
     return false;
-  }
-  if (b.statistics != nullptr) {
-    if (const std::error_code written = b.statistics->Write(b.workbook)) {
-      error = written;
-      return false;
-    }
   }
   progress.MakingFile();
   const xlsx::Made made =

@@ -9,10 +9,13 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "export/record_series.hpp"
 #include "export/record_statistics.hpp"
+#include "export/statistics_output.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"
@@ -403,6 +406,210 @@ TEST(RecordStatistics, AgreeWithASortOfEveryValue) {
                     1e-12 * std::max(1.0, std::fabs(got.mean.value)));
       }
     }
+  }
+}
+
+// What a plain count of each event gives, for a stretch of an RF record in
+// dBm (RfDbm) with the default shifts: per hour, shift, day and shift of a
+// day the events and, per column and threshold, those at or above it.
+struct PlainCounts {
+  std::array<std::vector<std::uint64_t>, 24> hours;
+  std::vector<std::vector<std::uint64_t>> shifts{3};
+  std::vector<std::pair<std::int64_t, std::vector<std::uint64_t>>> days;
+  std::vector<std::tuple<std::int64_t, std::size_t, std::vector<std::uint64_t>>> shiftDays;
+  std::uint64_t untimed = 0;
+  std::uint32_t first = 0, last = 0;  // event numbers
+  std::int64_t firstSeconds = 0, lastSeconds = 0;
+  std::vector<std::uint32_t> largest;  // event numbers of the ten largest peaks
+};
+
+// The counts as [events, then column × thresholds + threshold at or above].
+std::vector<std::uint64_t> Counts(const EventCounts& c) {
+  std::vector<std::uint64_t> v{c.events};
+  v.insert(v.end(), c.atOrAbove.begin(), c.atOrAbove.end());
+  return v;
+}
+
+PlainCounts CountPlainly(const std::vector<Event>& events, std::size_t from,
+                         const std::vector<double>& thresholds) {
+  const std::size_t width = 1 + 2 * thresholds.size();
+  PlainCounts plain;
+  for (auto& h : plain.hours) h.assign(width, 0);
+  for (auto& s : plain.shifts) s.assign(width, 0);
+  // Reading r is (r − 1300) / 10 dBm; above 1300 an overflow at the limit 0 dBm.
+  const auto reaches = [](int reading, double threshold) {
+    return reading > 1300 ? threshold <= 0 : (reading - 1300) / 10.0 >= threshold;
+  };
+  std::vector<std::pair<int, std::uint32_t>> peaks;  // rank, event
+  for (std::size_t i = from; i < events.size(); ++i) {
+    const Event& e = events[i];
+    const auto number = static_cast<std::uint32_t>(i + 1);
+    peaks.emplace_back(std::min(e.peak, 1301), number);
+    if (e.seconds < 0) {
+      ++plain.untimed;
+      continue;
+    }
+    if (plain.first == 0) {
+      plain.first = number;
+      plain.firstSeconds = e.seconds;
+    }
+    plain.last = number;
+    plain.lastSeconds = e.seconds;
+    std::vector<std::uint64_t> one(width, 0);
+    one[0] = 1;
+    for (std::size_t t = 0; t < thresholds.size(); ++t) {
+      one[1 + t] = reaches(e.peak, thresholds[t]);
+      one[1 + thresholds.size() + t] = reaches(e.average, thresholds[t]);
+    }
+    const auto add = [&](std::vector<std::uint64_t>& to) {
+      for (std::size_t k = 0; k < width; ++k) to[k] += one[k];
+    };
+    const std::int64_t day = e.seconds / kDay;
+    const int minute = e.seconds % kDay / 60;
+    // 06:00, 14:00 and 22:00; before 06:00 the night shift of the day before.
+    const std::size_t shift = minute < 6 * 60 ? 2 : minute < 14 * 60 ? 0 : minute < 22 * 60 ? 1 : 2;
+    const std::int64_t shiftDay = minute < 6 * 60 ? day - 1 : day;
+    add(plain.hours[static_cast<std::size_t>(minute / 60)]);
+    add(plain.shifts[shift]);
+    if (plain.days.empty() || plain.days.back().first != day) {
+      plain.days.emplace_back(day, std::vector<std::uint64_t>(width, 0));
+    }
+    add(plain.days.back().second);
+    if (plain.shiftDays.empty() || std::get<0>(plain.shiftDays.back()) != shiftDay ||
+        std::get<1>(plain.shiftDays.back()) != shift) {
+      plain.shiftDays.emplace_back(shiftDay, shift, std::vector<std::uint64_t>(width, 0));
+    }
+    add(std::get<2>(plain.shiftDays.back()));
+  }
+  std::stable_sort(peaks.begin(), peaks.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t k = 0; k < std::min<std::size_t>(kLargestEvents, peaks.size()); ++k) {
+    plain.largest.push_back(peaks[k].second);
+  }
+  return plain;
+}
+
+void ExpectPlainCounts(const RecordStatistics& s, const PlainCounts& plain) {
+  for (std::size_t h = 0; h < 24; ++h) EXPECT_EQ(Counts(s.hours[h]), plain.hours[h]) << h;
+  ASSERT_EQ(s.shiftTotals.size(), 3U);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(Counts(s.shiftTotals[k]), plain.shifts[k]) << k;
+  ASSERT_EQ(s.days.size(), plain.days.size());
+  for (std::size_t d = 0; d < s.days.size(); ++d) {
+    EXPECT_EQ(s.days[d].day, plain.days[d].first);
+    EXPECT_EQ(Counts(s.days[d].counts), plain.days[d].second) << d;
+  }
+  ASSERT_EQ(s.shiftDays.size(), plain.shiftDays.size());
+  for (std::size_t d = 0; d < s.shiftDays.size(); ++d) {
+    EXPECT_EQ(std::tuple(s.shiftDays[d].day, s.shiftDays[d].shift, Counts(s.shiftDays[d].counts)),
+              plain.shiftDays[d])
+        << d;
+  }
+  EXPECT_EQ(s.untimed, plain.untimed);
+  EXPECT_EQ(s.first.event, plain.first);
+  EXPECT_EQ(s.first.time.seconds, plain.firstSeconds);
+  EXPECT_EQ(s.last.event, plain.last);
+  EXPECT_EQ(s.last.time.seconds, plain.lastSeconds);
+  std::vector<std::uint32_t> largest;
+  for (const ValueAt& v : s.largest) largest.push_back(v.at.event);
+  EXPECT_EQ(largest, plain.largest);
+}
+
+// 5,000 events 37 s apart from 05:00 over three midnights, peaks about the
+// limit (overflows among them) and averages below it, with stamps that are no
+// time of day here and there, and on either side of where a walk's entries
+// are counted a thousand and some at a time.
+std::vector<Event> LongEvents() {
+  std::vector<Event> events;
+  for (int i = 0; i < 5000; ++i) {
+    const bool untimed = i % 611 == 5 || i == 1023 || i == 1024 || i == 2047 || i == 4999;
+    events.push_back({1100 + (i * 7919) % 230, untimed ? -1 : H(5) + 37 * i, 900 + (i * 53) % 400});
+  }
+  return events;
+}
+
+TEST(RecordStatistics, ALongRecordCountsAsAPlainCountOfItsEvents) {
+  const std::vector<double> thresholds{-10, 0, -20};
+  StatisticsOptions options;
+  for (const double t : thresholds) options.thresholds.push_back(T(t, "dBm"));
+  const std::vector<Event> events = LongEvents();
+  const RecordStatistics s = StatsOf(RfDbm(events, true), options);
+  EXPECT_EQ(s.events, events.size());
+  ExpectPlainCounts(s, CountPlainly(events, 0, thresholds));
+}
+
+TEST(RecordStatistics, AStampOfTheLastMinuteWithAnEarlierSecondIsOfTheNextDay) {
+  // Entries of one hour and minute follow one another; one whose second goes
+  // back is a day later, and an untimed stamp between them changes nothing.
+  const std::vector<double> thresholds{-10};
+  StatisticsOptions options;
+  options.thresholds = {T(-10, "dBm")};
+  const std::vector<Event> events{{1100, H(23, 59, 30)},
+                                  {1250, H(23, 59, 40)},
+                                  {1260, -1},
+                                  {1120, H(23, 59, 45)},
+                                  {1270, kDay + H(23, 59, 20)},
+                                  {1270, kDay + H(23, 59, 20)},
+                                  {1110, 2 * kDay + H(23, 59, 5)},
+                                  {1320, 2 * kDay + H(23, 59, 59)},
+                                  {1200, 3 * kDay + H(0, 0, 0)},
+                                  {1205, 3 * kDay + H(0, 0, 0)}};
+  const RecordStatistics s = StatsOf(RfDbm(events, true), options);
+  EXPECT_EQ(s.events, events.size());
+  EXPECT_EQ(s.days.size(), 4U);
+  EXPECT_EQ(s.last.time.seconds, 3 * kDay);
+  ExpectPlainCounts(s, CountPlainly(events, 0, thresholds));
+}
+
+TEST(RecordStatistics, ARangeOfARecordCountsItsEntriesAlone) {
+  // The range's last run ends at the range's end, not at its count of events.
+  const std::vector<double> thresholds{-10};
+  StatisticsOptions options;
+  options.thresholds = {T(-10, "dBm")};
+  std::vector<Event> events = LongEvents();
+  events.resize(2300);  // within 05:00 and 04:38 the next day
+  build::Recording file;
+  file.Add(RfDbm(events, true), 512);
+  MemoryInput in(file.bytes());
+  NoProgress quiet;
+  StatisticsWalk walk(options);
+  const ExportResult result = WalkRecordRange(in, kListed, {1500, 2300}, quiet, walk);
+  const RecordStatistics s = walk.Result(result);
+  EXPECT_EQ(s.result.status, ExportStatus::Complete);
+  EXPECT_EQ(s.events, 800U);
+  ExpectPlainCounts(s, CountPlainly(events, 1500, thresholds));
+}
+
+TEST(RecordStatistics, WalksOneAfterAnotherCountOnlyTheirOwnRecord) {
+  // Records of two columns and of one, with different thresholds applied, one
+  // after the other on a thread (whose tables are reused), and with one walk
+  // reused, against each counted alone on a thread of its own.
+  std::vector<Event> few;
+  for (int i = 0; i < 40; ++i) few.push_back({1250 + i, H(23, 50) + 31 * i});
+  Record esd(0);
+  esd.Levels(3000, 2000).Date(0x14, 0x03, 0x45);
+  testing::AddEntries(esd, H(9), 3, {1100, 1285, 1700, 1285, 2259, 3000, 1});
+  const std::vector<Record> records{RfDbm(LongEvents(), true), esd, RfDbm(few, false),
+                                    RfDbm(LongEvents(), true)};
+  StatisticsOptions options;
+  options.thresholds = {T(-10, "dBm"), T(0, "dBm"), T(1000, "V")};
+  const auto json = [](const RecordStatistics& s) {
+    std::string out;
+    AppendStatisticsJson(out, "r.esd", s);
+    return out;
+  };
+  std::vector<build::Recording> files(records.size());
+  for (std::size_t r = 0; r < records.size(); ++r) files[r].Add(records[r], 512);
+
+  StatisticsWalk reused(options);
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    SCOPED_TRACE(r);
+    MemoryInput in(files[r].bytes());
+    NoProgress quiet;
+    std::string alone;
+    std::thread([&] { alone = json(StatisticsOf(in, kListed, options, quiet)); }).join();
+    EXPECT_EQ(json(StatisticsOf(in, kListed, options, quiet)), alone);
+    const ExportResult result = WalkRecord(in, kListed, quiet, reused);
+    EXPECT_EQ(json(reused.Result(result)), alone);
   }
 }
 

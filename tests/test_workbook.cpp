@@ -346,9 +346,9 @@ TEST_F(WorkbookTest, SaveAllListsTheRecordsLinkedToTheirSheets) {
   ASSERT_TRUE(book);
   ASSERT_EQ(book->sheets.size(), 4U);
   EXPECT_EQ(book->sheets[0].name, "Records");
-  EXPECT_EQ(book->sheets[1].name, "00001 ESD_CDM");
-  EXPECT_EQ(book->sheets[2].name, "00002 RF");
-  EXPECT_EQ(book->sheets[3].name, "Statistics");
+  EXPECT_EQ(book->sheets[1].name, "Statistics");
+  EXPECT_EQ(book->sheets[2].name, "00001 ESD_CDM");
+  EXPECT_EQ(book->sheets[3].name, "00002 RF");
   const auto& index = book->sheets[0];
   ASSERT_EQ(index.rows.size(), 3U);
   EXPECT_EQ(index.rows[0].At("C")->value, "Sheets");
@@ -357,29 +357,30 @@ TEST_F(WorkbookTest, SaveAllListsTheRecordsLinkedToTheirSheets) {
   const std::string events[] = {"2", "1"};
   for (std::size_t k = 0; k < 2; ++k) {
     const auto& row = index.rows[1 + k];
-    SCOPED_TRACE(book->sheets[1 + k].name);
+    const auto& sheet = book->sheets[2 + k];
+    SCOPED_TRACE(sheet.name);
     EXPECT_EQ(row.At("A")->value, std::to_string(k + 1));
-    EXPECT_EQ(row.At("B")->value, book->sheets[1 + k].name);
+    EXPECT_EQ(row.At("B")->value, sheet.name);
     EXPECT_EQ(row.At("C")->value, "1");
     EXPECT_EQ(row.At("D")->value, events[k]);
     EXPECT_EQ(row.At("E"), nullptr) << "nothing missing";
-    EXPECT_EQ(row.At("F")->value, book->sheets[1 + k].rows[0].At("A")->value);
+    EXPECT_EQ(row.At("F")->value, sheet.rows[0].At("A")->value);
     EXPECT_TRUE(row.At("F")->value.starts_with(k == 0 ? "00001.   " : "00002.   "));
     for (const char* column : {"B", "F"}) {
       const std::string link = std::string("<hyperlink ref=\"") + column + std::to_string(2 + k) +
-                               "\" location=\"'" + book->sheets[1 + k].name + "'!A1\"";
+                               "\" location=\"'" + sheet.name + "'!A1\"";
       EXPECT_NE(index.xml.find(link), std::string::npos) << link;
     }
   }
-  // Last, a row of statistics per record, linked to its sheet: the least and
-  // largest values are those of its sheet's value cells.
-  const auto& statistics = book->sheets[3];
+  // After the index, a row of statistics per record, linked to its sheet: the
+  // least and largest values are those of its sheet's value cells.
+  const auto& statistics = book->sheets[1];
   ASSERT_EQ(statistics.rows.size(), 3U);
   EXPECT_EQ(statistics.rows[0].At("O")->value, "Value/peak largest");
   const std::string modes[] = {"ESD_CDM", "RF"};
   for (std::size_t k = 0; k < 2; ++k) {
     const auto& row = statistics.rows[1 + k];
-    const auto& sheet = book->sheets[1 + k];
+    const auto& sheet = book->sheets[2 + k];
     SCOPED_TRACE(sheet.name);
     EXPECT_EQ(row.At("A")->value, std::to_string(k + 1));
     EXPECT_EQ(row.At("B")->value, sheet.name);
@@ -604,17 +605,17 @@ TEST_F(WorkbookTest, ManyRecordsGoOnOneLongSheetWithTheirRecordModeAndUnit) {
   const auto book = testing::ReadXlsx(dir_ / "book.xlsx");
   ASSERT_TRUE(book);
   ASSERT_EQ(book->sheets.size(), 3U);
-  EXPECT_EQ(book->sheets[1].name, "Events");
-  EXPECT_EQ(book->sheets[2].name, "Statistics");
+  EXPECT_EQ(book->sheets[1].name, "Statistics");
+  EXPECT_EQ(book->sheets[2].name, "Events");
   EXPECT_EQ(book->Charts(), 0U);
-  const auto& rows = book->sheets[1].rows;
+  const auto& rows = book->sheets[2].rows;
   ASSERT_EQ(rows.size(), 2U + 5U);
   std::vector<std::string> titles;
   for (const auto& cell : rows[1].cells) titles.push_back(cell.value);
   EXPECT_EQ(titles, (std::vector<std::string>{"Record", "Mode", "Event", "Time", "Value or peak",
                                               "Value or peak state", "Average", "Average state",
                                               "Unit", "Time state", "Note"}));
-  EXPECT_NE(book->sheets[1].xml.find(R"(state="frozen")"), std::string::npos);
+  EXPECT_NE(book->sheets[2].xml.find(R"(state="frozen")"), std::string::npos);
   struct Expected {
     const char* record;
     const char* mode;
@@ -677,7 +678,7 @@ TEST_F(WorkbookTest, EverySheetPrintsLandscapeOnePageWideWithItsTitlesOnEachPage
     const auto book = testing::ReadXlsx(dir_ / "book.xlsx");
     const auto names = testing::UnzipPart(dir_ / "book.xlsx", "xl/workbook.xml");
     ASSERT_TRUE(book && names);
-    // The records' sheets (or the one long sheet) after the index, then the statistics.
+    // The index, the statistics, then the records' sheets (or the one long sheet).
     ASSERT_EQ(book->sheets.size(), records == 2 ? 4U : 3U);
     for (std::size_t k = 0; k < book->sheets.size(); ++k) {
       const XlsxSheet& sheet = book->sheets[k];

@@ -443,8 +443,9 @@ void SaveFormatsTest::stoppedWorkbookKeepsItsRowsAndSaysSo() {
   qsizetype saved = 0;
   if (format == SaveFormat::Workbook) {
     const QMap<QString, QByteArray> parts = WorkbookParts(out);
-    // Save All's first sheet lists the records; the long record's is next.
-    const QString sheet = all ? QStringLiteral("xl/worksheets/sheet2.xml")
+    // Save All's first sheet lists the records, its second holds their
+    // statistics; the long record's is next.
+    const QString sheet = all ? QStringLiteral("xl/worksheets/sheet3.xml")
                               : QStringLiteral("xl/worksheets/sheet1.xml");
     QVERIFY2(parts.contains(sheet), "the workbook is made of the rows written");
     saved = parts.value(sheet).count("<row ") - 2;

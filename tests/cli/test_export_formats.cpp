@@ -157,10 +157,10 @@ TEST_F(FormatsTest, EveryRecordIntoOneWorkbook) {
   std::vector<std::string> names;
   for (const auto& sheet : book->sheets) names.push_back(sheet.name);
   EXPECT_EQ(names, (std::vector<std::string>{
-                       "Records", "00001 RF", "00002 RF", "00003 RF", "00004 EMI_EIRP",
-                       "00005 EMI_PD", "00006 EMI_EF", "00007 EMI_EF", "00008 ESD_20kV_RAW",
-                       "00009 ESD_20kV_CDM", "00010 ESD_20kV_CDM", "00011 ESD_RAW", "00012 ESD_HBM",
-                       "00013 ESD_MM", "00014 ESD_CDM", "Statistics"}));
+                       "Records", "Statistics", "00001 RF", "00002 RF", "00003 RF",
+                       "00004 EMI_EIRP", "00005 EMI_PD", "00006 EMI_EF", "00007 EMI_EF",
+                       "00008 ESD_20kV_RAW", "00009 ESD_20kV_CDM", "00010 ESD_20kV_CDM",
+                       "00011 ESD_RAW", "00012 ESD_HBM", "00013 ESD_MM", "00014 ESD_CDM"}));
   // The -o name alone says the format; without -o the recording names it.
   EXPECT_EQ(Run({"export", demoPath_, "--all", "-o", "again.xlsx"}).status, 0);
   EXPECT_TRUE(IsWorkbook(work_ / "again.xlsx"));
@@ -226,8 +226,8 @@ TEST_F(FormatsTest, ManyRecordsGoOnOneLongSheetAsTheCoreMakesIt) {
   ASSERT_EQ(book->sheets.size(), 3U);
   EXPECT_EQ(book->sheets[0].name, "Records");
   EXPECT_EQ(book->sheets[0].rows.size(), 1U + kRecords);
-  EXPECT_EQ(book->sheets[1].name, "Events");
-  EXPECT_EQ(book->sheets[2].name, "Statistics");
+  EXPECT_EQ(book->sheets[1].name, "Statistics");
+  EXPECT_EQ(book->sheets[2].name, "Events");
   WriteExpectedWorkbook(bytes, 0, scratch_ / "many.xlsx");
   const auto expected = PartsButTheTime(scratch_ / "many.xlsx");
   const auto written = PartsButTheTime(work_ / "many.xlsx");

@@ -38,7 +38,7 @@ def main():
     book = openpyxl.load_workbook(path)
 
     names = ["%05d %s" % (n, mode) for n, (mode, _) in records.items()]
-    check(book.sheetnames == ["Records"] + names + ["Statistics"], f"sheets {book.sheetnames}")
+    check(book.sheetnames == ["Records", "Statistics"] + names, f"sheets {book.sheetnames}")
 
     index = book["Records"]
     check([c.value for c in index[1]] ==
@@ -100,7 +100,7 @@ def main():
                 filled = value.fill.fill_type == "solid"
                 check(filled == overflow and state.fill.fill_type == value.fill.fill_type,
                       f"{where}: highlighted {filled}")
-    # Last, the statistics: a row per record, linked to its sheet, with its
+    # The statistics after the index: a row per record, linked to its sheet, with its
     # events and the least and largest of the numbers on it (an overflow's
     # limit among them; no number for a value beyond a double).
     statistics = book["Statistics"]

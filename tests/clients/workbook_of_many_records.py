@@ -110,7 +110,7 @@ def read(path):
 
 def check_book(path, records, lines):
     book = openpyxl.load_workbook(path, read_only=True)
-    check(book.sheetnames == ["Records", "Events", "Statistics"], f"sheets {book.sheetnames}")
+    check(book.sheetnames == ["Records", "Statistics", "Events"], f"sheets {book.sheetnames}")
     index = list(book["Records"].iter_rows(values_only=True))
     check(index[0] == ("Record", "Sheet", "First row", "Events", "Note", "Summary line"),
           f"the index's titles {index[0]}")
