@@ -613,7 +613,14 @@ void PreviewChart::Relabel() {
         TimeLabels(time_.shown(), width, record_.date,
                    [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
     if (oneLineLabels_) {
-      for (TimeLabel& label : labels) label.day.clear();
+      // One line of labels: a day's label at midnight says the day, so that
+      // a chart of several days does not read "00:00" at every label.
+      for (TimeLabel& label : labels) {
+        if (!label.day.isEmpty() && std::floor(label.seconds / 86400) * 86400 == label.seconds) {
+          label.time = label.day;
+        }
+        label.day.clear();
+      }
     }
     if (labels != timeLabels_) {
       timeLabels_ = std::move(labels);

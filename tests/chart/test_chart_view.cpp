@@ -364,6 +364,19 @@ void ChartViewTest::smallChartKeepsItsPlot() {
   s.view->resize(900, 500);
   QTRY_COMPARE(s.chart->timeLabels().at(0).day, QStringLiteral("2025-03-14"));
   QVERIFY(!s.chart->title().isEmpty());
+
+  // Several days on one line of labels: the midnights say their dates.
+  RecordSeries days = HandMade(Wave(2));
+  days.date = std::chrono::year(2025) / 3 / 14;
+  days.series[0].back().seconds = 10 * 86400.0;
+  const Shown w = Show(days);
+  QVERIFY(w.view != nullptr);
+  w.view->resize(1000, 180);
+  QTRY_VERIFY(w.chart->timeLabels().size() >= 2 && w.chart->timeLabels().at(0).day.isEmpty());
+  QStringList texts;
+  for (const auto& label : w.chart->timeLabels()) texts << label.time;
+  QVERIFY2(!texts.contains(QStringLiteral("00:00")), qPrintable(texts.join(u' ')));
+  QVERIFY2(texts.contains(QStringLiteral("2025-03-16")), qPrintable(texts.join(u' ')));
 }
 
 int main(int argc, char** argv) {
