@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <numeric>
 
@@ -155,22 +156,41 @@ struct Counting {
   }
 };
 
-// This thread's Countings not in use. Two at most are kept: one walk, or two
-// side by side (a record's and a range's).
-constexpr std::size_t kCountingsKept = 2;
-thread_local std::vector<std::unique_ptr<Counting>> spareCountings;
+// The Countings not in use, for the next walk on any thread: as many are kept
+// as walks ran at once (a record's and a range's side by side, or one a
+// worker), so keeping them costs no more than the busiest moment did. One
+// list for the process, not one a thread: the C++ runtime of the Windows
+// build fails on thread-local objects with destructors when a thread ends.
+// Never destroyed, so that no walk at exit finds it gone.
+struct SpareCountings {
+  std::mutex lock;
+  std::vector<std::unique_ptr<Counting>> kept;
+};
+
+SpareCountings& Spares() {
+  static auto* spares = new SpareCountings;
+  return *spares;
+}
 
 std::unique_ptr<Counting> TakeCounting() {
-  if (spareCountings.empty()) return std::make_unique<Counting>();
-  std::unique_ptr<Counting> counting = std::move(spareCountings.back());
-  spareCountings.pop_back();
-  return counting;
+  SpareCountings& spares = Spares();
+  {
+    const std::lock_guard<std::mutex> hold(spares.lock);
+    if (!spares.kept.empty()) {
+      std::unique_ptr<Counting> counting = std::move(spares.kept.back());
+      spares.kept.pop_back();
+      return counting;
+    }
+  }
+  return std::make_unique<Counting>();
 }
 
 void GiveBack(std::unique_ptr<Counting> counting) {
-  if (counting == nullptr || spareCountings.size() >= kCountingsKept) return;
+  if (counting == nullptr) return;
   counting->Clear();
-  spareCountings.push_back(std::move(counting));
+  SpareCountings& spares = Spares();
+  const std::lock_guard<std::mutex> hold(spares.lock);
+  spares.kept.push_back(std::move(counting));
 }
 
 // An untimed entry's place on the clock: far from every run's minute.
