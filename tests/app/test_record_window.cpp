@@ -752,11 +752,14 @@ void RecordWindowTest::logarithmicAxisFromTheMenu() {
   QVERIFY(log->isEnabled());
   QVERIFY(log->isChecked());
   QVERIFY(window->Chart()->logScale());
-  // Decades with their prefixes, however many the axis has room for.
-  const QStringList decades =
-      window->Chart()->valueLabels().filter(QRegularExpression(QStringLiteral(".")));
-  QVERIFY2(decades.contains(QStringLiteral("1 W")) && decades.size() >= 3,
-           qPrintable(decades.join(QLatin1Char('|'))));
+  // Decades with their prefixes, however many the axis has room for once the
+  // window has its size (labelled again at each height it passes through).
+  const auto decadesShown = [window] {
+    return window->Chart()->valueLabels().filter(QRegularExpression(QStringLiteral(".")));
+  };
+  QTRY_VERIFY2(decadesShown().contains(QStringLiteral("1 W")) && decadesShown().size() >= 3,
+               qPrintable(decadesShown().join(QLatin1Char('|'))));
+  const QStringList decades = decadesShown();
   for (const QString& label : decades) {
     QVERIFY2(QRegularExpression(QStringLiteral("^(1|10|100) [mk]?W$")).match(label).hasMatch(),
              qPrintable(label));
