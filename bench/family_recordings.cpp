@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -78,6 +79,56 @@ void MakeFamilyRecording(const std::filesystem::path& path, const Family& f,
       }
       WriteAll(fd, chunk);
     }
+  });
+}
+
+namespace {
+
+std::uint8_t WalkBcd(std::uint32_t v) {
+  return static_cast<std::uint8_t>((v / 10) * 16 + v % 10);
+}
+
+constexpr std::size_t kEntriesPerWrite = 1 << 16;
+
+}  // namespace
+
+void MakeFieldWalkRecording(const std::filesystem::path& path, std::uint32_t entries) {
+  const auto size = static_cast<std::uintmax_t>(kWalkRecordOffset + kEntryOffset) +
+                    std::uintmax_t{entries} * kEntrySize;
+  WriteOnce(path, size, [entries](int fd) {
+    build::Record r(7);
+    r.Levels(1500, 1000).Options(1).EventCount(entries).Date(0x01, 0x06, 0x46);
+    auto header = r.Bytes();
+    header.resize(static_cast<std::size_t>(kEntryOffset));
+    std::vector<std::uint8_t> start(static_cast<std::size_t>(kWalkRecordOffset), 0);
+    start.insert(start.end(), header.begin(), header.end());
+    WriteAll(fd, start);
+
+    std::vector<std::uint8_t> chunk;
+    chunk.reserve(kEntriesPerWrite * kEntrySize);
+    std::uint32_t walk = 1300;
+    std::uint32_t x = 12345;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+      x = x * 1103515245U + 12345U;
+      walk = std::clamp<std::uint32_t>(walk + (x >> 16) % 21 - 10, 900, 1800);
+      const std::uint32_t peak = i % 100'003 == 77 ? 2400 : walk;
+      const std::uint32_t average = walk - 60;
+      const std::uint32_t t = i % 86400;
+      const std::uint8_t entry[kEntrySize] = {static_cast<std::uint8_t>(peak & 0xFF),
+                                              static_cast<std::uint8_t>(peak >> 8),
+                                              WalkBcd(t % 60),
+                                              WalkBcd(t / 60 % 60),
+                                              WalkBcd(t / 3600),
+                                              static_cast<std::uint8_t>(average & 0xFF),
+                                              0,
+                                              static_cast<std::uint8_t>(average >> 8)};
+      chunk.insert(chunk.end(), entry, entry + kEntrySize);
+      if (chunk.size() == chunk.capacity()) {
+        WriteAll(fd, chunk);
+        chunk.clear();
+      }
+    }
+    WriteAll(fd, chunk);
   });
 }
 

@@ -57,6 +57,15 @@ void RunFamilyByFamily(RatioReporter& reporter, std::string_view only,
 // 14/03/2025 with `entries` events, the clock running one second per event.
 void MakeFamilyRecording(const std::filesystem::path& path, const Family& f, std::uint32_t entries);
 
+// Where the record of MakeFieldWalkRecording begins: right after block 0.
+inline constexpr std::int64_t kWalkRecordOffset = 512;
+
+// Unless path already holds it: block 0, then one dated EMI_EF record (peak
+// and average, dBµV/m) of `entries` events, one a second across many
+// midnights, its readings a walk about the 0 dB count with now and then one
+// above the limit.
+void MakeFieldWalkRecording(const std::filesystem::path& path, std::uint32_t entries);
+
 // The recording at path, read once into the page cache and opened; throws
 // when it cannot be opened.
 std::unique_ptr<InputFile> OpenCached(const std::filesystem::path& path);

@@ -28,6 +28,7 @@
 
 #include "bench_support.hpp"
 #include "export/record_series.hpp"
+#include "family_recordings.hpp"
 #include "recording/file_io.hpp"
 #include "recording/layout.hpp"
 #include "tools/recording_builder.hpp"
@@ -50,11 +51,8 @@ using korvan::bench::QuietProgress;
 using korvan::bench::RatioReporter;
 using korvan::bench::SequentialRead;
 using korvan::bench::StatusBytes;
-using korvan::bench::WriteAll;
 
-constexpr std::int64_t kRecordOffset = 512;
 constexpr int kChartHeight = 600;
-constexpr std::size_t kEntriesPerWrite = 1 << 16;
 
 struct Config {
   std::uint32_t entries = 20'000'000;
@@ -65,53 +63,6 @@ struct Config {
 
 Config config;
 
-std::uint8_t Bcd(std::uint32_t v) {
-  return static_cast<std::uint8_t>((v / 10) * 16 + v % 10);
-}
-
-// Block 0, then one EMI_EF record at 512: a walk of readings around the 0 dB
-// count with a few far above the limit, one event a second (so the record runs
-// over many midnights).
-void MakeRecording(const fs::path& path) {
-  const auto size = static_cast<std::uintmax_t>(kRecordOffset + korvan::kEntryOffset) +
-                    std::uintmax_t{config.entries} * korvan::kEntrySize;
-  korvan::bench::WriteOnce(path, size, [](int fd) {
-    korvan::build::Record r(7);
-    r.Levels(1500, 1000).Options(1).EventCount(config.entries).Date(0x01, 0x06, 0x46);
-    auto header = r.Bytes();
-    header.resize(static_cast<std::size_t>(korvan::kEntryOffset));
-    std::vector<std::uint8_t> start(static_cast<std::size_t>(kRecordOffset), 0);
-    start.insert(start.end(), header.begin(), header.end());
-    WriteAll(fd, start);
-
-    std::vector<std::uint8_t> chunk;
-    chunk.reserve(kEntriesPerWrite * korvan::kEntrySize);
-    std::uint32_t walk = 1300;
-    std::uint32_t x = 12345;
-    for (std::uint32_t i = 0; i < config.entries; ++i) {
-      x = x * 1103515245U + 12345U;
-      walk = std::clamp<std::uint32_t>(walk + (x >> 16) % 21 - 10, 900, 1800);
-      const std::uint32_t peak = i % 100'003 == 77 ? 2400 : walk;  // now and then an overflow
-      const std::uint32_t average = walk - 60;
-      const std::uint32_t t = i % 86400;
-      const std::uint8_t entry[korvan::kEntrySize] = {static_cast<std::uint8_t>(peak & 0xFF),
-                                                      static_cast<std::uint8_t>(peak >> 8),
-                                                      Bcd(t % 60),
-                                                      Bcd(t / 60 % 60),
-                                                      Bcd(t / 3600),
-                                                      static_cast<std::uint8_t>(average & 0xFF),
-                                                      0,
-                                                      static_cast<std::uint8_t>(average >> 8)};
-      chunk.insert(chunk.end(), entry, entry + korvan::kEntrySize);
-      if (chunk.size() == chunk.capacity()) {
-        WriteAll(fd, chunk);
-        chunk.clear();
-      }
-    }
-    WriteAll(fd, chunk);
-  });
-}
-
 korvan::RecordSeries ReadSeries() {
   std::error_code error;
   auto file = korvan::LocalFileSystem().OpenRead(config.File(), error);
@@ -119,7 +70,8 @@ korvan::RecordSeries ReadSeries() {
     throw std::runtime_error("cannot open " + config.File().string() + ": " + error.message());
   }
   QuietProgress progress;
-  auto series = korvan::ReadRecordSeries(*file, {kRecordOffset, 1, 1}, config.columns, progress);
+  auto series = korvan::ReadRecordSeries(*file, {korvan::bench::kWalkRecordOffset, 1, 1},
+                                         config.columns, progress);
   if (series.result.status != korvan::ExportStatus::Complete ||
       series.entries() != config.entries) {
     throw std::runtime_error("the series read came up short");
@@ -179,10 +131,11 @@ void ReadZoomed(benchmark::State& state, double part) {
   std::uint32_t read = 0;
   for (auto _ : state) {
     QuietProgress progress;
-    const korvan::EntryRange range = korvan::EntriesBetween(*file, {kRecordOffset, 1, 1}, whole,
-                                                            middle - half, middle + half, progress);
-    const auto detail = korvan::ReadRecordRange(*file, {kRecordOffset, 1, 1}, whole, range,
-                                                config.columns, progress);
+    const korvan::EntryRange range =
+        korvan::EntriesBetween(*file, {korvan::bench::kWalkRecordOffset, 1, 1}, whole,
+                               middle - half, middle + half, progress);
+    const auto detail = korvan::ReadRecordRange(*file, {korvan::bench::kWalkRecordOffset, 1, 1},
+                                                whole, range, config.columns, progress);
     read = detail.entries();
     benchmark::DoNotOptimize(detail.series[0].data());
   }
@@ -220,7 +173,7 @@ constexpr int kScreenRows = 40;
 std::size_t FirstTableScreen(const std::shared_ptr<const korvan::RecordSeries>& whole) {
   std::error_code error;
   korvan::app::EventsModel model(korvan::LocalFileSystem().OpenRead(config.File(), error),
-                                 {kRecordOffset, 1, 1}, whole);
+                                 {korvan::bench::kWalkRecordOffset, 1, 1}, whole);
   std::size_t characters = 0;
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < model.columnCount(); ++column) {
@@ -321,7 +274,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MakeRecording(config.File());
+  korvan::bench::MakeFieldWalkRecording(config.File(), config.entries);
   SequentialRead(config.File());  // into the page cache
   RegisterZooms();
   RatioReporter reporter(::isatty(STDOUT_FILENO) == 1 ? benchmark::ConsoleReporter::OO_Defaults

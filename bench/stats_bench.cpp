@@ -25,6 +25,7 @@
 #include "bench_support.hpp"
 #include "export/record_statistics.hpp"
 #include "export/record_walk.hpp"
+#include "family_recordings.hpp"
 #include "recording/file_io.hpp"
 #include "recording/layout.hpp"
 #include "tools/recording_builder.hpp"
@@ -39,10 +40,6 @@ namespace fs = std::filesystem;
 using korvan::bench::QuietProgress;
 using korvan::bench::SequentialRead;
 using korvan::bench::StatusBytes;
-using korvan::bench::WriteAll;
-
-constexpr std::int64_t kRecordOffset = 512;
-constexpr std::size_t kEntriesPerWrite = 1 << 16;
 
 struct Config {
   std::uint32_t entries = 20'000'000;
@@ -51,52 +48,6 @@ struct Config {
 };
 
 Config config;
-
-std::uint8_t Bcd(std::uint32_t v) {
-  return static_cast<std::uint8_t>((v / 10) * 16 + v % 10);
-}
-
-// Block 0, then one dated EMI_EF record at 512 (dBµV/m): a walk of readings
-// about the 0 dB count with now and then one above the limit.
-void MakeRecording(const fs::path& path) {
-  const auto size = static_cast<std::uintmax_t>(kRecordOffset + korvan::kEntryOffset) +
-                    std::uintmax_t{config.entries} * korvan::kEntrySize;
-  korvan::bench::WriteOnce(path, size, [](int fd) {
-    korvan::build::Record r(7);
-    r.Levels(1500, 1000).Options(1).EventCount(config.entries).Date(0x01, 0x06, 0x46);
-    auto header = r.Bytes();
-    header.resize(static_cast<std::size_t>(korvan::kEntryOffset));
-    std::vector<std::uint8_t> start(static_cast<std::size_t>(kRecordOffset), 0);
-    start.insert(start.end(), header.begin(), header.end());
-    WriteAll(fd, start);
-
-    std::vector<std::uint8_t> chunk;
-    chunk.reserve(kEntriesPerWrite * korvan::kEntrySize);
-    std::uint32_t walk = 1300;
-    std::uint32_t x = 12345;
-    for (std::uint32_t i = 0; i < config.entries; ++i) {
-      x = x * 1103515245U + 12345U;
-      walk = std::clamp<std::uint32_t>(walk + (x >> 16) % 21 - 10, 900, 1800);
-      const std::uint32_t peak = i % 100'003 == 77 ? 2400 : walk;
-      const std::uint32_t average = walk - 60;
-      const std::uint32_t t = i % 86400;
-      const std::uint8_t entry[korvan::kEntrySize] = {static_cast<std::uint8_t>(peak & 0xFF),
-                                                      static_cast<std::uint8_t>(peak >> 8),
-                                                      Bcd(t % 60),
-                                                      Bcd(t / 60 % 60),
-                                                      Bcd(t / 3600),
-                                                      static_cast<std::uint8_t>(average & 0xFF),
-                                                      0,
-                                                      static_cast<std::uint8_t>(average >> 8)};
-      chunk.insert(chunk.end(), entry, entry + korvan::kEntrySize);
-      if (chunk.size() == chunk.capacity()) {
-        WriteAll(fd, chunk);
-        chunk.clear();
-      }
-    }
-    WriteAll(fd, chunk);
-  });
-}
 
 std::unique_ptr<korvan::InputFile> Open() {
   std::error_code error;
@@ -107,7 +58,7 @@ std::unique_ptr<korvan::InputFile> Open() {
   return file;
 }
 
-constexpr korvan::ListedRecord kRecord{kRecordOffset, 1, 1};
+constexpr korvan::ListedRecord kRecord{korvan::bench::kWalkRecordOffset, 1, 1};
 
 // The walk alone: each entry's values (looked up by reading, as every
 // consumer has them) and its hour byte, summed so that nothing is left out.
@@ -214,7 +165,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MakeRecording(config.File());
+  korvan::bench::MakeFieldWalkRecording(config.File(), config.entries);
   SequentialRead(config.File());  // into the page cache
   korvan::bench::RatioReporter reporter(::isatty(STDOUT_FILENO) == 1
                                             ? benchmark::ConsoleReporter::OO_Defaults
