@@ -616,7 +616,7 @@ void PreviewChart::Relabel() {
       // One line of labels: a day's label at midnight says the day, so that
       // a chart of several days does not read "00:00" at every label.
       for (TimeLabel& label : labels) {
-        if (!label.day.isEmpty() && std::floor(label.seconds / 86400) * 86400 == label.seconds) {
+        if (!label.day.isEmpty() && std::fmod(label.seconds, kSecondsPerDay) == 0) {
           label.time = label.day;
         }
         label.day.clear();
