@@ -5,6 +5,7 @@
 #include "cli/terminal_progress.hpp"
 #include "export/export_message.hpp"
 #include "export/save_flow.hpp"
+#include "recording/display_text.hpp"
 #include "recording/path_text.hpp"
 
 namespace korvan::cli {
@@ -12,7 +13,7 @@ namespace korvan::cli {
 OpenedForCommand OpenNamedRecording(const std::string& path, bool showProgress, FileSystem& fs) {
   OpenedForCommand opened;
   {
-    TerminalProgress progress("Scanning " + TerminalSafe(path), showProgress);
+    TerminalProgress progress("Scanning " + PrintableUtf8(path), showProgress);
     opened.recording = OpenRecording(fs, PathFromUtf8(path), progress);
   }
   const OpenOutcome outcome = opened.recording.outcome;

@@ -2,7 +2,8 @@
 // "korvan-convert: FILE: message", and the system's reason in parentheses
 // after the message where there is one: "... Error File Write (No space left
 // on device)". Control characters in them (a file's name may hold escape
-// sequences or line ends) are shown as \xHH, never sent to the terminal.
+// sequences or line ends) are shown as \xHH (PrintableUtf8), never sent to the
+// terminal.
 #pragma once
 
 #include <string>
@@ -22,10 +23,6 @@ void Report(std::string_view subject, std::string_view message, const std::error
 void ReportNote(std::string_view message);
 // A usage error: the message and the hint to --help.
 void ReportUsage(std::string_view message);
-
-// The text with every byte that is no printable character escaped as \xHH: the
-// C0 and C1 controls, DEL, and bytes that are no UTF-8.
-std::string TerminalSafe(std::string_view text);
 
 // While it lives, this thread's messages are appended to `into` instead of
 // going to standard error: the recordings of a run processed side by side
