@@ -77,7 +77,9 @@ ExitStatus RunList(const ListOptions& options) {
           if (listed.status != ExitStatus::Ok || failed) return;
           std::string text = first ? "" : "\n";
           first = false;
-          text += set.paths[i] + ":\n" + listed.text;
+          // The lines' bytes as they are with --raw, the name's too.
+          text += options.raw ? set.paths[i] : PrintableUtf8(set.paths[i]);
+          text += ":\n" + listed.text;
           failed = !out->Write(text);
         });
     if (done < set.paths.size()) {

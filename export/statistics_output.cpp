@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/tidy_csv.hpp"
+#include "recording/display_text.hpp"
 
 namespace korvan {
 
@@ -204,7 +205,7 @@ std::string SpanText(std::int64_t seconds) {
 }
 
 void AppendStatisticsText(std::string& out, std::string_view recording, const RecordStatistics& s) {
-  out += recording;
+  out += PrintableUtf8(recording);
   out += ": record " + std::to_string(s.listed.listNumber) + ", " + s.modeName;
   if (!s.knownMode()) {
     out += ": unknown sensor mode, no values\n";
@@ -299,7 +300,7 @@ class CsvRows {
     head_ += ',';
     AppendCsvField(head_, s.modeName);
     head_ += ',';
-    AppendCsvField(tail_, recording);
+    AppendCsvField(tail_, PrintableUtf8(recording));
   }
 
   void Add(const CsvRow& r) {
@@ -600,7 +601,7 @@ void ThresholdsJson(Json& j, const std::vector<Threshold>& thresholds) {
 void AppendStatisticsJson(std::string& out, std::string_view recording, const RecordStatistics& s) {
   Json j(out);
   j.Open('{');
-  j.Key("recording").String(recording);
+  j.Key("recording").String(PrintableUtf8(recording));
   j.Key("record").Integer(static_cast<std::uint64_t>(s.listed.listNumber));
   j.Key("mode").String(s.modeName);
   j.Key("unit").String(s.unit);

@@ -13,6 +13,7 @@
 #include "export/event_line.hpp"
 #include "export/event_time.hpp"
 #include "export/record_walk.hpp"
+#include "recording/display_text.hpp"
 #include "recording/usable_cores.hpp"
 
 namespace korvan {
@@ -386,7 +387,7 @@ void TidyCsv::BeginRecording(std::string_view name) {
   // Appended piece by piece: GCC's -O3 takes a replaced string for an overlap.
   end_.clear();
   end_ += ',';
-  AppendCsvField(end_, name);
+  AppendCsvField(end_, PrintableUtf8(name));
   end_ += "\r\n";
 }
 

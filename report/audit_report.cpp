@@ -17,6 +17,7 @@
 
 #include "chart/preview_chart.hpp"
 #include "export/statistics_output.hpp"
+#include "recording/display_text.hpp"
 
 namespace korvan::report {
 
@@ -45,6 +46,11 @@ double Mm(double mm) {
 
 QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A recording's name, as the messages and the other outputs show it.
+QString RecordingName(std::string_view recording) {
+  return Q(PrintableUtf8(recording));
 }
 
 QFont Font(double points, bool bold = false, bool fixed = false) {
@@ -324,9 +330,10 @@ void Cover(Pages& pages, const ReportContents& c) {
           QStringLiteral("%1: %2").arg(Q(r.stats.modeName), SettingsOf(r.stats.summary));
       if (settings[s]++ == 0) order.push_back(s);
     }
-    recordings.Row({QString::number(i + 1), Q(c.recordings[i]), Count(count), Count(recordEvents),
-                    QStringLiteral("%1 of %2").arg(Count(dated), Count(count))},
-                   true);
+    recordings.Row(
+        {QString::number(i + 1), RecordingName(c.recordings[i]), Count(count), Count(recordEvents),
+         QStringLiteral("%1 of %2").arg(Count(dated), Count(count))},
+        true);
     for (const QString& s : order) {
       recordings.Wide(
           s + (settings[s] > 1 ? QStringLiteral("  (%1 records)").arg(settings[s]) : QString()));
@@ -374,16 +381,17 @@ void Summary(Pages& pages, const ReportContents& c) {
     const ReportRecord& r = c.records[i];
     const RecordStatistics& s = r.stats;
     if (!s.knownMode()) {
-      table.Row({Q(r.recording), QString::number(s.listed.listNumber), Q(s.modeName), QString(),
-                 QStringLiteral("unknown sensor mode, no values")},
+      table.Row({RecordingName(r.recording), QString::number(s.listed.listNumber), Q(s.modeName),
+                 QString(), QStringLiteral("unknown sensor mode, no values")},
                 i % 2 == 1);
       continue;
     }
     const ColumnStatistics& v = s.columns.front();
-    table.Row({Q(r.recording), QString::number(s.listed.listNumber), Q(s.modeName), Q(s.unit),
-               Count(s.events), Moment(s.first, s), Moment(s.last, s), Number(v.largest.value, s),
-               Number(v.mean, s), Number(v.p99, s), AboveText(s, c.options.thresholds)},
-              i % 2 == 1);
+    table.Row(
+        {RecordingName(r.recording), QString::number(s.listed.listNumber), Q(s.modeName), Q(s.unit),
+         Count(s.events), Moment(s.first, s), Moment(s.last, s), Number(v.largest.value, s),
+         Number(v.mean, s), Number(v.p99, s), AboveText(s, c.options.thresholds)},
+        i % 2 == 1);
   }
 }
 
@@ -497,7 +505,7 @@ void Detail(Pages& pages, const ReportRecord& r) {
   const RecordStatistics& s = r.stats;
   pages.NewPage();
   pages.Paragraph(QStringLiteral("%1 \u00B7 record %2 \u00B7 %3")
-                      .arg(Q(r.recording))
+                      .arg(RecordingName(r.recording))
                       .arg(s.listed.listNumber)
                       .arg(Q(s.modeName)),
                   Font(12, true));
