@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +12,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/recording_set.hpp"
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "export/output_format.hpp"
@@ -40,22 +43,81 @@ bool FilesAlone(const CLI::App& app, const std::vector<std::string>& words) {
   return true;
 }
 
-// Every record of the recording into its one file beside it.
-ExitStatus ExportBeside(const std::string& file, SaveFormat format) {
-  const fs::path recording = PathFromUtf8(file);
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The files of one run: each recording's one file beside it, named after it.
+// Two recordings whose names differ only in their extension or its case ("a"
+// and "a.esd", "a.esd" and "a.ESD" in one folder) would share a name: the
+// later one's file is "a (2).xlsx", so that no file the run said it saved is
+// replaced by another.
+class FilesBeside {
+ public:
+  explicit FilesBeside(const OutputFormat& format) : format_(format) {}
+
+  // Whether the run met the recording before (given twice, or as a file and
+  // in its folder): it is saved once.
+  bool MetBefore(const fs::path& recording) {
+    for (const fs::path& met : recordings_) {
+      std::error_code ec;
+      if (fs::equivalent(met, recording, ec)) return true;
+    }
+    recordings_.push_back(recording);
+    return false;
+  }
+
+  // The recording's file, by its absolute path where it has one.
+  fs::path For(const fs::path& recording) {
+    std::error_code ec;
+    fs::path folder = recording.parent_path();
+    if (const fs::path absolute = fs::absolute(recording, ec); !ec) folder = absolute.parent_path();
+    fs::path file = folder / PathFromUtf8(AllRecordsOutputName(recording, format_));
+    for (int n = 2; Taken(file); ++n) {
+      file = folder / PathFromUtf8(Utf8Text(recording.stem()) + " (" + std::to_string(n) + ")" +
+                                   std::string(format_.ending));
+    }
+    taken_.push_back(Key(file));
+    return file;
+  }
+
+ private:
+  // In any case: a folder on Windows holds one of two such names only.
+  static std::string Key(const fs::path& file) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(file, ec);
+    if (ec) real = file.lexically_normal();
+    return Lower(Utf8Text(real));
+  }
+
+  // By a file of the run, or by a folder, where the file would go into it.
+  bool Taken(const fs::path& file) const {
+    std::error_code ec;
+    return std::find(taken_.begin(), taken_.end(), Key(file)) != taken_.end() ||
+           fs::is_directory(file, ec);
+  }
+
+  const OutputFormat& format_;
+  std::vector<fs::path> recordings_;
+  std::vector<std::string> taken_;
+};
+
+// Every record of the recording into its one file beside it, and the run
+// names the file it saved.
+ExitStatus ExportBeside(const std::string& recording, FilesBeside& files,
+                        const OutputFormat& format) {
+  const fs::path saved = files.For(PathFromUtf8(recording));
   ExportOptions options;
-  options.files = {file};
+  options.files = {recording};
   options.all = true;
-  options.format = std::string(FormatOf(format).name);
-  options.output = Utf8Text(recording.parent_path());
+  options.format = std::string(format.name);
+  options.output = Utf8Text(saved);
   const ExitStatus status = RunExport(options);
   if (status == ExitStatus::Ok || status == ExitStatus::CutShort ||
       status == ExitStatus::UnknownMode) {
-    std::error_code ec;
-    fs::path saved =
-        recording.parent_path() / PathFromUtf8(AllRecordsOutputName(recording, FormatOf(format)));
-    if (const fs::path absolute = fs::absolute(saved, ec); !ec) saved = absolute;
-    Report(file, "every record saved in " + Utf8Text(saved));
+    Report(recording, "every record saved in " + Utf8Text(saved));
   }
   return status;
 }
@@ -79,15 +141,24 @@ std::optional<ExitStatus> RunWithoutSubcommand(const CLI::App& app, int argc, ch
   if (!FilesAlone(app, words)) return std::nullopt;
 
   CatchInterrupts();
-  const SaveFormat format =
-      FormatOf(SaveFormat::Workbook).available() ? SaveFormat::Workbook : SaveFormat::Tidy;
+  const OutputFormat& format = FormatOf(
+      FormatOf(SaveFormat::Workbook).available() ? SaveFormat::Workbook : SaveFormat::Tidy);
+  FilesBeside files(format);
   ExitStatus status = ExitStatus::Ok;
-  for (const std::string& file : words) {
-    // One file's failure is reported and the next one follows; the run ends
-    // with the first failure's status. A stop ends the run.
-    const ExitStatus one = ExportBeside(file, format);
-    if (status == ExitStatus::Ok) status = one;
-    if (one == ExitStatus::Interrupted) break;
+  bool stopped = false;
+  for (auto word = words.begin(); word != words.end() && !stopped; ++word) {
+    // A folder's recordings as `export FOLDER` finds them; one that holds
+    // none is said. One failure is reported and the next recording follows;
+    // the run ends with the first failure's status. A stop ends the run.
+    const RecordingSet set = GatherRecordings({*word}, false);
+    if (status == ExitStatus::Ok) status = set.failure;
+    for (auto recording = set.paths.begin(); recording != set.paths.end() && !stopped;
+         ++recording) {
+      if (files.MetBefore(PathFromUtf8(*recording))) continue;
+      const ExitStatus one = ExportBeside(*recording, files, format);
+      if (status == ExitStatus::Ok) status = one;
+      stopped = one == ExitStatus::Interrupted;
+    }
   }
   // Not when the console is closing: Windows ends the program a moment later.
   if (ownConsole && !InterruptRequested()) WaitForEnter();

@@ -2,10 +2,10 @@
 // the program (or on korvan-convert.exe in Explorer) gives. Each file's
 // records all go into one workbook beside it (the tidy CSV in a build without
 // workbooks), as `export FILE --all --format xlsx -o FOLDER` writes it, and
-// the run says where. Started with nothing at all in a console of its own (a
-// double-click on korvan-convert.exe), it shows the help. In a console of its
-// own either way waits for Enter, so that the window does not close before
-// it is read.
+// the run says where; a folder stands for its recordings as it does for
+// `export` (its own, not its subfolders'), each saved beside itself. Started with nothing at all in
+// a console of its own (a double-click on korvan-convert.exe), it shows the help. In a console of
+// its own either way waits for Enter, so that the window does not close before it is read.
 #pragma once
 
 #include <optional>

@@ -1,11 +1,13 @@
 // korvan-convert given recordings and no subcommand, as a drop on the program
 // gives them: every record of each into one workbook beside it (the tidy CSV
-// in a build without workbooks), said where; any other command line without a
-// subcommand is still a usage error. Under Wine, whose console started from a
+// in a build without workbooks), said where; a folder for its recordings, each
+// saved beside itself; any other command line without a subcommand is still a
+// usage error. Under Wine, whose console started from a
 // terminal is the program's own, the run then waits for Enter.
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_fixture.hpp"
@@ -27,11 +29,24 @@ class DropTest : public CliTest {
     demo_ = build::DemoRecording();
   }
 
+  static const OutputFormat& Format() {
+    return FormatOf(FormatOf(SaveFormat::Workbook).available() ? SaveFormat::Workbook
+                                                               : SaveFormat::Tidy);
+  }
+
   // The one file of every record the drop writes beside a recording.
   static fs::path Beside(const fs::path& recording) {
-    const SaveFormat format =
-        FormatOf(SaveFormat::Workbook).available() ? SaveFormat::Workbook : SaveFormat::Tidy;
-    return recording.parent_path() / AllRecordsOutputName(recording, FormatOf(format));
+    return recording.parent_path() / AllRecordsOutputName(recording, Format());
+  }
+
+  // Every file below the folder, by its path in it with '/', sorted.
+  static std::vector<std::string> Tree(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (!entry.is_directory()) names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   // Whether `file` holds every record of the demo as export --all makes it.
@@ -75,14 +90,76 @@ TEST_F(DropTest, EachRecordingIntoOneFileBesideIt) {
   EXPECT_TRUE(fs::exists(first.parent_path() / (first.filename().string() + ".BAK")));
 }
 
+// Folders stand for their recordings (not their subfolders', as for export
+// without -R), each saved beside itself and named after it; the messages name
+// the files written. Recordings of one name keep a file each: in folders of
+// their own, or beside each other where only their extensions differ, and a
+// recording met twice is saved once.
+TEST_F(DropTest, FoldersStandForTheirRecordingsEachSavedBesideItself) {
+  const std::string ending(Format().ending);
+  const struct {
+    std::string_view what;
+    std::vector<std::string> recordings;  // made in the case's folder
+    std::vector<std::string> dropped;
+    // Each recording as the messages name it and the file saved for it, in order.
+    std::vector<std::pair<std::string, std::string>> saved;
+  } cases[] = {
+      {"three folders of one name each",
+       {"X/a.esd", "Y/a.esd", "Z/a.esd"},
+       {"X", "Y", "Z"},
+       {{Found("X/a.esd"), "X/a"}, {Found("Y/a.esd"), "Y/a"}, {Found("Z/a.esd"), "Z/a"}}},
+      {"one folder", {"X/a.esd"}, {"X"}, {{Found("X/a.esd"), "X/a"}}},
+      {"a folder of several, its subfolder left",
+       {"P/a.esd", "P/b.ESD", "P/sub/c.esd"},
+       {"P"},
+       {{Found("P/a.esd"), "P/a"}, {Found("P/b.ESD"), "P/b"}}},
+      {"files and folders",
+       {"demo.esd", "X/a.esd", "Y/a.esd"},
+       {"X", "demo.esd", "Y/a.esd"},
+       {{Found("X/a.esd"), "X/a"}, {"demo.esd", "demo"}, {"Y/a.esd", "Y/a"}}},
+      {"names that differ in their extension alone, and a recording met twice",
+       {"a", "a.esd", "X/a.esd"},
+       {"a", "a.esd", "X", "X/a.esd"},
+       {{"a", "a"}, {"a.esd", "a (2)"}, {Found("X/a.esd"), "X/a"}}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = work_ / ("case" + std::to_string(++n));
+    std::vector<std::string> expected;
+    for (const std::string& recording : c.recordings) {
+      fs::create_directories((folder / recording).parent_path());
+      Write(fs::path(folder.filename() / recording).string(), demo_);
+      expected.push_back(fs::path(recording).string());
+    }
+
+    RunOptions in;
+    in.cwd = folder;
+    const auto r = Run(c.dropped, in);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string says;
+    for (const auto& [recording, file] : c.saved) {
+      says += "korvan-convert: " + recording + ": every record saved in " +
+              Named(folder / (file + ending)) + "\n";
+      expected.push_back(fs::path(file + ending).string());
+      ExpectEveryRecord(folder / (file + ending));
+    }
+    EXPECT_EQ(r.err, says);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Tree(folder), expected) << "nothing else written";
+  }
+}
+
 TEST_F(DropTest, AFailureIsReportedAndTheNextRecordingFollows) {
   Write("empty.esd", {});
+  fs::create_directory(work_ / "none");
   Write("demo.esd", demo_);
-  const auto r = Run({"empty.esd", "demo.esd"});
+  const auto r = Run({"empty.esd", "none", "demo.esd"});
   EXPECT_EQ(r.status, 3) << "the first failure's status";
   EXPECT_EQ(r.err,
-            "korvan-convert: empty.esd: Disk read error!\nkorvan-convert: demo.esd: every "
-            "record saved in " +
+            "korvan-convert: empty.esd: Disk read error!\n"
+            "korvan-convert: none: no recording (*.esd) in it (-R looks into its subfolders)\n"
+            "korvan-convert: demo.esd: every record saved in " +
                 Named(work_ / Beside("demo.esd")) + "\n");
   EXPECT_FALSE(fs::exists(work_ / Beside("empty.esd")));
   ExpectEveryRecord(work_ / Beside("demo.esd"));
