@@ -123,6 +123,13 @@ void NoteReplacement(const InputFile& recording, const fs::path& chosen,
   if (!note.empty()) ReportNote(note);
 }
 
+// Before the first byte to standard output, of a format that cannot be
+// written until all of it is made: so that a reader does not take the wait for
+// a hang.
+void NoteMadeBeforeWritten(const OutputFormat& format) {
+  if (!format.madeBeforeWritten.empty()) Report(kStandardOutputName, format.madeBeforeWritten);
+}
+
 // A write that waited for a pipe's reader and gave up on an interrupt: the
 // export was stopped.
 bool StoppedWhileWaiting(const std::error_code& error) {
@@ -175,6 +182,7 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened,
   TerminalProgress progress("Exporting record " + std::to_string(options.record), showProgress);
 
   if (options.output == kStandardOutputArgument) {
+    NoteMadeBeforeWritten(format);
     const auto out = StandardOutput();
     const ExportResult result = WriteToStream(*opened.file, *out, [&](OutputFile& stream) {
       return WriteRecord(*opened.file, record, stream, format, progress);
@@ -332,6 +340,7 @@ ExitStatus ExportAllInOne(const ExportOptions& options, OpenedRecording& opened,
   if (options.output == kStandardOutputArgument) {
     const std::string name(kStandardOutputName);
     AllRecordsReport report(options, *opened.file, format, name, showProgress);
+    NoteMadeBeforeWritten(format);
     const auto out = StandardOutput();
     const SaveAllResult run = WriteAllRecords(*opened.file, opened.list, *out, format, report);
     return JudgeRun(run, report, name, opened.count(), format, true);
@@ -465,6 +474,7 @@ ExitStatus ExportManyInOne(const ExportOptions& options, const RecordingSet& set
   const MemoryInput none(std::vector<std::uint8_t>{});
   ExportResult written;
   if (toStandardOutput) {
+    NoteMadeBeforeWritten(format);
     const auto out = StandardOutput();
     written = WriteToStream(none, *out, writeAll);
   } else {

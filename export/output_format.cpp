@@ -31,6 +31,7 @@ constexpr std::array<OutputFormat, 3> kFormats{{
      .allInOneFile = false,
      .allRecords = "CSV files, one per record, in a folder",
      .stopped = " event lines; the output is partial",
+     .madeBeforeWritten = "",
      .built = Always,
      .make = MakeFixedCsvWriter},
     {.id = SaveFormat::Workbook,
@@ -45,6 +46,7 @@ constexpr std::array<OutputFormat, 3> kFormats{{
      .allInOneFile = true,
      .allRecords = "One Excel workbook, a sheet per record",
      .stopped = " events; the output is partial: the workbook holds their rows",
+     .madeBeforeWritten = "the workbook is made in full before it is written",
      .built = WorkbookBuilt,
      .make = MakeWorkbookWriter},
     {.id = SaveFormat::Tidy,
@@ -59,6 +61,7 @@ constexpr std::array<OutputFormat, 3> kFormats{{
      .allInOneFile = true,
      .allRecords = "One tidy CSV for data tools, a row per value",
      .stopped = " events; the output is partial: their rows are kept",
+     .madeBeforeWritten = "",
      .built = Always,
      .make = MakeTidyWriter},
 }};

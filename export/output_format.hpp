@@ -52,6 +52,10 @@ struct OutputFormat {
   std::string_view allRecords;  // Save All's choice of it: what it writes, and where
   // What a stop kept under the output's name, after "stopped after N of M".
   std::string_view stopped;
+  // Said before it goes to standard output where nothing of it can be written
+  // until all of it is made (a workbook is one zip, put together at its end);
+  // empty for a format written as it is made.
+  std::string_view madeBeforeWritten;
   // Whether this build writes it (no workbook where libxlsxwriter is missing).
   bool (*built)();
   // A writer into out; nullptr where the format is not built.

@@ -172,6 +172,45 @@ TEST_F(FormatsTest, EveryRecordIntoOneWorkbook) {
   EXPECT_TRUE(piped.out.starts_with(kZipMagic));
 }
 
+// A workbook is one zip, written once all of it is made: to standard output
+// it says so before its first byte, so that the wait is not taken for a hang;
+// the formats written as they are made say nothing.
+TEST_F(FormatsTest, AWorkbookToStandardOutputSaysFirstThatItIsMadeInFull) {
+  if (!FormatOf(SaveFormat::Workbook).available()) GTEST_SKIP() << "a build without workbooks";
+  const std::string note =
+      "korvan-convert: standard output: the workbook is made in full before it is written\n";
+  fs::create_directory(work_ / "plant");
+  Write("plant/a.esd", demo_);
+  Write("plant/b.esd", demo_);
+  const std::vector<std::vector<std::string>> cases{
+      {"export", demoPath_, "-r", "1", "-f", "xlsx", "-o", "-"},
+      {"export", demoPath_, "--all", "-f", "xlsx", "-o", "-"},
+      {"export", "plant", "--all", "-f", "xlsx", "-o", "-"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[1] + " " + args[2]);
+    std::string saidBefore;
+    RunOptions options;
+    options.whileRunning = [&](int out, pid_t) {
+      // The first byte of the workbook, then what standard error holds by then.
+      char first = 0;
+      if (::read(out, &first, 1) != 1) return std::string();
+      saidBefore = Read(scratch_ / "stderr.txt");
+      return std::string(1, first);
+    };
+    const auto r = Run(args, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with(kZipMagic));
+    EXPECT_EQ(saidBefore, note) << "said before the first byte";
+    EXPECT_EQ(r.err, note);
+  }
+  for (const std::string format : {"csv", "tidy"}) {
+    const auto r = Run({"export", demoPath_, "-r", "1", "-f", format, "-o", "-"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "") << format;
+  }
+}
+
 TEST_F(FormatsTest, EachWorkbookIsTheCoresPartForPart) {
   if (!FormatOf(SaveFormat::Workbook).available()) GTEST_SKIP() << "a build without workbooks";
   // Each demo record (every sensor family and mode), and all of them at once.

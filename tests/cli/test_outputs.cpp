@@ -388,6 +388,11 @@ TEST_F(OutputsTest, EveryCaseInEveryFormat) {
           says = prefix + shownName + ": Error File Write (" + Words(kNoSuchFolderNamedSo) + ")\n";
           break;
       }
+      // A workbook to standard output says first that it is made in full.
+      if (c.into == Into::StandardToReaderGone && format == "xlsx") {
+        says.insert(
+            0, prefix + "standard output: the workbook is made in full before it is written\n");
+      }
       if (c.says == Says::ReplacedAndStopped) {
         const std::size_t events = EventsIn(f, written);
         EXPECT_GT(events, 0U);
