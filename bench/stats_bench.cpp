@@ -44,7 +44,10 @@ using korvan::bench::StatusBytes;
 struct Config {
   std::uint32_t entries = 20'000'000;
   fs::path dir = KORVAN_BENCH_DIR;
-  fs::path File() const { return dir / ("stats_bench_" + std::to_string(entries) + ".esd"); }
+  korvan::bench::WalkClock clock = korvan::bench::WalkClock::Forward;
+  fs::path File() const {
+    return dir / korvan::bench::WalkRecordingName("stats_bench", entries, clock);
+  }
 };
 
 Config config;
@@ -137,6 +140,11 @@ void ReportMemory() {
 
 constexpr std::string_view kMemoryProbe = "--memory_probe";
 
+// The probe's flag of the recording's clock.
+std::string ClockFlag() {
+  return config.clock == korvan::bench::WalkClock::StepsBack ? "--clock=back" : "--clock=forward";
+}
+
 bool ParseOwnFlags(int& argc, char** argv) {
   bool probe = false;
   int kept = 1;
@@ -148,6 +156,9 @@ bool ParseOwnFlags(int& argc, char** argv) {
       config.entries = static_cast<std::uint32_t>(std::stoul(arg.substr(10)));
     } else if (arg.starts_with("--dir=")) {
       config.dir = arg.substr(6);
+    } else if (arg == "--clock=back" || arg == "--clock=forward") {
+      config.clock = arg == "--clock=back" ? korvan::bench::WalkClock::StepsBack
+                                           : korvan::bench::WalkClock::Forward;
     } else {
       argv[kept++] = argv[i];
     }
@@ -165,7 +176,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  korvan::bench::MakeFieldWalkRecording(config.File(), config.entries);
+  korvan::bench::MakeFieldWalkRecording(config.File(), config.entries, config.clock);
   SequentialRead(config.File());  // into the page cache
   korvan::bench::RatioReporter reporter(::isatty(STDOUT_FILENO) == 1
                                             ? benchmark::ConsoleReporter::OO_Defaults
@@ -183,7 +194,7 @@ int main(int argc, char** argv) {
   }
   const std::string probe(kMemoryProbe);
   if (!korvan::bench::RunFreshProcess({probe, probe, "--entries=" + std::to_string(config.entries),
-                                       "--dir=" + config.dir.string()})) {
+                                       "--dir=" + config.dir.string(), ClockFlag()})) {
     std::printf("peak RSS growth: not available (no probe process)\n");
   }
   return 0;
