@@ -145,6 +145,11 @@ std::vector<std::string> BinTitles(std::string first, const RecordStatistics& st
   return titles;
 }
 
+// The row of the days a table does not list: "999 more days".
+std::string MoreDaysText(std::uint64_t days) {
+  return std::to_string(days) + (days == 1 ? " more day" : " more days");
+}
+
 std::vector<std::string> BinRow(std::string first, const EventCounts& counts) {
   std::vector<std::string> row{std::move(first), Count(counts.events)};
   for (const std::uint64_t n : counts.atOrAbove) row.push_back(Count(n));
@@ -264,6 +269,7 @@ void AppendStatisticsText(std::string& out, std::string_view recording, const Re
       const auto date = CalendarDay(s, d.day);
       days.Add(BinRow(date ? DateText(*date) : "+" + std::to_string(d.day) + "d", d.counts));
     }
+    if (s.moreDays.days > 0) days.Add(BinRow(MoreDaysText(s.moreDays.days), s.moreDays.counts));
     days.AppendTo(out);
   }
   for (const Threshold& t : s.notApplied) {
@@ -455,6 +461,15 @@ void AppendStatisticsCsv(std::string& out, std::string_view recording, const Rec
     where.shift = ShiftTime(s.shifts[d.shift]);
     rows.AddBin("shift_day", where, d.counts);
   }
+  // The days after those listed: how many, then their events together.
+  for (const auto& [statistic, more] :
+       {std::pair<std::string_view, const MoreDays*>{"more_days", &s.moreDays},
+        {"more_shift_days", &s.moreShiftDays}}) {
+    if (more->days == 0) continue;
+    rows.Add(CsvRows::Count("", statistic, more->days));
+    rows.AddBin(statistic == "more_days" ? "more_days_events" : "more_shift_days_events", CsvRow(),
+                more->counts);
+  }
 }
 
 namespace {
@@ -587,6 +602,15 @@ void CountsJson(Json& j, const EventCounts& counts, const RecordStatistics& s) {
   j.Close('}');
 }
 
+// The days after those a table lists, where there are any: how many and
+// their events together.
+void MoreDaysJson(Json& j, std::string_view key, const MoreDays& more, const RecordStatistics& s) {
+  if (more.days == 0) return;
+  j.Key(key).Open('{').Key("days").Integer(more.days);
+  CountsJson(j, more.counts, s);
+  j.Close('}');
+}
+
 void ThresholdsJson(Json& j, const std::vector<Threshold>& thresholds) {
   j.Open('[');
   for (const Threshold& t : thresholds) {
@@ -690,6 +714,7 @@ void AppendStatisticsJson(std::string& out, std::string_view recording, const Re
     j.Close('}');
   }
   j.Close(']');
+  MoreDaysJson(j, "more_days", s.moreDays, s);
   j.Key("shift_days").Open('[');
   for (const ShiftCounts& d : s.shiftDays) {
     const auto date = CalendarDay(s, d.day);
@@ -704,6 +729,7 @@ void AppendStatisticsJson(std::string& out, std::string_view recording, const Re
     j.Close('}');
   }
   j.Close(']');
+  MoreDaysJson(j, "more_shift_days", s.moreShiftDays, s);
   j.Key("largest").Open('[');
   for (const ValueAt& v : s.largest) {
     j.Open('{');
