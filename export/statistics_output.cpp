@@ -462,13 +462,16 @@ void AppendStatisticsCsv(std::string& out, std::string_view recording, const Rec
     rows.AddBin("shift_day", where, d.counts);
   }
   // The days after those listed: how many, then their events together.
-  for (const auto& [statistic, more] :
-       {std::pair<std::string_view, const MoreDays*>{"more_days", &s.moreDays},
-        {"more_shift_days", &s.moreShiftDays}}) {
-    if (more->days == 0) continue;
-    rows.Add(CsvRows::Count("", statistic, more->days));
-    rows.AddBin(statistic == "more_days" ? "more_days_events" : "more_shift_days_events", CsvRow(),
-                more->counts);
+  struct More {
+    std::string_view count;
+    std::string_view events;
+    const MoreDays& days;
+  };
+  for (const More& more : {More{"more_days", "more_days_events", s.moreDays},
+                           More{"more_shift_days", "more_shift_days_events", s.moreShiftDays}}) {
+    if (more.days.days == 0) continue;
+    rows.Add(CsvRows::Count("", more.count, more.days.days));
+    rows.AddBin(more.events, CsvRow(), more.days.counts);
   }
 }
 
