@@ -6,11 +6,18 @@
 // The window should open within about a second, its table's first screen
 // within 0.1 s, and hold memory bounded by the chart's width, not by the record.
 //
-//   preview_bench [--entries=20000000] [--columns=1200] [--dir=FOLDER] [benchmark flags]
+// Last, the whole window's peak resident set from outside (/usr/bin/time):
+// the main window with the recording listed, and with the record window open
+// and settled (its statistics counted), which is to add at most 150 MB, and
+// with a clock stepping back to stay within 300 MB in all.
 //
-// The recording (one EMI_EF record, peak and average, 8 bytes an entry) is
-// written once as FOLDER/preview_bench_<N>.esd and kept for the next run; it is
-// read once before measuring, so every case reads from the page cache.
+//   preview_bench [--entries=20000000] [--columns=1200] [--clock=back] [--dir=FOLDER]
+//                 [benchmark flags]
+//
+// The recording (one EMI_EF record, peak and average, 8 bytes an entry; with
+// --clock=back a second back at every other event) is written once as
+// FOLDER/preview_bench_<N>[_back].esd and kept for the next run; it is read
+// once before measuring, so every case reads from the page cache.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
