@@ -44,12 +44,16 @@ class RowWindow final : public QAbstractTableModel {
   bool windowed() const { return sourceRows() > capacity_; }
   QAbstractItemModel& source() const { return source_; }
 
-  // The window from the model's row `first`, as far as its rows go; whether it moved.
+  // The window from the model's row `first`, as far as its rows go; whether
+  // it moved. A reset of the same rows: the view's sections stay, and every
+  // index the view keeps (the selection, where a Shift+click extends it from)
+  // is let go rather than taken for another row.
   bool MoveTo(int first) {
     first = std::clamp(first, 0, sourceRows() - size_);
     if (first == first_) return false;
+    beginResetModel();
     first_ = first;
-    if (size_ > 0) emit dataChanged(index(0, 0), index(size_ - 1, columnCount() - 1));
+    endResetModel();
     return true;
   }
 
@@ -133,6 +137,7 @@ int EventsTable::Page() const {
 }
 
 void EventsTable::Rewindowed() {
+  if (moving_) return;  // the window moved along: the rows are the same
   allSelected_ = false;
   const bool all = !windowed();
   // Row by row, so that the view's scroll value is the window's top row.

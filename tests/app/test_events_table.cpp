@@ -102,6 +102,7 @@ class EventsTableTest final : public QObject {
   void theRowsBarRunsOverEveryRow();
   void keysAndTheWheelGoOnPastTheWindow();
   void theSelectionGoesAlongWithTheWindow();
+  void aShiftClickExtendsFromTheRowClickedBeforeTheWindowMoved();
   void selectAllSelectsEveryRow();
   void aFarRowIsSelectedAndShown();
   void aResetWindowsTheRowsAnew();
@@ -207,6 +208,23 @@ void EventsTableTest::theSelectionGoesAlongWithTheWindow() {
   table->RowsBar()->setValue(kRows / 2);
   QVERIFY(shown.Selected().isEmpty());
   QCOMPARE(shown.CurrentRow(), -1);
+}
+
+void EventsTableTest::aShiftClickExtendsFromTheRowClickedBeforeTheWindowMoved() {
+  Shown shown(kRows);
+  EventsTable* table = shown.table;
+  table->RowsBar()->setValue(600);
+  QCOMPARE(table->WindowFirst(), 0);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                    table->visualRect(table->model()->index(605, 0)).center());
+  QCOMPARE(shown.Selected(), (QList<QPair<int, int>>{{605, 605}}));
+  table->RowsBar()->setValue(kWindow - 10);
+  QVERIFY(table->WindowFirst() > 0);
+  const int row = table->TopRow() + 3;
+  QTest::mouseClick(
+      table->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+      table->visualRect(table->model()->index(row - table->WindowFirst(), 0)).center());
+  QCOMPARE(shown.Selected(), (QList<QPair<int, int>>{{605, row}}));
 }
 
 void EventsTableTest::selectAllSelectsEveryRow() {
