@@ -209,7 +209,12 @@ void RecordWindow::CreateTable() {
   connect(&shownOnly_, &QCheckBox::toggled, this, &RecordWindow::RequestRows);
 
   table_.setObjectName(QStringLiteral("EventsTable"));
-  table_.setModel(model_);
+  // Rows of one height, set before there are rows: millions of them cost
+  // nothing to lay out, and none is resized on its own.
+  table_.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_.verticalHeader()->setDefaultSectionSize(table_.fontMetrics().height() + 6);
+  table_.verticalHeader()->hide();
+  table_.SetRowsModel(model_);
   table_.setSelectionBehavior(QAbstractItemView::SelectRows);
   table_.setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_.setSortingEnabled(true);
@@ -217,10 +222,6 @@ void RecordWindow::CreateTable() {
   table_.horizontalHeader()->setSortIndicatorShown(true);
   table_.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_.horizontalHeader()->setStretchLastSection(true);
-  // Rows of one height: millions of them cost nothing to lay out.
-  table_.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_.verticalHeader()->setDefaultSectionSize(table_.fontMetrics().height() + 6);
-  table_.verticalHeader()->hide();
   table_.setWordWrap(false);
   table_.setAlternatingRowColors(true);
   table_.setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -237,7 +238,11 @@ void RecordWindow::CreateTable() {
   }
   tableNote_.setObjectName(QStringLiteral("EventsNote"));
   tableLayout_.addWidget(&filterRow_);
-  tableLayout_.addWidget(&table_, 1);
+  tableRowLayout_.setContentsMargins(0, 0, 0, 0);
+  tableRowLayout_.setSpacing(0);
+  tableRowLayout_.addWidget(&table_, 1);
+  tableRowLayout_.addWidget(table_.RowsBar());
+  tableLayout_.addWidget(&tableRow_, 1);
   tableLayout_.addWidget(&tableNote_);
 
   connect(model_, &EventsModel::SortRequested, this, [this](RowOrder order) {
@@ -559,7 +564,7 @@ void RecordWindow::UpdateTableNote() {
   const std::uint64_t rows = model_->rows().size();
   QString note = rows == 1 ? tr("1 event") : tr("%1 events").arg(GroupedCount(rows));
   std::uint64_t selected = 0;
-  for (const QItemSelectionRange& range : table_.selectionModel()->selection()) {
+  for (const QItemSelectionRange& range : table_.SelectedRows()) {
     selected += static_cast<std::uint64_t>(range.height());
   }
   if (selected > 0) note += tr(", %1 selected").arg(GroupedCount(selected));
@@ -572,7 +577,7 @@ void RecordWindow::UpdateTableNote() {
 void RecordWindow::UpdateMarks() {
   std::vector<chart::ChartPoint> marks;
   const std::size_t column = model_->MarkedColumn();
-  for (const QItemSelectionRange& range : table_.selectionModel()->selection()) {
+  for (const QItemSelectionRange& range : table_.SelectedRows()) {
     for (int row = range.top(); row <= range.bottom() && marks.size() < kMostMarked; ++row) {
       const std::optional<EventRow> event = model_->EventOfRow(static_cast<std::uint64_t>(row));
       if (!event || !event->time.valid || column >= whole_->count) continue;
@@ -612,11 +617,7 @@ void RecordWindow::PointClicked(const chart::ChartHit& hit) {
 }
 
 void RecordWindow::SelectRow(std::uint64_t row) {
-  const QModelIndex at = model_->index(static_cast<int>(row), 0);
-  table_.selectionModel()->select(at,
-                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  table_.selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
-  table_.scrollTo(at, QAbstractItemView::PositionAtCenter);
+  table_.SelectModelRow(static_cast<int>(row));
 }
 
 void RecordWindow::UpdateStatistics() {
@@ -691,7 +692,7 @@ void RecordWindow::CopyChart() {
 }
 
 void RecordWindow::CopyRows() {
-  const QItemSelection selection = table_.selectionModel()->selection();
+  const QItemSelection selection = table_.SelectedRows();
   if (selection.isEmpty()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const QString text = model_->CopyText(selection, kMostCopied);

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -29,6 +30,7 @@
 
 #include "app/dialogs.hpp"
 #include "app/events_model.hpp"
+#include "app/events_table.hpp"
 #include "app/record_worker.hpp"
 #include "app/statistics_view.hpp"
 #include "chart/chart_view.hpp"
@@ -156,7 +158,9 @@ class RecordWindow final : public QMainWindow {
   QWidget filterRow_;
   QCheckBox aboveOnly_;
   QCheckBox shownOnly_;
-  QTableView table_;
+  QWidget tableRow_;  // the table and its scroll bar over every row
+  QHBoxLayout tableRowLayout_{&tableRow_};
+  EventsTable table_;
   QLabel tableNote_;
   StatisticsView* statisticsView_;  // a child of tabs_
   QGroupBox statisticsBox_;

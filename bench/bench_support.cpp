@@ -111,6 +111,32 @@ bool RunFreshProcess(std::vector<std::string> args) {
   return Spawn("/proc/self/exe", false, std::move(args)) != -1;
 }
 
+std::int64_t PeakResidentSetOfRun(std::vector<std::string> command, bool quiet) {
+  char report[] = "/tmp/korvan_bench_time_XXXXXX";
+  const int fd = ::mkstemp(report);
+  if (fd < 0) return -1;
+  ::close(fd);
+  const std::string time = "/usr/bin/time";
+  std::vector<std::string> timed{time, "-f", "%M", "-o", report};
+  timed.insert(timed.end(), command.begin(), command.end());
+  std::int64_t kib = -1;
+  if (Spawn(time.c_str(), false, std::move(timed), quiet) == 0) {
+    std::ifstream in(report);
+    in >> kib;
+    if (!in) kib = -1;
+  }
+  ::unlink(report);
+  return kib < 0 ? -1 : kib * 1024;
+}
+
+std::int64_t PeakResidentSetOfFreshProcess(std::vector<std::string> args) {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) return -1;
+  args.at(0) = self.string();
+  return PeakResidentSetOfRun(std::move(args));
+}
+
 bool RunProgram(std::vector<std::string> args) {
   const std::string program = args.at(0);
   const int status = Spawn(program.c_str(), true, std::move(args));

@@ -54,6 +54,14 @@ void ResetPeakResidentSet();
 // would hide the growth of a run measured in this process.
 bool RunFreshProcess(std::vector<std::string> args);
 
+// The peak resident set of a run of command (a program's path first), as
+// /usr/bin/time gives it from outside the process, in bytes; -1 when it
+// could not be measured or the run failed. With quiet, its standard output
+// goes to /dev/null.
+std::int64_t PeakResidentSetOfRun(std::vector<std::string> command, bool quiet = false);
+// The same of this program run again with args (args[0] first).
+std::int64_t PeakResidentSetOfFreshProcess(std::vector<std::string> args);
+
 // Runs a program found on PATH (args[0]) and waits for it; true when it ran and
 // exited with status 0.
 bool RunProgram(std::vector<std::string> args);

@@ -92,10 +92,16 @@ constexpr std::size_t kEntriesPerWrite = 1 << 16;
 
 }  // namespace
 
-void MakeFieldWalkRecording(const std::filesystem::path& path, std::uint32_t entries) {
+std::string WalkRecordingName(std::string_view bench, std::uint32_t entries, WalkClock clock) {
+  return std::string(bench) + "_" + std::to_string(entries) +
+         (clock == WalkClock::StepsBack ? "_back" : "") + ".esd";
+}
+
+void MakeFieldWalkRecording(const std::filesystem::path& path, std::uint32_t entries,
+                            WalkClock clock) {
   const auto size = static_cast<std::uintmax_t>(kWalkRecordOffset + kEntryOffset) +
                     std::uintmax_t{entries} * kEntrySize;
-  WriteOnce(path, size, [entries](int fd) {
+  WriteOnce(path, size, [entries, clock](int fd) {
     build::Record r(7);
     r.Levels(1500, 1000).Options(1).EventCount(entries).Date(0x01, 0x06, 0x46);
     auto header = r.Bytes();
@@ -113,7 +119,8 @@ void MakeFieldWalkRecording(const std::filesystem::path& path, std::uint32_t ent
       walk = std::clamp<std::uint32_t>(walk + (x >> 16) % 21 - 10, 900, 1800);
       const std::uint32_t peak = i % 100'003 == 77 ? 2400 : walk;
       const std::uint32_t average = walk - 60;
-      const std::uint32_t t = i % 86400;
+      // Stepping back: 10:00:01, 10:00:00, 10:00:01, ...
+      const std::uint32_t t = clock == WalkClock::Forward ? i % 86400 : 36000 + (i + 1) % 2;
       const std::uint8_t entry[kEntrySize] = {static_cast<std::uint8_t>(peak & 0xFF),
                                               static_cast<std::uint8_t>(peak >> 8),
                                               WalkBcd(t % 60),

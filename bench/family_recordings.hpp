@@ -60,11 +60,21 @@ void MakeFamilyRecording(const std::filesystem::path& path, const Family& f, std
 // Where the record of MakeFieldWalkRecording begins: right after block 0.
 inline constexpr std::int64_t kWalkRecordOffset = 512;
 
+// How the clock of MakeFieldWalkRecording's events runs: one second an event
+// across many midnights, or a second back at every other event (a glitching
+// monitor or a damaged file), which the event clock counts as a midnight
+// passed each time: a day for every two events.
+enum class WalkClock { Forward, StepsBack };
+
+// The name a benchmark gives the recording of `entries` events: "stats_bench_N.esd",
+// "stats_bench_N_back.esd" with a clock that steps back.
+std::string WalkRecordingName(std::string_view bench, std::uint32_t entries, WalkClock clock);
+
 // Unless path already holds it: block 0, then one dated EMI_EF record (peak
-// and average, dBµV/m) of `entries` events, one a second across many
-// midnights, its readings a walk about the 0 dB count with now and then one
-// above the limit.
-void MakeFieldWalkRecording(const std::filesystem::path& path, std::uint32_t entries);
+// and average, dBµV/m) of `entries` events on `clock`, its readings a walk
+// about the 0 dB count with now and then one above the limit.
+void MakeFieldWalkRecording(const std::filesystem::path& path, std::uint32_t entries,
+                            WalkClock clock = WalkClock::Forward);
 
 // The recording at path, read once into the page cache and opened; throws
 // when it cannot be opened.

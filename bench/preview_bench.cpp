@@ -6,11 +6,18 @@
 // The window should open within about a second, its table's first screen
 // within 0.1 s, and hold memory bounded by the chart's width, not by the record.
 //
-//   preview_bench [--entries=20000000] [--columns=1200] [--dir=FOLDER] [benchmark flags]
+// Last, the whole window's peak resident set from outside (/usr/bin/time):
+// the main window with the recording listed, and with the record window open
+// and settled (its statistics counted), which is to add at most 150 MB, and
+// with a clock stepping back to stay within 300 MB in all.
 //
-// The recording (one EMI_EF record, peak and average, 8 bytes an entry) is
-// written once as FOLDER/preview_bench_<N>.esd and kept for the next run; it is
-// read once before measuring, so every case reads from the page cache.
+//   preview_bench [--entries=20000000] [--columns=1200] [--clock=back] [--dir=FOLDER]
+//                 [benchmark flags]
+//
+// The recording (one EMI_EF record, peak and average, 8 bytes an entry; with
+// --clock=back a second back at every other event) is written once as
+// FOLDER/preview_bench_<N>[_back].esd and kept for the next run; it is read
+// once before measuring, so every case reads from the page cache.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,6 +45,7 @@
 
 #include "app/events_model.hpp"
 #include "chart/preview_chart.hpp"
+#include "window_probe.hpp"
 #endif
 
 #ifndef KORVAN_BENCH_DIR
@@ -58,7 +66,10 @@ struct Config {
   std::uint32_t entries = 20'000'000;
   std::size_t columns = 1200;
   fs::path dir = KORVAN_BENCH_DIR;
-  fs::path File() const { return dir / ("preview_bench_" + std::to_string(entries) + ".esd"); }
+  korvan::bench::WalkClock clock = korvan::bench::WalkClock::Forward;
+  fs::path File() const {
+    return dir / korvan::bench::WalkRecordingName("preview_bench", entries, clock);
+  }
 };
 
 Config config;
@@ -226,30 +237,70 @@ void ReportPreviewMemory() {
 
 constexpr std::string_view kMemoryProbe = "--memory_probe";
 
+// The probe's flag of the recording's clock.
+std::string ClockFlag() {
+  return config.clock == korvan::bench::WalkClock::StepsBack ? "--clock=back" : "--clock=forward";
+}
+
 // Runs this program again with kMemoryProbe and waits for it.
 void RunMemoryProbe() {
   const std::string probe(kMemoryProbe);
   if (!korvan::bench::RunFreshProcess({probe, probe, "--entries=" + std::to_string(config.entries),
                                        "--columns=" + std::to_string(config.columns),
-                                       "--dir=" + config.dir.string()})) {
+                                       "--dir=" + config.dir.string(), ClockFlag()})) {
     std::printf("peak RSS growth: not available (no probe process)\n");
   }
 }
 
+#ifdef KORVAN_BENCH_CHART
+constexpr std::string_view kWindowProbe = "--window_probe=";
+
+// The peak resident set of the whole window, measured from outside: with the
+// recording listed, and with its record window open and settled.
+void ReportWindowMemory() {
+  const auto peak = [](std::string_view probe) {
+    const std::string flag = std::string(kWindowProbe) + std::string(probe);
+    return korvan::bench::PeakResidentSetOfFreshProcess(
+        {flag, flag, "--entries=" + std::to_string(config.entries), "--dir=" + config.dir.string(),
+         ClockFlag()});
+  };
+  const std::int64_t listed = peak("listed");
+  const std::int64_t preview = peak("preview");
+  if (listed < 0 || preview < 0) {
+    std::printf("the window's peak RSS: not available (no /usr/bin/time, or a probe failed)\n");
+    return;
+  }
+  const auto mib = [](std::int64_t bytes) { return static_cast<double>(bytes) / (1 << 20); };
+  const bool back = config.clock == korvan::bench::WalkClock::StepsBack;
+  std::printf(
+      "the window's peak RSS (/usr/bin/time), %u entries%s: listed %.0f MiB, with the record "
+      "window open and settled %.0f MiB: the record window adds %.0f MiB (goal <= %s)\n",
+      config.entries, back ? " on a clock stepping back" : "", mib(listed), mib(preview),
+      mib(preview - listed), back ? "300 MB in all" : "150 MB");
+}
+#endif
+
 // Takes this program's own flags out of argv; true for the memory probe.
-bool ParseOwnFlags(int& argc, char** argv) {
+bool ParseOwnFlags(int& argc, char** argv, std::string& windowProbe) {
   bool probe = false;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == kMemoryProbe) {
       probe = true;
+#ifdef KORVAN_BENCH_CHART
+    } else if (arg.starts_with(kWindowProbe)) {
+      windowProbe = arg.substr(kWindowProbe.size());
+#endif
     } else if (arg.starts_with("--entries=")) {
       config.entries = static_cast<std::uint32_t>(std::stoul(arg.substr(10)));
     } else if (arg.starts_with("--columns=")) {
       config.columns = std::stoul(arg.substr(10));
     } else if (arg.starts_with("--dir=")) {
       config.dir = arg.substr(6);
+    } else if (arg == "--clock=back" || arg == "--clock=forward") {
+      config.clock = arg == "--clock=back" ? korvan::bench::WalkClock::StepsBack
+                                           : korvan::bench::WalkClock::Forward;
     } else {
       argv[kept++] = argv[i];
     }
@@ -261,8 +312,14 @@ bool ParseOwnFlags(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool probe = ParseOwnFlags(argc, argv);
+  std::string windowProbe;
+  const bool probe = ParseOwnFlags(argc, argv, windowProbe);
 #ifdef KORVAN_BENCH_CHART
+  if (!windowProbe.empty()) {
+    return korvan::bench::RunWindowProbe(config.File(), windowProbe == "preview"
+                                                            ? korvan::bench::WindowProbe::Preview
+                                                            : korvan::bench::WindowProbe::Listed);
+  }
   // Drawing needs no display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
@@ -274,7 +331,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  korvan::bench::MakeFieldWalkRecording(config.File(), config.entries);
+  korvan::bench::MakeFieldWalkRecording(config.File(), config.entries, config.clock);
   SequentialRead(config.File());  // into the page cache
   RegisterZooms();
   RatioReporter reporter(::isatty(STDOUT_FILENO) == 1 ? benchmark::ConsoleReporter::OO_Defaults
@@ -299,5 +356,8 @@ int main(int argc, char** argv) {
   }
 #endif
   RunMemoryProbe();
+#ifdef KORVAN_BENCH_CHART
+  ReportWindowMemory();
+#endif
   return 0;
 }

@@ -2,14 +2,16 @@
 // consumer that takes each entry's values and time stamp and nothing more)
 // and against one plain sequential read of the same file: the statistics
 // should cost at most 1.5 times the walk, and hold memory bounded by the
-// readings' tables, not by the record.
+// readings' tables, not by the record, nor by the days its clock passes:
+// korvan-convert stats of it within 300 MB (/usr/bin/time), dd beside it.
 //
-//   stats_bench [--entries=20000000] [--dir=FOLDER] [benchmark flags]
+//   stats_bench [--entries=20000000] [--clock=back] [--dir=FOLDER] [benchmark flags]
 //
 // The recording (one EMI_EF record, peak and average, 8 bytes an entry, an
-// event a second across many midnights) is written once as
-// FOLDER/stats_bench_<N>.esd and kept for the next run; it is read once before
-// measuring, so every case reads from the page cache.
+// event a second across many midnights, or with --clock=back a second back
+// at every other event, a midnight passed at each) is written once as
+// FOLDER/stats_bench_<N>[_back].esd and kept for the next run; it is read
+// once before measuring, so every case reads from the page cache.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -44,7 +46,10 @@ using korvan::bench::StatusBytes;
 struct Config {
   std::uint32_t entries = 20'000'000;
   fs::path dir = KORVAN_BENCH_DIR;
-  fs::path File() const { return dir / ("stats_bench_" + std::to_string(entries) + ".esd"); }
+  korvan::bench::WalkClock clock = korvan::bench::WalkClock::Forward;
+  fs::path File() const {
+    return dir / korvan::bench::WalkRecordingName("stats_bench", entries, clock);
+  }
 };
 
 Config config;
@@ -137,6 +142,35 @@ void ReportMemory() {
 
 constexpr std::string_view kMemoryProbe = "--memory_probe";
 
+// The peak resident set of korvan-convert stats of the record in each format,
+// and of dd reading the file beside it, as /usr/bin/time gives them.
+void ReportCommandMemory() {
+  const auto mib = [](std::int64_t bytes) { return static_cast<double>(bytes) / (1 << 20); };
+  const std::int64_t dd = korvan::bench::PeakResidentSetOfRun(
+      {"/bin/dd", "if=" + config.File().string(), "of=/dev/null", "bs=1M", "status=none"});
+  for (const char* format : {"text", "csv", "json"}) {
+    const std::int64_t peak =
+        korvan::bench::PeakResidentSetOfRun({KORVAN_CONVERT, "stats", config.File().string(), "-t",
+                                             "120dBuV/m", "-t", "135dBuV/m", "-f", format},
+                                            true);
+    if (peak < 0 || dd < 0) {
+      std::printf("korvan-convert stats' peak RSS: not available (no /usr/bin/time)\n");
+      return;
+    }
+    std::printf(
+        "korvan-convert stats -f %s, %u entries%s: peak RSS %.1f MiB (dd bs=1M of the file "
+        "%.1f MiB; goal <= 300 MB)\n",
+        format, config.entries,
+        config.clock == korvan::bench::WalkClock::StepsBack ? " on a clock stepping back" : "",
+        mib(peak), mib(dd));
+  }
+}
+
+// The probe's flag of the recording's clock.
+std::string ClockFlag() {
+  return config.clock == korvan::bench::WalkClock::StepsBack ? "--clock=back" : "--clock=forward";
+}
+
 bool ParseOwnFlags(int& argc, char** argv) {
   bool probe = false;
   int kept = 1;
@@ -148,6 +182,9 @@ bool ParseOwnFlags(int& argc, char** argv) {
       config.entries = static_cast<std::uint32_t>(std::stoul(arg.substr(10)));
     } else if (arg.starts_with("--dir=")) {
       config.dir = arg.substr(6);
+    } else if (arg == "--clock=back" || arg == "--clock=forward") {
+      config.clock = arg == "--clock=back" ? korvan::bench::WalkClock::StepsBack
+                                           : korvan::bench::WalkClock::Forward;
     } else {
       argv[kept++] = argv[i];
     }
@@ -165,7 +202,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  korvan::bench::MakeFieldWalkRecording(config.File(), config.entries);
+  korvan::bench::MakeFieldWalkRecording(config.File(), config.entries, config.clock);
   SequentialRead(config.File());  // into the page cache
   korvan::bench::RatioReporter reporter(::isatty(STDOUT_FILENO) == 1
                                             ? benchmark::ConsoleReporter::OO_Defaults
@@ -183,8 +220,9 @@ int main(int argc, char** argv) {
   }
   const std::string probe(kMemoryProbe);
   if (!korvan::bench::RunFreshProcess({probe, probe, "--entries=" + std::to_string(config.entries),
-                                       "--dir=" + config.dir.string()})) {
+                                       "--dir=" + config.dir.string(), ClockFlag()})) {
     std::printf("peak RSS growth: not available (no probe process)\n");
   }
+  ReportCommandMemory();
   return 0;
 }

@@ -9,31 +9,32 @@ namespace korvan {
 
 namespace {
 
-// Takes a stride's entries with their times and values.
+// Takes a stride's entries with their times, and the record's value columns.
 class StrideReader {
  public:
-  StrideReader(std::vector<EventRow>& out, EventClock::State clock) : out_(out), clock_(clock) {}
+  StrideReader(std::vector<Entry>& entries, std::vector<std::int64_t>& seconds,
+               EventClock::State clock, std::int64_t noTime, std::optional<RecordValues>& values)
+      : entries_(entries), seconds_(seconds), clock_(clock), noTime_(noTime), values_(values) {}
 
   bool Begin(const WalkedRecord& record) {
-    columns_ = record.columns ? record.columns->count() : 0;
+    if (record.columns && !values_) values_.emplace(*record.columns, true);
     return true;
   }
   bool Take(const WalkEntry& e) {
-    EventRow row;
-    row.index = e.index();
-    row.bytes = e.bytes();
-    row.time = clock_.Next(e.seconds(), e.minutes(), e.hours());
-    for (std::size_t c = 0; c < columns_; ++c) row.values[c] = e.Value(c);
-    out_.push_back(row);
+    const EventTime time = clock_.Next(e.seconds(), e.minutes(), e.hours());
+    entries_.push_back(e.bytes());
+    seconds_.push_back(time.valid ? time.seconds : noTime_);
     return true;
   }
   bool End() { return true; }
   std::error_code OutputError() const { return {}; }
 
  private:
-  std::vector<EventRow>& out_;
+  std::vector<Entry>& entries_;
+  std::vector<std::int64_t>& seconds_;
   EventClock clock_;
-  std::size_t columns_ = 0;
+  std::int64_t noTime_;
+  std::optional<RecordValues>& values_;
 };
 
 }  // namespace
@@ -58,10 +59,11 @@ const RecordEntries::Stride* RecordEntries::Read(std::uint32_t stride) {
     return &kept_.front();
   }
   if (stride >= clocks_.size()) return nullptr;
-  Stride read{stride, {}};
+  Stride read{stride, {}, {}};
   const std::uint32_t first = stride * kClockStride;
-  read.rows.reserve(std::min<std::uint32_t>(kClockStride, count_ - first));
-  StrideReader reader(read.rows, clocks_[stride]);
+  read.entries.reserve(std::min<std::uint32_t>(kClockStride, count_ - first));
+  read.seconds.reserve(read.entries.capacity());
+  StrideReader reader(read.entries, read.seconds, clocks_[stride], kNoTime, values_);
   NoProgress quiet;
   WalkRecordRange(recording_, record_, {first, std::min(first + kClockStride, count_)}, quiet,
                   reader);
@@ -75,8 +77,16 @@ std::optional<EventRow> RecordEntries::At(std::uint32_t index) {
   const Stride* stride = Read(index / kClockStride);
   if (stride == nullptr) return std::nullopt;
   const std::uint32_t at = index % kClockStride;
-  if (at >= stride->rows.size()) return std::nullopt;  // its read failed
-  return stride->rows[at];
+  if (at >= stride->entries.size()) return std::nullopt;  // its read failed
+  EventRow row;
+  row.index = index;
+  row.bytes = stride->entries[at];
+  const std::int64_t seconds = stride->seconds[at];
+  if (seconds != kNoTime) row.time = {true, seconds};
+  if (values_) {
+    for (std::size_t c = 0; c < columns_; ++c) row.values[c] = values_->Value(c, row.bytes);
+  }
+  return row;
 }
 
 }  // namespace korvan

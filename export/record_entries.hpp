@@ -2,10 +2,12 @@
 // its time from the one event clock, for a table that shows any of millions of
 // events without holding them: entries are read a clock stride at a time
 // (starting from the clock a whole read kept there), and the last strides
-// read are kept.
+// read are kept as their bytes and times alone, 16 bytes an entry: a value
+// is a function of its reading, looked up when the entry is asked for.
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <list>
 #include <optional>
@@ -46,8 +48,10 @@ class RecordEntries {
  private:
   struct Stride {
     std::uint32_t number = 0;
-    std::vector<EventRow> rows;
+    std::vector<Entry> entries;
+    std::vector<std::int64_t> seconds;  // kNoTime for a stamp that is no time of day
   };
+  static constexpr std::int64_t kNoTime = INT64_MIN;
   const Stride* Read(std::uint32_t stride);
 
   static constexpr std::size_t kStridesKept = 64;
@@ -58,6 +62,8 @@ class RecordEntries {
   std::uint32_t count_ = 0;
   std::size_t columns_ = 0;
   std::list<Stride> kept_;  // the latest read first
+  // The record's values by reading, once a stride's read has met its header.
+  std::optional<RecordValues> values_;
 };
 
 }  // namespace korvan

@@ -233,10 +233,17 @@ struct StatisticsWalk::State {
   std::vector<std::size_t> asked;  // each sorted one's place among those applied
   std::size_t levels = 1;          // thresholds applied + 1
   std::size_t cells = 1;           // levels ^ columns
+  // The days listed and their cells; the cells of the days after them, the
+  // first in dayCells. The same for the shifts of days.
   std::vector<std::uint64_t> dayCells;
   std::vector<DayCells> days;
+  std::uint64_t moreDays = 0;
   std::vector<std::uint64_t> shiftCells;
   std::vector<DayCells> shiftDays;
+  std::size_t shiftDaysListed = 0;  // the days of shiftDays
+  bool shiftDaysFull = false;       // every shift from now on is one of the more days'
+  std::uint64_t moreShiftDays = 0;
+  std::size_t mostDays = kMostDays;
   std::int32_t firstShift = 0;  // minute of the day
 
   std::array<Entry, kBatch> pending{};
@@ -255,6 +262,11 @@ struct StatisticsWalk::State {
   std::size_t runMinuteAt = 0;  // where its minute's cells begin in minutes
   std::size_t runDayAt = 0;     // in dayCells
   std::size_t runShiftAt = 0;   // in shiftCells
+  // The day of the last run, and the day and shift its shift began on.
+  static constexpr std::int64_t kNoDay = std::numeric_limits<std::int64_t>::min();
+  std::int64_t runDay = kNoDay;
+  std::int64_t runShiftDay = kNoDay;
+  std::size_t runShift = 0;
   std::uint32_t lastTimed = 0;  // entry index; the clock stands at its time
   // The largest values of the first column: the least rank that joins them
   // (−inf while there are fewer than kLargestEvents, then just above the
@@ -274,8 +286,15 @@ struct StatisticsWalk::State {
     cells = 1;
     dayCells.clear();
     days.clear();
+    moreDays = 0;
     shiftCells.clear();
     shiftDays.clear();
+    shiftDaysListed = 0;
+    shiftDaysFull = false;
+    moreShiftDays = 0;
+    runDay = kNoDay;
+    runShiftDay = kNoDay;
+    runShift = 0;
     pendingFirst = 0;
     pendingCount = 0;
     runMinute = kNoRun;
@@ -362,19 +381,44 @@ struct StatisticsWalk::State {
     runMinuteAt = minute * cells;
     counting->touched.set(minute);
     if (!stats.date) return;
-    if (days.empty() || days.back().day != d) {
-      days.push_back({d, 0, dayCells.size()});
-      dayCells.resize(dayCells.size() + cells, 0);
-    }
-    runDayAt = days.back().at;
+    if (d != runDay) NewDay(d);
     const std::size_t shift = counting->shiftOfMinute[minute];
     const std::int64_t shiftDayOf = static_cast<std::int32_t>(minute) < firstShift ? d - 1 : d;
-    if (shiftDays.empty() || shiftDays.back().day != shiftDayOf ||
-        shiftDays.back().shift != shift) {
-      shiftDays.push_back({shiftDayOf, shift, shiftCells.size()});
-      shiftCells.resize(shiftCells.size() + cells, 0);
+    if (shiftDayOf != runShiftDay || shift != runShift) NewShiftOfDay(shiftDayOf, shift);
+  }
+
+  // A run on a day after the last one's: listed while the cap leaves room,
+  // else counted in the more days.
+  void NewDay(std::int64_t d) {
+    runDay = d;
+    if (days.size() < mostDays) {
+      days.push_back({d, 0, dayCells.size()});
+      dayCells.resize(dayCells.size() + cells, 0);
+      runDayAt = days.back().at;
+      return;
     }
-    runShiftAt = shiftDays.back().at;
+    ++moreDays;
+    runDayAt = 0;
+  }
+
+  // A run in another shift than the last one's: the shifts of the first days
+  // listed, as many rows as those days may have at most, the rest in the
+  // more days (a day that the rows' cap cuts among them).
+  void NewShiftOfDay(std::int64_t d, std::size_t shift) {
+    const bool newDay = d != runShiftDay;
+    runShiftDay = d;
+    runShift = shift;
+    if (!shiftDaysFull && (!newDay || shiftDaysListed < mostDays) &&
+        shiftDays.size() < mostDays * kMostShiftsPerDay) {
+      if (newDay) ++shiftDaysListed;
+      shiftDays.push_back({d, shift, shiftCells.size()});
+      shiftCells.resize(shiftCells.size() + cells, 0);
+      runShiftAt = shiftDays.back().at;
+      return;
+    }
+    if (newDay || !shiftDaysFull) ++moreShiftDays;
+    shiftDaysFull = true;
+    runShiftAt = 0;
   }
 
   // The hot path: everything the pending entries add, for a record of `Count`
@@ -554,6 +598,9 @@ bool StatisticsWalk::Begin(const WalkedRecord& record) {
   s.cells = count == 1 ? s.levels : s.levels * s.levels;
   s.count = count;
   s.counting->Begin(s.cells);
+  s.mostDays = s.options.mostDays;
+  s.dayCells.assign(s.cells, 0);  // the more days'
+  s.shiftCells.assign(s.cells, 0);
   for (std::size_t c = 0; c < count; ++c) {
     ColumnStatistics column;
     column.quantity = Quantity(columns, c);
@@ -651,6 +698,12 @@ bool StatisticsWalk::End() {
   for (const DayCells& d : s.shiftDays) {
     stats.shiftDays.push_back({d.day, d.shift, s.Empty()});
     s.AddCells(stats.shiftDays.back().counts, s.shiftCells.data() + d.at);
+  }
+  stats.moreDays = {s.moreDays, s.Empty()};
+  stats.moreShiftDays = {s.moreShiftDays, s.Empty()};
+  if (stats.date) {
+    s.AddCells(stats.moreDays.counts, s.dayCells.data());
+    s.AddCells(stats.moreShiftDays.counts, s.shiftCells.data());
   }
   return true;
 }

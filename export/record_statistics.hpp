@@ -29,7 +29,10 @@
 // number per column (how many of them, sorted, its value reaches), so that
 // each minute of the day and each day counts its events by those numbers:
 // (T + 1)² cells for T thresholds and two columns. The days (and shifts of
-// days) cost that each, for each day the record covers. The tables and the
+// days) cost that each, for each day listed: the first days with events up
+// to a cap (StatisticsOptions::mostDays), all days after them counted in one
+// more, so that a clock passing a midnight at every other event costs no
+// more than a record of a few years. The tables and the
 // minutes are kept for the next walk on the same thread and cleared only
 // where a walk met them: a walk of a short record costs what it meets.
 #pragma once
@@ -99,6 +102,13 @@ struct ShiftCounts {
   EventCounts counts;
 };
 
+// The days with events after those a table lists: how many, and their
+// events together.
+struct MoreDays {
+  std::uint64_t days = 0;
+  EventCounts counts;
+};
+
 struct RecordStatistics {
   ListedRecord listed;
   std::string modeName;
@@ -119,8 +129,14 @@ struct RecordStatistics {
   std::vector<std::int32_t> shifts;      // the start minutes asked for
   std::array<EventCounts, 24> hours;     // by the hour of the day
   std::vector<EventCounts> shiftTotals;  // per shift, over every day
-  std::vector<DayCounts> days;           // with a calendar date: each day with events
-  std::vector<ShiftCounts> shiftDays;    // with a calendar date: each shift of a day with events
+  // With a calendar date: each day with events, the first of them up to the
+  // cap, and the days after those.
+  std::vector<DayCounts> days;
+  MoreDays moreDays;
+  // With a calendar date: each shift of a day with events, those of the
+  // first days up to the cap, and the days of the shifts after those.
+  std::vector<ShiftCounts> shiftDays;
+  MoreDays moreShiftDays;
   // The events of the largest values of the first column (the value or the
   // peak), largest first, at most kLargestEvents; equal values by event order.
   std::vector<ValueAt> largest;

@@ -46,10 +46,21 @@ std::optional<std::vector<std::int32_t>> ParseShifts(std::string_view text,
 // "06:00".
 std::string ShiftName(std::int32_t startMinute);
 
+// The per-day tables list the first days with events, at most this many: a
+// monitor records for months at most, while a clock that steps back (a
+// glitching monitor, a damaged file) passes a midnight at every step, a day
+// for every other event. The days after them are counted together.
+inline constexpr std::size_t kMostDays = 1000;
+// The table per shift of each day lists the shifts of as many days, at most
+// this many rows of them for each day listed.
+inline constexpr std::size_t kMostShiftsPerDay = 10;
+
 struct StatisticsOptions {
   std::vector<Threshold> thresholds;
   // Minutes of the day the shifts begin at, increasing, at least one.
   std::vector<std::int32_t> shifts = {6 * 60, 14 * 60, 22 * 60};
+  // The days the per-day tables list (kMostDays; a test lowers it).
+  std::size_t mostDays = kMostDays;
 };
 
 // At most this many thresholds: each minute and day of a record counts its

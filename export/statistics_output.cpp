@@ -146,6 +146,11 @@ std::vector<std::string> BinTitles(std::string first, const RecordStatistics& st
   return titles;
 }
 
+// The row of the days a table does not list: "999 more days".
+std::string MoreDaysText(std::uint64_t days) {
+  return std::to_string(days) + (days == 1 ? " more day" : " more days");
+}
+
 std::vector<std::string> BinRow(std::string first, const EventCounts& counts) {
   std::vector<std::string> row{std::move(first), Count(counts.events)};
   for (const std::uint64_t n : counts.atOrAbove) row.push_back(Count(n));
@@ -265,6 +270,7 @@ void AppendStatisticsText(std::string& out, std::string_view recording, const Re
       const auto date = CalendarDay(s, d.day);
       days.Add(BinRow(date ? DateText(*date) : "+" + std::to_string(d.day) + "d", d.counts));
     }
+    if (s.moreDays.days > 0) days.Add(BinRow(MoreDaysText(s.moreDays.days), s.moreDays.counts));
     days.AppendTo(out);
   }
   for (const Threshold& t : s.notApplied) {
@@ -456,6 +462,18 @@ void AppendStatisticsCsv(std::string& out, std::string_view recording, const Rec
     where.shift = ShiftTime(s.shifts[d.shift]);
     rows.AddBin("shift_day", where, d.counts);
   }
+  // The days after those listed: how many, then their events together.
+  struct More {
+    std::string_view count;
+    std::string_view events;
+    const MoreDays& days;
+  };
+  for (const More& more : {More{"more_days", "more_days_events", s.moreDays},
+                           More{"more_shift_days", "more_shift_days_events", s.moreShiftDays}}) {
+    if (more.days.days == 0) continue;
+    rows.Add(CsvRows::Count("", more.count, more.days.days));
+    rows.AddBin(more.events, CsvRow(), more.days.counts);
+  }
 }
 
 namespace {
@@ -588,6 +606,15 @@ void CountsJson(Json& j, const EventCounts& counts, const RecordStatistics& s) {
   j.Close('}');
 }
 
+// The days after those a table lists, where there are any: how many and
+// their events together.
+void MoreDaysJson(Json& j, std::string_view key, const MoreDays& more, const RecordStatistics& s) {
+  if (more.days == 0) return;
+  j.Key(key).Open('{').Key("days").Integer(more.days);
+  CountsJson(j, more.counts, s);
+  j.Close('}');
+}
+
 void ThresholdsJson(Json& j, const std::vector<Threshold>& thresholds) {
   j.Open('[');
   for (const Threshold& t : thresholds) {
@@ -691,6 +718,7 @@ void AppendStatisticsJson(std::string& out, std::string_view recording, const Re
     j.Close('}');
   }
   j.Close(']');
+  MoreDaysJson(j, "more_days", s.moreDays, s);
   j.Key("shift_days").Open('[');
   for (const ShiftCounts& d : s.shiftDays) {
     const auto date = CalendarDay(s, d.day);
@@ -705,6 +733,7 @@ void AppendStatisticsJson(std::string& out, std::string_view recording, const Re
     j.Close('}');
   }
   j.Close(']');
+  MoreDaysJson(j, "more_shift_days", s.moreShiftDays, s);
   j.Key("largest").Open('[');
   for (const ValueAt& v : s.largest) {
     j.Open('{');

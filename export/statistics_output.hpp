@@ -14,6 +14,11 @@
 //   14,ESD_CDM,value,at_or_above,,,,100.0,3.0,,ok,,,,,demo.esd
 //   14,ESD_CDM,,hour,9,,,,14.0,,ok,,,,,demo.esd
 //
+// The days a per-day table does not list (past the cap) are said after it:
+// in the text a row "201 more days" with their events, in the CSV the rows
+// more_days (how many) and more_days_events, in JSON "more_days" (and the
+// same for the shifts of days).
+//
 // JSON: an array of one object per record, one a line (see the man page).
 #pragma once
 

@@ -489,20 +489,53 @@ PlainCounts CountPlainly(const std::vector<Event>& events, std::size_t from,
   return plain;
 }
 
-void ExpectPlainCounts(const RecordStatistics& s, const PlainCounts& plain) {
+// The sum of counts, element by element.
+void AddTo(std::vector<std::uint64_t>& sum, const std::vector<std::uint64_t>& counts) {
+  sum.resize(counts.size(), 0);
+  for (std::size_t k = 0; k < counts.size(); ++k) sum[k] += counts[k];
+}
+
+// The statistics against the plain count, their per-day tables listing the
+// first `mostDays` days with events and counting the days after them together.
+void ExpectPlainCounts(const RecordStatistics& s, const PlainCounts& plain,
+                       std::size_t mostDays = kMostDays) {
   for (std::size_t h = 0; h < 24; ++h) EXPECT_EQ(Counts(s.hours[h]), plain.hours[h]) << h;
   ASSERT_EQ(s.shiftTotals.size(), 3U);
   for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(Counts(s.shiftTotals[k]), plain.shifts[k]) << k;
-  ASSERT_EQ(s.days.size(), plain.days.size());
+  const std::size_t days = std::min(plain.days.size(), mostDays);
+  ASSERT_EQ(s.days.size(), days);
   for (std::size_t d = 0; d < s.days.size(); ++d) {
     EXPECT_EQ(s.days[d].day, plain.days[d].first);
     EXPECT_EQ(Counts(s.days[d].counts), plain.days[d].second) << d;
   }
-  ASSERT_EQ(s.shiftDays.size(), plain.shiftDays.size());
+  std::vector<std::uint64_t> moreDays;
+  for (std::size_t d = days; d < plain.days.size(); ++d) AddTo(moreDays, plain.days[d].second);
+  EXPECT_EQ(s.moreDays.days, plain.days.size() - days);
+  if (!moreDays.empty()) {
+    EXPECT_EQ(Counts(s.moreDays.counts), moreDays);
+  }
+  // The shifts of the first days listed (three at most a day, within the rows' cap).
+  std::size_t shiftDays = 0;
+  std::uint64_t moreShiftDays = 0;
+  for (std::size_t d = 0, listed = 0; d < plain.shiftDays.size(); ++d) {
+    const bool newDay =
+        d == 0 || std::get<0>(plain.shiftDays[d]) != std::get<0>(plain.shiftDays[d - 1]);
+    if (newDay && ++listed > mostDays) ++moreShiftDays;
+    if (listed <= mostDays) shiftDays = d + 1;
+  }
+  ASSERT_EQ(s.shiftDays.size(), shiftDays);
   for (std::size_t d = 0; d < s.shiftDays.size(); ++d) {
     EXPECT_EQ(std::tuple(s.shiftDays[d].day, s.shiftDays[d].shift, Counts(s.shiftDays[d].counts)),
               plain.shiftDays[d])
         << d;
+  }
+  std::vector<std::uint64_t> moreShifts;
+  for (std::size_t d = shiftDays; d < plain.shiftDays.size(); ++d) {
+    AddTo(moreShifts, std::get<2>(plain.shiftDays[d]));
+  }
+  EXPECT_EQ(s.moreShiftDays.days, moreShiftDays);
+  if (!moreShifts.empty()) {
+    EXPECT_EQ(Counts(s.moreShiftDays.counts), moreShifts);
   }
   EXPECT_EQ(s.untimed, plain.untimed);
   EXPECT_EQ(s.first.event, plain.first);
@@ -558,6 +591,115 @@ TEST(RecordStatistics, AStampOfTheLastMinuteWithAnEarlierSecondIsOfTheNextDay) {
   EXPECT_EQ(s.days.size(), 4U);
   EXPECT_EQ(s.last.time.seconds, 3 * kDay);
   ExpectPlainCounts(s, CountPlainly(events, 0, thresholds));
+}
+
+// 5,000 events on a clock that steps back a second at every other event
+// (10:00:01, 10:00:00, 10:00:01, ...), each step a midnight passed: 2,500
+// days, now and then an event whose stamp is no time of day.
+std::vector<Event> SteppingBackEvents() {
+  std::vector<Event> events;
+  int day = 0;
+  int previous = 0;
+  for (int i = 0; i < 5000; ++i) {
+    const int peak = 1100 + (i * 7919) % 230;
+    const int average = 900 + (i * 53) % 400;
+    if (i % 997 == 3) {
+      events.push_back({peak, -1, average});
+      continue;
+    }
+    const int time = H(10, 0, i % 2 == 0 ? 1 : 0);
+    if (time < previous) ++day;
+    previous = time;
+    events.push_back({peak, day * kDay + time, average});
+  }
+  return events;
+}
+
+TEST(RecordStatistics, AClockSteppingBackListsItsFirstDaysAndCountsTheRestTogether) {
+  const std::vector<double> thresholds{-10, 0};
+  StatisticsOptions options;
+  for (const double t : thresholds) options.thresholds.push_back(T(t, "dBm"));
+  options.mostDays = 100;
+  const std::vector<Event> events = SteppingBackEvents();
+  const RecordStatistics s = StatsOf(RfDbm(events, true), options);
+  EXPECT_EQ(s.events, events.size());
+  const PlainCounts plain = CountPlainly(events, 0, thresholds);
+  ASSERT_GT(plain.days.size(), 2000U);
+  ExpectPlainCounts(s, plain, options.mostDays);
+  // Every figure that lists no day is the record's whole.
+  EXPECT_EQ(s.days.size() + s.moreDays.days, plain.days.size());
+  std::uint64_t listed = 0;
+  for (const DayCounts& d : s.days) listed += d.counts.events;
+  EXPECT_EQ(listed + s.moreDays.counts.events, s.events - s.untimed);
+
+  // Each output lists the days up to the cap, then the days after them and
+  // their events in its own words.
+  const std::uint64_t more = s.moreDays.days;
+  const std::vector<std::uint64_t> counts = Counts(s.moreDays.counts);
+  std::string text;
+  AppendStatisticsText(text, "r.esd", s);
+  std::string row = "  " + std::to_string(more) + " more days";
+  EXPECT_NE(text.find(row), std::string::npos) << text;
+  const std::string line =
+      text.substr(text.find(row), text.find('\n', text.find(row)) - text.find(row));
+  for (const std::uint64_t n : counts)
+    EXPECT_NE(line.find(" " + std::to_string(n)), std::string::npos) << line;
+  EXPECT_EQ(text.find("2025-03-14"), text.find("2025-03-14 10:00:01"));  // only in the first line
+  EXPECT_NE(text.find("2025-06-21"), std::string::npos) << "the 100th day";
+  EXPECT_EQ(text.find("2025-06-22"), std::string::npos) << "the 101st day";
+
+  std::string csv;
+  AppendStatisticsCsv(csv, "r.esd", s);
+  const auto csvRow = [&](const std::string& fields) { return "1,RF," + fields + ",r.esd\r\n"; };
+  EXPECT_NE(csv.find(csvRow(",more_days,,,,," + std::to_string(more) + ".0,,ok,,,,")),
+            std::string::npos)
+      << csv.substr(csv.size() - 800);
+  EXPECT_NE(csv.find(csvRow(",more_days_events,,,,," + std::to_string(counts[0]) + ".0,,ok,,,,")),
+            std::string::npos);
+  EXPECT_NE(csv.find(csvRow("average,more_days_events,,,,0.0," + std::to_string(counts[4]) +
+                            ".0,dBm,ok,,,,")),
+            std::string::npos);
+  EXPECT_NE(csv.find(csvRow(",more_shift_days,,,,," + std::to_string(s.moreShiftDays.days) +
+                            ".0,,ok,,,,")),
+            std::string::npos);
+  // The record's 5 rows and 12 of each quantity, then the hours, the shifts,
+  // the days and the shifts of days (one each), each with its 2 × 2
+  // thresholds, and the two counts of more days with their events.
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'),
+            5 + 2 * 12 + (24 + 3 + 100 + 100) * 5 + 2 * (1 + 5));
+
+  std::string json;
+  AppendStatisticsJson(json, "r.esd", s);
+  EXPECT_NE(
+      json.find(R"("more_days":{"days":)" + std::to_string(more) + R"(,"events":)" +
+                std::to_string(counts[0]) + R"(,"at_or_above":{"peak":[)" +
+                std::to_string(counts[1]) + "," + std::to_string(counts[2]) + R"(],"average":[)" +
+                std::to_string(counts[3]) + "," + std::to_string(counts[4]) + "]}},"),
+      std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"("more_shift_days":{"days":)" + std::to_string(s.moreShiftDays.days)),
+            std::string::npos);
+}
+
+TEST(RecordStatistics, TheShiftsOfADayStopAtTheirRowsCap) {
+  // Hourly shifts, an event in each hour of two days: the first day's ten
+  // first shifts are listed, its others and the second day's counted together.
+  StatisticsOptions options;
+  options.shifts.clear();
+  for (int h = 0; h < 24; ++h) options.shifts.push_back(h * 60);
+  options.mostDays = 1;
+  std::vector<Event> events;
+  for (int h = 0; h < 48; ++h) events.push_back({1200, h * 3600 + 1800});
+  const RecordStatistics s = StatsOf(RfDbm(events, true), options);
+  ASSERT_EQ(s.days.size(), 1U);
+  EXPECT_EQ(s.days[0].counts.events, 24U);
+  EXPECT_EQ(s.moreDays.days, 1U);
+  EXPECT_EQ(s.moreDays.counts.events, 24U);
+  ASSERT_EQ(s.shiftDays.size(), kMostShiftsPerDay);
+  EXPECT_EQ(s.shiftDays.back().day, 0);
+  EXPECT_EQ(s.shiftDays.back().shift, kMostShiftsPerDay - 1);
+  EXPECT_EQ(s.moreShiftDays.days, 2U);
+  EXPECT_EQ(s.moreShiftDays.counts.events, 48 - kMostShiftsPerDay);
 }
 
 TEST(RecordStatistics, ARangeOfARecordCountsItsEntriesAlone) {

@@ -160,6 +160,7 @@ class RecordWindowTest final : public QObject {
   void zoomShowsTheEventsOfTheShownRange();
   void tableSortsByAnyColumnLargestFirst();
   void tableFiltersByThresholdAndShownRange();
+  void aTableOfMoreRowsThanItsViewHolds();
   void copyPutsTheRowsAsTypedText();
   void copiedRowsAreTypedCellsInLibreOffice_data();
   void copiedRowsAreTypedCellsInLibreOffice();
@@ -420,6 +421,30 @@ void RecordWindowTest::tableSortsByAnyColumnLargestFirst() {
   QCOMPARE(FirstEntries(window, 3), (std::vector<std::uint32_t>{0, 1, 2}));
   QCOMPARE(window->Table()->model()->index(2, 1).data().toString(),
            QStringLiteral("2025-03-14 08:00:02"));
+}
+
+void RecordWindowTest::aTableOfMoreRowsThanItsViewHolds() {
+  // Past a million events the table holds a window of them: its last row is
+  // reached, and every row is selected and said so, as in a table of all.
+  constexpr std::uint32_t kEvents = korvan::app::EventsTable::kWindowRows + 50'000;
+  RecordWindow* window = Long(kEvents);
+  QVERIFY(window != nullptr);
+  QVERIFY(Settle(window));
+  auto* table = qobject_cast<korvan::app::EventsTable*>(window->Table());
+  QVERIFY(table != nullptr && table->windowed());
+  QCOMPARE(table->model()->rowCount(), korvan::app::EventsTable::kWindowRows);
+  QCOMPARE(table->RowsBar()->maximum(), static_cast<int>(kEvents) - table->RowsBar()->pageStep());
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+  QCOMPARE(table->currentIndex().data().toString(), QString::number(kEvents));
+  QCOMPARE(table->currentIndex().sibling(table->currentIndex().row(), 1).data().toString(),
+           QStringLiteral("2025-03-27 01:09:35"));
+  QTest::keySequence(table, QKeySequence::SelectAll);
+  QCOMPARE(window->TableNote(),
+           QStringLiteral("1,098,576 events, 1,098,576 selected (the first 2,000 marked on the "
+                          "chart)"));
+  QCOMPARE(window->Chart()->marked().size(), std::size_t{2000});
+  QCOMPARE(window->Chart()->marked().front().event.eventNumber, 1U);
 }
 
 void RecordWindowTest::tableFiltersByThresholdAndShownRange() {

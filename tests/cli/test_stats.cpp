@@ -199,6 +199,37 @@ TEST_F(CliTest, StatsReportAsExportDoes) {
   EXPECT_TRUE(Read(work_ / "s.csv").starts_with(std::string(kStatisticsCsvHeader)));
 }
 
+TEST_F(CliTest, StatsOfAClockSteppingBackListTheFirstThousandDays) {
+  // 2,400 events alternating 10:00:01 and 10:00:00: each step back passes a
+  // midnight, 1,201 days in all, the last 201 of them (401 events) not listed.
+  Record r(10);
+  r.Levels(1100, 1000).Options(2).Attenuation(0).Date(0x14, 0x03, 0x45);
+  for (int i = 0; i < 2400; ++i) {
+    r.AddEntry({1250, static_cast<std::uint8_t>(i % 2 == 0 ? 0x01 : 0x00), 0x00, 0x10, 1290, 0});
+  }
+  Recording file;
+  file.Add(r);
+  const std::string path = Write("steps.esd", file.bytes()).string();
+  const std::map<std::string, std::vector<std::string>> formats{
+      {"text", {" 2400 events from 2025-03-14 10:00:01 to ", "\n  201 more days     401\n"}},
+      {"csv",
+       {"1,RF,,events,,,,,2400.0,", "1,RF,,more_days,,,,,201.0,,ok,,,,,",
+        "1,RF,,more_days_events,,,,,401.0,,ok,,,,,", "1,RF,,more_shift_days,,,,,201.0,,ok,,,,,"}},
+      {"json",
+       {R"("events":2400,)", R"("more_days":{"days":201,"events":401,"at_or_above":{"peak":[],)",
+        R"("more_shift_days":{"days":201,"events":401,)"}},
+  };
+  for (const auto& [format, wanted] : formats) {
+    SCOPED_TRACE(format);
+    const auto run = Run({"stats", path, "-f", format});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const std::string& part : wanted) EXPECT_NE(run.out.find(part), std::string::npos) << part;
+    // The thousandth day is listed, the next one nowhere.
+    EXPECT_NE(run.out.find("2027-12-08"), std::string::npos);
+    EXPECT_EQ(run.out.find("2027-12-09"), std::string::npos);
+  }
+}
+
 // A folder of recordings of random records (some cut short or of no known
 // mode), with one that is no recording among them.
 class ManyRecordings : public CliTest {
