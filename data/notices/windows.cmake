@@ -4,9 +4,8 @@ set(NOTICES_HEADER "Korvan File Converter for Windows: third-party notices
 
 The programs in this folder are built with the libraries and fonts below,
 each under its own licence, whose texts follow. Qt's libraries are the DLLs
-named Qt6*.dll and the plug-ins in the folders platforms, styles,
-imageformats and iconengines; they may be replaced by other builds of the
-same Qt version. Each component was built from the Debian source package
+named Qt6*.dll and the plug-ins in the folders platforms, styles and
+imageformats; they may be replaced by other builds of the same Qt version. Each component was built from the Debian source package
 named in its section, which holds its complete source and Debian's changes
 (on a Debian system: apt-get source NAME=VERSION, Debian 12's packages from
 its archive, Qt's from Debian 13's); the options Qt was built with are in the

@@ -35,7 +35,6 @@ fonts/DejaVuSans-Bold.ttf
 fonts/DejaVuSans.ttf
 fonts/DejaVuSansMono-Bold.ttf
 fonts/DejaVuSansMono.ttf
-iconengines/qsvgicon.dll
 imageformats/qsvg.dll
 korvan-convert.exe
 korvan-convert.html
