@@ -1,4 +1,5 @@
-// The About box: product name, version and a notice; OK closes it.
+// The About box: product name, version, a notice and where the third-party
+// notices are; OK closes it.
 #pragma once
 
 #include <QDialog>
@@ -7,6 +8,10 @@
 #include <QPushButton>
 
 namespace korvan::app {
+
+// The third-party notices installed with the program: beside it on Windows,
+// among the package's documents elsewhere.
+QString ThirdPartyNoticesPath();
 
 class TAboutBox final : public QDialog {
   Q_OBJECT
@@ -20,6 +25,7 @@ class TAboutBox final : public QDialog {
   QLabel ProductName{&Panel1};
   QLabel Version{&Panel1};
   QLabel Comments{&Panel1};
+  QLabel Notices{&Panel1};
   QPushButton OKButton{this};
 };
 

@@ -4,12 +4,13 @@
 #include <span>
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+
+#include "app/file_names.hpp"
 
 namespace korvan::app {
 
@@ -90,7 +91,7 @@ std::error_code WriteChartPicture(FileSystem& files, const chart::PreviewChart& 
   // Made first, then written through the file layer, which tells why a write failed.
   const QByteArray bytes = ChartPictureBytes(chart, picture, title, description);
   std::error_code error;
-  const std::filesystem::path name(QFile::encodeName(picture.path).toStdString());
+  const std::filesystem::path name = PathOf(picture.path);
   std::unique_ptr<OutputFile> file = files.Create(name, error);
   if (file == nullptr) return error ? error : std::make_error_code(std::errc::io_error);
   // Closed whatever the write did; the first failure's reason is kept.

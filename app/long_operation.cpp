@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMetaObject>
 
+#include "recording/numeric.hpp"
+
 namespace korvan::app {
 
 // The core's view of the operation, used on the worker thread only: it reads
@@ -51,8 +53,11 @@ void LongOperation::Run(std::function<void(korvan::Progress&)> work) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   hourglass_ = true;
   progress_ = std::make_unique<WorkerProgress>(*this);
-  worker_.reset(
-      QThread::create([work = std::move(work), &progress = *progress_] { work(progress); }));
+  worker_.reset(QThread::create([work = std::move(work), &progress = *progress_] {
+    // Qt starts it through Windows, which leaves the x87 unit at 53 bits.
+    korvan::numeric::UseExtendedPrecisionOnThisThread();
+    work(progress);
+  }));
   // Emitted on the worker's thread as it ends: queued to this one.
   connect(worker_.get(), &QThread::finished, this, &LongOperation::WorkerFinished);
   worker_->start();

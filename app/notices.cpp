@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include "app/file_names.hpp"
 #include "app/message_text.hpp"
 #include "export/export_message.hpp"
 
@@ -38,7 +38,7 @@ QString FilesOf(std::uint64_t done, std::uint64_t total) {
 }
 
 QString FileName(const SavedRecord& saved) {
-  return QFile::decodeName(saved.path.filename().string().c_str());
+  return NameOf(saved.path.filename());
 }
 
 // "3 of 14 records", "0 of 1 record".

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +16,7 @@
 #include <QStyle>
 
 #include "app/chart_picture.hpp"
+#include "app/file_names.hpp"
 #include "app/message_text.hpp"
 #include "app/remembered_places.hpp"
 #include "app/typed_input.hpp"
@@ -34,10 +34,6 @@ constexpr int kThresholdEditCharacters = 12;
 // How much of the window the chart takes at first, and the table of the rest.
 constexpr int kChartShare = 55;
 constexpr int kTableShare = 78;
-
-std::filesystem::path ToPath(const QString& path) {
-  return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 QString NoteOf(const RecordSeries& series) {
   const std::uint32_t entries = series.entries();
@@ -110,7 +106,7 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
       record_(source.record),
       whole_(std::make_shared<const RecordSeries>(series)),
       statisticsOptions_(RememberedPlaces().Statistics()),
-      worker_(new RecordWorker(source.files, ToPath(source.recording), this)),
+      worker_(new RecordWorker(source.files, PathOf(source.recording), this)),
       view_(new chart::ChartView(std::make_unique<chart::PreviewChart>(series, record_.listNumber),
                                  &split_)),
       statisticsView_(new StatisticsView(series.unit, statisticsOptions_, &tabs_)) {
@@ -125,7 +121,7 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
                       .arg(FromCore(series.modeName));
 
   std::error_code error;
-  model_ = new EventsModel(files_.OpenRead(ToPath(recording_), error), record_, whole_, this);
+  model_ = new EventsModel(files_.OpenRead(PathOf(recording_), error), record_, whole_, this);
 
   view_->setObjectName(QStringLiteral("RecordChart"));
   note_.setObjectName(QStringLiteral("RecordNote"));

@@ -8,10 +8,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include "app/file_names.hpp"
 #include "app/message_text.hpp"
 #include "export/export_message.hpp"
 #include "export/output_format.hpp"
@@ -26,10 +26,6 @@ namespace {
 
 QString Tr(const char* text) {
   return QCoreApplication::translate("Report", text);
-}
-
-std::filesystem::path ToPath(const QString& path) {
-  return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 // A part of the whole progress: from `base`, `share` of it, in `parts` equal
@@ -146,7 +142,7 @@ ReportRun RunReport(FileSystem& files, const std::vector<ReportSource>& sources,
       size = 2 * std::max<std::int64_t>(source.opened->size(), 1);
     } else {
       std::error_code error;
-      const auto file = files.OpenRead(ToPath(source.path), error);
+      const auto file = files.OpenRead(PathOf(source.path), error);
       size = 3 * std::max<std::int64_t>(file != nullptr ? file->size() : 1, 1);
     }
     shares.push_back(size);
@@ -166,7 +162,7 @@ ReportRun RunReport(FileSystem& files, const std::vector<ReportSource>& sources,
     if (file == nullptr) {
       const std::int64_t scan = shares[s] / 3;
       Portion scanning(progress, base, scan);
-      opened = OpenRecording(files, ToPath(source.path), scanning);
+      opened = OpenRecording(files, PathOf(source.path), scanning);
       if (progress.StopRequested()) return stopped();
       if (opened.outcome != OpenOutcome::Listed) {
         QString problem = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source.path),

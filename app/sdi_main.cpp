@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenuBar>
@@ -25,6 +24,7 @@
 #include <QUrl>
 
 #include "app/cascade.hpp"
+#include "app/file_names.hpp"
 #include "app/frame_margins.hpp"
 #include "app/icons.hpp"
 #include "app/message_text.hpp"
@@ -40,6 +40,7 @@
 #include "export/save_record.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
+#include "recording/path_text.hpp"
 #include "report/audit_report.hpp"
 
 namespace korvan::app {
@@ -53,10 +54,6 @@ constexpr int kPixelsPerCharacter = 7;
 constexpr qsizetype kMostProblemsShown = 10;
 // A recent file's entry is cut in its middle beyond this width.
 constexpr int kRecentFileWidth = 480;
-
-std::filesystem::path ToPath(const QString& path) {
-  return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 QString Caption() {
   return TSDIAppForm::tr("KORVAN FILE CONVERTER");
@@ -500,7 +497,7 @@ void TSDIAppForm::OpenRecording(const QString& path) {
   // cannot be opened.
   RunOperation<OpenedRecording>(
       ProgressKind::Analysis,
-      [&files = files_, file = ToPath(path)](Progress& progress) {
+      [&files = files_, file = PathOf(path)](Progress& progress) {
         return korvan::OpenRecording(files, file, progress);
       },
       [this, path](OpenedRecording opened) { ScanEnded(path, std::move(opened)); });
@@ -575,7 +572,7 @@ void TSDIAppForm::FileSave1Execute() {
   savingName_ = QFileInfo(chosen->path).fileName();
   RunOperation<ExportResult>(
       ProgressKind::Recording,
-      [&files = files_, recording = Recording.file.get(), record, path = ToPath(chosen->path),
+      [&files = files_, recording = Recording.file.get(), record, path = PathOf(chosen->path),
        format = chosen->format](Progress& progress) {
         return SaveRecord(files, *recording, record, path, FormatOf(format), progress);
       },
@@ -644,7 +641,7 @@ void TSDIAppForm::FileSaveAll1Execute() {
     // before it replaces a file.
     const std::optional<SaveAnswer> chosen = dialogs_.AskSavePath(
         this, places_.Folder(Place::SaveAll),
-        FromCore(AllRecordsOutputName(ToPath(RecordingPath), FormatOf(*format))),
+        FromCore(AllRecordsOutputName(PathOf(RecordingPath), FormatOf(*format))),
         std::span(&*format, 1), *format);
     if (!chosen || !ReplaceConfirmed(chosen->path, FormatOf(*format).backup)) return;
     places_.SetFolder(Place::SaveAll, QFileInfo(chosen->path).absolutePath());
@@ -656,7 +653,7 @@ void TSDIAppForm::FileSaveAll1Execute() {
   RunOperation<SaveAllResult>(
       ProgressKind::Recording,
       [&files = files_, recording = Recording.file.get(), list = &Recording.list,
-       path = ToPath(target), format = *format](Progress& progress) {
+       path = PathOf(target), format = *format](Progress& progress) {
         return SaveAllRecords(files, *recording, *list, path, FormatOf(format), progress);
       },
       [this, target, format = *format](const SaveAllResult& run) {
@@ -677,8 +674,8 @@ void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const S
   for (const SavedRecord& saved : run.records) {
     const std::string message = ExportMessage(saved.result);
     if (message.empty()) continue;
-    const QString subject = oneFile ? tr("Record %1").arg(saved.record.listNumber)
-                                    : QFile::decodeName(saved.path.filename().string().c_str());
+    const QString subject =
+        oneFile ? tr("Record %1").arg(saved.record.listNumber) : NameOf(saved.path.filename());
     QString problem = QStringLiteral("%1: %2").arg(subject, FromCore(message));
     if (SubjectOf(saved.result.status) == MessageSubject::Recording) {
       // About the recording (not read, or its record cut short), not the file saved.
@@ -753,7 +750,7 @@ void TSDIAppForm::FileReport1Execute() {
   };
   RunOperation<ReportRun>(
       ProgressKind::Recording,
-      [this, &files = files_, sources, contents = std::move(contents), pdf = ToPath(*path),
+      [this, &files = files_, sources, contents = std::move(contents), pdf = PathOf(*path),
        draw](Progress& progress) {
         return RunReport(files, sources, contents, pdf, *this, draw, progress);
       },
@@ -826,16 +823,16 @@ void TSDIAppForm::PreviewEnded(const ListedRecord& record, const RecordSeries& s
 
 bool TSDIAppForm::ReplaceAllowed(const QString& folder, const OutputFormat& format) {
   // The names Save All gives the records' files.
-  const std::filesystem::path base = ToPath(folder);
+  const std::filesystem::path base = PathOf(folder);
   std::size_t existing = 0;
   std::size_t overwritten = 0;  // their older backup there
   QString note;
   for (std::size_t i = 0; i < Recording.count(); ++i) {
     const ListedRecord record = Recording.ListedAt(i);
     const std::string name = AllRecordsFileName(record.listNumber, record.facts.modeName(), format);
-    if (!files_.Exists(base / name)) continue;
+    if (!files_.Exists(base / PathFromUtf8(name))) continue;
     ++existing;
-    const Replacement replacement = WhatSaveDoes(files_, base / name, format.backup);
+    const Replacement replacement = WhatSaveDoes(files_, base / PathFromUtf8(name), format.backup);
     if (replacement.kind == Replacement::Kind::Overwrite) ++overwritten;
     note = FromCore(ReplacementNote(replacement, name));
   }
@@ -844,7 +841,7 @@ bool TSDIAppForm::ReplaceAllowed(const QString& folder, const OutputFormat& form
 }
 
 bool TSDIAppForm::ReplaceConfirmed(const QString& path, BackupRule backup) {
-  const std::filesystem::path chosen = ToPath(path);
+  const std::filesystem::path chosen = PathOf(path);
   // The recording itself is refused by the save, with its own message.
   if (Recording.file != nullptr && Recording.file->IsSameFile(chosen)) return true;
   const std::string note = ReplacementNote(WhatSaveDoes(files_, chosen, backup),

@@ -4,10 +4,27 @@
 #include <string_view>
 
 #include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
 
 #include "app/icons.hpp"
 
 namespace korvan::app {
+
+namespace {
+
+// The report is drawn in the DejaVu fonts, as on Linux, where every desktop has
+// them; on Windows they come in the fonts folder beside the program.
+void AddFontsBesideProgram() {
+#ifdef Q_OS_WIN
+  const QDir fonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+  for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+    QFontDatabase::addApplicationFont(fonts.filePath(name));
+  }
+#endif
+}
+
+}  // namespace
 
 bool AsksForHelpOrVersion(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
@@ -33,6 +50,7 @@ void ConfigureApplication(QApplication& application) {
   QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("korvan-file-converter"));
   application.setWindowIcon(ProgramIcon());
+  AddFontsBesideProgram();
 }
 
 }  // namespace korvan::app

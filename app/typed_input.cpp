@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include "app/file_names.hpp"
 #include "app/message_text.hpp"
 #include "app/save_formats.hpp"
 
@@ -107,7 +107,7 @@ QString TypedShiftsText(std::span<const std::int32_t> shifts) {
 
 SaveFormat FormatOfTypedName(const QString& path, SaveFormat chosen,
                              std::span<const SaveFormat> offered) {
-  const std::filesystem::path name(QFile::encodeName(QFileInfo(path).fileName()).toStdString());
+  const std::filesystem::path name = PathOf(QFileInfo(path).fileName());
   const auto isOffered = [&](SaveFormat f) {
     return std::find(offered.begin(), offered.end(), f) != offered.end();
   };

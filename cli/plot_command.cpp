@@ -13,6 +13,7 @@
 #include "chart/preview_chart.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/opened_recording.hpp"
+#include "cli/qt_start.hpp"
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
@@ -29,21 +30,6 @@ namespace korvan::cli {
 namespace {
 
 constexpr std::string_view kStandardOutputArgument = "-";
-
-// No display is needed: the offscreen platform, unless the caller chose one.
-void ChooseOffscreenPlatform() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-  }
-}
-
-// Qt's own notes (a missing runtime folder and the like) are no message of this
-// program's; its errors are.
-void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) {
-    Report("Qt", message.toStdString());
-  }
-}
 
 // The PNG written through the file layer and the save flow, as every export's
 // output: it appears whole, an existing file is kept as its backup, a device,
@@ -98,8 +84,7 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
     return ExitStatus::Interrupted;
   }
 
-  ChooseOffscreenPlatform();
-  qInstallMessageHandler(QuietQtNotes);
+  StartQtWithoutDisplay();
   int argc = 1;
   char* argv[] = {argv0, nullptr};
   QApplication application(argc, argv);

@@ -3,7 +3,9 @@
 // package's private files), loaded when one of them runs. The module takes
 // the rest from the program itself, which exports its core for it, so that
 // the process holds one core: one interrupt flag, one table of scratch files,
-// one set of standard streams.
+// one set of standard streams. On Windows, where a DLL cannot take its calls
+// from the program that loads it, the two are linked in instead
+// (qt_commands_linked.cpp).
 #pragma once
 
 #include <string>

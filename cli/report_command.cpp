@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "cli/interrupt.hpp"
+#include "cli/qt_start.hpp"
 #include "cli/recording_runner.hpp"
 #include "cli/recording_set.hpp"
 #include "cli/report.hpp"
@@ -29,18 +30,6 @@ namespace korvan::cli {
 namespace {
 
 constexpr std::string_view kStandardOutputArgument = "-";
-
-// No display is needed: the offscreen platform, unless the caller chose one.
-void ChooseOffscreenPlatform() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-  }
-}
-
-// Qt's own notes are no message of this program's; its errors are.
-void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) Report("Qt", message.toStdString());
-}
 
 struct RecordingReport {
   RecordingStatistics statistics;
@@ -119,8 +108,7 @@ ExitStatus RunReport(const ReportOptions& options, char* argv0, const std::strin
   if (refused) return ExitStatus::WriteError;
   if (contents.records.empty() && status != ExitStatus::Ok) return status;
 
-  ChooseOffscreenPlatform();
-  qInstallMessageHandler(QuietQtNotes);
+  StartQtWithoutDisplay();
   int argc = 1;
   char* argv[] = {argv0, nullptr};
   QApplication application(argc, argv);

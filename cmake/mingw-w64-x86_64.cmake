@@ -18,5 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # One .exe that runs alone: the C and C++ runtimes and winpthread linked in, so
-# that it imports nothing but the system's own DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# that it imports nothing but the system's own DLLs. Not beside Qt, whose DLLs
+# use the runtime's DLLs: a process holds one C++ runtime, so with
+# -DKORVAN_SHARED_RUNTIME=ON the programs use those DLLs too (and so does Qt's
+# own build).
+if(NOT KORVAN_SHARED_RUNTIME)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+endif()

@@ -10,6 +10,15 @@ std::int32_t Truncate(Extended x) {
   return static_cast<std::int32_t>(x);
 }
 
+void UseExtendedPrecisionOnThisThread() {
+  // The precision control, bits 8 and 9 of the control word: 11 for 64 bits.
+  constexpr std::uint16_t kPrecision64 = 0x0300;
+  std::uint16_t control = 0;
+  asm volatile("fnstcw %0" : "=m"(control));
+  control = static_cast<std::uint16_t>(control | kPrecision64);
+  asm volatile("fldcw %0" : : "m"(control));
+}
+
 double PowerOfTen(Extended y) {
   // Not the C library's exp: its last bit may depend on the processor and
   // the platform, and the CSV must not.

@@ -40,4 +40,11 @@ inline std::int16_t TruncateLow16(Extended x) {
 // every x86-64 processor, on Linux and on Windows.
 double PowerOfTen(Extended y);
 
+// Sets the x87 unit of the calling thread to round to the 64-bit significand
+// that Extended needs. Linux starts every thread so; Windows starts a thread
+// at 53 bits (its x64 convention), and only mingw-w64's own start-up and
+// threads (std::thread) set 64: a thread another library starts, such as a
+// QThread on Windows, calls this before it converts anything.
+void UseExtendedPrecisionOnThisThread();
+
 }  // namespace korvan::numeric

@@ -57,6 +57,9 @@ QFont Font(double points, bool bold = false, bool fixed = false) {
   QFont font(fixed ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
   font.setPointSizeF(points);
   font.setBold(bold);
+  // Light hinting, as Debian's fontconfig gives it: the widths that place and
+  // cut the text are then the same on every system (Windows hints fully).
+  font.setHintingPreference(QFont::PreferVerticalHinting);
   return font;
 }
 

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <thread>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 #include "recording/numeric.hpp"
 
@@ -16,6 +25,55 @@ TEST(Numeric, ExtendedHasTheX87Significand) {
   EXPECT_EQ(std::numeric_limits<Extended>::digits, 64);
   EXPECT_NE(1.0L + std::ldexp(1.0L, -63), 1.0L);
 }
+
+// Whether this thread's x87 unit adds 1 + 2^-63 exactly, as only the 64-bit
+// significand can (the operands volatile: added as the program runs).
+bool KeepsTheLastBit() {
+  volatile Extended one = 1.0L;
+  volatile Extended last = std::ldexp(1.0L, -63);
+  return one + last != one;
+}
+
+// The control word Windows gives a thread it starts: 53-bit precision.
+void RoundTo53Bits() {
+  std::uint16_t control = 0;
+  asm volatile("fnstcw %0" : "=m"(control));
+  control = static_cast<std::uint16_t>((control & ~0x0300u) | 0x0200u);
+  asm volatile("fldcw %0" : : "m"(control));
+}
+
+TEST(Numeric, ExtendedPrecisionIsSetAgainOnAThreadAt53Bits) {
+  std::thread([] {
+    RoundTo53Bits();
+    EXPECT_FALSE(KeepsTheLastBit());
+    UseExtendedPrecisionOnThisThread();
+    EXPECT_TRUE(KeepsTheLastBit());
+  }).join();
+}
+
+#ifdef _WIN32
+// A thread that Windows itself starts, as Qt's QThread is: at 53 bits until
+// told otherwise.
+TEST(Numeric, AThreadWindowsStartsConvertsWithTheLastBitOnceSet) {
+  struct Seen {
+    bool before = true;
+    bool after = false;
+  } seen;
+  const auto run = [](void* data) -> DWORD {
+    auto* s = static_cast<Seen*>(data);
+    s->before = KeepsTheLastBit();
+    UseExtendedPrecisionOnThisThread();
+    s->after = KeepsTheLastBit();
+    return 0;
+  };
+  HANDLE thread = ::CreateThread(nullptr, 0, run, &seen, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ::WaitForSingleObject(thread, INFINITE);
+  ::CloseHandle(thread);
+  EXPECT_FALSE(seen.before);
+  EXPECT_TRUE(seen.after);
+}
+#endif
 
 TEST(Numeric, StoresRoundToNearest) {
   // 2^24 + 1 is a tie between two floats; the even one wins.

@@ -122,20 +122,20 @@ TEST_F(PlotTest, RecordNumbersAreDecimal) {
 TEST_F(PlotTest, FailuresNameTheirFileAndReason) {
   const auto unwritable = Run({"plot", demoPath_, "-o", "no/such/folder/x.png"});
   EXPECT_EQ(unwritable.status, 6);
-  EXPECT_EQ(unwritable.err,
-            "korvan-convert: no/such/folder/x.png: Error File Write (No such file or directory)\n");
+  EXPECT_EQ(unwritable.err, "korvan-convert: no/such/folder/x.png: Error File Write (" +
+                                Words(kNoSuchFolder) + ")\n");
 
   const auto missing = Run({"plot", "absent.esd", "-o", "x.png"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err,
-            "korvan-convert: absent.esd: Error File Read (No such file or directory)\n");
+            "korvan-convert: absent.esd: Error File Read (" + Words(kNoSuchFile) + ")\n");
 
   RunOptions full;
   full.stdoutTarget = "/dev/full";
   const auto stdoutFull = Run({"plot", demoPath_, "-o", "-"}, full);
   EXPECT_EQ(stdoutFull.status, 6);
   EXPECT_EQ(stdoutFull.err,
-            "korvan-convert: standard output: Error File Write (No space left on device)\n");
+            "korvan-convert: standard output: Error File Write (" + Words(kNoSpace) + ")\n");
 
   // Never over the recording it draws.
   const auto onto = Run({"plot", demoPath_, "-o", demoPath_});
@@ -170,6 +170,9 @@ TEST_F(PlotTest, AnExistingPictureIsKeptAsItsBackup) {
   EXPECT_EQ(Read(work_ / "chart.png.BAK"), drawn);
   EXPECT_EQ(Names(work_), (std::vector<std::string>{"chart.png", "chart.png.BAK", "demo.esd"}));
 
+  // Under Wine the program cannot tell a Linux file given as its standard
+  // output (as the export's tests find too).
+  if (kUnderWine) return;
   RunOptions into;
   into.stdoutTarget = demoPath_;
   into.stdoutAppends = true;
