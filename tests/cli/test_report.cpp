@@ -18,6 +18,7 @@
 #include "export/record_statistics.hpp"
 #include "export/statistics_output.hpp"
 #include "recording/record_scanner.hpp"
+#include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan::testing {
@@ -201,6 +202,19 @@ TEST_F(ReportTest, AFailingRecordingIsSaidAndTheOthersReported) {
   const auto itself = Run({"report", "good.esd", "-o", "good.esd"});
   EXPECT_EQ(itself.status, 6);
   EXPECT_TRUE(Read(work_ / "good.esd") == std::string(demo.begin(), demo.end()));
+}
+
+// The chart of power densities of 0 and subnormal doubles, on its
+// logarithmic axis, is drawn in the report at once as in plot.
+TEST_F(ReportTest, ZerosAndSubnormalsOnALogarithmicAxis) {
+  build::Recording file;
+  file.Add(DensitiesDownToZero());
+  Write("zeros.esd", file.bytes());
+  const auto r = Run({"report", "zeros.esd", "-o", "zeros.pdf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string text = Text("zeros.pdf");
+  EXPECT_NE(text.find("zeros.esd \xC2\xB7 record 1 \xC2\xB7 EMI_PD"), std::string::npos) << text;
+  EXPECT_NE(text.find("203 events"), std::string::npos) << text;
 }
 
 }  // namespace
