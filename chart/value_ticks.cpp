@@ -11,6 +11,7 @@ namespace {
 // Beyond every decade a double reaches (10^-324 to 10^308): an exponent of a
 // finite logarithm, range-checked before it becomes an integer.
 constexpr double kFarthestDecade = 400;
+constexpr double kTallestAxis = 1e6;  // pixels
 
 int Decade(double exponent) {
   return static_cast<int>(std::clamp(exponent, -kFarthestDecade, kFarthestDecade));
@@ -75,7 +76,8 @@ std::vector<ValueTick> ValueTicks(Range shown, bool log, double pixels, const La
     return {};
   }
   if (log && !(shown.low > 0)) return {};
-  const double height = pixels >= 1 ? pixels : 1;
+  // No axis is taller than this, nor shorter than a pixel.
+  const double height = std::isnan(pixels) ? 1 : std::clamp(pixels, 1.0, kTallestAxis);
   return log ? LogTicks(shown, height, unit) : LinearTicks(shown, height, unit);
 }
 

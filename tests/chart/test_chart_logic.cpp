@@ -383,6 +383,15 @@ void ChartLogicTest::degenerateValuesGiveAFiniteAxisOfFewTicks() {
   for (const Range r : {Range{NAN, 1}, Range{-INFINITY, 1}, Range{5, 5}}) {
     QVERIFY2(korvan::chart::ValueTicks(r, false, kPixels, volts).empty(), Text(r));
   }
+  // An axis of no height has as many ticks as one of a pixel; one of endless
+  // height, as many as the tallest axis drawn.
+  for (const double pixels : {0.0, -5.0, double{NAN}, double{INFINITY}}) {
+    for (const bool log : {false, true}) {
+      const auto ticks = korvan::chart::ValueTicks({1, 1e300}, log, pixels, volts);
+      const std::size_t most = std::isinf(pixels) ? 1'000'000 : 4;
+      QVERIFY2(!ticks.empty() && ticks.size() <= most, QByteArray::number(pixels));
+    }
+  }
   // A step of a nice size exists down to a double's least and up to its largest.
   for (const double rough : {kLeast, 1e-320, 1e-310, 1e307, kMax}) {
     const double step = korvan::chart::NiceStep(rough);
