@@ -13,9 +13,9 @@ constexpr double kMargin = 0.05;
 // The linear range ends on steps of a twentieth of its span, about.
 constexpr double kRoundingTicks = 20;
 constexpr double kLargest = std::numeric_limits<double>::max();
-// A linear axis ends within half the largest double either way, so that its
-// span, and each zoom's and pan's arithmetic on it, is a number too.
-constexpr double kFarthestEnd = kLargest / 2;
+// A linear axis ends within a quarter of the largest double either way, so
+// that its span, and each zoom's and pan's arithmetic on it, is a number too.
+constexpr double kFarthestEnd = kLargest / 4;
 
 double Inside(double v) {
   return std::clamp(v, -kFarthestEnd, kFarthestEnd);
@@ -76,8 +76,8 @@ Range LinearRange(const ValueSpan& span) {
   if (span.lowest >= 0 && low < 0) low = 0;
   const double step = NiceStep(Width(low, high) / kRoundingTicks);
   Range range{Inside(std::floor(low / step) * step), Inside(std::ceil(high / step) * step)};
-  // Values beyond both ends at once (all beyond a half of the largest double):
-  // the farthest half of the axis's side.
+  // Values beyond both ends at once (all beyond a quarter of the largest
+  // double): the farthest half of the axis's side.
   if (!(range.high > range.low)) {
     if (range.high > 0) {
       range.low = range.high / 2;

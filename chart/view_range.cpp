@@ -56,12 +56,15 @@ void AxisView::Zoom(double anchor, double factor) {
 void AxisView::Pan(double fraction) {
   const double low = scale_.ToAxis(shown_.low);
   const double high = scale_.ToAxis(shown_.high);
-  const double by = fraction * (high - low);
+  // Further than the whole range's span ends at its end all the same, and
+  // keeps the ends numbers a double holds.
+  const double most = scale_.ToAxis(whole_.high) - scale_.ToAxis(whole_.low);
+  const double by = std::clamp(fraction * (high - low), -most, most);
   ShowAxis(low + by, high + by);
 }
 
 void AxisView::ShowAxis(double a, double b) {
-  // No range (a zoom of a range across both ends of a double): as it was.
+  // No range (a pan by no number): as it was.
   if (std::isnan(a) || std::isnan(b)) return;
   const double wholeLow = scale_.ToAxis(whole_.low);
   const double wholeHigh = scale_.ToAxis(whole_.high);

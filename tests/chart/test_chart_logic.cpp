@@ -346,9 +346,9 @@ void ChartLogicTest::degenerateValuesGiveAFiniteAxisOfFewTicks() {
         QVERIFY2(whole.low > 0 && whole.low <= span.lowestPositive, what + Text(whole));
         QVERIFY2(whole.high >= span.highest, what + Text(whole));
       } else {
-        // Within half a double's range either way, where the values reach beyond.
-        QVERIFY2(whole.low <= std::max(span.lowest, -kMax / 2) &&
-                     whole.high >= std::min(span.highest, kMax / 2),
+        // Within a quarter of a double's range either way, where the values reach beyond.
+        QVERIFY2(whole.low <= std::max(span.lowest, -kMax / 4) &&
+                     whole.high >= std::min(span.highest, kMax / 4),
                  what + Text(whole));
       }
       AxisView axis(whole, Scale{log}, log ? 0.01 : whole.span() * 1e-6);
@@ -368,8 +368,15 @@ void ChartLogicTest::degenerateValuesGiveAFiniteAxisOfFewTicks() {
       check("zoomed in");
       axis.Pan(0.7);
       check("panned");
+      axis.Pan(-5);
+      check("panned past the low end");
+      axis.Pan(NAN);
+      check("panned by no number");
       axis.Zoom(axis.At(0.5), 1e300);
       check("zoomed out");
+      axis.Zoom(axis.At(0.5), 0.5);
+      axis.Pan(5);
+      check("half panned past the high end");
       axis.Show(whole.low, whole.low);
       check("shown at its bottom");
     }
