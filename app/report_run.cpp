@@ -6,10 +6,12 @@
 #include <memory>
 #include <mutex>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include "app/file_names.hpp"
 #include "app/message_text.hpp"
@@ -60,39 +62,39 @@ class Portion final : public Progress {
   std::int64_t maximum_ = 1;
 };
 
-// Runs `draw` on `window`'s thread and waits for it, polling for a stop:
-// nothing where a stop comes before the drawing begins (the window going,
-// which then never draws it), or the drawing gives nothing. A drawing begun
-// is waited for: it reads what lives on this thread.
-std::optional<QByteArray> DrawnOnWindowThread(QObject& window, const DrawReport& draw,
-                                              const report::ReportContents& contents,
-                                              Progress& progress) {
-  enum class Stage { Waiting, Drawing, Drawn, GivenUp };
+// Runs `call` on `window`'s thread and waits for it, polling for a stop:
+// nothing where a stop comes before it begins (the window going, which then
+// never runs it). A call begun is waited for: it reads what lives on this
+// thread.
+template <typename T>
+std::optional<T> OnWindowThread(QObject& window, const std::function<T()>& call,
+                                Progress& progress) {
+  enum class Stage { Waiting, Running, Done, GivenUp };
   struct Handoff {
     std::mutex mutex;
-    std::condition_variable drawn;
+    std::condition_variable done;
     Stage stage = Stage::Waiting;
-    std::optional<QByteArray> bytes;
+    std::optional<T> result;
   };
   const auto handoff = std::make_shared<Handoff>();
   QMetaObject::invokeMethod(
       &window,
-      [handoff, &draw, &contents] {
+      [handoff, &call] {
         {
           const std::lock_guard lock(handoff->mutex);
           if (handoff->stage == Stage::GivenUp) return;
-          handoff->stage = Stage::Drawing;
+          handoff->stage = Stage::Running;
         }
-        std::optional<QByteArray> bytes = draw(contents);
+        T result = call();
         const std::lock_guard lock(handoff->mutex);
-        handoff->bytes = std::move(bytes);
-        handoff->stage = Stage::Drawn;
-        handoff->drawn.notify_all();
+        handoff->result = std::move(result);
+        handoff->stage = Stage::Done;
+        handoff->done.notify_all();
       },
       Qt::QueuedConnection);
   std::unique_lock lock(handoff->mutex);
-  while (!handoff->drawn.wait_for(lock, std::chrono::milliseconds(20),
-                                  [&] { return handoff->stage == Stage::Drawn; })) {
+  while (!handoff->done.wait_for(lock, std::chrono::milliseconds(20),
+                                 [&] { return handoff->stage == Stage::Done; })) {
     if (handoff->stage != Stage::Waiting) continue;
     lock.unlock();
     const bool stop = progress.StopRequested();
@@ -102,10 +104,62 @@ std::optional<QByteArray> DrawnOnWindowThread(QObject& window, const DrawReport&
       return std::nullopt;
     }
   }
-  return std::move(handoff->bytes);
+  return std::move(handoff->result);
 }
 
+// The report being drawn, on the window's thread alone: made by the first
+// call there, a child of the window (so that it goes with a window that
+// goes), and deleted by a call queued after the last.
+class DrawingOnWindow final : public QObject {
+ public:
+  DrawingOnWindow(QObject& window, const report::ReportContents& contents)
+      : QObject(&window), drawing(contents, Opened(buffer)) {}
+
+  QBuffer buffer;
+  report::ReportDrawing drawing;
+
+ private:
+  static QBuffer& Opened(QBuffer& b) {
+    b.open(QIODevice::WriteOnly);
+    return b;
+  }
+};
+
 }  // namespace
+
+DrawnReport DrawOnWindowThread(QObject& window, const report::ReportContents& contents,
+                               Progress& progress) {
+  const DrawnReport stopped{std::nullopt, true};
+  const std::optional<DrawingOnWindow*> made = OnWindowThread<DrawingOnWindow*>(
+      window, [&] { return new DrawingOnWindow(window, contents); }, progress);
+  if (!made) return stopped;
+  DrawingOnWindow* const on = *made;
+  // Deleted there by a call queued after every call that reads it (or with
+  // the window, should that go first).
+  const auto discard = qScopeGuard([&window, on] {
+    QMetaObject::invokeMethod(
+        &window, [on] { delete on; }, Qt::QueuedConnection);
+  });
+  const auto parts = static_cast<std::int64_t>(report::ReportDrawing::Parts(contents));
+  progress.Start(parts);
+  for (std::int64_t drawn = 1;; ++drawn) {
+    const std::optional<bool> more = OnWindowThread<bool>(
+        window, [on] { return on->drawing.Next(); }, progress);
+    if (!more) return stopped;
+    progress.SetProgress(drawn);
+    if (!*more) break;
+    if (progress.StopRequested()) return stopped;
+  }
+  const std::optional<std::optional<QByteArray>> pdf = OnWindowThread<std::optional<QByteArray>>(
+      window,
+      [on]() -> std::optional<QByteArray> {
+        if (on->drawing.end() != report::ReportEnd::Written) return std::nullopt;
+        return on->buffer.data();
+      },
+      progress);
+  if (!pdf) return stopped;
+  return {*pdf, false};
+}
 
 QStringList ReportNames(const QStringList& paths) {
   QStringList names;
@@ -121,7 +175,7 @@ QStringList ReportNames(const QStringList& paths) {
 
 ReportRun RunReport(FileSystem& files, const std::vector<ReportSource>& sources,
                     report::ReportContents contents, const std::filesystem::path& pdf,
-                    QObject& window, const DrawReport& draw, Progress& progress) {
+                    QObject& window, Progress& progress) {
   ReportRun run;
   QStringList paths;
   for (const ReportSource& source : sources) paths.append(source.path);
@@ -148,7 +202,9 @@ ReportRun RunReport(FileSystem& files, const std::vector<ReportSource>& sources,
     shares.push_back(size);
     total += size;
   }
-  progress.Start(total);
+  // The drawing after them: a third of the whole.
+  const std::int64_t drawing = std::max<std::int64_t>(total / 2, 1);
+  progress.Start(total + drawing);
 
   std::int64_t base = 0;
   for (std::size_t s = 0; s < sources.size(); ++s) {
@@ -223,9 +279,11 @@ ReportRun RunReport(FileSystem& files, const std::vector<ReportSource>& sources,
   }
   if (progress.StopRequested()) return stopped();
 
-  const std::optional<QByteArray> bytes = DrawnOnWindowThread(window, draw, contents, progress);
+  Portion drawn(progress, total, drawing);
+  const DrawnReport report = DrawOnWindowThread(window, contents, drawn);
+  if (report.stopped) return stopped();
+  const std::optional<QByteArray>& bytes = report.pdf;
   if (!bytes) {
-    if (progress.StopRequested()) return stopped();
     run.saved.status = ExportStatus::WriteError;
     run.saved.kept = files.IsRegularFile(pdf) ? OutputKept::Previous : OutputKept::Nothing;
     return run;

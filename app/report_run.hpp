@@ -1,9 +1,9 @@
 // File > Report...'s work on the operation's worker: every record of the
 // recordings read for the audit report (each opened and scanned first, but
 // the one the window lists), the report drawn on the window's thread (its
-// charts are widgets) into memory, and the PDF put in place whole through the
-// save flow, an existing file kept as its backup. A stop at any point before
-// it is put in place writes nothing.
+// charts are widgets) into memory a part at a time, and the PDF put in place
+// whole through the save flow, an existing file kept as its backup. A stop at
+// any point before it is put in place writes nothing.
 #pragma once
 
 #include <cstddef>
@@ -45,15 +45,23 @@ struct ReportRun {
   QStringList problems;
 };
 
-// Draws the report, on the window's thread; nothing where it could not be drawn.
-using DrawReport = std::function<std::optional<QByteArray>(const report::ReportContents&)>;
-
 // Runs on the operation's worker. `window` is the object on the window's
-// thread `draw` runs in; `contents` holds the options, the program and the
-// paper, and gets the recordings and records read.
+// thread the report is drawn on; `contents` holds the options, the program
+// and the paper, and gets the recordings and records read.
 ReportRun RunReport(FileSystem& files, const std::vector<ReportSource>& sources,
                     report::ReportContents contents, const std::filesystem::path& pdf,
-                    QObject& window, const DrawReport& draw, Progress& progress);
+                    QObject& window, Progress& progress);
+
+// The report drawn on `window`'s thread (its charts are widgets) a part at a
+// time (report::ReportDrawing), from the operation's worker: the window's
+// events are answered between parts, and a stop is asked after each. The
+// progress starts at the parts and counts them drawn.
+struct DrawnReport {
+  std::optional<QByteArray> pdf;  // nothing where it was stopped or could not be drawn
+  bool stopped = false;           // a stop, or the window going, ended it
+};
+DrawnReport DrawOnWindowThread(QObject& window, const report::ReportContents& contents,
+                               Progress& progress);
 
 // The names a report gives its recordings: each file's name, or its whole
 // path where two share a name.

@@ -4,7 +4,6 @@
 #include <span>
 #include <utility>
 
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -741,19 +740,11 @@ void TSDIAppForm::FileReport1Execute() {
   contents.program = QStringLiteral("korvan-file-converter " KORVAN_VERSION);
   contents.made = QDateTime::currentDateTime();
   contents.pageSize = report::PageSizeFor(QLocale());
-  // Drawn here, on the window's thread: its charts are widgets.
-  const DrawReport draw = [](const report::ReportContents& c) -> std::optional<QByteArray> {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    if (!report::WriteAuditReport(c, buffer)) return std::nullopt;
-    return buffer.data();
-  };
+  // Drawn on this window's thread (its charts are widgets), a part at a time.
   RunOperation<ReportRun>(
       ProgressKind::Recording,
-      [this, &files = files_, sources, contents = std::move(contents), pdf = PathOf(*path),
-       draw](Progress& progress) {
-        return RunReport(files, sources, contents, pdf, *this, draw, progress);
-      },
+      [this, &files = files_, sources, contents = std::move(contents), pdf = PathOf(*path)](
+          Progress& progress) { return RunReport(files, sources, contents, pdf, *this, progress); },
       [this, path = *path](const ReportRun& run) { ReportEnded(path, run); });
 }
 

@@ -18,6 +18,8 @@
 #include <QPixmap>
 #include <QScatterSeries>
 
+#include "chart/value_ticks.hpp"
+
 namespace korvan::chart {
 
 namespace {
@@ -36,12 +38,10 @@ constexpr qreal kTitleScale = 1.3;
 constexpr double kLeastTimeSpan = 2;
 constexpr double kLeastLinearPart = 1e-6;
 constexpr double kLeastDecades = 0.01;
-// Height of the plot area per value label, at the least.
-constexpr double kValueLabelPixels = 40;
-constexpr double kDecadeLabelPixels = 24;
-constexpr double kMinorTicksFromPixels = 100;  // per decade
-// Significant digits of a value label.
-constexpr int kLabelDigits = 6;
+// Room on each side of the times, as a part of their span; about one time
+// alone, a minute.
+constexpr double kTimeMargin = 0.05;
+constexpr double kLoneTimeRoom = 60;
 // Below this height a chart is compact: no title, no axis titles; below the
 // next, its time labels have one line, without their days (the axis has no
 // room for a second).
@@ -73,7 +73,8 @@ QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The time range of every point, with a little room on both sides.
+// The time range of every point, with a little room on both sides; the same
+// room about one time alone (a single event, or all at once) on any day.
 Range TimeRange(const RecordSeries& series) {
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
@@ -83,8 +84,8 @@ Range TimeRange(const RecordSeries& series) {
       high = std::max(high, p.seconds);
     }
   }
-  if (low > high) return {0, 1};
-  const double room = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(high) * 0.05);
+  if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high)) return {0, 1};
+  const double room = high > low ? (high - low) * kTimeMargin : kLoneTimeRoom;
   return {low - room, high + room};
 }
 
@@ -635,48 +636,11 @@ void PreviewChart::Relabel() {
 }
 
 void PreviewChart::RelabelValues(double height) {
-  const Range shown = value_.shown();
-  // (place on the axis, text), bottom up; an empty text is a minor step.
-  std::vector<std::pair<double, QString>> ticks;
-  if (logScale()) {
-    const double low = std::log10(shown.low);
-    const double high = std::log10(shown.high);
-    const double decades = high - low;
-    const auto perLabel =
-        static_cast<int>(std::max(1.0, std::ceil(decades * kDecadeLabelPixels / height)));
-    const bool minor = perLabel == 1 && height / decades >= kMinorTicksFromPixels;
-    // A hair inside, so that rounding keeps a label at an end.
-    const double slack = 1e-9 * std::max(1.0, decades);
-    for (auto e = static_cast<int>(std::floor(low)); e <= static_cast<int>(std::ceil(high)); ++e) {
-      const double decade = std::pow(10.0, e);
-      if (e >= low - slack && e <= high + slack && e % perLabel == 0) {
-        ticks.emplace_back(e, SiText(decade, labelUnit_, kLabelDigits));
-      }
-      if (!minor) continue;
-      for (int m = 2; m <= 9; ++m) {
-        const double at = std::log10(m * decade);
-        if (at > low && at < high) ticks.emplace_back(at, QString());
-      }
-    }
-  } else {
-    const double labels = std::max(2.0, std::floor(height / kValueLabelPixels));
-    const double step = NiceStep(shown.span() / labels);
-    const double first = std::ceil(shown.low / step - 1e-9);
-    const double last = std::floor(shown.high / step + 1e-9);
-    // One prefix for the axis: the largest label's, which may be a thousand
-    // of it (labels up to 1000 V, rather than 0.2 kV to 1.0 kV).
-    const double largest = std::max(std::abs(first), std::abs(last)) * step;
-    const int power = labelUnit_.decibel ? 0 : PrefixPower(largest * labelUnit_.scale * (1 - 1e-6));
-    const int decimals = LabelDecimals(step, labelUnit_, power);
-    for (double k = first; k <= last; ++k) {
-      const double v = k == 0 ? 0.0 : k * step;
-      ticks.emplace_back(v, SiLabel(v, labelUnit_, power, decimals));
-    }
-  }
+  std::vector<ValueTick> ticks = ValueTicks(value_.shown(), logScale(), height, labelUnit_);
   std::sort(ticks.begin(), ticks.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+            [](const ValueTick& a, const ValueTick& b) { return a.at < b.at; });
   QStringList texts;
-  for (const auto& [at, text] : ticks) texts.append(text);
+  for (const ValueTick& tick : ticks) texts.append(tick.text);
   const QList<qreal> was = [this] {
     QList<qreal> ends;
     for (const QString& label : valueAxis_->categoriesLabels()) {
@@ -685,12 +649,12 @@ void PreviewChart::RelabelValues(double height) {
     return ends;
   }();
   QList<qreal> ends;
-  for (const auto& tick : ticks) ends.append(tick.first);
+  for (const ValueTick& tick : ticks) ends.append(tick.at);
   if (texts == valueLabels_ && ends == was) return;
   valueLabels_ = texts;
   for (const QString& label : valueAxis_->categoriesLabels()) valueAxis_->remove(label);
   for (std::size_t i = 0; i < ticks.size(); ++i) {
-    valueAxis_->append(ticks[i].second + QStringLiteral("<!--v%1-->").arg(i), ticks[i].first);
+    valueAxis_->append(ticks[i].text + QStringLiteral("<!--v%1-->").arg(i), ticks[i].at);
   }
 }
 

@@ -13,13 +13,22 @@ constexpr double kDay = 86400;
 constexpr std::array<double, 17> kSteps{1,   2,   5,    10,   15,   30,    60,    120,  300,
                                         600, 900, 1800, 3600, 7200, 10800, 21600, 43200};
 constexpr std::array<double, 4> kDaySteps{1, 2, 7, 14};
+// Beyond every time a record reaches (a day more at most per event): a time
+// is held inside it before it becomes a whole number.
+constexpr double kFarthest = 1e15;
+// Wider than any axis drawn, in pixels.
+constexpr double kLargestAxis = 1e6;
+
+double Held(double seconds) {
+  return std::isnan(seconds) ? 0 : std::clamp(seconds, -kFarthest, kFarthest);
+}
 
 std::int64_t DayOf(double seconds) {
-  return static_cast<std::int64_t>(std::floor(seconds / kDay));
+  return static_cast<std::int64_t>(std::floor(Held(seconds) / kDay));
 }
 
 QString Clock(double seconds, bool withSeconds) {
-  const auto whole = static_cast<std::int64_t>(std::floor(seconds));
+  const auto whole = static_cast<std::int64_t>(std::floor(Held(seconds)));
   const std::int64_t t = ((whole % 86400) + 86400) % 86400;
   QString text = QStringLiteral("%1:%2")
                      .arg(t / 3600, 2, 10, QLatin1Char('0'))
@@ -28,11 +37,13 @@ QString Clock(double seconds, bool withSeconds) {
   return text;
 }
 
-std::vector<TimeLabel> LabelsOn(Range shown, double step, const RecordDay& date) {
+// At most `most` labels: far from zero a step may no longer move k.
+std::vector<TimeLabel> LabelsOn(Range shown, double step, const RecordDay& date, std::size_t most) {
   std::vector<TimeLabel> labels;
   const bool daily = step >= kDay;
   std::int64_t lastDay = -1;
-  for (double k = std::ceil(shown.low / step); k * step <= shown.high; ++k) {
+  for (double k = std::ceil(shown.low / step); k * step <= shown.high && labels.size() < most;
+       ++k) {
     const double t = k * step;
     const std::int64_t day = DayOf(t);
     TimeLabel label{t, Clock(t, step < kMinute), {}};
@@ -60,7 +71,12 @@ bool Fit(const std::vector<TimeLabel>& labels, double stepPixels, double pixels,
 
 std::vector<TimeLabel> TimeLabels(Range shown, double pixels, const RecordDay& date,
                                   const TextWidth& width) {
-  if (!(shown.span() > 0) || !(pixels > 0)) return {};
+  if (!(shown.span() > 0) || !std::isfinite(shown.span()) || !(pixels > 0) ||
+      !std::isfinite(pixels)) {
+    return {};
+  }
+  // A step is tried only where its labels are kLabelGap apart: no more than these fit.
+  const auto most = static_cast<std::size_t>(std::min(pixels, kLargestAxis) / kLabelGap) + 2;
   std::vector<double> steps(kSteps.begin(), kSteps.end());
   for (const double d : kDaySteps) steps.push_back(d * kDay);
   for (double d = 28; d * kDay < 2 * shown.span(); d *= 2) steps.push_back(d * kDay);
@@ -68,7 +84,7 @@ std::vector<TimeLabel> TimeLabels(Range shown, double pixels, const RecordDay& d
   for (const double step : steps) {
     const double stepPixels = step / shown.span() * pixels;
     if (stepPixels < kLabelGap) continue;  // no label is that narrow
-    std::vector<TimeLabel> labels = LabelsOn(shown, step, date);
+    std::vector<TimeLabel> labels = LabelsOn(shown, step, date, most);
     if (labels.empty()) continue;
     if (Fit(labels, stepPixels, pixels, width)) return labels;
     if (single.empty()) single.push_back(labels.front());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace korvan::chart {
 
@@ -55,18 +56,23 @@ void AxisView::Zoom(double anchor, double factor) {
 void AxisView::Pan(double fraction) {
   const double low = scale_.ToAxis(shown_.low);
   const double high = scale_.ToAxis(shown_.high);
-  const double by = fraction * (high - low);
+  // Further than the whole range's span ends at its end all the same, and
+  // keeps the ends numbers a double holds.
+  const double most = scale_.ToAxis(whole_.high) - scale_.ToAxis(whole_.low);
+  const double by = std::clamp(fraction * (high - low), -most, most);
   ShowAxis(low + by, high + by);
 }
 
 void AxisView::ShowAxis(double a, double b) {
+  // No range (a pan by no number): as it was.
+  if (std::isnan(a) || std::isnan(b)) return;
   const double wholeLow = scale_.ToAxis(whole_.low);
   const double wholeHigh = scale_.ToAxis(whole_.high);
   const double wholeSpan = wholeHigh - wholeLow;
   const double least = std::min(leastSpan_, wholeSpan);
   // Too narrow: widened about its middle; too wide: the whole range.
   if (b - a < least) {
-    const double middle = (a + b) / 2;
+    const double middle = a / 2 + b / 2;  // a + b may lie beyond a double
     a = middle - least / 2;
     b = middle + least / 2;
   }
@@ -94,6 +100,11 @@ double WheelFactor(int angleDelta) {
 double NiceStep(double rough) {
   if (!(rough > 0) || !std::isfinite(rough)) return 1;
   const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+  // At a double's ends (its least numbers, which have few digits, and its
+  // largest) no nice step can be made: the rough one itself.
+  if (!(decade >= std::numeric_limits<double>::min()) || !std::isfinite(10 * decade)) {
+    return rough;
+  }
   for (const double m : {1.0, 2.0, 5.0, 10.0}) {
     // A little below, so that rounding in log10 does not skip a step.
     if (m * decade >= rough * (1 - 1e-9)) return m * decade;

@@ -118,7 +118,10 @@ ExitStatus RunReport(const ReportOptions& options, char* argv0, const std::strin
                       : options.paper == "a4"   ? QPageSize(QPageSize::A4)
                                                 : report::PageSizeFor(QLocale::system());
 
-  const auto write = [&](OutputFile& out) { return report::WriteAuditReportTo(contents, out); };
+  // Drawn a record and a page at a time, stopped between any two.
+  const auto write = [&](OutputFile& out) {
+    return report::WriteAuditReportTo(contents, out, [] { return InterruptRequested(); });
+  };
   ExportResult written;
   // Each recording was compared with the output as it was opened.
   const MemoryInput none(std::vector<std::uint8_t>{});
@@ -130,7 +133,9 @@ ExitStatus RunReport(const ReportOptions& options, char* argv0, const std::strin
                          write, [] { return InterruptRequested(); });
   }
   if (written.status == ExportStatus::Stopped) {
-    Report(name, "stopped before the report was put in place; nothing was written");
+    Report(name, toStandardOutput
+                     ? "stopped while the report was written; what was written is unfinished"
+                     : "stopped before the report was put in place; nothing was written");
     return ExitStatus::Interrupted;
   }
   if (written.status == ExportStatus::WriteError) {

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "export/workbook.hpp"
@@ -59,8 +60,8 @@ void StatisticsSheet::Value(std::uint16_t column, const ColumnValue& value,
   switch (value.state) {
     case ColumnValue::State::Number: {
       // A mean or percentile between whole volts keeps a decimal.
-      const bool whole = stats.notation != Notation::Integer || !between ||
-                         value.value == static_cast<double>(static_cast<std::int64_t>(value.value));
+      const bool whole =
+          stats.notation != Notation::Integer || !between || value.value == std::trunc(value.value);
       Check(worksheet_write_number(sheet_, row_, col, value.value,
                                    whole ? formats_.values[notation] : betweenWholeOnes_));
       break;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace {
@@ -237,6 +238,45 @@ std::vector<Seed> ExportSeeds() {
   };
 }
 
+// The seeds of the statistics', the chart's and the report's harnesses, which
+// take their input as the export harness does: its seeds and records whose
+// values and times a chart must cope with.
+std::vector<Seed> ChartSeeds() {
+  std::vector<Seed> seeds = ExportSeeds();
+  const auto cdm = [] {
+    Record r(0);
+    r.Calibration(kCalibration).Levels(3000, 2000).Distance(1.5F).Date(0x28, 0x02, 0x24);
+    return r;
+  };
+  const std::vector<int> readings{1100, 1700, 0, 2260, 32767, -32768, 1500};
+  // 86399 seconds on: a second earlier on the next day, at every event.
+  Record back = cdm();
+  korvan::testing::AddEntries(back, 12 * 3600, 86399, readings);
+  Record once = cdm();
+  korvan::testing::AddEntries(once, 10 * 3600, 0, readings);
+  Record alone = cdm();
+  korvan::testing::AddEntries(alone, 23 * 3600 + 59 * 60 + 59, 0, {1700});
+  const auto as = [](const Record& r) {
+    Recording file;
+    file.Add(r);
+    return FromRecord(file);
+  };
+  seeds.push_back({"clock_steps_back_each_event", as(back)});
+  seeds.push_back({"all_at_one_time", as(once)});
+  seeds.push_back({"one_event_before_midnight", as(alone)});
+  seeds.push_back({"densities_down_to_zero", as(korvan::testing::DensitiesDownToZero())});
+  return seeds;
+}
+
+// Findings of the chart's and the report's harnesses: power densities of 0
+// beside subnormal doubles, whose logarithmic axis once reached below a
+// double's least number, log10(0) became an int and the ticks never ended.
+std::vector<Seed> ChartRegressions() {
+  Recording file;
+  file.Add(korvan::testing::DensitiesDownToZero());
+  return {{"log-axis-below-a-doubles-least", FromRecord(file)}};
+}
+
 // Findings of the export harness: the input, and in its name what it found.
 std::vector<Seed> ExportRegressions() {
   // (106.9 + L) + Attenuation evaluated as one extended expression: L = -2.0875
@@ -290,8 +330,15 @@ int main(int argc, char** argv) {
   bool ok = WriteAll(root / "header_decoder", HeaderSeeds()) &&
             WriteAll(root / "record_scan", ScanSeeds()) &&
             WriteAll(root / "export_record", ExportSeeds());
+  for (const char* harness : {"record_statistics", "chart_series", "audit_report"}) {
+    ok = ok && WriteAll(root / harness, ChartSeeds());
+  }
   if (ok && argc == 3) {
-    ok = WriteAll(std::filesystem::path(argv[2]) / "export_record", ExportRegressions(), true);
+    const std::filesystem::path regressions(argv[2]);
+    ok = WriteAll(regressions / "export_record", ExportRegressions(), true);
+    for (const char* harness : {"chart_series", "audit_report"}) {
+      ok = ok && WriteAll(regressions / harness, ChartRegressions(), true);
+    }
   }
   return ok ? 0 : 1;
 }

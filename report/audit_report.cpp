@@ -72,10 +72,15 @@ QString SettingsOf(const std::string& summary) {
 
 // The pages of the report and the place on the current one. Laid out twice:
 // first without drawing, to count the pages, then drawn with "Page N of M".
+// A stop is asked at each new page.
 class Pages {
  public:
-  Pages(QPdfWriter& writer, QPainter* painter, int total, QString program)
-      : writer_(writer), painter_(painter), total_(total), program_(std::move(program)) {
+  Pages(QPdfWriter& writer, QPainter* painter, int total, QString program, const StopCheck& stop)
+      : writer_(writer),
+        painter_(painter),
+        total_(total),
+        program_(std::move(program)),
+        stop_(stop) {
     width_ = writer.width();
     // The footer's line stays clear.
     bottom_ = writer.height() - Mm(8);
@@ -103,7 +108,10 @@ class Pages {
     if (drawing()) writer_.newPage();
     ++page_;
     y_ = 0;
+    if (stop_ && stop_()) stopped_ = true;
   }
+  // A stop was asked at a new page: nothing more is laid out.
+  bool stopped() const { return stopped_; }
 
   void Finish() { Footer(); }
 
@@ -151,6 +159,8 @@ class Pages {
   QPainter* painter_;
   int total_;
   QString program_;
+  const StopCheck& stop_;
+  bool stopped_ = false;
   double width_ = 0;
   double bottom_ = 0;
   double y_ = 0;
@@ -380,7 +390,7 @@ void Summary(Pages& pages, const ReportContents& c) {
                {QStringLiteral("At or above"), 0.1, true}},
               Font(6));
   table.Header();
-  for (std::size_t i = 0; i < c.records.size(); ++i) {
+  for (std::size_t i = 0; i < c.records.size() && !pages.stopped(); ++i) {
     const ReportRecord& r = c.records[i];
     const RecordStatistics& s = r.stats;
     if (!s.knownMode()) {
@@ -625,14 +635,127 @@ void Detail(Pages& pages, const ReportRecord& r) {
   }
 }
 
-void Layout(Pages& pages, const ReportContents& contents) {
-  Cover(pages, contents);
-  Summary(pages, contents);
-  for (const ReportRecord& r : contents.records) Detail(pages, r);
-  pages.Finish();
+// The PDF's bytes passed on to the output until a stop cuts them off: what
+// the writer adds as it is given up (its last page, its trailer) goes nowhere,
+// so that an unfinished report never looks finished.
+class CutOff final : public QIODevice {
+ public:
+  explicit CutOff(QIODevice& out) : out_(out) { open(QIODevice::WriteOnly); }
+  void Cut() { cut_ = true; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    return cut_ ? size : out_.write(data, size);
+  }
+
+ private:
+  QIODevice& out_;
+  bool cut_ = false;
+};
+
+std::unique_ptr<QPdfWriter> WriterFor(const ReportContents& contents, QIODevice& device) {
+  auto writer = std::make_unique<QPdfWriter>(&device);
+  writer->setResolution(kDotsPerInch);
+  writer->setPageSize(contents.pageSize);
+  writer->setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                         QPageLayout::Millimeter);
+  writer->setTitle(QStringLiteral("Audit report"));
+  writer->setCreator(contents.program);
+  return writer;
 }
 
 }  // namespace
+
+// Part 0 of a pass is the cover and the table, part 1 + i record i's pages.
+struct ReportDrawing::State {
+  State(const ReportContents& c, QIODevice& out, StopCheck check)
+      : contents(c), stop(std::move(check)), device(out) {
+    counting.open(QIODevice::WriteOnly);
+    writer = WriterFor(contents, counting);
+    pages.emplace(*writer, nullptr, 0, contents.program, stop);
+  }
+
+  void End(ReportEnd how, QString reason = {}) {
+    end = how;
+    why = std::move(reason);
+    finished = true;
+    if (how != ReportEnd::Written) device.Cut();
+  }
+
+  const ReportContents& contents;
+  StopCheck stop;
+  CutOff device;
+  QBuffer counting;  // the first pass's, which counts the pages
+  std::unique_ptr<QPdfWriter> writer;
+  QPainter painter;
+  std::optional<Pages> pages;  // destroyed before the painter and the writer
+  bool drawing = false;        // the second pass
+  std::size_t next = 0;
+  bool finished = false;
+  ReportEnd end = ReportEnd::Written;
+  QString why;
+};
+
+ReportDrawing::ReportDrawing(const ReportContents& contents, QIODevice& out, StopCheck stop)
+    : state_(std::make_unique<State>(contents, out, std::move(stop))) {}
+
+ReportDrawing::~ReportDrawing() = default;
+
+std::size_t ReportDrawing::Parts(const ReportContents& contents) {
+  return 2 * (contents.records.size() + 1);
+}
+
+ReportEnd ReportDrawing::end() const {
+  return state_->end;
+}
+
+const QString& ReportDrawing::why() const {
+  return state_->why;
+}
+
+bool ReportDrawing::Next() {
+  State& s = *state_;
+  if (s.finished) return false;
+  if (s.stop && s.stop()) {
+    s.End(ReportEnd::Stopped);
+    return false;
+  }
+  Pages& pages = *s.pages;
+  if (s.next == 0) {
+    Cover(pages, s.contents);
+    Summary(pages, s.contents);
+  } else {
+    Detail(pages, s.contents.records[s.next - 1]);
+  }
+  if (pages.stopped()) {
+    s.End(ReportEnd::Stopped);
+    return false;
+  }
+  if (++s.next <= s.contents.records.size()) return true;
+  pages.Finish();
+  if (!s.drawing) {
+    // Counted: now drawn, with "Page N of M".
+    const int total = pages.page();
+    s.pages.reset();
+    s.writer = WriterFor(s.contents, s.device);
+    if (!s.painter.begin(s.writer.get())) {
+      s.End(ReportEnd::Failed, QStringLiteral("the PDF could not be begun"));
+      return false;
+    }
+    s.pages.emplace(*s.writer, &s.painter, total, s.contents.program, s.stop);
+    s.drawing = true;
+    s.next = 0;
+    return true;
+  }
+  s.pages.reset();
+  if (!s.painter.end()) {
+    s.End(ReportEnd::Failed, QStringLiteral("the PDF could not be finished"));
+    return false;
+  }
+  s.End(ReportEnd::Written);
+  return false;
+}
 
 QPageSize PageSizeFor(const QLocale& locale) {
   switch (locale.territory()) {
@@ -652,40 +775,13 @@ QPageSize PageSizeFor(const QLocale& locale) {
   }
 }
 
-bool WriteAuditReport(const ReportContents& contents, QIODevice& out, QString* why) {
-  const auto writerFor = [&](QIODevice& device) {
-    auto writer = std::make_unique<QPdfWriter>(&device);
-    writer->setResolution(kDotsPerInch);
-    writer->setPageSize(contents.pageSize);
-    writer->setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
-                           QPageLayout::Millimeter);
-    writer->setTitle(QStringLiteral("Audit report"));
-    writer->setCreator(contents.program);
-    return writer;
-  };
-  // First laid out without drawing, for the number of pages.
-  QBuffer counting;
-  counting.open(QIODevice::WriteOnly);
-  int total = 0;
-  {
-    const auto writer = writerFor(counting);
-    Pages pages(*writer, nullptr, 0, contents.program);
-    Layout(pages, contents);
-    total = pages.page();
+ReportEnd WriteAuditReport(const ReportContents& contents, QIODevice& out, const StopCheck& stop,
+                           QString* why) {
+  ReportDrawing drawing(contents, out, stop);
+  while (drawing.Next()) {
   }
-  const auto writer = writerFor(out);
-  QPainter painter;
-  if (!painter.begin(writer.get())) {
-    if (why != nullptr) *why = QStringLiteral("the PDF could not be begun");
-    return false;
-  }
-  Pages pages(*writer, &painter, total, contents.program);
-  Layout(pages, contents);
-  if (!painter.end()) {
-    if (why != nullptr) *why = QStringLiteral("the PDF could not be finished");
-    return false;
-  }
-  return true;
+  if (why != nullptr) *why = drawing.why();
+  return drawing.end();
 }
 
 }  // namespace korvan::report

@@ -9,6 +9,9 @@
 // offscreen platform will do), and the chart a QApplication.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,8 +50,45 @@ QPageSize PageSizeFor(const QLocale& locale);
 // points, about).
 inline constexpr std::size_t kReportChartColumns = 600;
 
-// Writes the report into out (open for writing). False with a reason when the
-// PDF could not be made or written.
-bool WriteAuditReport(const ReportContents& contents, QIODevice& out, QString* why = nullptr);
+// Whether to stop: asked between the report's records and between its pages.
+using StopCheck = std::function<bool()>;
+
+enum class ReportEnd {
+  Written,
+  Stopped,  // unfinished: nothing more is written into the output after the stop
+  Failed,   // the PDF could not be made or written
+};
+
+// The report drawn a part at a time, for a caller that takes its thread back
+// between parts (the window's event loop): the cover with the table of every
+// record, then each record's pages, all laid out once without drawing to
+// count the pages, then drawn. Made and used on one thread; `contents` and
+// `out` (open for writing) outlive it.
+class ReportDrawing {
+ public:
+  ReportDrawing(const ReportContents& contents, QIODevice& out, StopCheck stop = {});
+  ~ReportDrawing();
+  ReportDrawing(const ReportDrawing&) = delete;
+  ReportDrawing& operator=(const ReportDrawing&) = delete;
+
+  // Lays out or draws the next part; false once there is none: the report is
+  // written, or stopped, or failed.
+  bool Next();
+  // How many times Next lays out or draws a part of a report of `contents`:
+  // the cover and each record, twice.
+  static std::size_t Parts(const ReportContents& contents);
+  ReportEnd end() const;
+  // Why it failed.
+  const QString& why() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Writes the whole report into out (open for writing), asking `stop` between
+// its records and between its pages.
+ReportEnd WriteAuditReport(const ReportContents& contents, QIODevice& out,
+                           const StopCheck& stop = {}, QString* why = nullptr);
 
 }  // namespace korvan::report

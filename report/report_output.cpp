@@ -1,5 +1,6 @@
 #include "report/report_output.hpp"
 
+#include <system_error>
 #include <utility>
 
 #include <QIODevice>
@@ -49,11 +50,17 @@ ReportRecord ReadReportRecord(InputFile& recording, std::string recordingName,
   return read;
 }
 
-ExportResult WriteAuditReportTo(const ReportContents& contents, OutputFile& out) {
+ExportResult WriteAuditReportTo(const ReportContents& contents, OutputFile& out,
+                                const StopCheck& stop) {
   ExportResult result;
   OutputDevice device(out);
-  QString why;
-  if (!WriteAuditReport(contents, device, &why) || device.failed()) {
+  const ReportEnd end = WriteAuditReport(contents, device, stop);
+  // The file layer gives a write up as interrupted only for a stop.
+  const bool interrupted = device.failed() && out.LastError() == std::errc::interrupted;
+  if (end == ReportEnd::Stopped || interrupted) {
+    result.status = ExportStatus::Stopped;
+    result.kept = OutputKept::Previous;
+  } else if (end == ReportEnd::Failed || device.failed()) {
     result.status = ExportStatus::WriteError;
     result.error = out.LastError();
   }

@@ -27,8 +27,11 @@ ReportRecord ReadReportRecord(InputFile& recording, std::string recordingName,
                               Progress& progress);
 
 // The report drawn into `out` as it is made (a file of the save flow, or
-// standard output): a WriteError with the file's reason where it could not
-// be written, or made.
-ExportResult WriteAuditReportTo(const ReportContents& contents, OutputFile& out);
+// standard output), asking `stop` between records and between pages: a
+// WriteError with the file's reason where it could not be written, or made;
+// Stopped where a stop left it unfinished (a write that a stop interrupted
+// too), given up so that the save flow puts nothing in place.
+ExportResult WriteAuditReportTo(const ReportContents& contents, OutputFile& out,
+                                const StopCheck& stop = {});
 
 }  // namespace korvan::report

@@ -4,24 +4,30 @@
 // (pdftotext holds every record's figures as the statistics count them); a
 // recording that cannot be read named beside the others reported; a stop
 // while it is read writing nothing and keeping the file there; a report that
-// cannot be written naming its file.
+// cannot be written naming its file; a stop between any two records or pages
+// of the drawing ending it there.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "app/list_box.hpp"
 #include "app/progress_forms.hpp"
 #include "app/remembered_places.hpp"
+#include "app/report_run.hpp"
 #include "app/sdi_main.hpp"
 #include "export/record_statistics.hpp"
 #include "export/statistics_output.hpp"
@@ -29,6 +35,8 @@
 #include "gui_test_main.hpp"
 #include "recording/layout.hpp"
 #include "recording/record_scanner.hpp"
+#include "report/audit_report.hpp"
+#include "report/report_output.hpp"
 #include "scripted_dialogs.hpp"
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
@@ -75,6 +83,51 @@ std::vector<korvan::RecordStatistics> StatisticsOfEvery(const Bytes& recording,
   }
   return all;
 }
+
+// The demo's records as the report reads them.
+korvan::report::ReportContents DemoContents(const Bytes& recording) {
+  korvan::report::ReportContents contents;
+  contents.program = QStringLiteral("korvan-file-converter test");
+  contents.recordings = {"demo.esd"};
+  korvan::MemoryInput file(recording);
+  korvan::NoProgress quiet;
+  const korvan::RecordList list = korvan::ScanRecording(file, quiet);
+  for (std::size_t i = 0; i < list.RecordOffsets.size(); ++i) {
+    contents.records.push_back(korvan::report::ReadReportRecord(
+        file, "demo.esd", korvan::ListedAt(list, i), contents.options, quiet));
+  }
+  return contents;
+}
+
+// The drawing's progress, on the worker: a stop once part `stopAt` is drawn;
+// once the first is, a call to the window that notes how many are drawn when
+// the window's thread runs it.
+class StopAtPart final : public korvan::Progress {
+ public:
+  StopAtPart(std::int64_t stopAt, QObject& window)
+      : Progress(Polling::EveryStep), stopAt_(stopAt), window_(window) {}
+  void Start(std::int64_t maximum) override { parts = maximum; }
+  void SetProgress(std::int64_t value) override {
+    drawn.push_back(value);
+    latest_ = value;
+    if (value == 1) {
+      QMetaObject::invokeMethod(
+          &window_, [this] { seenAt = latest_.load(); }, Qt::QueuedConnection);
+    }
+    if (value == stopAt_) stop_ = true;
+  }
+  bool StopRequested() override { return stop_; }
+
+  std::int64_t parts = 0;
+  std::vector<std::int64_t> drawn;
+  std::int64_t seenAt = 0;  // on the window's thread
+
+ private:
+  std::int64_t stopAt_;
+  QObject& window_;
+  bool stop_ = false;
+  std::atomic<std::int64_t> latest_{0};
+};
 
 QString WithoutBlanks(QString text) {
   return text.remove(QLatin1Char(' '));
@@ -134,6 +187,8 @@ class ReportCommandTest final : public QObject {
   void aStopWritesNothingAndKeepsTheFileThere();
   void aReportThatCannotBeMadeSaysWhy_data();
   void aReportThatCannotBeMadeSaysWhy();
+  void aStopBetweenRecordsOrPagesEndsTheDrawing();
+  void theWindowsDrawingStopsBetweenParts();
 
  private:
   QAction* Action(const char* name) const {
@@ -333,6 +388,75 @@ void ReportCommandTest::aReportThatCannotBeMadeSaysWhy() {
                                       static_cast<qsizetype>(demo_.size())));
   QVERIFY(!QFile::exists(Path("audit.pdf")));
   QVERIFY(ScratchFiles().isEmpty());
+}
+
+// Asked between records and between pages, a stop ends the drawing at once:
+// it is never asked again, and the output is left unfinished, in the first
+// pass (which counts the pages) as in the second (which draws them).
+void ReportCommandTest::aStopBetweenRecordsOrPagesEndsTheDrawing() {
+  const korvan::report::ReportContents contents = DemoContents(demo_);
+  int asked = 0;
+  const auto count = [&asked] {
+    ++asked;
+    return false;
+  };
+  QBuffer whole;
+  whole.open(QIODevice::WriteOnly);
+  QCOMPARE(korvan::report::WriteAuditReport(contents, whole, count),
+           korvan::report::ReportEnd::Written);
+  QVERIFY(whole.data().trimmed().endsWith("%%EOF"));
+  const int asks = asked;
+  // Each record, the cover and each new page, in both passes.
+  QVERIFY2(asks > 4 * static_cast<int>(contents.records.size()), qPrintable(QString::number(asks)));
+
+  for (const int at : {1, asks / 4, asks / 2 + 2, asks - 1}) {
+    asked = 0;
+    const auto stopAt = [&asked, at] { return ++asked == at; };
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QCOMPARE(korvan::report::WriteAuditReport(contents, out, stopAt),
+             korvan::report::ReportEnd::Stopped);
+    QCOMPARE(asked, at);
+    QVERIFY2(!out.data().contains("%%EOF"), qPrintable(QString::number(at)));
+    QVERIFY2(out.data().size() < whole.data().size(), qPrintable(QString::number(at)));
+  }
+}
+
+// File > Report...'s drawing on the window's thread a part at a time, from a
+// worker: a stop once part k is drawn ends it before the next, and the window's
+// thread runs its own events between parts.
+void ReportCommandTest::theWindowsDrawingStopsBetweenParts() {
+  const korvan::report::ReportContents contents = DemoContents(demo_);
+  const auto parts = static_cast<std::int64_t>(korvan::report::ReportDrawing::Parts(contents));
+  QCOMPARE(parts, 2 * (14 + 1));
+  for (const std::int64_t stopAt : {std::int64_t{1}, parts / 2 + 3, parts - 1, parts + 1}) {
+    QObject window;
+    StopAtPart progress(stopAt, window);
+    korvan::app::DrawnReport drawn;
+    std::unique_ptr<QThread> worker(QThread::create(
+        [&] { drawn = korvan::app::DrawOnWindowThread(window, contents, progress); }));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    QCOMPARE(progress.parts, parts);
+    // The window's call came before the second part was drawn.
+    if (stopAt > 1) QCOMPARE(progress.seenAt, std::int64_t{1});
+    if (stopAt > parts) {
+      QVERIFY(!drawn.stopped);
+      QVERIFY(drawn.pdf && drawn.pdf->trimmed().endsWith("%%EOF"));
+      QCOMPARE(progress.drawn.back(), parts);
+      continue;
+    }
+    QVERIFY(drawn.stopped);
+    QVERIFY(!drawn.pdf);
+    QCOMPARE(progress.drawn.back(), stopAt);
+    QCOMPARE(progress.drawn.size(), static_cast<std::size_t>(stopAt));
+    // The drawing, deleted by a call queued after its last, goes with the loop's next turn.
+    QCoreApplication::sendPostedEvents(&window);
+    QVERIFY(window.children().isEmpty());
+  }
 }
 
 KORVAN_GUI_TEST_MAIN(ReportCommandTest)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "chart/si_prefix.hpp"
 #include "chart/time_axis.hpp"
 #include "chart/value_scale.hpp"
+#include "chart/value_ticks.hpp"
 #include "chart/view_range.hpp"
 #include "export/record_series.hpp"
 #include "tests/support/mode_records.hpp"
@@ -125,11 +127,13 @@ class ChartLogicTest final : public QObject {
   void wheelAndNiceSteps();
   void logarithmicAxisWhereValuesSpanDecades();
   void valuesOnALogarithmicAxis();
+  void degenerateValuesGiveAFiniteAxisOfFewTicks();
   void statisticsOfEveryEventInTheRange();
   void statisticsOfAReducedRecordAreOfWholeColumns();
   void thresholdCountsOfAReducedRecord();
   void timeLabelsFitTheirWidth();
   void timeLabelsCarryTheDate();
+  void timeLabelsOfDegenerateSpans();
   void valuesWithSiPrefixes();
 };
 
@@ -279,6 +283,127 @@ void ChartLogicTest::valuesOnALogarithmicAxis() {
   QCOMPARE(korvan::chart::DrawnAt({State::Number, 0.5}, whole, true), 0.5);
   QCOMPARE(korvan::chart::DrawnAt({State::Infinite, INFINITY}, whole, true), 1e3);
   QCOMPARE(korvan::chart::DrawnAt({State::Overflow, 147}, whole, true), 147.0);
+}
+
+// Values no record of the monitor's usual settings holds, but a record's
+// bytes can: zeros on a logarithmic axis, no value above zero, infinities and
+// NaN, hundreds of decades (a power density's subnormal doubles), both ends
+// of a double. Each axis is finite, a logarithmic one starts above zero at the
+// least value above it, and its ticks are as few as the pixels have room for
+// however it is zoomed.
+void ChartLogicTest::degenerateValuesGiveAFiniteAxisOfFewTicks() {
+  using korvan::chart::ValueTick;
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kLeast = std::numeric_limits<double>::denorm_min();
+  constexpr double kPixels = 300;
+  // Major ticks no closer than the least label height allows, minor ones up to
+  // eight more a decade where a decade has a hundred pixels.
+  const auto fewEnough = [](const std::vector<ValueTick>& ticks) {
+    return ticks.size() <= 2 + 9 * static_cast<std::size_t>(kPixels / 24);
+  };
+  const ColumnValue inf{State::Infinite, INFINITY};
+  struct Case {
+    const char* what;
+    std::vector<ColumnValue> values;
+    bool logOffered;
+  } cases[] = {
+      {"zeros among watts", {{State::Number, 0}, {State::Number, 5}, {State::Number, 5000}}, true},
+      {"zeros alone", {{State::Number, 0}, {State::Number, 0}}, false},
+      {"negatives and zero", {{State::Number, -7}, {State::Number, 0}, {State::Number, 3}}, true},
+      {"nothing above zero", {{State::Number, -7}, {State::Number, -1}}, false},
+      {"infinities", {inf, {State::Number, 1}, {State::Number, 100}}, true},
+      {"infinities alone", {inf, inf}, false},
+      {"not a number", {{State::Number, NAN}, {State::Number, 2}, {State::Number, 20}}, true},
+      {"320 decades", {{State::Number, 0}, {State::Number, 3.6e-320}, {State::Number, 1.07}}, true},
+      {"600 decades", {{State::Number, 1e-300}, {State::Number, 1e300}}, true},
+      {"a double's least and largest", {{State::Number, kLeast}, {State::Number, kMax}}, true},
+      {"across both ends of a double", {{State::Number, -kMax}, {State::Number, kMax}}, true},
+      {"the largest alone", {{State::Number, kMax}}, true},
+      {"the least alone", {{State::Number, kLeast}}, true},
+      {"one value", {{State::Number, 7}, {State::Number, 7}}, true},
+      {"an overflow at a huge limit", {{State::Overflow, 1e300}, {State::Number, 1e-300}}, true},
+      {"no value", {{State::None, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    RecordSeries s;
+    s.unit = "W";
+    s.count = 1;
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+      s.series[0].push_back(
+          {static_cast<double>(i), static_cast<std::uint32_t>(i + 1), c.values[i]});
+    }
+    const korvan::chart::ValueSpan span = korvan::chart::SpanOf(s);
+    QVERIFY2(korvan::chart::LogScaleOffered(s.unit, span) == c.logOffered, c.what);
+    const korvan::chart::LabelUnit unit = korvan::chart::LabelUnitOf(s.unit);
+    for (const bool log : {false, true}) {
+      if (log && !c.logOffered) continue;
+      const QByteArray what = QByteArray(c.what) + (log ? ", logarithmic: " : ", linear: ");
+      const Range whole = log ? korvan::chart::LogRange(span) : korvan::chart::LinearRange(span);
+      QVERIFY2(std::isfinite(whole.low) && std::isfinite(whole.high) && whole.low < whole.high,
+               what + Text(whole));
+      if (log) {
+        // From the least value above zero (or a little below it) to the largest.
+        QVERIFY2(whole.low > 0 && whole.low <= span.lowestPositive, what + Text(whole));
+        QVERIFY2(whole.high >= span.highest, what + Text(whole));
+      } else {
+        // Within a quarter of a double's range either way, where the values reach beyond.
+        QVERIFY2(whole.low <= std::max(span.lowest, -kMax / 4) &&
+                     whole.high >= std::min(span.highest, kMax / 4),
+                 what + Text(whole));
+      }
+      AxisView axis(whole, Scale{log}, log ? 0.01 : whole.span() * 1e-6);
+      const auto check = [&](const char* step) {
+        const Range shown = axis.shown();
+        QVERIFY2(std::isfinite(shown.low) && std::isfinite(shown.high) && shown.low <= shown.high &&
+                     shown.low >= whole.low && shown.high <= whole.high && (!log || shown.low > 0),
+                 what + step + ": " + Text(shown));
+        const std::vector<ValueTick> ticks = korvan::chart::ValueTicks(shown, log, kPixels, unit);
+        QVERIFY2(fewEnough(ticks), what + step + ": " + QByteArray::number(ticks.size()));
+        for (const ValueTick& t : ticks) QVERIFY2(std::isfinite(t.at), what + step);
+      };
+      check("whole");
+      QVERIFY2(!korvan::chart::ValueTicks(whole, log, kPixels, unit).empty() || log,
+               what + "no tick");
+      axis.Zoom(axis.At(0.5), 1e-300);
+      check("zoomed in");
+      axis.Pan(0.7);
+      check("panned");
+      axis.Pan(-5);
+      check("panned past the low end");
+      axis.Pan(NAN);
+      check("panned by no number");
+      axis.Zoom(axis.At(0.5), 1e300);
+      check("zoomed out");
+      axis.Zoom(axis.At(0.5), 0.5);
+      axis.Pan(5);
+      check("half panned past the high end");
+      axis.Show(whole.low, whole.low);
+      check("shown at its bottom");
+    }
+  }
+  // A range that is no range has no ticks.
+  const korvan::chart::LabelUnit volts = korvan::chart::LabelUnitOf("V");
+  for (const Range r : {Range{0, 10}, Range{-1, 10}, Range{NAN, 1}, Range{1, INFINITY}, Range{5, 5},
+                        Range{10, 1}}) {
+    QVERIFY2(korvan::chart::ValueTicks(r, true, kPixels, volts).empty(), Text(r));
+  }
+  for (const Range r : {Range{NAN, 1}, Range{-INFINITY, 1}, Range{5, 5}}) {
+    QVERIFY2(korvan::chart::ValueTicks(r, false, kPixels, volts).empty(), Text(r));
+  }
+  // An axis of no height has as many ticks as one of a pixel; one of endless
+  // height, as many as the tallest axis drawn.
+  for (const double pixels : {0.0, -5.0, double{NAN}, double{INFINITY}}) {
+    for (const bool log : {false, true}) {
+      const auto ticks = korvan::chart::ValueTicks({1, 1e300}, log, pixels, volts);
+      const std::size_t most = std::isinf(pixels) ? 1'000'000 : 4;
+      QVERIFY2(!ticks.empty() && ticks.size() <= most, QByteArray::number(pixels));
+    }
+  }
+  // A step of a nice size exists down to a double's least and up to its largest.
+  for (const double rough : {kLeast, 1e-320, 1e-310, 1e307, kMax}) {
+    const double step = korvan::chart::NiceStep(rough);
+    QVERIFY2(std::isfinite(step) && step >= rough * (1 - 1e-9), QByteArray::number(rough));
+  }
 }
 
 // A record with every event among its points: the statistics and counts of a
@@ -465,6 +590,48 @@ void ChartLogicTest::timeLabelsCarryTheDate() {
   QCOMPARE(korvan::chart::EventTimeText(kDay + 3723, std::nullopt), QStringLiteral("01:02:03 +1d"));
   QCOMPARE(korvan::chart::DayText(0, std::nullopt), QString());
   QCOMPARE(korvan::chart::DayText(60, chr::year(2024) / 1 / 1), QStringLiteral("2024-03-01"));
+}
+
+// Spans no chart of the usual records shows: many days (a clock that steps
+// back at every event adds a day each), far beyond any record, narrower than a
+// second, no span, no number. The labels are as few as the pixels have room
+// for, inside the span and in order, or none.
+void ChartLogicTest::timeLabelsOfDegenerateSpans() {
+  struct Case {
+    const char* what;
+    Range shown;
+    double pixels;
+    bool labelled;
+  } cases[] = {
+      {"400 days", {0, 400 * kDay}, 800, true},
+      {"a day for each of 2^26 events", {0, 67108864 * kDay}, 800, true},
+      {"two seconds on day 300,000", {3e5 * kDay, 3e5 * kDay + 2}, 800, true},
+      {"far beyond any record", {1e300, 2e300}, 800, true},
+      {"half a second", {10, 10.5}, 800, true},
+      {"one pixel", {0, kDay}, 1, false},
+      {"no span", {5, 5}, 800, false},
+      {"reversed", {10, 5}, 800, false},
+      {"not a number", {NAN, 5}, 800, false},
+      {"no end", {0, INFINITY}, 800, false},
+      {"no pixels", {0, 100}, 0, false},
+      {"endless pixels", {0, 100}, INFINITY, false},
+  };
+  for (const Case& c : cases) {
+    const auto labels =
+        korvan::chart::TimeLabels(c.shown, c.pixels, chr::year(2025) / 1 / 1, Width);
+    QVERIFY2(labels.empty() != c.labelled, c.what);
+    QVERIFY2(static_cast<double>(labels.size()) <= c.pixels / korvan::chart::kLabelGap + 2, c.what);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      QVERIFY2(c.shown.Contains(labels[i].seconds), c.what);
+      QVERIFY2(i == 0 || labels[i].seconds > labels[i - 1].seconds, c.what);
+      QVERIFY2(labels[i].time.size() == 5 || labels[i].time.size() == 8,
+               qPrintable(labels[i].time));
+    }
+  }
+  // The texts of times beyond any record say some time, as for any other.
+  for (const double t : {1e300, -1e300, double{NAN}}) {
+    QCOMPARE(korvan::chart::EventTimeText(t, std::nullopt).size() >= 8, true);
+  }
 }
 
 // A value in the record's unit with the prefix that suits it, or the axis's.

@@ -117,6 +117,7 @@ class PreviewChartTest final : public QObject {
   void toolTipNamesTheEvent();
   void wideRecordIsDrawnFromItsReducedSeries();
   void rendersAnImageOfTheAskedSize();
+  void degenerateRecordsDrawAtOnce();
   void valueLabelsCarrySiPrefixes();
   void zoomedChartDrawsTheRangeReadAgain();
   void markedEventsLieOverAll();
@@ -448,6 +449,65 @@ void PreviewChartTest::rendersAnImageOfTheAskedSize() {
     for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
   }
   QVERIFY(colours.size() > 10);
+}
+
+// Records whose values or times no usual record has, drawn as plot and the
+// report draw them: zeros and subnormal power densities on the logarithmic
+// axis they get by default, a clock that steps back at every event (a day
+// more each), all events at one time, one event alone on a late day. Each is
+// drawn at once with finite axes and no more labels than the plot has room
+// for; one time alone gets the same room on any day.
+void PreviewChartTest::degenerateRecordsDrawAtOnce() {
+  using korvan::build::Record;
+  const auto cdm = [] {
+    Record r(0);
+    r.Calibration(korvan::testing::kCalibrationCounts).Levels(3000, 2000).Distance(1.5F);
+    return r;
+  };
+  const std::vector<int> readings(203, 1700);
+  Record back = cdm();
+  // 86399 seconds on: a second earlier on the next day.
+  korvan::testing::AddEntries(back, 12 * 3600, 86399, readings);
+  Record once = cdm();
+  korvan::testing::AddEntries(once, 10 * 3600, 0, readings);
+  RecordSeries late = HandMade({Number(4)});
+  late.series[0][0].seconds = 300 * kDay + 5;
+  struct Case {
+    const char* what;
+    RecordSeries series;
+    bool log;
+    double days;  // the time axis's whole span, at least
+    bool lone;    // one time alone
+  } cases[] = {
+      {"densities down to zero", ReadRecord(korvan::testing::DensitiesDownToZero()).series, true, 0,
+       false},
+      {"a clock that steps back", ReadRecord(back).series, false, 202, false},
+      {"all at one time", ReadRecord(once).series, false, 0, true},
+      {"one event on day 300", late, false, 0, true},
+  };
+  for (const Case& c : cases) {
+    auto owned = std::make_unique<PreviewChart>(c.series, 1);
+    PreviewChart& chart = *owned;
+    QChartView view(owned.release());  // the view owns its chart
+    view.resize(400, 300);
+    (void)view.grab();
+    QVERIFY2(chart.logScale() == c.log, c.what);
+    const korvan::chart::Range time = chart.timeView().whole();
+    const korvan::chart::Range value = chart.valueView().whole();
+    QVERIFY2(std::isfinite(time.span()) && time.span() >= c.days * kDay, c.what);
+    QVERIFY2(std::isfinite(value.low) && std::isfinite(value.high) && value.low < value.high,
+             c.what);
+    if (c.log) QVERIFY2(value.low > 0 && value.low <= 5e-324, c.what);
+    if (c.lone) QVERIFY2(time.span() == 120, c.what);
+    const QRectF area = chart.plotArea();
+    QVERIFY2(area.width() > 0 && area.height() > 0, c.what);
+    QVERIFY2(!chart.timeLabels().empty() && static_cast<double>(chart.timeLabels().size()) <=
+                                                area.width() / korvan::chart::kLabelGap + 2,
+             c.what);
+    QVERIFY2(!chart.valueLabels().isEmpty() &&
+                 static_cast<double>(chart.valueLabels().size()) <= 9 * area.height() / 24,
+             c.what);
+  }
 }
 
 void PreviewChartTest::valueLabelsCarrySiPrefixes() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli_fixture.hpp"
+#include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan::testing {
@@ -192,6 +193,19 @@ TEST_F(PlotTest, ARecordCutShortIsDrawnAndReported) {
   EXPECT_EQ(r.status, 7);
   EXPECT_EQ(r.err, "korvan-convert: " + path + ": record 1: Record cut short: 3 of 10 events\n");
   EXPECT_GT(Colours(Png(Read(work_ / "short.png"))), 20);
+}
+
+// Power densities of 0 and subnormal doubles beside ones at the limit: the
+// logarithmic axis they are drawn on by default starts at the least above
+// zero, and the chart is drawn at once.
+TEST_F(PlotTest, ZerosAndSubnormalsOnALogarithmicAxis) {
+  Recording file;
+  file.Add(DensitiesDownToZero());
+  const auto path = Write("zeros.esd", file.bytes()).string();
+  const auto r = Run({"plot", path, "-o", "zeros.png", "--width", "640", "--height", "360"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_GT(Colours(Png(Read(work_ / "zeros.png"))), 20);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "export/record_statistics.hpp"
 #include "export/statistics_output.hpp"
 #include "recording/record_scanner.hpp"
+#include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan::testing {
@@ -201,6 +202,52 @@ TEST_F(ReportTest, AFailingRecordingIsSaidAndTheOthersReported) {
   const auto itself = Run({"report", "good.esd", "-o", "good.esd"});
   EXPECT_EQ(itself.status, 6);
   EXPECT_TRUE(Read(work_ / "good.esd") == std::string(demo.begin(), demo.end()));
+}
+
+// SIGINT while the report is written onto standard output (held by the pipe
+// until it is read, so that the signal comes while the pages are drawn): the
+// drawing ends at the next record or page, and what was written is said to
+// be unfinished, never closed as a whole PDF.
+TEST_F(ReportTest, AnInterruptEndsTheDrawingAtTheNextPage) {
+  const Bytes demo = build::DemoRecording();
+  std::vector<std::string> args{"report"};
+  for (int i = 1; i <= 8; ++i) {
+    const std::string name = "d" + std::to_string(i) + ".esd";
+    Write(name, demo);
+    args.push_back(name);
+  }
+  const auto whole = [&] {
+    std::vector<std::string> toFile = args;
+    toFile.insert(toFile.end(), {"-o", "whole.pdf"});
+    return Run(toFile);
+  }();
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const std::string pdf = Read(work_ / "whole.pdf");
+  ASSERT_GT(pdf.size(), 4 * 65536U) << "far more than the pipe holds";
+  args.insert(args.end(), {"-o", "-"});
+  RunOptions options;
+  options.whileRunning = [](int out, pid_t child) { return InterruptAfter(out, child); };
+  const auto r = Run(args, options);
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(r.err,
+            "korvan-convert: standard output: stopped while the report was written; what was "
+            "written is unfinished\n");
+  EXPECT_TRUE(r.out.starts_with("%PDF-"));
+  EXPECT_LT(r.out.size(), pdf.size());
+  EXPECT_EQ(r.out.find("%%EOF"), std::string::npos);
+}
+
+// The chart of power densities of 0 and subnormal doubles, on its
+// logarithmic axis, is drawn in the report at once as in plot.
+TEST_F(ReportTest, ZerosAndSubnormalsOnALogarithmicAxis) {
+  build::Recording file;
+  file.Add(DensitiesDownToZero());
+  Write("zeros.esd", file.bytes());
+  const auto r = Run({"report", "zeros.esd", "-o", "zeros.pdf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string text = Text("zeros.pdf");
+  EXPECT_NE(text.find("zeros.esd \xC2\xB7 record 1 \xC2\xB7 EMI_PD"), std::string::npos) << text;
+  EXPECT_NE(text.find("203 events"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -95,4 +95,18 @@ std::vector<ModeCase> ModeCases() {
   return cases;
 }
 
+build::Record DensitiesDownToZero() {
+  // -32768: 0 W/m²; -28084: 5e-324; -27690: 3.6e-320; 3000: the limit.
+  const std::vector<int> cycle{-32768, -27690, 0, 1500, 2500, -28084, 3000};
+  std::vector<int> peak;
+  std::vector<int> average;
+  for (std::size_t i = 0; i < 203; ++i) {
+    peak.push_back(cycle[i % cycle.size()]);
+    average.push_back(cycle[(i + 3) % cycle.size()]);
+  }
+  Record pd(8);
+  pd.Levels(2366, 1892).LevelCorrection(-24).Options(40);
+  return AddEntries(pd, 8 * 3600, 3, peak, average);
+}
+
 }  // namespace korvan::testing

@@ -30,4 +30,10 @@ struct ModeCase {
 // A record or more of each of the ten modes, and records without a level slope.
 std::vector<ModeCase> ModeCases();
 
+// An EMI_PD record of 203 events every 3 seconds whose power densities hold
+// zeros and subnormal doubles (down to 5e-324 W/m²) beside values at its
+// limit: over 300 decades from the least above zero, which a logarithmic axis
+// shows by default.
+build::Record DensitiesDownToZero();
+
 }  // namespace korvan::testing
