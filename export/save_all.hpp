@@ -124,6 +124,7 @@ class OverallProgress final : public Progress {
   void Start(std::int64_t) override {}
   void SetProgress(std::int64_t value) override;
   bool StopRequested() override { return whole_.StopRequested(); }
+  bool StopPending() const override { return whole_.StopPending(); }
   void MakingFile() override { whole_.MakingFile(); }
 
  private:

@@ -452,7 +452,11 @@ void SaveFormatsTest::stoppedWorkbookKeepsItsRowsAndSaysSo() {
   } else {
     saved = ReadFile(out).count('\n') - 1;
   }
-  QVERIFY2(saved > 0 && saved < kEvents, qPrintable(QString::number(saved)));
+  // No row of an entry read after the stop. The workbook's one walk has taken
+  // every entry before the held read; the tidy CSV keeps the blocks its
+  // writers had written when the stop came (none, where they had not yet).
+  QVERIFY2(saved <= kEvents / 2 && (format == SaveFormat::Tidy || saved > 0),
+           qPrintable(QString::number(saved)));
   const QString events =
       QStringLiteral("%1 of 200,000 events").arg(QLocale(QLocale::English).toString(saved));
   if (all) {

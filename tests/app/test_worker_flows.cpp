@@ -451,17 +451,13 @@ void WorkerFlowsTest::scanReadFailureListsNothing() {
 
 void WorkerFlowsTest::stoppedSaveKeepsCompleteLinesAndSaysSo_data() {
   QTest::addColumn<qint64>("holdAt");  // the entry whose read is held
-  QTest::addColumn<bool>("stops");
-  QTest::newRow("at the first entries") << qint64{0} << true;
-  QTest::newRow("half way") << qint64{kLongEvents / 2} << true;
-  // Its last read comes after the last poll of the walk: the stop is seen once
-  // the file is written whole and stored, and it is not put in place.
-  QTest::newRow("at the last entries") << qint64{kLongEvents - 1} << false;
+  QTest::newRow("at the first entries") << qint64{0};
+  QTest::newRow("half way") << qint64{kLongEvents / 2};
+  QTest::newRow("at the last entries") << qint64{kLongEvents - 1};
 }
 
 void WorkerFlowsTest::stoppedSaveKeepsCompleteLinesAndSaysSo() {
   QFETCH(qint64, holdAt);
-  QFETCH(bool, stops);
   Open(long_);
   const QString out = dir_->filePath(QStringLiteral("long.csv"));
   // Held at the first entries, then (the gauge has been told since) where the row says.
@@ -484,20 +480,17 @@ void WorkerFlowsTest::stoppedSaveKeepsCompleteLinesAndSaysSo() {
   Settle();
 
   QVERIFY(dialogs_->messages.empty());
-  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files),
-           stops ? QStringList{QStringLiteral("long.csv")} : QStringList{});
-  if (stops) {
-    const QByteArray csv = ReadFile(out);
-    QVERIFY(csv.endsWith("\r\n"));
-    QVERIFY(longCsv_.startsWith(csv));
-    const qsizetype lines = EventLines(csv);
-    QVERIFY2(lines > holdAt && lines < kLongEvents, qPrintable(QString::number(lines)));
-    QCOMPARE(Notice(), QStringLiteral(
-                           "Stopped: %1 of 1,000,000 events saved in long.csv; the file is partial")
-                           .arg(QLocale(QLocale::English).toString(lines)));
-  } else {
-    QCOMPARE(Notice(), QStringLiteral("Stopped: long.csv was not saved"));
-  }
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("long.csv")});
+  const QByteArray csv = ReadFile(out);
+  QVERIFY(csv.endsWith("\r\n"));
+  QVERIFY(longCsv_.startsWith(csv));
+  const qsizetype lines = EventLines(csv);
+  // The stop came while the entry's read was held: no line of it, nor of any
+  // entry read after it, is written; at most those before it.
+  QVERIFY2(lines <= holdAt, qPrintable(QString::number(lines)));
+  QCOMPARE(Notice(),
+           QStringLiteral("Stopped: %1 of 1,000,000 events saved in long.csv; the file is partial")
+               .arg(QLocale(QLocale::English).toString(lines)));
   EXPECT_IDLE();
   QVERIFY(Action("FileSave1")->isEnabled());
 }
