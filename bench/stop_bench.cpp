@@ -161,8 +161,8 @@ class Held {
 
   // Waits until the program waits at the hold; false where it ended first.
   bool WaitUntilHeld() {
-    char c = 0;
-    return ::read(held_[0], &c, 1) == 1;
+    pid_t thread = 0;
+    return ::read(held_[0], &thread, sizeof thread) == static_cast<ssize_t>(sizeof thread);
   }
   void Signal(int signal) const { ::kill(pid_, signal); }
   void Release() {

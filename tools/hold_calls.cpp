@@ -9,14 +9,20 @@
 //   KORVAN_HOLD=fsync:PATTERN        the first fsync(2) of such a file
 //   KORVAN_HOLD=read:PATTERN:OFFSET  the first pread(2) of such a file that
 //                                    begins at OFFSET exactly
-//   KORVAN_HOLD_FDS=HELD,GO          the pipe ends it tells on (one byte
-//                                    written) and waits on (one byte read; the
-//                                    pipe's end lets it go on too)
+//   KORVAN_HOLD=full:PATTERN:BYTES   no wait: the first write(2) into such a
+//                                    file from BYTES on fails with ENOSPC, as
+//                                    on a disk that has filled up
+//   KORVAN_HOLD_FDS=HELD,GO          the pipe ends it tells on (the id of the
+//                                    thread held, a pid_t) and waits on (one
+//                                    byte read; the pipe's end lets it go on too)
 //
 // A signal that comes while it waits is taken by the program's handler and
-// the wait goes on: the call is made once the test lets it go.
+// the wait goes on: the call is made once the test lets it go. A signal sent
+// to the thread held (tgkill) has been handled by then, whichever threads the
+// program runs.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -30,7 +36,7 @@
 
 namespace {
 
-enum class Call { None, Write, Fsync, Read };
+enum class Call { None, Write, Fsync, Read, Full };
 
 struct Choice {
   Call call = Call::None;
@@ -81,6 +87,7 @@ Choice Parse() {
   choice.call = call == "write"   ? Call::Write
                 : call == "fsync" ? Call::Fsync
                 : call == "read"  ? Call::Read
+                : call == "full"  ? Call::Full
                                   : Call::None;
   return choice;
 }
@@ -113,8 +120,8 @@ bool Named(int fd, const Choice& choice) {
 // Tells the test and waits until it lets the call go on.
 void Wait(const Choice& choice) {
   static const auto write = Next<WriteFunction>("write");
-  const char held = 'h';
-  while (write(choice.held, &held, 1) < 0 && errno == EINTR) {
+  const auto thread = static_cast<pid_t>(::syscall(SYS_gettid));
+  while (write(choice.held, &thread, sizeof thread) < 0 && errno == EINTR) {
   }
   char go = 0;
   while (::read(choice.go, &go, 1) < 0 && errno == EINTR) {
@@ -126,7 +133,7 @@ bool TheOne(Call call, int fd, std::int64_t at) {
   const Choice& choice = Chosen();
   if (choice.call != call || taken.load(std::memory_order_relaxed)) return false;
   if (fd == choice.held || fd == choice.go || !Named(fd, choice)) return false;
-  if (call == Call::Write && at < choice.at) return false;
+  if ((call == Call::Write || call == Call::Full) && at < choice.at) return false;
   if (call == Call::Read && at != choice.at) return false;
   return !taken.exchange(true);
 }
@@ -137,11 +144,17 @@ extern "C" {
 
 ssize_t write(int fd, const void* data, size_t size) {
   static const auto next = Next<WriteFunction>("write");
-  if (Chosen().call == Call::Write) {
+  const Call call = Chosen().call;
+  if (call == Call::Write || call == Call::Full) {
     const int saved = errno;
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
-    if (at >= 0 && TheOne(Call::Write, fd, at)) Wait(Chosen());
+    const bool chosen = at >= 0 && TheOne(call, fd, at);
     errno = saved;
+    if (chosen && call == Call::Full) {
+      errno = ENOSPC;
+      return -1;
+    }
+    if (chosen) Wait(Chosen());
   }
   return next(fd, data, size);
 }
