@@ -37,18 +37,20 @@ struct EntryBlock {
 // What the block walk asks of its consumer besides a WalkConsumer's Begin, End
 // and OutputError. MakeWorker is called on the calling thread before the
 // workers start; Take runs on the worker's own thread and may use nothing but
-// its worker; Write runs on the worker's thread too, one block at a time and
-// in the blocks' order, and returns false when the output failed. A consumer
+// its worker, and gives up where progress.StopPending() (its text is then not
+// written: it looks every kStopLookEntries entries); Write runs on the
+// worker's thread too, one block at a time and in the blocks' order, and
+// returns false when the output failed. A consumer
 // whose text carries something from entry to entry (the event clock) has a
 // Hand(worker, block) too: the calling thread calls it for each block once the
 // block is read, in order and before the worker takes it, to step that over
 // the block's entries and give the worker where it starts.
 template <class C>
 concept BlockConsumer = WalkConsumer<C> &&
-    requires(C& c, const WalkedRecord& record, typename C::Worker& worker,
-             const EntryBlock& block) {
+    requires(C& c, const WalkedRecord& record, typename C::Worker& worker, const EntryBlock& block,
+             const Progress& progress) {
   { c.MakeWorker(record) } -> std::same_as<typename C::Worker>;
-  { worker.Take(block) } -> std::same_as<void>;
+  { worker.Take(block, progress) } -> std::same_as<void>;
   { c.Write(worker) } -> std::same_as<bool>;
 };
 
@@ -95,7 +97,9 @@ ExportResult TakeBlocks(InputFile& recording, const WalkedRecord& record, Progre
       changed.wait(lock, [&] { return lane.filled || finished; });
       if (!lane.filled) return;
       lock.unlock();
-      lane.worker.Take(lane.block);
+      // A stop that comes while the block is made into text ends that too:
+      // the text would not be written.
+      lane.worker.Take(lane.block, progress);
       lock.lock();
       changed.wait(lock, [&] { return written == lane.sequence; });
       // Its turn: a stop that came since the block was read ends the output
@@ -172,6 +176,13 @@ ExportResult TakeBlocks(InputFile& recording, const WalkedRecord& record, Progre
     block.first = i;
     const std::span<Entry> room = reader.RoomFor(block.room, i, wanted);
     const EntryReader::Run run = reader.ReadRun(i, room);
+    // A stop that came while the block was read (a read can wait long): it
+    // is not handed on.
+    if (progress.StopPending()) {
+      block.count = 0;
+      result.status = ExportStatus::Stopped;
+      break;
+    }
     // The entries before a failed read are still written; that of a failed
     // time stamp read is not, as in the one-thread walk.
     block.count = run.read == EntryReader::Read::TimeFailed ? run.count - 1 : run.count;

@@ -36,7 +36,8 @@ class Progress {
   // output before each block they write, so that a stop ends the output at
   // once, not at the next poll. Any thread of the operation may ask, at any
   // time: a front end answers from its stop flag (an atomic read) and reports
-  // nothing. One that cannot tell says no; its operation stops at the polls.
+  // nothing; once it says yes it says yes again. One that cannot tell says
+  // no; its operation stops at the polls.
   virtual bool StopPending() const { return false; }
   // Whether the front end has given the operation up: it is going away (the
   // window's application is ending) and nobody will see what comes out. It
