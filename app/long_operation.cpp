@@ -32,6 +32,7 @@ class LongOperation::WorkerProgress final : public korvan::Progress {
         &operation_, [op = &operation_] { emit op->MakingFile(); }, Qt::QueuedConnection);
   }
   bool StopRequested() override { return operation_.StopRequested(); }
+  bool StopPending() const override { return operation_.StopRequested(); }
   bool Abandoned() override { return operation_.abandoned_.load(std::memory_order_acquire); }
 
  private:

@@ -8,6 +8,7 @@
 #include "app/file_names.hpp"
 #include "app/message_text.hpp"
 #include "export/export_message.hpp"
+#include "export/save_flow.hpp"
 
 namespace korvan::app {
 
@@ -75,6 +76,10 @@ QString SaveNotice(const ExportResult& result, const QString& fileName) {
     case ExportStatus::UnknownMode:
       return Tr("Saved no values in %1: the record's sensor mode is unknown").arg(fileName);
     case ExportStatus::Stopped:
+      if (result.stoppedWhenComplete) {
+        return Tr("Stopped after the output was complete: %1 saved in %2; it is kept")
+            .arg(Events(result.entriesDone), fileName);
+      }
       if (NothingInPlace(result.kept)) return NotSaved(Tr("Stopped"), result.kept, fileName);
       return Tr("Stopped: %1 saved in %2; the file is partial")
           .arg(EventsOf(result.entriesDone, result.EventCount), fileName);
@@ -88,6 +93,31 @@ QString SaveNotice(const ExportResult& result, const QString& fileName) {
       return {};
   }
   return {};
+}
+
+QString WithBackupNote(const QString& notice, const Replacement& replaced,
+                       const QString& fileName) {
+  const std::string note = BackupNote(replaced, fileName.toStdString());
+  if (note.empty() || notice.isEmpty()) return notice;
+  return Tr("%1; %2").arg(notice, FromCore(note));
+}
+
+QString WithBackupsNote(const QString& notice, const SaveAllSummary& summary,
+                        const QString& target) {
+  if (summary.oneFile)
+    return WithBackupNote(notice, summary.replaced, QFileInfo(target).fileName());
+  QString text = notice;
+  if (summary.backups > 0) {
+    text += summary.backups == 1 ? Tr("; 1 file there before is kept as its backup")
+                                 : Tr("; %1 files there before are kept as their backups")
+                                       .arg(GroupedCount(summary.backups));
+  }
+  if (summary.overwritten > 0) {
+    text += summary.overwritten == 1 ? Tr("; 1 file was overwritten, its older backup kept")
+                                     : Tr("; %1 files were overwritten, their older backups kept")
+                                           .arg(GroupedCount(summary.overwritten));
+  }
+  return text;
 }
 
 QString WithUndatedNote(const QString& notice, std::span<const std::int32_t> listNumbers) {
@@ -136,6 +166,10 @@ QString SaveAllNotice(const SaveAllSummary& summary, const QString& target) {
       return notice;
     }
     case ExportStatus::Stopped: {
+      if (summary.stoppedWhenComplete) {
+        return Tr("Stopped after the output was complete: %1 saved in %2; it is kept")
+            .arg(RecordsOf(summary.saved, summary.total), where);
+      }
       if (oneFile && NothingInPlace(summary.kept))
         return NotSaved(Tr("Stopped"), summary.kept, where);
       QString notice =
@@ -164,6 +198,12 @@ QString ReportNotice(const ExportResult& saved, std::size_t records, const QStri
                  ? Tr("Saved the report of 1 record in %1").arg(fileName)
                  : Tr("Saved the report of %1 records in %2").arg(GroupedCount(records), fileName);
     case ExportStatus::Stopped:
+      if (saved.stoppedWhenComplete) {
+        return Tr("Stopped after the output was complete: the report of %1 saved in %2; it is "
+                  "kept")
+            .arg(records == 1 ? Tr("1 record") : Tr("%1 records").arg(GroupedCount(records)),
+                 fileName);
+      }
       return NotSaved(Tr("Stopped"), saved.kept, fileName);
     default:
       return {};
@@ -173,6 +213,10 @@ QString ReportNotice(const ExportResult& saved, std::size_t records, const QStri
 QString SaveAllStoppedMessage(const SaveAllSummary& summary, const QString& target) {
   const bool oneFile = summary.oneFile;
   const QString where = QDir::toNativeSeparators(target);
+  if (summary.stoppedWhenComplete) {
+    return Tr("Stopped after the output was complete: %1 in %2; it is kept.")
+        .arg(RecordsOf(summary.saved, summary.total), where);
+  }
   if (oneFile && NothingInPlace(summary.kept)) {
     return NotSaved(Tr("Stopped"), summary.kept, where) + QLatin1Char('.');
   }

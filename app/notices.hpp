@@ -24,6 +24,15 @@ QString ScanStoppedNotice(std::size_t listed);
 // box is all there is to say.
 QString SaveNotice(const ExportResult& result, const QString& fileName);
 
+// The notice of a save, and what the save did to the file its name held
+// (BackupNote), where it replaced one: "Saved 14 events in ESD_CDM.csv;
+// ESD_CDM.csv was replaced; the file there before is kept as ESD_CDM.BAK".
+QString WithBackupNote(const QString& notice, const Replacement& replaced, const QString& fileName);
+// The same for a Save All: the one file's, or how many of the records' files
+// replaced one: "...; 3 files there before are kept as their backups".
+QString WithBackupsNote(const QString& notice, const SaveAllSummary& summary,
+                        const QString& target);
+
 // The notice of a save, and what it says of the records saved without a
 // calendar date (their list numbers), whose times are times of day alone:
 // "Saved 14 events in ESD_CDM.xlsx; record 3: its date is no calendar date:

@@ -51,6 +51,7 @@ class Portion final : public Progress {
                                   static_cast<double>(maximum_)));
   }
   bool StopRequested() override { return whole_.StopRequested(); }
+  bool StopPending() const override { return whole_.StopPending(); }
   bool Abandoned() override { return whole_.Abandoned(); }
 
  private:

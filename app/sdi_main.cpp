@@ -593,7 +593,8 @@ void TSDIAppForm::SayWhenFinishingAWorkbook() {
 
 void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
                             std::span<const std::int32_t> undated) {
-  const QString notice = SaveNotice(result, QFileInfo(chosen).fileName());
+  const QString name = QFileInfo(chosen).fileName();
+  const QString notice = WithBackupNote(SaveNotice(result, name), result.replaced, name);
   ShowNotice(notice.isEmpty() ? notice : WithUndatedNote(notice, undated));
   const std::string message = ExportMessage(result);
   switch (result.status) {
@@ -607,10 +608,12 @@ void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
       // The file the message is about: the recording read, or the file saved.
       const bool recording = SubjectOf(result.status) == MessageSubject::Recording;
       QString text = FailureText(message, recording ? RecordingPath : chosen, result.error);
-      // What could be read is kept, said to be a part.
+      // What could be read is kept, said to be a part; a file that could not
+      // be replaced is kept as it was.
       if (result.kept == OutputKept::Partial) {
-        text += QLatin1Char('\n') + QFileInfo(chosen).fileName() + QStringLiteral(": ") +
-                FromCore(PartialMessage(result));
+        text += QLatin1Char('\n') + name + QStringLiteral(": ") + FromCore(PartialMessage(result));
+      } else if (const std::string_view kept = NotWrittenMessage(result); !kept.empty()) {
+        text += QLatin1Char('\n') + name + QStringLiteral(": ") + FromCore(kept);
       }
       ShowMessage(text, result.status == ExportStatus::CutShort ||
                                 result.status == ExportStatus::UnknownMode
@@ -664,7 +667,8 @@ void TSDIAppForm::FileSaveAll1Execute() {
 void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const SaveAllResult& run) {
   const SaveAllSummary summary = Summarize(run, Recording.count(), FormatOf(format));
   const bool oneFile = summary.oneFile;
-  ShowNotice(WithUndatedNote(SaveAllNotice(summary, target), summary.undated));
+  ShowNotice(WithUndatedNote(WithBackupsNote(SaveAllNotice(summary, target), summary, target),
+                             summary.undated));
   // Every record that did not come out whole, by its file (by its number in
   // the one file of a workbook or tidy CSV); a stop names the files complete
   // and the partial one.
@@ -750,7 +754,7 @@ void TSDIAppForm::FileReport1Execute() {
 
 void TSDIAppForm::ReportEnded(const QString& path, const ReportRun& run) {
   const QString name = QFileInfo(path).fileName();
-  ShowNotice(ReportNotice(run.saved, run.records, name));
+  ShowNotice(WithBackupNote(ReportNotice(run.saved, run.records, name), run.saved.replaced, name));
   QStringList problems = run.problems;
   if (problems.size() > kMostProblemsShown) {
     const auto more = problems.size() - kMostProblemsShown;
@@ -761,6 +765,9 @@ void TSDIAppForm::ReportEnded(const QString& path, const ReportRun& run) {
     case ExportStatus::Stopped:
       return;
     case ExportStatus::WriteError:
+      if (const std::string_view kept = NotWrittenMessage(run.saved); !kept.empty()) {
+        problems.prepend(name + QStringLiteral(": ") + FromCore(kept));
+      }
       problems.prepend(FailureText(messages::kErrorFileWrite, path, run.saved.error));
       ShowMessage(problems.join(QLatin1Char('\n')), MessageIcon::Error);
       return;

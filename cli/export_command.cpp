@@ -112,17 +112,6 @@ void NoteTheDate(const ExportOptions& options, const ListedRecord& record,
   }
 }
 
-// Says, before a save, what it will do to a file already there ("ESD_CDM.csv
-// will be overwritten; its older backup ESD_CDM.BAK is kept"); nothing for the
-// recording itself, which the save refuses.
-void NoteReplacement(const InputFile& recording, const fs::path& chosen,
-                     const OutputFormat& format) {
-  if (recording.IsSameFile(chosen)) return;
-  const std::string note =
-      ReplacementNote(WhatSaveDoes(LocalFileSystem(), chosen, format.backup), Utf8Text(chosen));
-  if (!note.empty()) ReportNote(note);
-}
-
 // Before the first byte to standard output, of a format that cannot be
 // written until all of it is made: so that a reader does not take the wait for
 // a hang.
@@ -136,9 +125,11 @@ bool StoppedWhileWaiting(const std::error_code& error) {
   return error == std::errc::interrupted && InterruptRequested();
 }
 
-// Reports a finished export and gives its exit status.
+// Reports a finished export (what became of the file its name held first)
+// and gives its exit status.
 ExitStatus Judge(ExportResult result, const std::string& recording, std::int32_t listNumber,
                  const std::string& output, const OutputFormat& format) {
+  ReportBackup(result.replaced, output);
   if (result.status == ExportStatus::WriteError && StoppedWhileWaiting(result.error)) {
     result.status = ExportStatus::Stopped;
     result.error.clear();
@@ -153,6 +144,7 @@ ExitStatus Judge(ExportResult result, const std::string& recording, std::int32_t
       break;
     case MessageSubject::Output:
       Report(output, message, result.error);
+      if (const auto kept = NotWrittenMessage(result); !kept.empty()) Report(output, kept);
       break;
     case MessageSubject::Recording:
       Report(recording + ": record " + std::to_string(listNumber), message, result.error);
@@ -197,7 +189,6 @@ ExitStatus ExportOne(const ExportOptions& options, OpenedRecording& opened,
     if (namedAfterRecording) name.insert(0, RecordingStem(options.file) + "_");
     chosen /= PathFromUtf8(name);
   }
-  NoteReplacement(*opened.file, chosen, format);
   const ExportResult result =
       SaveRecord(LocalFileSystem(), *opened.file, record, chosen, format, progress);
   progress.Clear();
@@ -211,18 +202,16 @@ class AllRecordsReport final : public SaveAllObserver {
  public:
   // output: how the messages name the one file of every record; empty for a
   // file per record.
-  AllRecordsReport(const ExportOptions& options, const InputFile& recording,
-                   const OutputFormat& format, std::string output, bool showProgress)
+  AllRecordsReport(const ExportOptions& options, const OutputFormat& format, std::string output,
+                   bool showProgress)
       : options_(options),
-        recording_(recording),
         format_(format),
         output_(std::move(output)),
         showProgress_(showProgress) {}
 
   Progress& RecordProgress(const ListedRecord& record, std::size_t count,
-                           const fs::path& path) override {
+                           const fs::path&) override {
     progress_.reset();
-    if (output_.empty()) NoteReplacement(recording_, path, format_);
     NoteTheDate(options_, record, format_);
     progress_.emplace(
         "Exporting record " + std::to_string(record.listNumber) + " of " + std::to_string(count),
@@ -258,17 +247,21 @@ class AllRecordsReport final : public SaveAllObserver {
 
  private:
   const ExportOptions& options_;
-  const InputFile& recording_;
   const OutputFormat& format_;
   std::string output_;
   bool showProgress_;
   std::optional<TerminalProgress> progress_;
 };
 
-// What a stopped run's one file holds: the stopped record's rows, the records
-// before a stop between two records, or nothing where it was given up.
+// What a stopped run's one file holds: every record where it was complete
+// when the stop came, the stopped record's rows, the records before a stop
+// between two records, or nothing where it was given up.
 void ReportStoppedFile(const SaveAllResult& run, const OutputFormat& format,
                        const std::string& where, std::size_t count) {
+  if (run.stoppedWhenComplete) {
+    Report(where, StoppedWhenCompleteMessage());
+    return;
+  }
   if (run.kept == OutputKept::Partial && run.records.size() > run.saved) {
     ExportResult partial = run.records.back().result;
     partial.kept = OutputKept::Partial;
@@ -290,6 +283,7 @@ void ReportStoppedFile(const SaveAllResult& run, const OutputFormat& format,
 ExitStatus JudgeRun(SaveAllResult run, AllRecordsReport& report, const std::string& where,
                     std::size_t count, const OutputFormat& format, bool oneFile) {
   report.Clear();
+  if (oneFile) ReportBackup(run.replaced, where);
   if (run.outputFailed && StoppedWhileWaiting(run.outputError)) {
     run.outputFailed = false;
     run.status = ExportStatus::Stopped;
@@ -311,6 +305,11 @@ ExitStatus JudgeRun(SaveAllResult run, AllRecordsReport& report, const std::stri
     // Unless a record's own write failure said it already.
     if (report.status != ExitStatus::WriteError) {
       Report(where, messages::kErrorFileWrite, run.outputError);
+      ExportResult failed;
+      failed.status = ExportStatus::WriteError;
+      failed.error = run.outputError;
+      failed.kept = run.kept;
+      if (const auto kept = NotWrittenMessage(failed); !kept.empty()) Report(where, kept);
     }
     return report.status == ExitStatus::Ok ? ExitStatus::WriteError : report.status;
   }
@@ -327,7 +326,7 @@ ExitStatus ExportAllFiles(const ExportOptions& options, OpenedRecording& opened,
     Report(Utf8Text(folder), messages::kErrorFileWrite, ec);
     return ExitStatus::WriteError;
   }
-  AllRecordsReport report(options, *opened.file, format, {}, showProgress);
+  AllRecordsReport report(options, format, {}, showProgress);
   const SaveAllResult run = SaveAllRecords(LocalFileSystem(), *opened.file, opened.list, folder,
                                            format, report, RecordingStem(options.file));
   return JudgeRun(run, report, Utf8Text(folder), opened.count(), format, false);
@@ -339,7 +338,7 @@ ExitStatus ExportAllInOne(const ExportOptions& options, OpenedRecording& opened,
                           const OutputFormat& format, bool showProgress) {
   if (options.output == kStandardOutputArgument) {
     const std::string name(kStandardOutputName);
-    AllRecordsReport report(options, *opened.file, format, name, showProgress);
+    AllRecordsReport report(options, format, name, showProgress);
     NoteMadeBeforeWritten(format);
     const auto out = StandardOutput();
     const SaveAllResult run = WriteAllRecords(*opened.file, opened.list, *out, format, report);
@@ -350,8 +349,7 @@ ExitStatus ExportAllInOne(const ExportOptions& options, OpenedRecording& opened,
     target /= PathFromUtf8(AllRecordsOutputName(PathFromUtf8(options.file), format));
   }
   const std::string name = Utf8Text(target);
-  NoteReplacement(*opened.file, target, format);
-  AllRecordsReport report(options, *opened.file, format, name, showProgress);
+  AllRecordsReport report(options, format, name, showProgress);
   const SaveAllResult run =
       SaveAllRecords(LocalFileSystem(), *opened.file, opened.list, target, format, report);
   return JudgeRun(run, report, name, opened.count(), format, true);
@@ -444,7 +442,7 @@ ExitStatus ExportManyInOne(const ExportOptions& options, const RecordingSet& set
             fileFailed = true;
             return ExitStatus::WriteError;
           }
-          AllRecordsReport report(one, *opened.recording.file, format, name, false);
+          AllRecordsReport report(one, format, name, false);
           writer->BeginRecording(one.file);
           const SaveAllResult run =
               AddAllRecords(*writer, *opened.recording.file, opened.recording.list, report);
@@ -478,21 +476,24 @@ ExitStatus ExportManyInOne(const ExportOptions& options, const RecordingSet& set
     const auto out = StandardOutput();
     written = WriteToStream(none, *out, writeAll);
   } else {
-    NoteReplacement(none, target, format);
     written = SaveOutput(LocalFileSystem(), none, target, format.backup, writeAll,
                          [] { return InterruptRequested(); });
   }
+  ReportBackup(written.replaced, name);
   if (written.status == ExportStatus::WriteError && StoppedWhileWaiting(written.error)) {
     status.Note(ExitStatus::Interrupted);
   } else if (written.status == ExportStatus::WriteError &&
              status.status() != ExitStatus::WriteError) {
     Report(name, messages::kErrorFileWrite, written.error);
+    if (const auto kept = NotWrittenMessage(written); !kept.empty()) Report(name, kept);
     status.Note(ExitStatus::WriteError);
   }
   if (written.status == ExportStatus::Stopped) {
     ExportResult said;
     said.kept = written.kept;
-    if (written.kept == OutputKept::Previous || written.kept == OutputKept::Nothing) {
+    if (written.stoppedWhenComplete) {
+      Report(name, StoppedWhenCompleteMessage());
+    } else if (written.kept == OutputKept::Previous || written.kept == OutputKept::Nothing) {
       Report(name, StoppedMessage(said, format));
     } else {
       Report(name, "stopped; the output is partial");

@@ -56,7 +56,7 @@ constexpr const char* kExportFooter =
     "(demo.xlsx, demo_tidy.csv) without it or with -o DIR. Each file is written beside its name\n"
     "and renamed to it once complete. An existing regular file of the same name becomes its\n"
     "backup, each format's its own (NAME.BAK for the CSV, NAME.xlsx.BAK, NAME_tidy.csv.BAK); an\n"
-    "existing backup is kept and the file overwritten, and either is said first. A device, FIFO\n"
+    "existing backup is kept and the file overwritten, either said once done. A device, FIFO\n"
     "or link is written as it is; the recording itself never, standard output included. -o -\n"
     "writes to standard output. N is the list number in decimal digits, leading zeros allowed\n"
     "(00010 is 10). SIGINT, SIGTERM or SIGHUP stops the export: what was written is kept, said\n"

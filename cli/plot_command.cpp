@@ -47,14 +47,11 @@ ExportResult WritePng(const QByteArray& png, const std::string& output, InputFil
     const auto out = StandardOutput();
     return WriteToStream(recording, *out, write);
   }
-  const std::filesystem::path chosen = PathFromUtf8(output);
-  if (!recording.IsSameFile(chosen)) {
-    const std::string note =
-        ReplacementNote(WhatSaveDoes(LocalFileSystem(), chosen, kPictureBackup), output);
-    if (!note.empty()) ReportNote(note);
-  }
-  return SaveOutput(LocalFileSystem(), recording, chosen, kPictureBackup, write,
-                    [] { return InterruptRequested(); });
+  const ExportResult written =
+      SaveOutput(LocalFileSystem(), recording, PathFromUtf8(output), kPictureBackup, write,
+                 [] { return InterruptRequested(); });
+  ReportBackup(written.replaced, output);
+  return written;
 }
 
 }  // namespace
@@ -113,7 +110,12 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
       return ExitStatus::Interrupted;
     }
     Report(outputName, messages::kErrorFileWrite, written.error);
+    if (const auto kept = NotWrittenMessage(written); !kept.empty()) Report(outputName, kept);
     return ExitStatus::WriteError;
+  }
+  if (written.stoppedWhenComplete) {
+    Report(outputName, StoppedWhenCompleteMessage());
+    return ExitStatus::Interrupted;
   }
 
   // The chart shows what could be read; the status says what could not.

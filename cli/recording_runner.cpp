@@ -70,8 +70,9 @@ class CountingFileSystem final : public FileSystem {
     return LocalFileSystem().CreateScratch(final, scratch, error);
   }
   bool PutInPlace(const std::filesystem::path& scratch, const std::filesystem::path& final,
-                  const std::filesystem::path& backup, std::error_code& error) override {
-    return LocalFileSystem().PutInPlace(scratch, final, backup, error);
+                  const std::filesystem::path& backup, Placed& placed,
+                  std::error_code& error) override {
+    return LocalFileSystem().PutInPlace(scratch, final, backup, placed, error);
   }
   void RemoveScratch(const std::filesystem::path& scratch) override {
     LocalFileSystem().RemoveScratch(scratch);

@@ -4,6 +4,7 @@
 
 #include "cli/standard_streams.hpp"
 #include "export/export_message.hpp"
+#include "export/save_flow.hpp"
 #include "recording/display_text.hpp"
 
 namespace korvan::cli {
@@ -57,6 +58,11 @@ void Report(std::string_view subject, std::string_view message, const std::error
 
 void ReportNote(std::string_view message) {
   WriteLine(std::string(kProgramName) + ": " + PrintableUtf8(message) + '\n');
+}
+
+void ReportBackup(const Replacement& replaced, std::string_view shown) {
+  const std::string note = BackupNote(replaced, shown);
+  if (!note.empty()) ReportNote(note);
 }
 
 void ReportUsage(std::string_view message) {

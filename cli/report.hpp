@@ -10,6 +10,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "export/export_result.hpp"
+
 namespace korvan::cli {
 
 inline constexpr std::string_view kProgramName = "korvan-convert";
@@ -21,6 +23,10 @@ inline constexpr std::string_view kStandardOutputName = "standard output";
 void Report(std::string_view subject, std::string_view message, const std::error_code& reason = {});
 // A note of what is being done: "korvan-convert: message".
 void ReportNote(std::string_view message);
+// What a save did to the file its name held, once its output is in place
+// (BackupNote), where it replaced one: "korvan-convert: out.csv was replaced;
+// the file there before is kept as out.BAK". Every command says it so.
+void ReportBackup(const Replacement& replaced, std::string_view shown);
 // A usage error: the message and the hint to --help.
 void ReportUsage(std::string_view message);
 

@@ -18,6 +18,7 @@
 #include "cli/standard_streams.hpp"
 #include "cli/stats_command.hpp"
 #include "cli/terminal_progress.hpp"
+#include "export/export_message.hpp"
 #include "export/record_series.hpp"
 #include "export/save_flow.hpp"
 #include "recording/messages.hpp"
@@ -132,14 +133,17 @@ ExitStatus RunReport(const ReportOptions& options, char* argv0, const std::strin
     written = SaveOutput(LocalFileSystem(), none, PathFromUtf8(options.output), kDocumentBackup,
                          write, [] { return InterruptRequested(); });
   }
+  ReportBackup(written.replaced, name);
   if (written.status == ExportStatus::Stopped) {
-    Report(name, toStandardOutput
+    Report(name, written.stoppedWhenComplete ? StoppedWhenCompleteMessage()
+                 : toStandardOutput
                      ? "stopped while the report was written; what was written is unfinished"
                      : "stopped before the report was put in place; nothing was written");
     return ExitStatus::Interrupted;
   }
   if (written.status == ExportStatus::WriteError) {
     Report(name, messages::kErrorFileWrite, written.error);
+    if (const auto kept = NotWrittenMessage(written); !kept.empty()) Report(name, kept);
     return status == ExitStatus::Ok ? ExitStatus::WriteError : status;
   }
   return status;

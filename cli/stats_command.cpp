@@ -240,6 +240,11 @@ ExitStatus RunStats(const StatsOptions& options) {
     return status;
   }
   if (refused) return ExitStatus::WriteError;
+  // Statistics cut short by a stop are no output to keep.
+  if (stopped) {
+    Report(options.output, "stopped before the output was put in place; nothing was written");
+    return ExitStatus::Interrupted;
+  }
   // Each recording was compared with the output as it was opened.
   const MemoryInput none(std::vector<std::uint8_t>{});
   const ExportResult saved = SaveOutput(
@@ -253,12 +258,16 @@ ExitStatus RunStats(const StatsOptions& options) {
         return result;
       },
       [] { return InterruptRequested(); });
+  ReportBackup(saved.replaced, options.output);
   if (saved.status == ExportStatus::Stopped) {
-    Report(options.output, "stopped before the output was put in place; nothing was written");
+    // The statistics were complete; the stop came while they were stored.
+    Report(options.output, StoppedWhenCompleteMessage());
     return ExitStatus::Interrupted;
   }
   if (saved.status == ExportStatus::WriteError) {
     Report(options.output, messages::kErrorFileWrite, saved.error);
+    if (const auto previous = NotWrittenMessage(saved); !previous.empty())
+      Report(options.output, previous);
     return status == ExitStatus::Ok ? ExitStatus::WriteError : status;
   }
   return status;

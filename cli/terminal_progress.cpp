@@ -49,6 +49,10 @@ bool TerminalProgress::StopRequested() {
   return InterruptRequested();
 }
 
+bool TerminalProgress::StopPending() const {
+  return InterruptRequested();
+}
+
 void TerminalProgress::Draw() {
   if (!shown_) return;
   const std::int64_t value = std::clamp<std::int64_t>(value_, 0, maximum_);

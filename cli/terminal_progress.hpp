@@ -24,6 +24,7 @@ class TerminalProgress final : public Progress {
     Draw();
   }
   bool StopRequested() override;
+  bool StopPending() const override;
 
   // Removes the bar, so that a message or the shell prompt starts on a clean line.
   void Clear();

@@ -4,10 +4,12 @@
 // reads, as the walk makes them), reports the progress and polls for a stop
 // between blocks; worker threads each turn a block into text of their own and
 // write it, block after block in order. The output is the text the one-thread
-// walk writes up to the same point, and the result is the walk's: a stop keeps
-// every entry before the block it comes at, a failed read the entries before
-// it. Only the writes are cut at other places, and the entries of a failed
-// write are counted as not done.
+// walk writes up to the same point, and the result is the walk's: a failed
+// read keeps the entries before it. A stop is looked at before every block
+// read and before every block written, so that it keeps the blocks written
+// when it came and at most the one being written then: never the blocks
+// read ahead. Only the writes are cut at other places, and the entries of a
+// failed write are counted as not done.
 #pragma once
 
 #include <algorithm>
@@ -35,18 +37,20 @@ struct EntryBlock {
 // What the block walk asks of its consumer besides a WalkConsumer's Begin, End
 // and OutputError. MakeWorker is called on the calling thread before the
 // workers start; Take runs on the worker's own thread and may use nothing but
-// its worker; Write runs on the worker's thread too, one block at a time and
-// in the blocks' order, and returns false when the output failed. A consumer
+// its worker, and gives up where progress.StopPending() (its text is then not
+// written: it looks every kStopLookEntries entries); Write runs on the
+// worker's thread too, one block at a time and in the blocks' order, and
+// returns false when the output failed. A consumer
 // whose text carries something from entry to entry (the event clock) has a
 // Hand(worker, block) too: the calling thread calls it for each block once the
 // block is read, in order and before the worker takes it, to step that over
 // the block's entries and give the worker where it starts.
 template <class C>
 concept BlockConsumer = WalkConsumer<C> &&
-    requires(C& c, const WalkedRecord& record, typename C::Worker& worker,
-             const EntryBlock& block) {
+    requires(C& c, const WalkedRecord& record, typename C::Worker& worker, const EntryBlock& block,
+             const Progress& progress) {
   { c.MakeWorker(record) } -> std::same_as<typename C::Worker>;
-  { worker.Take(block) } -> std::same_as<void>;
+  { worker.Take(block, progress) } -> std::same_as<void>;
   { c.Write(worker) } -> std::same_as<bool>;
 };
 
@@ -83,6 +87,7 @@ ExportResult TakeBlocks(InputFile& recording, const WalkedRecord& record, Progre
   std::uint64_t written = 0;  // blocks handled: the sequence whose turn it is to write
   bool finished = false;      // no more blocks come
   bool failed = false;        // a write failed: nothing more is written
+  bool stopped = false;       // a writer saw a stop: nothing more is written
   std::error_code failure;
   std::uint32_t entriesWritten = 0;
 
@@ -92,10 +97,15 @@ ExportResult TakeBlocks(InputFile& recording, const WalkedRecord& record, Progre
       changed.wait(lock, [&] { return lane.filled || finished; });
       if (!lane.filled) return;
       lock.unlock();
-      lane.worker.Take(lane.block);
+      // A stop that comes while the block is made into text ends that too:
+      // the text would not be written.
+      lane.worker.Take(lane.block, progress);
       lock.lock();
       changed.wait(lock, [&] { return written == lane.sequence; });
-      if (!failed) {
+      // Its turn: a stop that came since the block was read ends the output
+      // here, before the blocks read ahead are written.
+      if (!failed && !stopped && progress.StopPending()) stopped = true;
+      if (!failed && !stopped) {
         // Its turn: the other workers wait for `written` to move on.
         lock.unlock();
         const bool ok = consumer.Write(lane.worker);
@@ -136,13 +146,14 @@ ExportResult TakeBlocks(InputFile& recording, const WalkedRecord& record, Progre
     lane->filled = true;
     changed.notify_all();
   };
-  // The next lane once it is free; false once a write has failed.
+  // The next lane once it is free; false once a write has failed or a writer
+  // saw a stop.
   const auto next = [&] {
     lane = &lanes[sequence % lanes.size()];
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return !lane->filled; });
     lane->block.count = 0;
-    return !failed;
+    return !failed && !stopped;
   };
 
   EntryReader reader(recording, record.listed.offset + kEntryOffset,
@@ -150,17 +161,28 @@ ExportResult TakeBlocks(InputFile& recording, const WalkedRecord& record, Progre
   bool writing = true;
   for (std::uint32_t i = 0; i < record.entriesPresent;) {
     const std::uint32_t wanted = std::min(options.blockEntries, record.entriesPresent - i);
+    bool stop = false;
     if (progress.Due(wanted)) {
       progress.SetProgress(i);
-      if (progress.StopRequested()) {
-        result.status = ExportStatus::Stopped;
-        break;
-      }
+      stop = progress.StopRequested();
+    } else {
+      stop = progress.StopPending();
+    }
+    if (stop) {
+      result.status = ExportStatus::Stopped;
+      break;
     }
     EntryBlock& block = lane->block;
     block.first = i;
     const std::span<Entry> room = reader.RoomFor(block.room, i, wanted);
     const EntryReader::Run run = reader.ReadRun(i, room);
+    // A stop that came while the block was read (a read can wait long): it
+    // is not handed on.
+    if (progress.StopPending()) {
+      block.count = 0;
+      result.status = ExportStatus::Stopped;
+      break;
+    }
     // The entries before a failed read are still written; that of a failed
     // time stamp read is not, as in the one-thread walk.
     block.count = run.read == EntryReader::Read::TimeFailed ? run.count - 1 : run.count;
@@ -186,6 +208,11 @@ ExportResult TakeBlocks(InputFile& recording, const WalkedRecord& record, Progre
 
   result.entriesDone = entriesWritten;
   if (failed) return Failed(result, failure);
+  if (stopped) {
+    // The output ends before anything a read error after it would say.
+    result.status = ExportStatus::Stopped;
+    result.error.clear();
+  }
   return Finish(record, progress, consumer, result);
 }
 

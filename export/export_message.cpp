@@ -1,6 +1,7 @@
 #include "export/export_message.hpp"
 
 #include "export/output_outcome.hpp"
+#include "recording/file_error.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan {
@@ -24,6 +25,7 @@ std::string ExportMessage(const ExportResult& result) {
 }
 
 std::string StoppedMessage(const ExportResult& result, const OutputFormat& format) {
+  if (result.stoppedWhenComplete) return std::string(StoppedWhenCompleteMessage());
   switch (result.kept) {
     case OutputKept::Previous:
       return "stopped before the output was made; the previous file is kept";
@@ -36,6 +38,20 @@ std::string StoppedMessage(const ExportResult& result, const OutputFormat& forma
   if (result.error == OutputOutcome::StoppedWhileMade) return result.error.message();
   return "stopped after " + std::to_string(result.entriesDone) + " of " +
          std::to_string(result.EventCount) + std::string(format.stopped);
+}
+
+std::string_view StoppedWhenCompleteMessage() {
+  return "stopped after the output was complete; it is kept";
+}
+
+std::string_view NotWrittenMessage(const ExportResult& result) {
+  // A refusal (the recording itself, a folder) touched nothing: its message says all.
+  const bool refused =
+      result.error == FileError::IsTheRecording || result.error == std::errc::is_a_directory;
+  if (result.status != ExportStatus::WriteError || result.kept != OutputKept::Previous || refused) {
+    return {};
+  }
+  return "the output was not written; the previous file is kept";
 }
 
 std::string PartialMessage(const ExportResult& result) {

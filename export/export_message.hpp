@@ -24,8 +24,18 @@ std::string ExportMessage(const ExportResult& result);
 // events; the output is partial: the workbook holds their rows" (a workbook
 // is made of the rows written); where nothing was put in place (a workbook
 // given up while it was made), "stopped before the output was made; the
-// previous file is kept", or "...; nothing was written".
+// previous file is kept", or "...; nothing was written"; where the stop came
+// once the output was complete, StoppedWhenCompleteMessage().
 std::string StoppedMessage(const ExportResult& result, const OutputFormat& format);
+
+// A stop that came once the output was complete (stoppedWhenComplete): "stopped
+// after the output was complete; it is kept".
+std::string_view StoppedWhenCompleteMessage();
+
+// What a failed write left under the output's name, where a file was there:
+// "the output was not written; the previous file is kept"; empty where none
+// was, for a refusal (the recording itself, a folder) and for any other end.
+std::string_view NotWrittenMessage(const ExportResult& result);
 
 // What the output of a read error holds, put in place as partial: "the output
 // is partial: it holds N of M events".

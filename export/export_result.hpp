@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <system_error>
 
 namespace korvan {
@@ -29,6 +30,22 @@ enum class OutputKept {
   Nothing,  // no file, as before
 };
 
+// What a save does to what its name holds: said before it (WhatSaveDoes, for a
+// question) and, once it is known, what it did (ExportResult::replaced).
+struct Replacement {
+  enum class Kind {
+    NewFile,      // nothing there: a file is made
+    Backup,       // a regular file there: it becomes `backup`
+    Overwrite,    // a regular file there whose backup exists: it is lost, `backup` stays
+    ThroughLink,  // a link to a regular file: that file (`written`) is replaced, no backup
+    AsItIs,       // a device, FIFO or terminal (or a link to one): written as it is
+    Folder,       // a folder: refused
+  };
+  Kind kind = Kind::NewFile;
+  std::filesystem::path written;  // the file replaced: the name, or the file its links name
+  std::filesystem::path backup;   // Backup, Overwrite
+};
+
 struct ExportResult {
   ExportStatus status = ExportStatus::Complete;
   std::uint32_t EventCount = 0;      // what the header says
@@ -39,6 +56,17 @@ struct ExportResult {
   std::error_code error;
   // Said by the save flow; a walk into memory leaves it Whole.
   OutputKept kept = OutputKept::Whole;
+  // Stopped, by a stop that came once the output was complete (while it was
+  // stored, say): it is kept whole all the same (kept: Whole).
+  bool stoppedWhenComplete = false;
+  // Whether the record's header could be read (a walk's result): an output
+  // begun for a record whose header could not be read holds nothing of it.
+  bool headerRead = false;
+  // What putting the output in place did to the file its name held: Backup,
+  // Overwrite or ThroughLink where it replaced one, as it turned out then
+  // (another save may have filled the name meanwhile); NewFile where it
+  // replaced none or was not put in place. Said by the save flow.
+  Replacement replaced;
 };
 
 // Whether an output is finished: complete, cut short or of an unknown mode

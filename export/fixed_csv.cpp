@@ -38,9 +38,11 @@ class CsvWriter {
   class Worker {
    public:
     explicit Worker(const ValueColumns& columns) : values_(columns, true) {}
-    void Take(const EntryBlock& block) {
+    void Take(const EntryBlock& block, const Progress& progress) {
       text_.Clear();
       for (std::uint32_t k = 0; k < block.count; ++k) {
+        // Stopped: the text is not written, so it is not made either.
+        if (k % kStopLookEntries == 0 && progress.StopPending()) return;
         lines_.Write(text_, block.first + k, block.entries[k], values_);
       }
     }

@@ -13,6 +13,7 @@ bool StartWalk(InputFile& recording, const ListedRecord& listed, WalkedRecord& r
     result.error = recording.LastError();
     return false;
   }
+  result.headerRead = true;
   record.decoded = DecodeHeader(record.header, listed.listedCount);
   const RecordSettings& settings = record.decoded.settings;
   record.EventCount = settings.EventCount;

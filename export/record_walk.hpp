@@ -3,7 +3,8 @@
 // The walk reads and decodes the header, picks the mode's family, counts the
 // entries present, reads the entries in large pieces (falling back to each
 // entry's own reads where a piece cannot be read), reports progress and polls
-// for a stop, and ends with the one result of every walk:
+// for a stop (and looks at a pending one every few hundred entries between the
+// polls), and ends with the one result of every walk:
 //
 // - a stop: everything taken before it is kept (Stopped);
 // - a failed value read or time stamp read: no entry for it (nothing is
@@ -124,7 +125,23 @@ ExportResult Finish(const WalkedRecord& record, Progress& progress, Consumer& co
 
 }  // namespace walk
 
+// How often the one-thread walk looks at a pending stop between its polls: in
+// entries, far fewer than any output makes in a millisecond, so that a stop
+// ends it at once.
+inline constexpr std::uint32_t kStopLookEntries = 256;
+
 namespace walk {
+
+// Whether to stop before the step'th entry of a walk: at a poll (reporting
+// `done` first) as the front end answers, and between the polls every
+// kStopLookEntries entries where a stop is pending.
+inline bool StopBefore(Progress& progress, std::uint32_t step, std::int64_t done) {
+  if (progress.Due()) {
+    progress.SetProgress(done);
+    return progress.StopRequested();
+  }
+  return step % kStopLookEntries == 0 && progress.StopPending();
+}
 
 // The walk's entry loop, once the consumer has begun a record of a known mode.
 template <WalkConsumer Consumer>
@@ -135,12 +152,9 @@ ExportResult TakeEntries(InputFile& recording, const WalkedRecord& record, Progr
                      ValueBytesRead(record.columns->layout));
   Entry entry{};
   for (std::uint32_t i = 0; i < record.entriesPresent; ++i) {
-    if (progress.Due()) {
-      progress.SetProgress(i);
-      if (progress.StopRequested()) {
-        result.status = ExportStatus::Stopped;
-        break;
-      }
+    if (StopBefore(progress, i, i)) {
+      result.status = ExportStatus::Stopped;
+      break;
     }
     if (reader.Next(i, entry) != EntryReader::Read::Ok) {
       result.status = ExportStatus::ReadError;
@@ -191,12 +205,9 @@ ExportResult TakeRange(InputFile& recording, const WalkedRecord& record, EntryRa
                      ValueBytesRead(record.columns->layout));
   Entry entry{};
   for (std::uint32_t i = range.first; i < end; ++i) {
-    if (progress.Due()) {
-      progress.SetProgress(i - range.first);
-      if (progress.StopRequested()) {
-        result.status = ExportStatus::Stopped;
-        break;
-      }
+    if (StopBefore(progress, i - range.first, i - range.first)) {
+      result.status = ExportStatus::Stopped;
+      break;
     }
     const auto read = reader.Next(i, entry);
     if (read == EntryReader::Read::ValueFailed) {

@@ -46,14 +46,15 @@ void SaveEach(const RecordList& list, SaveAllObserver& observer, const PathOf& p
     }
     SavedRecord saved{record, path, save(record, path, progress)};
     const ExportStatus status = saved.result.status;
+    // A file complete when a stop came is saved; the run ends there all the same.
+    const bool finished = Finished(status) || saved.result.stoppedWhenComplete;
     run.records.push_back(std::move(saved));
-    const bool finished = Finished(status);
     if (finished) ++run.saved;
     if (finished && status != ExportStatus::Complete && run.status == ExportStatus::Complete) {
       run.status = status;
     }
     const bool goOn = observer.RecordSaved(run.records.back());
-    if (!finished) {
+    if (!Finished(status)) {
       run.status = status;
       return;
     }
@@ -85,6 +86,14 @@ ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFi
         return writer->Add(recording, record, progress);
       },
       run);
+  // A run that ended at the first record's header, which could not be read,
+  // has nothing of any record: the name keeps what it holds.
+  if (run.status == ExportStatus::ReadError && run.saved == 0 && !run.records.empty() &&
+      !run.records.back().result.headerRead) {
+    result.status = ExportStatus::ReadError;
+    result.kept = OutputKept::Previous;
+    return result;
+  }
   // The last record's progress, which the making of the file polls.
   NoProgress none;
   std::error_code error;
@@ -110,6 +119,13 @@ ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFi
 // (a record's failed write was the record's).
 void NoteOutput(const ExportResult& output, SaveAllResult& run) {
   run.kept = output.kept;
+  run.replaced = output.replaced;
+  if (output.stoppedWhenComplete) {
+    // Every record is in it, whole; the stop is said all the same.
+    run.status = ExportStatus::Stopped;
+    run.stoppedWhenComplete = true;
+    return;
+  }
   if (output.status == ExportStatus::Stopped && output.kept != OutputKept::Whole &&
       output.kept != OutputKept::Partial) {
     // Given up before it was made: none of the records is in a file.
@@ -196,9 +212,13 @@ SaveAllSummary Summarize(const SaveAllResult& run, std::size_t total, const Outp
   summary.total = total;
   summary.saved = run.saved;
   summary.kept = run.kept;
+  summary.stoppedWhenComplete = run.stoppedWhenComplete;
+  summary.replaced = run.replaced;
   for (const SavedRecord& saved : run.records) {
     const ExportStatus status = saved.result.status;
     if (status == ExportStatus::CutShort) ++summary.cutShort;
+    if (saved.result.replaced.kind == Replacement::Kind::Backup) ++summary.backups;
+    if (saved.result.replaced.kind == Replacement::Kind::Overwrite) ++summary.overwritten;
     if (status == ExportStatus::UnknownMode) ++summary.unknownMode;
     const bool written = Finished(status) || status == ExportStatus::Stopped;
     if (format.datedTimes && written && saved.record.facts.knownMode() &&
@@ -206,7 +226,7 @@ SaveAllSummary Summarize(const SaveAllResult& run, std::size_t total, const Outp
       summary.undated.push_back(saved.record.listNumber);
     }
   }
-  // A file given up (while it was made or stored) holds nothing of the record.
+  // A file given up while it was made holds nothing of the record.
   const bool kept = format.allInOneFile ? run.kept == OutputKept::Partial
                                         : !run.records.empty() &&
                                               run.records.back().result.kept == OutputKept::Partial;

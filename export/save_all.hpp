@@ -50,8 +50,14 @@ struct SaveAllResult {
   std::error_code outputError;
   // What the one file's name holds afterwards (see OutputKept): Partial after
   // a stop or a read error, Previous or Nothing where it was not put in place
-  // (a failed write, a workbook given up while it was made).
+  // (a failed write, a workbook given up while it was made, a first record
+  // whose header could not be read).
   OutputKept kept = OutputKept::Whole;
+  // Stopped once the one file was complete: it is kept whole (see
+  // ExportResult::stoppedWhenComplete).
+  bool stoppedWhenComplete = false;
+  // What putting the one file in place did to the file its name held.
+  Replacement replaced;
 };
 
 // Saves list line after list line in the format: as a file per record into the
@@ -103,8 +109,16 @@ struct SaveAllSummary {
   // run stopped between two records, kept nothing of it, or did not stop.
   const SavedRecord* partial = nullptr;
   // What the one file's name holds (oneFile): Previous or Nothing where the
-  // file was given up while it was made or stored.
+  // file was given up while it was made.
   OutputKept kept = OutputKept::Whole;
+  // Stopped once the one file was complete: it is kept whole.
+  bool stoppedWhenComplete = false;
+  // What the one file's save did to the file its name held (oneFile); the
+  // files of the records (a file each) that became their backups, and those
+  // that replaced a file whose backup was there already.
+  Replacement replaced;
+  std::size_t backups = 0;
+  std::size_t overwritten = 0;
 };
 SaveAllSummary Summarize(const SaveAllResult& run, std::size_t total, const OutputFormat& format);
 
@@ -124,6 +138,7 @@ class OverallProgress final : public Progress {
   void Start(std::int64_t) override {}
   void SetProgress(std::int64_t value) override;
   bool StopRequested() override { return whole_.StopRequested(); }
+  bool StopPending() const override { return whole_.StopPending(); }
   void MakingFile() override { whole_.MakingFile(); }
 
  private:

@@ -47,6 +47,25 @@ ExportResult WriteDirectly(OutputFile& out, OutputKept before,
   return result;
 }
 
+// What putting the output in place did to the file the chosen name held.
+Replacement Replaced(const OutputPlace& place, const std::filesystem::path& backup, Placed placed) {
+  Replacement replaced;
+  replaced.written = place.written;
+  switch (placed) {
+    case Placed::NewFile:
+      break;
+    case Placed::Backup:
+      replaced.kind = Replacement::Kind::Backup;
+      replaced.backup = backup;
+      break;
+    case Placed::Overwritten:
+      replaced.kind = place.link ? Replacement::Kind::ThroughLink : Replacement::Kind::Overwrite;
+      replaced.backup = backup;  // none for a link's file
+      break;
+  }
+  return replaced;
+}
+
 }  // namespace
 
 std::filesystem::path BackupPath(const std::filesystem::path& chosen, BackupRule rule) {
@@ -102,6 +121,24 @@ std::string ReplacementNote(const Replacement& replacement, std::string_view sho
   return {};
 }
 
+std::string BackupNote(const Replacement& replaced, std::string_view shown) {
+  const std::string name(shown);
+  const std::string backup = Utf8Text(replaced.backup.filename());
+  switch (replaced.kind) {
+    case Replacement::Kind::Backup:
+      return name + " was replaced; the file there before is kept as " + backup;
+    case Replacement::Kind::Overwrite:
+      return name + " was overwritten; its older backup " + backup + " is kept";
+    case Replacement::Kind::ThroughLink:
+      return name + " was overwritten through its link: " + Utf8Text(replaced.written);
+    case Replacement::Kind::NewFile:
+    case Replacement::Kind::AsItIs:
+    case Replacement::Kind::Folder:
+      break;
+  }
+  return {};
+}
+
 bool IsTheRecording(const InputFile& recording, const OutputFile& out) {
   const auto self = recording.Identity();
   const auto other = out.Identity();
@@ -122,8 +159,11 @@ ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
     return failed;
   }
   const OutputPlace place = fs.PlaceOf(chosen);
+  // A device, FIFO or terminal is no file that a save keeps or loses.
   const OutputKept before =
-      place.kind == OutputPlace::Kind::None ? OutputKept::Nothing : OutputKept::Previous;
+      place.kind == OutputPlace::Kind::None || place.kind == OutputPlace::Kind::Other
+          ? OutputKept::Nothing
+          : OutputKept::Previous;
   failed.kept = before;
   switch (place.kind) {
     case OutputPlace::Kind::Folder:
@@ -151,10 +191,10 @@ ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
     result.error = out->LastError();
   }
   const bool complete = Finished(result.status);
-  if (complete && stopRequested()) {
-    result.status = ExportStatus::Stopped;
-    result.kept = OutputKept::Previous;
-  }
+  // A stop that came once the output was complete (while it was stored, or
+  // made by a writer that cannot give it up) keeps it whole all the same: it
+  // is put in place as any complete output, and the stop is said.
+  const bool stoppedWhenComplete = complete && stopRequested();
   const bool kept = result.kept == OutputKept::Whole && result.status != ExportStatus::WriteError &&
                     (complete || counted.bytes > 0);
   if (!kept) {
@@ -168,14 +208,20 @@ ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
   const std::filesystem::path backup =
       place.link ? std::filesystem::path{} : BackupPath(chosen, rule);
   std::error_code error;
-  if (!fs.PutInPlace(scratch, place.written, backup, error)) {
+  Placed placed = Placed::NewFile;
+  if (!fs.PutInPlace(scratch, place.written, backup, placed, error)) {
     fs.RemoveScratch(scratch);
     result.status = ExportStatus::WriteError;
     result.error = error;
     result.kept = before;
     return result;
   }
-  result.kept = Finished(result.status) ? OutputKept::Whole : OutputKept::Partial;
+  result.kept = complete ? OutputKept::Whole : OutputKept::Partial;
+  result.replaced = Replaced(place, backup, placed);
+  if (stoppedWhenComplete) {
+    result.status = ExportStatus::Stopped;
+    result.stoppedWhenComplete = true;
+  }
   return result;
 }
 

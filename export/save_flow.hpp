@@ -19,28 +19,23 @@ namespace korvan {
 // for ESD_CDM.csv (InPlaceOfExtension), ESD_CDM.xlsx.BAK (AfterName).
 std::filesystem::path BackupPath(const std::filesystem::path& chosen, BackupRule rule);
 
-// What a save into a chosen name will do to what the name holds.
-struct Replacement {
-  enum class Kind {
-    NewFile,      // nothing there: a file is made
-    Backup,       // a regular file there: it becomes `backup`
-    Overwrite,    // a regular file there whose backup exists: it is lost, `backup` stays
-    ThroughLink,  // a link to a regular file: that file (`written`) is replaced, no backup
-    AsItIs,       // a device, FIFO or terminal (or a link to one): written as it is
-    Folder,       // a folder: refused
-  };
-  Kind kind = Kind::NewFile;
-  std::filesystem::path written;  // the file replaced: the name, or the file its links name
-  std::filesystem::path backup;   // Backup, Overwrite
-};
+// What a save into a chosen name will do to what the name holds, as it is now.
 Replacement WhatSaveDoes(FileSystem& fs, const std::filesystem::path& chosen, BackupRule rule);
 
-// What a save will do, said before it, naming the chosen file as `shown` and
-// the backup by its name alone: "EMI_EIRP.csv will be overwritten; its older
-// backup EMI_EIRP.BAK is kept", "EMI_EIRP.csv will be replaced; the file there
-// now is kept as EMI_EIRP.BAK", "x.csv will be overwritten through its link:
-// /data/y.csv"; empty where no file is replaced.
+// What a save will do, for a question before it (the window's "Replace
+// it?"), naming the chosen file as `shown` and the backup by its name alone: "EMI_EIRP.csv will be
+// overwritten; its older backup EMI_EIRP.BAK is kept", "EMI_EIRP.csv will be replaced; the file
+// there now is kept as EMI_EIRP.BAK", "x.csv will be overwritten through its link: /data/y.csv";
+// empty where no file is replaced.
 std::string ReplacementNote(const Replacement& replacement, std::string_view shown);
+
+// What a save did to the file its name held (ExportResult::replaced), said
+// once its output is in place: the one announcement of every backup.
+// "EMI_EIRP.csv was replaced; the file there before is kept as EMI_EIRP.BAK",
+// "EMI_EIRP.csv was overwritten; its older backup EMI_EIRP.BAK is kept",
+// "x.csv was overwritten through its link: /data/y.csv"; empty where no file
+// was replaced (a new file, a device, an output not put in place).
+std::string BackupNote(const Replacement& replaced, std::string_view shown);
 
 // Writes one output through `write`, which is given the file to write (and
 // does not close it):
@@ -56,19 +51,21 @@ std::string ReplacementNote(const Replacement& replacement, std::string_view sho
 //   the file is replaced). A link is written through: the file it names is
 //   replaced, without a backup.
 //
-// The result's `kept` says what the name holds afterwards. A complete save
-// (cut short or of an unknown mode too) is put in place whole. A stop or a
-// read error puts what was written in place, as partial; where nothing was
-// written at all, or the writer gave the output up before it was made (a
-// stopped workbook, see OutputWriter::Finish), or writing, closing or putting
-// it in place failed, nothing is put in place: the name holds what it held
-// before (Previous, or Nothing where it held nothing). The scratch file is
-// removed in every case it is not put in place.
+// The result's `kept` says what the name holds afterwards, and `replaced`
+// what became of the file it held. A complete save (cut short or of an
+// unknown mode too) is put in place whole. A stop or a read error puts what
+// was written in place, as partial; where nothing was written at all, or the
+// writer gave the output up (a workbook stopped while it was made, see
+// OutputWriter::Finish; a record whose header could not be read, kept
+// Previous by the writer's caller), or writing, closing or putting it in
+// place failed, nothing is put in place: the name holds what it held before
+// (Previous, or Nothing where it held nothing). The scratch file is removed
+// in every case it is not put in place.
 //
 // `stopRequested` is asked once a complete output is written and stored: a
 // stop that came while it was stored (or made, by a writer that cannot give
-// it up) gives it up too, so that a stop at any stage leaves the name as it
-// was or holding what was written before the stop, never a file written after it.
+// it up) keeps the output all the same, put in place whole, and ends the save
+// Stopped with stoppedWhenComplete.
 ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
                         const std::filesystem::path& chosen, BackupRule rule,
                         const std::function<ExportResult(OutputFile& out)>& write,

@@ -15,6 +15,13 @@ ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, Outpu
     return result;
   }
   result = writer->Add(recording, record, progress);
+  // A record whose header could not be read gave the output nothing of its
+  // own (a tidy CSV's header row, a workbook without a sheet): the name keeps
+  // what it holds, as the fixed CSV's.
+  if (result.status == ExportStatus::ReadError && !result.headerRead) {
+    result.kept = OutputKept::Previous;
+    return result;
+  }
   std::error_code error;
   if (!writer->Finish(progress, error) && result.status != ExportStatus::WriteError) {
     if (error == std::errc::operation_canceled) {

@@ -16,7 +16,8 @@ namespace korvan {
 // closed. The progress maximum is the record's EventCount. A format this build
 // does not write is a WriteError (FileError::NoWorkbooks). A writer that gave
 // its file up on a stop (see OutputWriter::Finish) ends Stopped with nothing
-// to keep (kept: Previous).
+// to keep (kept: Previous), and so does a record whose header could not be
+// read, ReadError: the file is not finished.
 ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                          const OutputFormat& format, Progress& progress);
 

@@ -257,10 +257,12 @@ class TidyRecord {
    public:
     Worker(const WalkedRecord& record, std::string_view end)
         : rows_(record, end), values_(*record.columns, true) {}
-    void Take(const EntryBlock& block) {
+    void Take(const EntryBlock& block, const Progress& progress) {
       text_.Clear();
       EventClock clock(start);
       for (std::uint32_t k = 0; k < block.count; ++k) {
+        // Stopped: the rows are not written, so they are not made either.
+        if (k % kStopLookEntries == 0 && progress.StopPending()) return;
         rows_.Append(text_, clock, WalkEntry(block.first + k, block.entries[k], values_));
       }
     }

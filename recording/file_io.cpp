@@ -344,7 +344,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool PutInPlace(const std::filesystem::path& scratch, const std::filesystem::path& final,
-                  const std::filesystem::path& backup, std::error_code& error) override {
+                  const std::filesystem::path& backup, Placed& placed,
+                  std::error_code& error) override {
     error.clear();
     // A name that is free takes the new file as a second name, and only while
     // it is free: a file another save put there meanwhile is never replaced
@@ -353,6 +354,7 @@ class PosixFileSystem final : public FileSystem {
       ::unlink(scratch.c_str());
       scratchFiles.Forget(scratchFiles.Find(scratch));
       SyncFolder(FolderOf(final));
+      placed = Placed::NewFile;
       return true;
     }
     // The old file gets its backup's name as a second name: it stays under
@@ -362,9 +364,13 @@ class PosixFileSystem final : public FileSystem {
     // old file is renamed to its backup, and for a moment the name is free.
     bool linked = false;
     bool moved = false;
+    struct stat there {};
+    bool replaces = ::lstat(final.c_str(), &there) == 0;
     if (!backup.empty() && ::link(final.c_str(), backup.c_str()) == 0) {
       linked = true;
-    } else if (!backup.empty() && errno != EEXIST && errno != ENOENT) {
+    } else if (!backup.empty() && errno == ENOENT) {
+      replaces = false;  // gone by now
+    } else if (!backup.empty() && errno != EEXIST) {
       struct stat st {};
       if (::lstat(final.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
           ::lstat(backup.c_str(), &st) != 0) {
@@ -383,6 +389,7 @@ class PosixFileSystem final : public FileSystem {
     }
     scratchFiles.Forget(scratchFiles.Find(scratch));
     SyncFolder(FolderOf(final));
+    placed = linked || moved ? Placed::Backup : replaces ? Placed::Overwritten : Placed::NewFile;
     return true;
   }
 

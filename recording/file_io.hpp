@@ -63,6 +63,13 @@ class OutputFile {
 
 // What an output's name stands for. A symbolic link is followed to the file
 // its links name at last: that file is what is written (through the link).
+// What putting a scratch file in place did to the file its final name held.
+enum class Placed {
+  NewFile,      // none there: the new file is the name's first
+  Backup,       // the file there became the backup
+  Overwritten,  // the file there is gone: its backup was there already, or none was asked for
+};
+
 struct OutputPlace {
   enum class Kind {
     None,     // no file: one is made
@@ -112,10 +119,12 @@ class FileSystem {
   // `backup`, a regular file that `final` names by then becomes it first,
   // staying under `final` until the new one takes its place, so that it is
   // never lost; a backup that exists by then is left as it is. The folder is
-  // stored once the names changed. False with the reason when the scratch
+  // stored once the names changed. `placed` says what became of the file
+  // `final` named, as it turned out. False with the reason when the scratch
   // file could not be put in place; `final` and `backup` are then as they were.
   virtual bool PutInPlace(const std::filesystem::path& scratch, const std::filesystem::path& final,
-                          const std::filesystem::path& backup, std::error_code& error) = 0;
+                          const std::filesystem::path& backup, Placed& placed,
+                          std::error_code& error) = 0;
   // Removes a scratch file that is not to be put in place (a failure, a stop).
   virtual void RemoveScratch(const std::filesystem::path& scratch) = 0;
 };

@@ -381,7 +381,8 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   bool PutInPlace(const std::filesystem::path& scratch, const std::filesystem::path& final,
-                  const std::filesystem::path& backup, std::error_code& error) override {
+                  const std::filesystem::path& backup, Placed& placed,
+                  std::error_code& error) override {
     error.clear();
     // A name that is free takes the new file, and only while it is free
     // (MoveFileExW without MOVEFILE_REPLACE_EXISTING): a file another save put
@@ -389,11 +390,13 @@ class WindowsFileSystem final : public FileSystem {
     if (!backup.empty() &&
         ::MoveFileExW(scratch.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
       scratchFiles.Forget(scratchFiles.Find(scratch));
+      placed = Placed::NewFile;
       return true;
     }
     // ReplaceFileW keeps the old file as the backup and gives the new one its
     // name in one call; a backup there by now stays, and the file is replaced.
-    const bool keep = !backup.empty() && Exists(final) && !Exists(backup);
+    const bool replaces = Exists(final);
+    const bool keep = !backup.empty() && replaces && !Exists(backup);
     if (keep) {
       if (::ReplaceFileW(final.c_str(), scratch.c_str(), backup.c_str(),
                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) == 0) {
@@ -412,6 +415,7 @@ class WindowsFileSystem final : public FileSystem {
       return false;
     }
     scratchFiles.Forget(scratchFiles.Find(scratch));
+    placed = keep ? Placed::Backup : replaces ? Placed::Overwritten : Placed::NewFile;
     return true;
   }
 

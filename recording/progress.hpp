@@ -1,7 +1,8 @@
 // How the core reports a long operation to its front end: it sets the
 // progress and asks whether to stop, from time to time, on the thread the
-// operation runs on. The front end passes the progress on (to a bar, a
-// terminal) and answers from its stop flag. Never Qt.
+// operation runs on; between those polls it looks at the stop flag alone, as
+// often as it hands on a block of work. The front end passes the progress on
+// (to a bar, a terminal) and answers from its stop flag. Never Qt.
 #pragma once
 
 #include <chrono>
@@ -30,6 +31,14 @@ class Progress {
   // Asked right after SetProgress at every poll: whether to stop, keeping what
   // is done.
   virtual bool StopRequested() = 0;
+  // Whether a stop is asked, looked at between the polls: by the walk at least
+  // once per block of entries it hands on, and by the threads that write an
+  // output before each block they write, so that a stop ends the output at
+  // once, not at the next poll. Any thread of the operation may ask, at any
+  // time: a front end answers from its stop flag (an atomic read) and reports
+  // nothing; once it says yes it says yes again. One that cannot tell says
+  // no; its operation stops at the polls.
+  virtual bool StopPending() const { return false; }
   // Whether the front end has given the operation up: it is going away (the
   // window's application is ending) and nobody will see what comes out. It
   // asks for a stop as well; a scan then discards what it found instead of

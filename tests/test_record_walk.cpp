@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/block_walk.hpp"
@@ -278,6 +282,55 @@ TEST_F(RecordWalk, SaveAllStoppedBeforeTheRecordBeginsNothing) {
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
+// A front end's stop flag, looked at as the front ends look at theirs: at the
+// polls, which come by the clock, and between them.
+class FlagProgress final : public Progress {
+ public:
+  void SetProgress(std::int64_t) override {}
+  bool StopRequested() override { return stop.load(); }
+  bool StopPending() const override { return stop.load(); }
+  std::atomic<bool> stop{false};
+};
+
+// The recording in memory, whose first read that reaches entry `at` raises the
+// stop flag before it is made: a stop that comes while that read waits.
+class StopAtRead final : public InputFile {
+ public:
+  StopAtRead(const Bytes& bytes, std::uint32_t at, std::atomic<bool>& stop)
+      : file_(bytes), at_(kBody + 8 * std::int64_t{at}), stop_(stop) {}
+  std::int64_t size() const override { return file_.size(); }
+  std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
+    if (offset <= at_ && at_ < offset + static_cast<std::int64_t>(out.size())) stop_ = true;
+    return file_.ReadAt(offset, out);
+  }
+
+ private:
+  MemoryInput file_;
+  std::int64_t at_;
+  std::atomic<bool>& stop_;
+};
+
+// A stop is seen at once, not at the next poll: every consumer of the one
+// walk takes every entry read before it and at most the few it looks at the
+// stop between, whatever the clock says.
+TEST_F(RecordWalk, AStopBetweenPollsIsSeenAtOnce) {
+  constexpr std::uint32_t kEntries = 20000;   // walked on one thread
+  constexpr std::uint32_t kStoppedAt = 8192;  // the start of its second large read
+  const Bytes bytes = RecordFile(7, static_cast<int>(kEntries));
+  for (const Consumer& consumer : kConsumers) {
+    SCOPED_TRACE(consumer.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    FlagProgress progress;
+    StopAtRead in(bytes, kStoppedAt, progress.stop);
+    const Walked w = consumer.walk(in, progress, dir_);
+    EXPECT_EQ(w.result.status, ExportStatus::Stopped);
+    EXPECT_GE(w.result.entriesDone, kStoppedAt);
+    EXPECT_LE(w.result.entriesDone, kStoppedAt + kStopLookEntries);
+    EXPECT_EQ(w.taken, w.result.entriesDone);
+  }
+}
+
 // ------------------------------------------------------------ the block walk
 
 struct Exported {
@@ -508,6 +561,101 @@ TEST(BlockWalk, AFailedWriteIsTheLastWrite) {
       EXPECT_EQ(out.text, clean.text.substr(0, out.text.size()));
       EXPECT_EQ(output.events(out.text, true), result.entriesDone);
     }
+  }
+}
+
+// Output in memory whose write number `held` (from 0) waits, on the worker
+// thread that makes it, until the test lets it go on.
+class HeldOutput final : public OutputFile {
+ public:
+  explicit HeldOutput(int held) : held_(held) {}
+  bool Write(std::span<const char> data) override {
+    std::unique_lock lock(mutex_);
+    if (writes_++ == held_) {
+      holding_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return released_; });
+    }
+    text.append(data.data(), data.size());
+    return true;
+  }
+  bool Close() override { return true; }
+  void WaitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return holding_; });
+  }
+  void Release() {
+    const std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  std::string text;
+
+ private:
+  int held_;
+  int writes_ = 0;
+  bool holding_ = false;
+  bool released_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+// The recording in memory, which tells when its reader has read the entries
+// up to `upTo` (a block read ahead of the one being written).
+class WatchedInput final : public InputFile {
+ public:
+  WatchedInput(const Bytes& bytes, std::uint32_t upTo) : file_(bytes), upTo_(kBody + 8 * upTo) {}
+  std::int64_t size() const override { return file_.size(); }
+  std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
+    const std::int64_t n = file_.ReadAt(offset, out);
+    if (offset + n >= upTo_) {
+      const std::lock_guard lock(mutex_);
+      read_ = true;
+      changed_.notify_all();
+    }
+    return n;
+  }
+  void WaitUntilRead() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return read_; });
+  }
+
+ private:
+  MemoryInput file_;
+  std::int64_t upTo_;
+  bool read_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+// A stop that comes while a block is written ends the output with that block:
+// the blocks read ahead meanwhile (every worker's, and the reader's next) are
+// not written, nor is anything after them.
+TEST(BlockWalk, AStopWhileABlockIsWrittenKeepsNoBlockReadAhead) {
+  constexpr std::uint32_t kBlock = 10;
+  constexpr unsigned kWorkers = 4;
+  const Bytes bytes = DaysFile(7, 200, true);
+  for (const BlockOutput& output : kBlockOutputs) {
+    SCOPED_TRACE(output.name);
+    MemoryInput plain(bytes);
+    const std::string whole = Export(output, plain, kOneThread).text;
+    // Write 0 is the CSV's frame (the tidy CSV's header row): block 1 is write 2.
+    HeldOutput out(2);
+    // Block 1 held, the reader fills the other workers' lanes (blocks 2 and 3,
+    // then block 4 once block 0 is written) and waits for block 1's.
+    WatchedInput in(bytes, 5 * kBlock);
+    FlagProgress progress;
+    ExportResult result;
+    std::thread walk([&] { result = output.write(in, out, progress, {kWorkers, kBlock, 0}); });
+    out.WaitUntilHeld();
+    in.WaitUntilRead();
+    progress.stop = true;
+    out.Release();
+    walk.join();
+    EXPECT_EQ(result.status, ExportStatus::Stopped);
+    EXPECT_EQ(result.entriesDone, 2 * kBlock) << "blocks 0 and 1";
+    EXPECT_EQ(output.events(out.text, false), 2 * kBlock);
+    EXPECT_EQ(out.text, whole.substr(0, out.text.size()));
   }
 }
 

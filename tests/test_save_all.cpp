@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,6 +79,15 @@ class WholeProgress final : public Progress {
 
  private:
   long stopAfter_;
+};
+
+// A front end's stop flag, seen at the polls and between them.
+class FlagProgress final : public Progress {
+ public:
+  void SetProgress(std::int64_t) override {}
+  bool StopRequested() override { return stop.load(); }
+  bool StopPending() const override { return stop.load(); }
+  std::atomic<bool> stop{false};
 };
 
 class SaveAllTest : public ::testing::Test {
@@ -316,6 +326,45 @@ TEST_F(OneFileTest, AStopKeepsTheRecordsBeforeItAndTheWholeRowsOfTheCurrentOne) 
   EXPECT_EQ(written, whole.substr(0, written.size()));
   EXPECT_TRUE(written.ends_with("\r\n"));
   EXPECT_EQ(testing::CsvLines(written).size(), 1 + 400 + run.records[1].result.entriesDone);
+}
+
+// A stop while the one file is stored, every record written: kept whole, and
+// the stop said (for Save All's notices too).
+TEST_F(OneFileTest, AStopWhileItIsStoredKeepsItWhole) {
+  Use(ThreeLongRecords());
+  testing::WriteText(file_, "old");
+  FlagProgress progress;
+  testing::FakeFileSystem storing;
+  storing.whileClosed = [&] { progress.stop = true; };
+  const auto run = SaveAllInOne(progress, storing);
+  EXPECT_EQ(run.status, ExportStatus::Stopped);
+  EXPECT_TRUE(run.stoppedWhenComplete);
+  EXPECT_EQ(run.saved, 3U);
+  EXPECT_EQ(run.kept, OutputKept::Whole);
+  EXPECT_EQ(Slurp(file_), std::string(kTidyHeader) + Rows(0) + Rows(1) + Rows(2));
+  EXPECT_EQ(Slurp(dir_ / "all.csv.BAK"), "old");
+  const SaveAllSummary summary = Summarize(run, 3, FormatOf(SaveFormat::Tidy));
+  EXPECT_TRUE(summary.stoppedWhenComplete);
+  EXPECT_EQ(summary.partial, nullptr);
+  EXPECT_EQ(summary.replaced.kind, Replacement::Kind::Backup);
+}
+
+// The first record's header cannot be read: nothing of any record is in the
+// file, so the one there stays as it was.
+TEST_F(OneFileTest, AHeaderReadFaultBeforeAnyRecordKeepsTheOldFile) {
+  Use(ThreeLongRecords());
+  testing::WriteText(file_, "old");
+  testing::FaultyInput in(recording_->bytes());
+  const std::int64_t first = ListedAt(list_, 0).offset;
+  in.failRead = [first](int, std::int64_t at, std::size_t) { return at == first; };
+  WholeProgress progress;
+  const auto run =
+      SaveAllRecords(LocalFileSystem(), in, list_, file_, FormatOf(SaveFormat::Tidy), progress);
+  EXPECT_EQ(run.status, ExportStatus::ReadError);
+  EXPECT_EQ(run.saved, 0U);
+  EXPECT_EQ(run.kept, OutputKept::Previous);
+  EXPECT_EQ(Names(dir_), std::vector<std::string>{"all.csv"});
+  EXPECT_EQ(Slurp(file_), "old");
 }
 
 TEST_F(OneFileTest, AFileThatCannotBeMadeBeginsNoRecord) {

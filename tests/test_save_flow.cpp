@@ -244,6 +244,21 @@ TEST_F(SaveFlow, EveryEndingInEveryFolder) {
         EXPECT_EQ(Slurp(dir_ / "x.BAK"), "old");
       }
 
+      // What became of the file there is said once it is known, and a failure
+      // that left it says so: never a backup that was not made.
+      const std::string note = BackupNote(result.replaced, "x.csv");
+      if (inPlace && before == Before::File) {
+        EXPECT_EQ(note, "x.csv was replaced; the file there before is kept as x.BAK");
+      } else if (inPlace && before == Before::FileAndBackup) {
+        EXPECT_EQ(note, "x.csv was overwritten; its older backup x.BAK is kept");
+      } else {
+        EXPECT_EQ(note, "");
+      }
+      EXPECT_EQ(NotWrittenMessage(result),
+                c.status == ExportStatus::WriteError && before != Before::Empty
+                    ? "the output was not written; the previous file is kept"
+                    : "");
+
       const std::string csv = Slurp(dir_ / "x.csv");
       switch (c.written) {
         case Written::Whole:
@@ -324,7 +339,8 @@ TEST_F(SaveFlow, ALongOutputIsStoredWhole) {
 }
 
 // Another save that puts its file in place first: its file becomes the
-// backup, as any file there would, or where a backup exists, is replaced.
+// backup, as any file there would, or where a backup exists, is replaced; and
+// the backup made is the one said.
 TEST_F(SaveFlow, AFilePutThereMeanwhileIsTreatedAsAnyFileThere) {
   const Bytes bytes = RecordFile(7, 3);
   const std::string whole = WholeCsv(bytes);
@@ -342,25 +358,30 @@ TEST_F(SaveFlow, AFilePutThereMeanwhileIsTreatedAsAnyFileThere) {
     EXPECT_EQ(Slurp(dir_ / "x.csv"), whole);
     EXPECT_EQ(Slurp(dir_ / "x.BAK"), backupThere ? "older" : "theirs");
     EXPECT_EQ(Names(dir_), (std::vector<std::string>{"x.BAK", "x.csv"}));
+    // Said as it turned out, though the name was free when the save began.
+    EXPECT_EQ(BackupNote(result.replaced, "x.csv"),
+              backupThere ? "x.csv was overwritten; its older backup x.BAK is kept"
+                          : "x.csv was replaced; the file there before is kept as x.BAK");
   }
 }
 
-// A writer that gives its file up on a stop before making it (a workbook),
-// and a stop that comes once the output is written, while it is stored: both
-// leave the name as it was.
-TEST_F(SaveFlow, AnOutputGivenUpLeavesThePreviousFile) {
+// A writer that gives its file up on a stop before making it (a workbook)
+// leaves the name as it was; a stop that comes once the output is written,
+// while it is stored, keeps it whole all the same and says so.
+TEST_F(SaveFlow, AStopKeepsTheFileThereOrTheWholeOutput) {
   const MemoryInput in(RecordFile(0, 1));
   for (const bool existing : {true, false}) {
     for (const bool whileStored : {false, true}) {
       SCOPED_TRACE(std::string(existing ? "a file there" : "no file") +
                    (whileStored ? ", stopped while stored" : ", given up by the writer"));
       fs::remove(dir_ / "x.xlsx");
+      fs::remove(dir_ / "x.xlsx.BAK");
       if (existing) WriteText(dir_ / "x.xlsx", "old");
       FakeFileSystem files;
       const ExportResult result = SaveOutput(
           files, in, dir_ / "x.xlsx", BackupRule::AfterName,
           [&](OutputFile& out) {
-            out.Write(std::string_view("rows that are no workbook"));
+            out.Write(std::string_view("the workbook"));
             ExportResult written;
             if (!whileStored) {
               written.status = ExportStatus::Stopped;
@@ -370,10 +391,27 @@ TEST_F(SaveFlow, AnOutputGivenUpLeavesThePreviousFile) {
           },
           [&] { return whileStored; });
       EXPECT_EQ(result.status, ExportStatus::Stopped);
+      EXPECT_EQ(result.stoppedWhenComplete, whileStored);
+      if (whileStored) {
+        EXPECT_EQ(result.kept, OutputKept::Whole);
+        EXPECT_EQ(StoppedMessage(result, FormatOf(SaveFormat::Workbook)),
+                  "stopped after the output was complete; it is kept");
+        EXPECT_EQ(files.putsInPlace, 1);
+        EXPECT_EQ(Slurp(dir_ / "x.xlsx"), "the workbook");
+        const std::vector<std::string> kept = existing
+                                                  ? std::vector<std::string>{"x.xlsx", "x.xlsx.BAK"}
+                                                  : std::vector<std::string>{"x.xlsx"};
+        EXPECT_EQ(Names(dir_), kept);
+        EXPECT_EQ(
+            BackupNote(result.replaced, "x.xlsx"),
+            existing ? "x.xlsx was replaced; the file there before is kept as x.xlsx.BAK" : "");
+        continue;
+      }
       EXPECT_EQ(result.kept, existing ? OutputKept::Previous : OutputKept::Nothing);
       EXPECT_EQ(StoppedMessage(result, FormatOf(SaveFormat::Workbook)),
                 existing ? "stopped before the output was made; the previous file is kept"
                          : "stopped before the output was made; nothing was written");
+      EXPECT_EQ(BackupNote(result.replaced, "x.xlsx"), "");
       EXPECT_EQ(files.putsInPlace, 0);
       EXPECT_EQ(files.scratchRemoved, 1);
       EXPECT_EQ(Names(dir_),
@@ -382,6 +420,31 @@ TEST_F(SaveFlow, AnOutputGivenUpLeavesThePreviousFile) {
         EXPECT_EQ(Slurp(dir_ / "x.xlsx"), "old");
       }
     }
+  }
+}
+
+// A record whose header cannot be read gives no format's output anything of
+// it: the file there stays as it was, with no backup made, and the message
+// names the read error.
+TEST_F(SaveFlow, AHeaderReadFaultKeepsThePreviousFileInEveryFormat) {
+  for (const OutputFormat& format : OutputFormats()) {
+    if (!format.available()) continue;
+    SCOPED_TRACE(std::string(format.name));
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
+    const fs::path chosen = dir_ / ProposedFileName("ESD_CDM", format);
+    WriteText(chosen, "old");
+    FaultyInput in(RecordFile(0, 3));
+    in.failRead = [](int, std::int64_t at, std::size_t) { return at == kListed.offset; };
+    FakeFileSystem files;
+    StepProgress steps;
+    const ExportResult result = SaveRecord(files, in, kListed, chosen, format, steps);
+    EXPECT_EQ(result.status, ExportStatus::ReadError);
+    EXPECT_EQ(result.error, std::errc::io_error);
+    EXPECT_EQ(ExportMessage(result), messages::kDiskReadError);
+    EXPECT_EQ(result.kept, OutputKept::Previous);
+    EXPECT_EQ(files.putsInPlace, 0);
+    EXPECT_EQ(Slurp(chosen), "old");
+    EXPECT_EQ(Names(dir_), std::vector<std::string>{chosen.filename().string()});
   }
 }
 

@@ -2,7 +2,8 @@
 // reads: a chosen read waits, on the operation's worker thread, until the
 // test has done what it wants to do at that point (close a window, look at
 // the gauge) and releases it; chosen reads fail with EIO; the first write into
-// a chosen file can wait the same way. A held read lasts
+// a chosen file, and its close (once it is written whole), can wait the same
+// way. A held read lasts
 // longer than the core's polling interval, so that the operation polls for a
 // stop at its first chance after it: a test stops an operation at a known
 // point, whatever the machine's speed.
@@ -47,6 +48,14 @@ class GatedFileSystem final : public FileSystem {
   void HoldFirstWriteTo(const std::filesystem::path& path) {
     const std::lock_guard lock(mutex_);
     holdWriteTo_ = path;
+    window_ = std::this_thread::get_id();
+  }
+  // The close of the next file created on a worker by the name `path` (its
+  // scratch file too), once everything is written into it, waits there until
+  // Release().
+  void HoldCloseOf(const std::filesystem::path& path) {
+    const std::lock_guard lock(mutex_);
+    holdCloseOf_ = path;
     window_ = std::this_thread::get_id();
   }
   // Reads for which `at` is true fail with EIO (none when empty).
@@ -107,8 +116,9 @@ class GatedFileSystem final : public FileSystem {
     return std::make_unique<GatedOutput>(std::move(file), *this, final);
   }
   bool PutInPlace(const std::filesystem::path& scratch, const std::filesystem::path& final,
-                  const std::filesystem::path& backup, std::error_code& error) override {
-    return LocalFileSystem().PutInPlace(scratch, final, backup, error);
+                  const std::filesystem::path& backup, Placed& placed,
+                  std::error_code& error) override {
+    return LocalFileSystem().PutInPlace(scratch, final, backup, placed, error);
   }
   void RemoveScratch(const std::filesystem::path& scratch) override {
     LocalFileSystem().RemoveScratch(scratch);
@@ -150,7 +160,10 @@ class GatedFileSystem final : public FileSystem {
       gate_.PassWrite(path_);
       return inner_->Write(data);
     }
-    bool Close() override { return inner_->Close(); }
+    bool Close() override {
+      gate_.PassClose(path_);
+      return inner_->Close();
+    }
     std::error_code LastError() const override { return inner_->LastError(); }
 
    private:
@@ -178,6 +191,14 @@ class GatedFileSystem final : public FileSystem {
     }
   }
 
+  void PassClose(const std::filesystem::path& path) {
+    std::unique_lock lock(mutex_);
+    if (!holdCloseOf_.empty() && std::this_thread::get_id() != window_ && path == holdCloseOf_) {
+      holdCloseOf_.clear();
+      WaitHere(lock);
+    }
+  }
+
   // The core polls for a stop every 20 ms or so.
   static constexpr auto kLongerThanAPoll = std::chrono::milliseconds(25);
 
@@ -197,6 +218,7 @@ class GatedFileSystem final : public FileSystem {
   std::thread::id window_;
   ReadChoice failAt_;
   std::filesystem::path holdWriteTo_;
+  std::filesystem::path holdCloseOf_;
   bool holding_ = false;
   std::uint64_t releases_ = 0;
 };

@@ -359,7 +359,9 @@ void PreviewAndSaveAllTest::saveAllWritesWhatExportAllWrites() {
   }
   QCOMPARE(saved.keys(), written.keys());
   QVERIFY(saved == written);
-  QCOMPARE(StatusNotice(*window_), QStringLiteral("Saved 14 files in %1").arg(window));
+  QCOMPARE(StatusNotice(*window_),
+           QStringLiteral("Saved 14 files in %1; 1 file there before is kept as its backup")
+               .arg(window));
   // Still the listed state, for the next command.
   QVERIFY(Action("FileSaveAll1")->isEnabled());
 }

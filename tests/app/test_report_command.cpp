@@ -183,8 +183,8 @@ class ReportCommandTest final : public QObject {
 
   void reportsTheListedRecordingAtTheRecordWindowsSettings();
   void reportsRecordingsChosenAndNamesOneNotRead();
-  void aStopWritesNothingAndKeepsTheFileThere_data();
-  void aStopWritesNothingAndKeepsTheFileThere();
+  void aStopKeepsTheFileThereOrTheWholeReport_data();
+  void aStopKeepsTheFileThereOrTheWholeReport();
   void aReportThatCannotBeMadeSaysWhy_data();
   void aReportThatCannotBeMadeSaysWhy();
   void aStopBetweenRecordsOrPagesEndsTheDrawing();
@@ -258,7 +258,10 @@ void ReportCommandTest::reportsTheListedRecordingAtTheRecordWindowsSettings() {
   QVERIFY2(dialogs_->replaceQuestions[0].contains(QStringLiteral("audit.pdf.BAK")),
            qPrintable(dialogs_->replaceQuestions[0]));
   QVERIFY(dialogs_->messages.empty());
-  QCOMPARE(StatusNotice(*window_), QStringLiteral("Saved the report of 14 records in audit.pdf"));
+  // Said again once it is known what the save did.
+  QCOMPARE(StatusNotice(*window_),
+           QStringLiteral("Saved the report of 14 records in audit.pdf; audit.pdf was replaced; "
+                          "the file there before is kept as audit.pdf.BAK"));
   QCOMPARE(ReadFile(Path("audit.pdf.BAK")), QByteArray("old"));
   QVERIFY(ReadFile(Path("audit.pdf")).startsWith("%PDF-"));
   QVERIFY(ScratchFiles().isEmpty());
@@ -304,13 +307,13 @@ void ReportCommandTest::reportsRecordingsChosenAndNamesOneNotRead() {
   ExpectFiguresOf(text, "line2.esd", cdm, {});
 }
 
-void ReportCommandTest::aStopWritesNothingAndKeepsTheFileThere_data() {
+void ReportCommandTest::aStopKeepsTheFileThereOrTheWholeReport_data() {
   QTest::addColumn<bool>("whileStored");
   QTest::newRow("while the records are read") << false;
   QTest::newRow("once the report is written, while it is stored") << true;
 }
 
-void ReportCommandTest::aStopWritesNothingAndKeepsTheFileThere() {
+void ReportCommandTest::aStopKeepsTheFileThereOrTheWholeReport() {
   QFETCH(bool, whileStored);
   window_->OpenRecording(WriteFile(Path("demo.esd"), demo_));
   QVERIFY(WaitForOperationEnd(*window_));
@@ -335,11 +338,21 @@ void ReportCommandTest::aStopWritesNothingAndKeepsTheFileThere() {
   form->close();
   files_.Release();
   QVERIFY(WaitForOperationEnd(*window_));
-  QCOMPARE(StatusNotice(*window_),
-           QStringLiteral("Stopped: audit.pdf was not saved; the file there before is kept"));
   QVERIFY(dialogs_->messages.empty());
-  QCOMPARE(ReadFile(Path("audit.pdf")), QByteArray("old"));
-  QVERIFY(!QFile::exists(Path("audit.pdf.BAK")));
+  if (whileStored) {
+    // The report was complete when the stop came: kept, and the stop said.
+    QCOMPARE(StatusNotice(*window_),
+             QStringLiteral("Stopped after the output was complete: the report of 14 records "
+                            "saved in audit.pdf; it is kept; audit.pdf was replaced; the file "
+                            "there before is kept as audit.pdf.BAK"));
+    QVERIFY(ReadFile(Path("audit.pdf")).startsWith("%PDF-"));
+    QCOMPARE(ReadFile(Path("audit.pdf.BAK")), QByteArray("old"));
+  } else {
+    QCOMPARE(StatusNotice(*window_),
+             QStringLiteral("Stopped: audit.pdf was not saved; the file there before is kept"));
+    QCOMPARE(ReadFile(Path("audit.pdf")), QByteArray("old"));
+    QVERIFY(!QFile::exists(Path("audit.pdf.BAK")));
+  }
   QVERIFY(ScratchFiles().isEmpty());
   QCOMPARE(window_->State(), korvan::app::WindowState::Listed);
 }

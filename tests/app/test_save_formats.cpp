@@ -217,11 +217,21 @@ void SaveFormatsTest::eachFormatSavesWhatExportSaves_data() {
   QTest::addColumn<SaveFormat>("format");
   QTest::addColumn<int>("row");
   QTest::addColumn<QString>("notice");
-  QTest::newRow("CSV, CDM") << SaveFormat::Csv << 13 << "Saved 8 events in out.csv";
-  QTest::newRow("workbook, CDM") << SaveFormat::Workbook << 13 << "Saved 8 events in out.xlsx";
-  QTest::newRow("workbook, EIRP") << SaveFormat::Workbook << 3 << "Saved 4 events in out.xlsx";
-  QTest::newRow("tidy, CDM") << SaveFormat::Tidy << 13 << "Saved 8 events in out.csv";
-  QTest::newRow("tidy, RF in dBm") << SaveFormat::Tidy << 2 << "Saved 5 events in out.csv";
+  // The earlier file's backup said once it is made.
+  const auto kept = [](const char* saved, const char* name, const char* backup) {
+    return QStringLiteral("%1; %2 was replaced; the file there before is kept as %3")
+        .arg(QLatin1String(saved), QLatin1String(name), QLatin1String(backup));
+  };
+  QTest::newRow("CSV, CDM") << SaveFormat::Csv << 13
+                            << kept("Saved 8 events in out.csv", "out.csv", "out.BAK");
+  QTest::newRow("workbook, CDM") << SaveFormat::Workbook << 13
+                                 << kept("Saved 8 events in out.xlsx", "out.xlsx", "out.xlsx.BAK");
+  QTest::newRow("workbook, EIRP") << SaveFormat::Workbook << 3
+                                  << kept("Saved 4 events in out.xlsx", "out.xlsx", "out.xlsx.BAK");
+  QTest::newRow("tidy, CDM") << SaveFormat::Tidy << 13
+                             << kept("Saved 8 events in out.csv", "out.csv", "out.csv.BAK");
+  QTest::newRow("tidy, RF in dBm")
+      << SaveFormat::Tidy << 2 << kept("Saved 5 events in out.csv", "out.csv", "out.csv.BAK");
 }
 
 void SaveFormatsTest::eachFormatSavesWhatExportSaves() {
@@ -452,7 +462,11 @@ void SaveFormatsTest::stoppedWorkbookKeepsItsRowsAndSaysSo() {
   } else {
     saved = ReadFile(out).count('\n') - 1;
   }
-  QVERIFY2(saved > 0 && saved < kEvents, qPrintable(QString::number(saved)));
+  // No row of an entry read after the stop. The workbook's one walk has taken
+  // every entry before the held read; the tidy CSV keeps the blocks its
+  // writers had written when the stop came (none, where they had not yet).
+  QVERIFY2(saved <= kEvents / 2 && (format == SaveFormat::Tidy || saved > 0),
+           qPrintable(QString::number(saved)));
   const QString events =
       QStringLiteral("%1 of 200,000 events").arg(QLocale(QLocale::English).toString(saved));
   if (all) {

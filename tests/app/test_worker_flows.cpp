@@ -450,18 +450,16 @@ void WorkerFlowsTest::scanReadFailureListsNothing() {
 }
 
 void WorkerFlowsTest::stoppedSaveKeepsCompleteLinesAndSaysSo_data() {
-  QTest::addColumn<qint64>("holdAt");  // the entry whose read is held
-  QTest::addColumn<bool>("stops");
-  QTest::newRow("at the first entries") << qint64{0} << true;
-  QTest::newRow("half way") << qint64{kLongEvents / 2} << true;
-  // Its last read comes after the last poll of the walk: the stop is seen once
-  // the file is written whole and stored, and it is not put in place.
-  QTest::newRow("at the last entries") << qint64{kLongEvents - 1} << false;
+  QTest::addColumn<qint64>("holdAt");  // the entry whose read is held; -1: the file's close
+  QTest::newRow("at the first entries") << qint64{0};
+  QTest::newRow("half way") << qint64{kLongEvents / 2};
+  QTest::newRow("at the last entries") << qint64{kLongEvents - 1};
+  // Written whole, while it is stored: the stop keeps it whole.
+  QTest::newRow("once written") << qint64{-1};
 }
 
 void WorkerFlowsTest::stoppedSaveKeepsCompleteLinesAndSaysSo() {
   QFETCH(qint64, holdAt);
-  QFETCH(bool, stops);
   Open(long_);
   const QString out = dir_->filePath(QStringLiteral("long.csv"));
   // Held at the first entries, then (the gauge has been told since) where the row says.
@@ -471,6 +469,10 @@ void WorkerFlowsTest::stoppedSaveKeepsCompleteLinesAndSaysSo() {
   if (holdAt > 0) {
     files_.ReleaseAndHoldAt(Taking(kEntriesAt + 8 * holdAt));
     QVERIFY(files_.WaitUntilHeld());
+  } else if (holdAt < 0) {
+    files_.HoldCloseOf(out.toStdString());
+    files_.Release();
+    QVERIFY(files_.WaitUntilHeld());
   }
   TProgressForm* form = window_->RecordingWindow();
   ExpectBusy(form, QStringLiteral("File Recording in progress"));
@@ -478,25 +480,28 @@ void WorkerFlowsTest::stoppedSaveKeepsCompleteLinesAndSaysSo() {
   QCOMPARE(form->CGauge1.ForeColor(), QColor(0, 0, 255));
   QCOMPARE(form->CGauge1.MaxValue(), std::int64_t{kLongEvents});
   if (holdAt > 0) QVERIFY(form->CGauge1.ProgressValue() > 0);
-  QVERIFY(form->CGauge1.ProgressValue() <= holdAt);
+  if (holdAt >= 0) QVERIFY(form->CGauge1.ProgressValue() <= holdAt);
   CloseProgressWindow(*form);
   files_.Release();
   Settle();
 
   QVERIFY(dialogs_->messages.empty());
-  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files),
-           stops ? QStringList{QStringLiteral("long.csv")} : QStringList{});
-  if (stops) {
-    const QByteArray csv = ReadFile(out);
-    QVERIFY(csv.endsWith("\r\n"));
-    QVERIFY(longCsv_.startsWith(csv));
-    const qsizetype lines = EventLines(csv);
-    QVERIFY2(lines > holdAt && lines < kLongEvents, qPrintable(QString::number(lines)));
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("long.csv")});
+  const QByteArray csv = ReadFile(out);
+  QVERIFY(csv.endsWith("\r\n"));
+  QVERIFY(longCsv_.startsWith(csv));
+  const qsizetype lines = EventLines(csv);
+  if (holdAt < 0) {
+    QCOMPARE(lines, qsizetype{kLongEvents});
+    QCOMPARE(Notice(), QStringLiteral("Stopped after the output was complete: 1,000,000 events "
+                                      "saved in long.csv; it is kept"));
+  } else {
+    // The stop came while the entry's read was held: no line of it, nor of any
+    // entry read after it, is written; at most those before it.
+    QVERIFY2(lines <= holdAt, qPrintable(QString::number(lines)));
     QCOMPARE(Notice(), QStringLiteral(
                            "Stopped: %1 of 1,000,000 events saved in long.csv; the file is partial")
                            .arg(QLocale(QLocale::English).toString(lines)));
-  } else {
-    QCOMPARE(Notice(), QStringLiteral("Stopped: long.csv was not saved"));
   }
   EXPECT_IDLE();
   QVERIFY(Action("FileSave1")->isEnabled());

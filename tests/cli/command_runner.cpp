@@ -115,14 +115,25 @@ RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& opt
           "stderr");
   }
   Check(posix_spawn_file_actions_addchdir_np(actions.get(), options.cwd.c_str()), "chdir");
+  for (const auto& [theirs, child] : options.descriptors) {
+    Check(posix_spawn_file_actions_adddup2(actions.get(), theirs, child), "descriptor");
+  }
 
+  // The variables the options set replace the test's own of their names.
   std::vector<std::string> environment;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (options.tmpdir.empty() || !std::string_view(*e).starts_with("TMPDIR=")) {
-      environment.emplace_back(*e);
+  const auto setHere = [&](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('=') + 1);
+    if (!options.tmpdir.empty() && name == "TMPDIR=") return true;
+    for (const std::string& set : options.environment) {
+      if (set.starts_with(name)) return true;
     }
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!setHere(*e)) environment.emplace_back(*e);
   }
   if (!options.tmpdir.empty()) environment.push_back("TMPDIR=" + options.tmpdir.string());
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
   std::vector<char*> env;
   for (auto& e : environment) env.push_back(e.data());
   env.push_back(nullptr);

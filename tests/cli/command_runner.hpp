@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvan::testing {
@@ -28,6 +29,10 @@ struct RunOptions {
   // the pipe's read end and the child's id, and gives back what it read; the
   // rest is read after it, unless it closed the read end (a reader gone).
   std::function<std::string(int out, pid_t child)> whileRunning;
+  // NAME=value set in the child's environment, in place of the test's own.
+  std::vector<std::string> environment;
+  // Descriptors the child is given: each (the test's, the number it has in the child).
+  std::vector<std::pair<int, int>> descriptors;
 };
 
 RunResult RunConvert(const std::vector<std::string>& args, const RunOptions& options);

@@ -19,6 +19,7 @@
 
 #include "cli_fixture.hpp"
 #include "export/output_format.hpp"
+#include "held_run.hpp"
 #include "tests/support/workbook_xml.hpp"
 #include "tools/recording_builder.hpp"
 
@@ -124,9 +125,8 @@ TEST_F(FormatsTest, EveryRecordIntoOneTidyFile) {
   // Again: the first becomes its backup, named as the tidy CSV's backups are.
   const auto again = Run({"export", demoPath_, "-a", "-f", "tidy", "-o", "all.csv"});
   EXPECT_EQ(again.status, 0);
-  EXPECT_EQ(
-      again.err,
-      "korvan-convert: all.csv will be replaced; the file there now is kept as all.csv.BAK\n");
+  EXPECT_EQ(again.err,
+            "korvan-convert: all.csv was replaced; the file there before is kept as all.csv.BAK\n");
   EXPECT_EQ(Read(work_ / "all.csv.BAK"), all);
   // Named after the recording, in the current folder or in a folder.
   EXPECT_EQ(Run({"export", demoPath_, "--all", "--format", "tidy"}).status, 0);
@@ -425,21 +425,16 @@ TEST_F(FormatsTest, AnInterruptedWorkbookIsMadeOfItsRows) {
   constexpr std::uint32_t kEvents = 2'000'000;
   const auto path = Write("long.esd", LongRecord(kEvents)).string();
   const fs::path book = work_ / "long.xlsx";
+  // Held where its one walk reads entry 98,304 (it reads 8,192 at a time),
+  // long before the last of its rows.
+  constexpr std::uint32_t kHeldEntry = 12 * 8192;
+  HeldRun held("read:long.esd:" + std::to_string(512 + 96 + 8 * kHeldEntry));
   RunOptions options;
-  options.whileRunning = [this](int, pid_t child) {
-    // Once the save has begun its file (a scratch file beside the workbook),
-    // well before the last of its rows.
-    const auto begun = [this] {
-      const auto names = Names(work_);
-      return std::any_of(names.begin(), names.end(),
-                         [](const std::string& n) { return n.starts_with("long.xlsx.part-"); });
-    };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!begun() && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(child, SIGINT);
+  held.Arm(options);
+  options.whileRunning = [&](int, pid_t child) {
+    EXPECT_TRUE(held.WaitUntilHeld()) << "never held";
+    held.Signal(child, SIGINT);
+    held.Release();
     return std::string();
   };
   const auto r = Run({"export", path, "-o", "long.xlsx", "-q"}, options);
@@ -450,7 +445,9 @@ TEST_F(FormatsTest, AnInterruptedWorkbookIsMadeOfItsRows) {
   const auto& rows = read->sheets[0].rows;
   ASSERT_GT(rows.size(), 2U);
   const std::size_t events = rows.size() - 2;
-  EXPECT_LT(events, kEvents);
+  // Every row taken before the stop, and at most a block (32,768 entries) more.
+  EXPECT_GE(events, kHeldEntry);
+  EXPECT_LE(events, kHeldEntry + 32768);
   EXPECT_EQ(rows.back().At("A")->value, std::to_string(events)) << "every row up to the stop";
   EXPECT_EQ(Names(work_), (std::vector<std::string>{"demo.esd", "long.esd", "long.xlsx"}))
       << "no scratch file";

@@ -2,22 +2,25 @@
 // of cases (a new file, a file there and its backup, the other formats' files
 // beside it, a link, the recording as the output, standard output sent into
 // the recording or to a reader that goes away, a device, a stop by each
-// signal, a second signal), each checked for its exit status, its messages,
-// the output's bytes, the recording's bytes and the folder's names afterwards
-// (no scratch file). Then two exports into one name at once, again and again.
+// signal while it is written and once it is, a second signal), each checked
+// for its exit status, its messages, the output's bytes, the recording's
+// bytes and the folder's names afterwards (no scratch file). A signal is sent
+// while the export is held at a known point (HeldRun). Then two exports into
+// one name at once, again and again.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli_fixture.hpp"
+#include "held_run.hpp"
 #include "tests/support/workbook_xml.hpp"
 #include "tools/recording_builder.hpp"
 
@@ -34,6 +37,13 @@ using Bytes = std::vector<std::uint8_t>;
 // enough to be stopped while it is written).
 constexpr std::uint32_t kMid = 200'000;
 constexpr std::uint32_t kLong = 2'000'000;
+// Where the long record lies, and the entry whose read holds a workbook's
+// export (its one walk reads 8,192 entries at a time).
+constexpr std::int64_t kLongAt = 512;
+constexpr std::uint32_t kHeldEntry = 12 * 8192;
+// The entries a CSV's walk hands on at once: a stop keeps at most one block
+// more than was written when it came.
+constexpr std::uint32_t kBlock = 32768;
 
 Bytes Recorded() {
   Recording file;
@@ -85,11 +95,16 @@ enum class Into {
   StandardIntoRecording,     // -o - >> rec.esd
   StandardToReaderGone,      // -o - | head -c 100
   FullDevice,                // -o /dev/full
+  FullDisk,                  // -o NAME on a disk that is full by the first write into it
   MissingFolderWithEscapes,  // -o 'no<ESC>[31m/NAME'
 };
 
 // What is done to the export while it runs.
 enum class Sent { Nothing, Int, Term, Hup, IntThenTerm };
+// Where the export is held while it is sent: while it writes (for a
+// workbook, while its walk reads the entries), or once it has written
+// everything, while the output is stored.
+enum class When { Written, Stored };
 
 // What the output's name holds afterwards.
 enum class Holds { Whole, Part, Old, NoFile, Unchanged };
@@ -97,14 +112,16 @@ enum class Holds { Whole, Part, Old, NoFile, Unchanged };
 // The message on standard error.
 enum class Says {
   Nothing,
-  Replaced,     // "NAME will be replaced; the file there now is kept as BACKUP"
-  Overwritten,  // "NAME will be overwritten; its older backup BACKUP is kept"
+  Replaced,     // "NAME was replaced; the file there before is kept as BACKUP"
+  Overwritten,  // "NAME was overwritten; its older backup BACKUP is kept"
   ThroughLink,
   ReplacedAndStopped,
+  ReplacedAndStoppedWhole,  // and "NAME: stopped after the output was complete; it is kept"
   StoppedAtOnce,
   TheRecording,
   StandardOutputIsTheRecording,
   NoSpace,
+  NoSpaceAndKept,  // and "NAME: the output was not written; the previous file is kept"
   NoFolder,
 };
 
@@ -118,6 +135,7 @@ struct Case {
   Holds holds;
   int record = 1;  // the list line exported
   bool underWine = true;
+  When when = When::Written;
 };
 
 const Case kCases[] = {
@@ -137,6 +155,8 @@ const Case kCases[] = {
      Sent::Nothing, 6, Says::Nothing, Holds::NoFile, 2, false},
     {"a full device", Before::Nothing, Into::FullDevice, Sent::Nothing, 6, Says::NoSpace,
      Holds::NoFile, 1, false},
+    {"a full disk, a file there", Before::File, Into::FullDisk, Sent::Nothing, 6,
+     Says::NoSpaceAndKept, Holds::Old, 1, false},
     {"a folder that is not there, named with escapes", Before::Nothing,
      Into::MissingFolderWithEscapes, Sent::Nothing, 6, Says::NoFolder, Holds::NoFile},
     {"SIGINT while written", Before::File, Into::Name, Sent::Int, 8, Says::ReplacedAndStopped,
@@ -145,6 +165,8 @@ const Case kCases[] = {
      Holds::Part, 3, false},
     {"SIGHUP while written", Before::File, Into::Name, Sent::Hup, 8, Says::ReplacedAndStopped,
      Holds::Part, 3, false},
+    {"SIGTERM once written, while stored", Before::File, Into::Name, Sent::Term, 8,
+     Says::ReplacedAndStoppedWhole, Holds::Whole, 1, false, When::Stored},
     {"a second signal", Before::File, Into::Name, Sent::IntThenTerm, 8, Says::StoppedAtOnce,
      Holds::Old, 3, false},
 };
@@ -239,44 +261,53 @@ class OutputsTest : public CliTest {
     return book && book->sheets.size() == 1 ? book->sheets[0].rows.size() - 2 : 0;
   }
 
-  // Waits until the export has written part of its scratch file (for a
-  // workbook, until its rows are being written), then holds it still and
-  // sends the signals, which it takes once let go.
-  void SignalWhileWritten(pid_t child, const Format& f, Sent sent) {
+  // The call the export is held at: for a CSV the first write into its
+  // scratch file from its first MiB on, for a workbook (whose rows go into the
+  // library's own files) the read of entry kHeldEntry; or the store of the
+  // scratch file, once everything is written into it.
+  static std::string HeldCall(const Format& f, When when) {
     const std::string scratch = std::string(f.name) + ".part-";
-    const bool workbook = std::string(f.word) == "xlsx";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-      bool begun = false;
-      for (const auto& entry : fs::directory_iterator(work_)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(scratch) && (workbook || entry.file_size() > (1U << 20))) begun = true;
-      }
-      if (begun || std::chrono::steady_clock::now() > until) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (when == When::Stored) return "fsync:" + scratch;
+    if (std::string(f.word) == "xlsx") {
+      return "read:rec.esd:" + std::to_string(kLongAt + 96 + 8 * std::int64_t{kHeldEntry});
     }
-    if (workbook) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(child, SIGSTOP);
+    return "write:" + scratch + ":" + std::to_string(1 << 20);
+  }
+
+  // The events the output held where the export was held: a CSV's lines in
+  // the scratch file (no other write goes on while one is held), a workbook's
+  // every entry before the held read.
+  std::size_t EventsWhenHeld(const Format& f) const {
+    if (std::string(f.word) == "xlsx") return kHeldEntry;
+    for (const auto& entry : fs::directory_iterator(work_)) {
+      if (!entry.path().filename().string().starts_with(std::string(f.name) + ".part-")) continue;
+      const std::string text = Read(entry.path());
+      const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+      return lines - (std::string(f.word) == "csv" ? 2 : 1);
+    }
+    return 0;
+  }
+
+  static void Send(const HeldRun& held, pid_t child, Sent sent) {
     switch (sent) {
       case Sent::Nothing:
         break;
       case Sent::Int:
-        ::kill(child, SIGINT);
+        held.Signal(child, SIGINT);
         break;
       case Sent::Term:
-        ::kill(child, SIGTERM);
+        held.Signal(child, SIGTERM);
         break;
       case Sent::Hup:
-        ::kill(child, SIGHUP);
+        held.Signal(child, SIGHUP);
         break;
       case Sent::IntThenTerm:
         // Two signals at once: the second comes while the first one's stop
         // is still under way.
-        ::kill(child, SIGINT);
-        ::kill(child, SIGTERM);
+        held.Signal(child, SIGINT);
+        held.Signal(child, SIGTERM);
         break;
     }
-    ::kill(child, SIGCONT);
   }
 
   void SetUp() override {
@@ -330,14 +361,29 @@ TEST_F(OutputsTest, EveryCaseInEveryFormat) {
           args.push_back("/dev/full");
           shownName = "/dev/full";
           break;
+        case Into::FullDisk:
+          args.push_back(f.name);
+          break;
         case Into::MissingFolderWithEscapes:
           args.push_back(std::string("no\x1b[31m/") + f.name);
           shownName = std::string("no\\x1B[31m/") + f.name;
           break;
       }
+      // Held at a known point, sent the signals there, let go.
+      std::optional<HeldRun> held;
+      std::size_t eventsWhenHeld = 0;
+      if (c.into == Into::FullDisk) {
+        held.emplace("full:" + std::string(f.name) + ".part-:0");
+        held->Arm(options);
+      }
       if (c.sent != Sent::Nothing) {
+        held.emplace(HeldCall(f, c.when));
+        held->Arm(options);
         options.whileRunning = [&](int, pid_t child) {
-          SignalWhileWritten(child, f, c.sent);
+          EXPECT_TRUE(held->WaitUntilHeld()) << "never held";
+          eventsWhenHeld = EventsWhenHeld(f);
+          Send(*held, child, c.sent);
+          held->Release();
           return std::string();
         };
       }
@@ -361,19 +407,22 @@ TEST_F(OutputsTest, EveryCaseInEveryFormat) {
           break;
         case Says::Replaced:
         case Says::ReplacedAndStopped:
-          says = prefix + f.name + " will be replaced; the file there now is kept as " + f.backup +
+          says = prefix + f.name + " was replaced; the file there before is kept as " + f.backup +
                  "\n";
           break;
+        case Says::ReplacedAndStoppedWhole:
+          says = prefix + f.name + " was replaced; the file there before is kept as " + f.backup +
+                 "\n" + prefix + f.name + ": stopped after the output was complete; it is kept\n";
+          break;
         case Says::Overwritten:
-          says =
-              prefix + f.name + " will be overwritten; its older backup " + f.backup + " is kept\n";
+          says = prefix + f.name + " was overwritten; its older backup " + f.backup + " is kept\n";
           break;
         case Says::ThroughLink:
-          says = prefix + f.name + " will be overwritten through its link: data/target\n";
+          says = prefix + f.name + " was overwritten through its link: data/target\n";
           break;
         case Says::StoppedAtOnce:
-          says = prefix + f.name + " will be replaced; the file there now is kept as " + f.backup +
-                 "\n" + prefix + "stopped at once; what was being written is not kept\n";
+          // Ended before anything was put in place: no backup was made.
+          says = prefix + "stopped at once; what was being written is not kept\n";
           break;
         case Says::TheRecording:
           says = prefix + f.name + ": Error File Write (It is the recording being read)\n";
@@ -383,6 +432,11 @@ TEST_F(OutputsTest, EveryCaseInEveryFormat) {
           break;
         case Says::NoSpace:
           says = prefix + shownName + ": Error File Write (" + Words(kNoSpace) + ")\n";
+          break;
+        case Says::NoSpaceAndKept:
+          // Nothing was replaced: no line says it was.
+          says = prefix + shownName + ": Error File Write (" + Words(kNoSpace) + ")\n" + prefix +
+                 shownName + ": the output was not written; the previous file is kept\n";
           break;
         case Says::NoFolder:
           says = prefix + shownName + ": Error File Write (" + Words(kNoSuchFolderNamedSo) + ")\n";
@@ -394,8 +448,11 @@ TEST_F(OutputsTest, EveryCaseInEveryFormat) {
             0, prefix + "standard output: the workbook is made in full before it is written\n");
       }
       if (c.says == Says::ReplacedAndStopped) {
+        // Every line written when the signals came, and at most the block
+        // being written then: none of the blocks read ahead.
         const std::size_t events = EventsIn(f, written);
-        EXPECT_GT(events, 0U);
+        EXPECT_GE(events, eventsWhenHeld);
+        EXPECT_LE(events, eventsWhenHeld + kBlock);
         EXPECT_LT(events, kLong);
         says += prefix + f.name + ": stopped after " + std::to_string(events) + " of " +
                 std::to_string(kLong) + f.stopped + "\n";
@@ -450,7 +507,8 @@ TEST_F(OutputsTest, EveryCaseInEveryFormat) {
 
 // Two exports into one name at once, of two different records: each output
 // appears whole, the later one under the name and the earlier one as its
-// backup; never a mixture, never a part. Many times in a row, in each format.
+// backup, which the later one says it made; never a mixture, never a part.
+// Many times in a row, in each format.
 TEST_F(OutputsTest, TwoExportsIntoOneNameEachAppearWhole) {
   constexpr int kRounds = 20;
   constexpr std::uint32_t kEvents = 20'000;
@@ -493,6 +551,14 @@ TEST_F(OutputsTest, TwoExportsIntoOneNameEachAppearWhole) {
       for (std::thread& run : runs) run.join();
       EXPECT_EQ(results[0].status, 0) << results[0].err;
       EXPECT_EQ(results[1].status, 0) << results[1].err;
+      // The later one, which found the name filled, says the backup it made;
+      // the earlier one, which filled it, says nothing.
+      std::vector<std::string> said{results[0].err, results[1].err};
+      std::sort(said.begin(), said.end());
+      EXPECT_EQ(said, (std::vector<std::string>{"", std::string("korvan-convert: ") + f.name +
+                                                        " was replaced; the file there before "
+                                                        "is kept as " +
+                                                        f.backup + "\n"}));
       std::vector<std::string> names{f.backup, f.name, "two.esd"};
       std::sort(names.begin(), names.end());
       EXPECT_EQ(Names(work_), names) << "both kept, and no scratch file";

@@ -158,7 +158,7 @@ TEST_F(PlotTest, AnExistingPictureIsKeptAsItsBackup) {
   const auto second = Run({"plot", demoPath_, "-r", "5", "-o", "chart.png"});
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.err,
-            "korvan-convert: chart.png will be replaced; the file there now is kept as "
+            "korvan-convert: chart.png was replaced; the file there before is kept as "
             "chart.png.BAK\n");
   EXPECT_EQ(Read(work_ / "chart.png.BAK"), drawn);
   EXPECT_NE(Read(work_ / "chart.png"), drawn);
@@ -166,8 +166,7 @@ TEST_F(PlotTest, AnExistingPictureIsKeptAsItsBackup) {
   const auto third = Run({"plot", demoPath_, "-r", "6", "-o", "chart.png"});
   EXPECT_EQ(third.status, 0);
   EXPECT_EQ(third.err,
-            "korvan-convert: chart.png will be overwritten; its older backup chart.png.BAK is "
-            "kept\n");
+            "korvan-convert: chart.png was overwritten; its older backup chart.png.BAK is kept\n");
   EXPECT_EQ(Read(work_ / "chart.png.BAK"), drawn);
   EXPECT_EQ(Names(work_), (std::vector<std::string>{"chart.png", "chart.png.BAK", "demo.esd"}));
 

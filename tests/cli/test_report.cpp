@@ -189,7 +189,10 @@ TEST_F(ReportTest, AFailingRecordingIsSaidAndTheOthersReported) {
   Write("audit.pdf", {'o', 'l', 'd'});
   const auto r = Run({"report", "norecord.esd", "good.esd", "-o", "audit.pdf", "-j", "2"});
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err, "korvan-convert: norecord.esd: Not valid data found\n");
+  EXPECT_EQ(r.err,
+            "korvan-convert: norecord.esd: Not valid data found\n"
+            "korvan-convert: audit.pdf was replaced; the file there before is kept as "
+            "audit.pdf.BAK\n");
   EXPECT_EQ(Read(work_ / "audit.pdf.BAK"), "old");
   const std::string text = Text("audit.pdf");
   EXPECT_NE(text.find("good.esd \xC2\xB7 record 14"), std::string::npos);

@@ -192,9 +192,14 @@ TEST_F(CliTest, StatsReportAsExportDoes) {
           std::string(FileErrorCategory().message(static_cast<int>(FileError::IsTheRecording))) +
           ")\n");
   EXPECT_EQ(Read(path), std::string(file.bytes().begin(), file.bytes().end()));
-  // An existing output is kept as its backup.
+  // An existing output is kept as its backup, which is said as export says it.
   Write("s.csv", {'o', 'l', 'd'});
-  EXPECT_EQ(Run({"stats", path, "-o", "s.csv"}).status, 7);
+  const auto kept = Run({"stats", path, "-o", "s.csv"});
+  EXPECT_EQ(kept.status, 7);
+  EXPECT_EQ(kept.err, "korvan-convert: " + path +
+                          ": record 1: Record cut short: 3 of 10 events\n"
+                          "korvan-convert: s.csv was replaced; the file there before is kept as "
+                          "s.csv.BAK\n");
   EXPECT_EQ(Read(work_ / "s.csv.BAK"), "old");
   EXPECT_TRUE(Read(work_ / "s.csv").starts_with(std::string(kStatisticsCsvHeader)));
 }

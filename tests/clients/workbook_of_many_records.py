@@ -236,10 +236,8 @@ def main():
     status = process.wait()
     errors = read(stopped_errors).decode(errors="replace")
     check(status == 8, f"stopped: status {status}: {notices_only(errors.encode())}")
-    check(notices_only(errors.encode()) ==
-          [f"korvan-convert: {stopped} will be replaced; the file there now is kept as "
-           f"{os.path.basename(stopped)}.BAK",
-           f"korvan-convert: {stopped}: {STOPPED}"],
+    # Nothing was replaced, so nothing is said of a backup.
+    check(notices_only(errors.encode()) == [f"korvan-convert: {stopped}: {STOPPED}"],
           f"stopped: {notices_only(errors.encode())}")
     check(library_lines(errors) == [], "the library's lines shown")
     # The name holds what it held: nothing was put in place, nothing renamed.
