@@ -193,8 +193,8 @@ void RecordWindow::CreateTable() {
   auto* show = new QLabel(tr("Show only events"), &filterRow_);
   filters->addWidget(show);
   aboveOnly_.setObjectName(QStringLiteral("AboveOnly"));
-  aboveOnly_.setText(tr("&above the threshold"));
-  aboveOnly_.setToolTip(tr("Only the events with a value above the threshold typed above"));
+  aboveOnly_.setText(tr("&at or above the threshold"));
+  aboveOnly_.setToolTip(tr("Only the events with a value at or above the threshold typed above"));
   shownOnly_.setObjectName(QStringLiteral("ShownOnly"));
   shownOnly_.setText(tr("in the shown time ra&nge"));
   shownOnly_.setToolTip(tr("Only the events of the time range the chart shows"));
@@ -354,7 +354,8 @@ void RecordWindow::CreateActions() {
   thresholdEdit_.setObjectName(QStringLiteral("RecordThreshold"));
   thresholdEdit_.setPlaceholderText(tr("none"));
   thresholdEdit_.setToolTip(
-      tr("A value in %1: its line is drawn, and the events above it counted").arg(FromCore(unit)));
+      tr("A value in %1: its line is drawn, and the events at or above it counted")
+          .arg(FromCore(unit)));
   thresholdEdit_.setClearButtonEnabled(true);
   thresholdEdit_.setMaximumWidth(thresholdEdit_.fontMetrics().averageCharWidth() *
                                  (kThresholdEditCharacters + 6));
@@ -521,13 +522,13 @@ std::optional<EntryRange> RecordWindow::ShownEntries() const {
 
 void RecordWindow::RequestRows() {
   RowFilter filter;
-  if (aboveOnly_.isChecked() && threshold_) filter.above = threshold_;
+  if (aboveOnly_.isChecked() && threshold_) filter.atOrAbove = threshold_;
   if (shownOnly_.isChecked()) {
     filter.range = ShownEntries();
     if (!filter.range) return;  // asked again once the range is read
   }
   if (model_->rows().order() == order_ && model_->rows().filter() == filter && !sorting_) return;
-  if (order_.key == RowOrder::Key::Event && !filter.above) {
+  if (order_.key == RowOrder::Key::Event && !filter.atOrAbove) {
     // Known without a read.
     MemoryInput none(std::vector<std::uint8_t>{});
     NoProgress quiet;
@@ -648,13 +649,13 @@ void RecordWindow::UpdateStatistics() {
   }
   QStringList counts;
   for (std::size_t c = 0; c < record.count; ++c) {
-    const chart::EventCount n = chart::EventsAbove(record, c, *threshold_, shown);
+    const chart::EventCount n = chart::EventsAtOrAbove(record, c, *threshold_, shown);
     counts.append(
         record.count > 1
             ? tr("%1 %2").arg(chart::PreviewChart::ColumnName(c, record.count), CountText(n))
             : CountText(n));
   }
-  thresholdCount_.setText(tr("Above the threshold %1 %2: %3")
+  thresholdCount_.setText(tr("At or above the threshold %1 %2: %3")
                               .arg(Number(*threshold_), unit, counts.join(QStringLiteral(", "))));
 }
 

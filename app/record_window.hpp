@@ -76,7 +76,7 @@ class RecordWindow final : public QMainWindow {
   QString Note() const { return note_.text(); }
   // The events of the shown time range, each series' lowest, highest and mean.
   QString Statistics() const { return statistics_.text(); }
-  // How many events of the shown range lie above the threshold.
+  // How many events of the shown range lie at or above the threshold.
   QString ThresholdCount() const { return thresholdCount_.text(); }
   // What the table shows: "20,000,000 events", "Sorting…", ….
   QString TableNote() const { return tableNote_.text(); }

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <tuple>
 
+#include "export/threshold_rule.hpp"
+
 namespace korvan {
 
 namespace {
@@ -77,20 +79,6 @@ bool ValueBefore(const ColumnValue& a, const ColumnValue& b, RowOrder::Key key) 
   return std::tuple(rank(a.state), av) < std::tuple(rank(b.state), bv);
 }
 
-bool ValueAbove(const ColumnValue& v, double threshold, std::optional<double> limit) {
-  switch (v.state) {
-    case State::Number:
-      return v.value > threshold;
-    case State::Overflow:
-      return !(limit && threshold >= *limit);
-    case State::Infinite:
-      return true;
-    case State::None:
-      return false;
-  }
-  return false;
-}
-
 EventRows EventRows::Make(InputFile& recording, const ListedRecord& record,
                           const RecordSeries& whole, RowOrder order, RowFilter filter,
                           Progress& progress) {
@@ -108,18 +96,18 @@ EventRows EventRows::Make(InputFile& recording, const ListedRecord& record,
     return rows;
   }
   std::optional<ValueColumns> columns;
-  if (filter.above || order.key != RowOrder::Key::Event) {
+  if (filter.atOrAbove || order.key != RowOrder::Key::Event) {
     WalkedRecord walked;
     ExportResult started;
     if (!StartWalk(recording, record, walked, started) || !walked.columns) return {};
     columns = walked.columns;
   }
-  if (filter.above) {
+  if (filter.atOrAbove) {
     for (std::size_t s = 0; s < whole.count; ++s) {
       rows.above_[s].assign(kReadings, false);
       for (std::size_t r = 0; r < kReadings; ++r) {
         rows.above_[s][r] =
-            ValueAbove(columns->Value(static_cast<std::int16_t>(r)), *filter.above, columns->limit);
+            AtOrAbove(columns->Value(static_cast<std::int16_t>(r)), *filter.atOrAbove);
       }
     }
   }
@@ -128,7 +116,7 @@ EventRows EventRows::Make(InputFile& recording, const ListedRecord& record,
     return rows;
   }
 
-  // One read of the range: the entries above the threshold stride by stride,
+  // One read of the range: the entries reaching the threshold stride by stride,
   // or the entries of each reading of the order's column.
   std::vector<std::uint64_t> perReading;
   std::vector<std::uint64_t> perStride;
@@ -184,7 +172,7 @@ EventRows EventRows::Make(InputFile& recording, const ListedRecord& record,
 }
 
 bool EventRows::Passes(const Entry& e) const {
-  if (!filter_.above) return true;
+  if (!filter_.atOrAbove) return true;
   for (std::size_t s = 0; s < columns_; ++s) {
     if (above_[s][ReadingIndex(s, e)]) return true;
   }
@@ -202,7 +190,7 @@ std::vector<std::uint32_t> EventRows::AboveInOrder(InputFile& recording, const L
                                                    Progress& progress) const {
   std::vector<std::uint32_t> out;
   if (count == 0) return out;
-  // The stride holding the first of them, and how many above the threshold come before it there.
+  // The stride holding the first of them, and how many reaching the threshold come before it there.
   const auto at = std::upper_bound(aboveBefore_.begin(), aboveBefore_.end(), first);
   auto stride = static_cast<std::size_t>(at - aboveBefore_.begin()) - 1;
   std::uint64_t skip = first - aboveBefore_[stride];
@@ -216,7 +204,7 @@ std::vector<std::uint32_t> EventRows::AboveInOrder(InputFile& recording, const L
     out.push_back(e.index());
     return out.size() < count;
   });
-  // Only the strides with an entry above the threshold are read.
+  // Only the strides with an entry reaching the threshold are read.
   for (; stride + 1 < aboveBefore_.size() && out.size() < count; ++stride) {
     if (aboveBefore_[stride + 1] == aboveBefore_[stride]) continue;
     const auto from = static_cast<std::uint32_t>(range_.first + stride * kClockStride);

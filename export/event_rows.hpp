@@ -1,10 +1,10 @@
 // The events of a record as the rows of a table, without a copy of them: which
 // entry each row shows, in the order chosen (by event, or by a value column or
 // its state, largest first or last, equal ones by event), of the entries
-// chosen (those of a stretch, those with a value above a threshold).
+// chosen (those of a stretch, those with a value at or above a threshold).
 //
 // A row's entry is known at once in event order; with a threshold, from the
-// count of entries above it in each clock stride of the stretch. In the order
+// count of entries at or above it in each clock stride of the stretch. In the order
 // of a value, rows are grouped by value: the count of each value in the
 // stretch says which value's group a row is in and its place there, and a read
 // of the stretch finds the entries of any run of rows (a few screens at a
@@ -34,9 +34,8 @@ struct RowOrder {
 
 struct RowFilter {
   std::optional<EntryRange> range;  // nothing: every entry read
-  // An event is above a threshold when a value of it is: a number above it, an
-  // overflow where the threshold is below the limit, a value beyond a float.
-  std::optional<double> above;
+  // An event reaches a threshold when a value of it does (AtOrAbove).
+  std::optional<double> atOrAbove;
   bool operator==(const RowFilter&) const = default;
 };
 
@@ -44,8 +43,6 @@ struct RowFilter {
 // numbers in increasing order, overflows, values beyond a float; in the order
 // of its state: numbers, empty, beyond a float, overflows, each by value.
 bool ValueBefore(const ColumnValue& a, const ColumnValue& b, RowOrder::Key key);
-// Whether a value lies above a threshold, as RowFilter::above takes it.
-bool ValueAbove(const ColumnValue& v, double threshold, std::optional<double> limit);
 
 class EventRows {
  public:
@@ -63,7 +60,7 @@ class EventRows {
   EntryRange range() const { return range_; }
   // Whether any row's entry is found without reading the record (event order,
   // no threshold), or with a read of a stride or two (event order).
-  bool direct() const { return order_.key == RowOrder::Key::Event && !filter_.above; }
+  bool direct() const { return order_.key == RowOrder::Key::Event && !filter_.atOrAbove; }
   bool quick() const { return order_.key == RowOrder::Key::Event; }
 
   // The entry of row `row`, where known without reading (direct()).
@@ -82,7 +79,7 @@ class EventRows {
 
  private:
   bool Passes(const Entry& e) const;
-  // In event order, lowest first: the entries above the threshold from the
+  // In event order, lowest first: the entries at or above the threshold from the
   // `first`-th of them, `count` of them.
   std::vector<std::uint32_t> AboveInOrder(InputFile& recording, const ListedRecord& record,
                                           std::uint64_t first, std::uint64_t count,
@@ -93,9 +90,9 @@ class EventRows {
   EntryRange range_;
   std::uint64_t size_ = 0;
   std::size_t columns_ = 0;
-  // Per value column and reading, whether it lies above the threshold.
+  // Per value column and reading, whether it reaches the threshold.
   std::array<std::vector<bool>, 2> above_;
-  // Event order with a threshold: the entries above it before each clock
+  // Event order with a threshold: the entries reaching it before each clock
   // stride of the range (strides numbered from the range's first).
   std::vector<std::uint64_t> aboveBefore_;
   // A value's order: each reading's group, the groups' first rows (and the

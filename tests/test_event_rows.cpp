@@ -12,6 +12,7 @@
 #include "export/event_rows.hpp"
 #include "export/record_entries.hpp"
 #include "export/record_series.hpp"
+#include "export/threshold_rule.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"
@@ -68,12 +69,12 @@ std::vector<std::uint32_t> Expected(const Table& t, RowOrder order, RowFilter fi
   const EntryRange range = filter.range.value_or(EntryRange{0, kEntries});
   std::vector<std::uint32_t> rows;
   for (std::uint32_t i = range.first; i < range.end; ++i) {
-    if (filter.above) {
-      bool above = false;
+    if (filter.atOrAbove) {
+      bool reaches = false;
       for (std::size_t s = 0; s < 2; ++s) {
-        above = above || ValueAbove(t.full.series[s][i].value, *filter.above, t.full.limit);
+        reaches = reaches || AtOrAbove(t.full.series[s][i].value, *filter.atOrAbove);
       }
-      if (!above) continue;
+      if (!reaches) continue;
     }
     rows.push_back(i);
   }

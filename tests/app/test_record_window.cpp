@@ -46,6 +46,7 @@
 #include "app/typed_input.hpp"
 #include "export/record_entries.hpp"
 #include "export/record_series.hpp"
+#include "export/threshold_rule.hpp"
 #include "gui_test_main.hpp"
 #include "scripted_dialogs.hpp"
 #include "tests/support/mode_records.hpp"
@@ -168,7 +169,7 @@ class RecordWindowTest final : public QObject {
   void savesTheChartInEachFormat();
   void copiesTheChartToTheClipboard();
   void logarithmicAxisFromTheMenu();
-  void thresholdTypedCountsTheEventsAbove();
+  void thresholdTypedCountsTheEventsAtOrAbove();
   void statisticsFollowTheShownRange();
   void fullStatisticsOfTheRecordAndTheShownRange();
   void fullStatisticsOfAZoomedLongRecord();
@@ -459,8 +460,8 @@ void RecordWindowTest::tableFiltersByThresholdAndShownRange() {
     std::vector<std::uint32_t> entries;
     for (std::uint32_t i = range.first; i < range.end; ++i) {
       const EventRow row = *reference.entries->At(i);
-      if (korvan::ValueAbove(row.values[0], threshold, reference.whole.limit) ||
-          korvan::ValueAbove(row.values[1], threshold, reference.whole.limit)) {
+      if (korvan::AtOrAbove(row.values[0], threshold) ||
+          korvan::AtOrAbove(row.values[1], threshold)) {
         entries.push_back(i);
       }
     }
@@ -804,7 +805,7 @@ void RecordWindowTest::logarithmicAxisFromTheMenu() {
   QVERIFY(log->toolTip().contains(QStringLiteral("decibels")));
 }
 
-void RecordWindowTest::thresholdTypedCountsTheEventsAbove() {
+void RecordWindowTest::thresholdTypedCountsTheEventsAtOrAbove() {
   RecordWindow* window = Demo(kEirp);
   QVERIFY(window != nullptr);
   auto* edit = window->findChild<QLineEdit*>(QStringLiteral("RecordThreshold"));
@@ -829,14 +830,14 @@ void RecordWindowTest::thresholdTypedCountsTheEventsAbove() {
   };
   const Typed cases[] = {
       {german, QStringLiteral("0,5"), 0.5,
-       QStringLiteral("Above the threshold 0.5 W: Peak 3 events, Average 1 event")},
+       QStringLiteral("At or above the threshold 0.5 W: Peak 3 events, Average 1 event")},
       // A thousand, not 1.
       {american, QStringLiteral("1,000"), 1000,
-       QStringLiteral("Above the threshold 1000 W: Peak 0 events, Average 0 events")},
+       QStringLiteral("At or above the threshold 1000 W: Peak 0 events, Average 0 events")},
       {american, QStringLiteral("1e-2"), 0.01,
-       QStringLiteral("Above the threshold 0.01 W: Peak 4 events, Average 3 events")},
+       QStringLiteral("At or above the threshold 0.01 W: Peak 4 events, Average 3 events")},
       {german, QStringLiteral("1.000,5"), 1000.5,
-       QStringLiteral("Above the threshold 1000.5 W: Peak 0 events, Average 0 events")},
+       QStringLiteral("At or above the threshold 1000.5 W: Peak 0 events, Average 0 events")},
       {american, QStringLiteral("0,5"), std::nullopt, QStringLiteral("\"0,5\" is not a number")},
       {american, QStringLiteral("ten"), std::nullopt, QStringLiteral("\"ten\" is not a number")},
   };
@@ -861,10 +862,10 @@ void RecordWindowTest::thresholdTypedCountsTheEventsAbove() {
   const Reference reference = ReferenceOf(long_, {512, 1, 1});
   std::uint64_t peaks = 0;
   for (std::uint32_t i = 10'000; i <= 12'000; ++i) {
-    peaks += korvan::ValueAbove(reference.entries->At(i)->values[0], 138, reference.whole.limit);
+    peaks += korvan::AtOrAbove(reference.entries->At(i)->values[0], 138);
   }
   QVERIFY2(long_window->ThresholdCount().startsWith(
-               QStringLiteral("Above the threshold 138 dB\u00B5V/m: Peak %1 events, Average ")
+               QStringLiteral("At or above the threshold 138 dB\u00B5V/m: Peak %1 events, Average ")
                    .arg(QLocale(QLocale::English).toString(peaks))),
            qPrintable(long_window->ThresholdCount()));
 }
