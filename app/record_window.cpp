@@ -13,13 +13,16 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include "app/chart_picture.hpp"
 #include "app/file_names.hpp"
 #include "app/message_text.hpp"
 #include "app/remembered_places.hpp"
+#include "app/shared_threshold.hpp"
 #include "app/typed_input.hpp"
+#include "chart/number_text.hpp"
 #include "chart/range_statistics.hpp"
 #include "chart/si_prefix.hpp"
 #include "export/export_message.hpp"
@@ -176,7 +179,8 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   });
   // The chart, then the table, by Tab.
   setTabOrder(view_, &table_);
-  UpdateStatistics();
+  // The threshold the statistics were counted at last, in the record's unit.
+  ShowThreshold();
   UpdateTableNote();
   CountRecord();
   resize(kWidth, kHeight);
@@ -392,19 +396,36 @@ void RecordWindow::SetThresholdText(const QString& text) {
 }
 
 void RecordWindow::ThresholdEdited() {
-  // A number as the user's locale writes it: "1,000" is a thousand in en-US.
+  // As the user's locale writes numbers, with an SI prefix and the unit or
+  // none: "0.5 kV", "0,5 kV" in German, "1,000" a thousand in en-US.
   const QString text = thresholdEdit_.text().trimmed();
-  const std::optional<double> value = ReadTypedNumber(text);
+  QString why;
+  const std::optional<double> value =
+      text.isEmpty() ? std::nullopt : chart::ReadRecordValue(text, whole_->unit, &why);
   if (!text.isEmpty() && !value) {
-    thresholdCount_.setText(tr("\"%1\" is not a number").arg(thresholdEdit_.text()));
+    thresholdCount_.setText(why);
     thresholdCount_.show();
     return;
   }
-  if (value == threshold_) return;
+  if (value == threshold_) {
+    ShowThreshold();
+    return;
+  }
+  // The Statistics tab counts it first.
+  const StatisticsOptions options = WithWindowThreshold(statisticsOptions_, whole_->unit, value);
+  statisticsView_->SetOptions(options);
+  StatisticsOptionsChanged(options);
+}
+
+void RecordWindow::ShowThreshold() {
+  const std::optional<double> value = WindowThreshold(statisticsOptions_, whole_->unit);
+  const bool changed = value != threshold_;
   threshold_ = value;
+  const QSignalBlocker quiet(thresholdEdit_);
+  thresholdEdit_.setText(value ? chart::TypedValueText(*value, whole_->unit) : QString());
   Chart()->SetThreshold(threshold_);
   UpdateStatistics();
-  if (aboveOnly_.isChecked()) RequestRows();
+  if (changed && aboveOnly_.isChecked()) RequestRows();
 }
 
 void RecordWindow::ShownRangeChanged() {
@@ -465,6 +486,7 @@ void RecordWindow::CountShown() {
 
 void RecordWindow::StatisticsOptionsChanged(const StatisticsOptions& options) {
   statisticsOptions_ = options;
+  ShowThreshold();
   // For the next record window and File > Report... too.
   RememberedPlaces().SetStatistics(options);
   CountRecord();
@@ -655,8 +677,9 @@ void RecordWindow::UpdateStatistics() {
             ? tr("%1 %2").arg(chart::PreviewChart::ColumnName(c, record.count), CountText(n))
             : CountText(n));
   }
-  thresholdCount_.setText(tr("At or above the threshold %1 %2: %3")
-                              .arg(Number(*threshold_), unit, counts.join(QStringLiteral(", "))));
+  thresholdCount_.setText(
+      tr("At or above the threshold %1: %2")
+          .arg(chart::TypedValueText(*threshold_, record.unit), counts.join(QStringLiteral(", "))));
 }
 
 void RecordWindow::SaveChart() {

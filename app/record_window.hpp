@@ -101,6 +101,10 @@ class RecordWindow final : public QMainWindow {
 
   // The threshold typed: a number, or nothing to remove the line.
   void SetThresholdText(const QString& text);
+  // The window's one threshold, in the record's unit: the toolbar's, drawn on
+  // the chart and filtering the table, which the Statistics tab counts first
+  // (typing in either changes the other); nothing without one.
+  std::optional<double> threshold() const { return threshold_; }
 
  signals:
   // Nothing is read in the background any more: the chart, the statistics
@@ -115,6 +119,9 @@ class RecordWindow final : public QMainWindow {
   void CopyChart();
   void CopyRows();
   void ThresholdEdited();
+  // The window's threshold as the statistics' options have it, in the
+  // toolbar, on the chart and in the counts.
+  void ShowThreshold();
   void UpdateStatistics();
   // The full statistics of the record, and of the shown range where it is zoomed.
   void CountRecord();

@@ -373,6 +373,14 @@ void StatisticsView::Edited() {
   emit OptionsChanged(options_);
 }
 
+void StatisticsView::SetOptions(const StatisticsOptions& options) {
+  options_ = options;
+  error_.clear();
+  thresholds_.setText(TypedThresholdsText(options_.thresholds));
+  shifts_.setText(TypedShiftsText(options_.shifts));
+  Fill();
+}
+
 void StatisticsView::SetRecord(const RecordStatistics* record) {
   record_.reset();
   if (record != nullptr) record_ = *record;

@@ -71,6 +71,9 @@ class StatisticsView final : public QGroupBox {
   StatisticsView(std::string unit, const StatisticsOptions& options, QWidget* parent = nullptr);
 
   const StatisticsOptions& options() const { return options_; }
+  // Options changed elsewhere (the toolbar's threshold): shown as typed, not
+  // announced again.
+  void SetOptions(const StatisticsOptions& options);
 
   // The record's statistics, once counted; nothing while they are.
   void SetRecord(const RecordStatistics* record);

@@ -249,6 +249,8 @@ void RecordWindowTest::init() {
 
 void RecordWindowTest::cleanup() {
   QLocale::setDefault(QLocale::system());
+  // A threshold typed in one test's window is no other's.
+  korvan::app::test::ForgetRememberedPlaces();
   window_.reset();
   dialogs_.reset();
   dir_.reset();
@@ -830,16 +832,26 @@ void RecordWindowTest::thresholdTypedCountsTheEventsAtOrAbove() {
   };
   const Typed cases[] = {
       {german, QStringLiteral("0,5"), 0.5,
-       QStringLiteral("At or above the threshold 0.5 W: Peak 3 events, Average 1 event")},
+       QStringLiteral("At or above the threshold 500 mW: Peak 3 events, Average 1 event")},
       // A thousand, not 1.
       {american, QStringLiteral("1,000"), 1000,
-       QStringLiteral("At or above the threshold 1000 W: Peak 0 events, Average 0 events")},
+       QStringLiteral("At or above the threshold 1 kW: Peak 0 events, Average 0 events")},
       {american, QStringLiteral("1e-2"), 0.01,
-       QStringLiteral("At or above the threshold 0.01 W: Peak 4 events, Average 3 events")},
+       QStringLiteral("At or above the threshold 10 mW: Peak 4 events, Average 3 events")},
       {german, QStringLiteral("1.000,5"), 1000.5,
-       QStringLiteral("At or above the threshold 1000.5 W: Peak 0 events, Average 0 events")},
-      {american, QStringLiteral("0,5"), std::nullopt, QStringLiteral("\"0,5\" is not a number")},
-      {american, QStringLiteral("ten"), std::nullopt, QStringLiteral("\"ten\" is not a number")},
+       QStringLiteral("At or above the threshold 1,0005 kW: Peak 0 events, Average 0 events")},
+      // With an SI prefix and the unit, as the chart labels its values.
+      {german, QStringLiteral("0,72 kW"), 720,
+       QStringLiteral("At or above the threshold 720 W: Peak 0 events, Average 0 events")},
+      // The average shown as 230 mW is a float a little below 0.23.
+      {american, QStringLiteral("230 mW"), 0.23,
+       QStringLiteral("At or above the threshold 230 mW: Peak 4 events, Average 1 event")},
+      {american, QStringLiteral("0,5"), std::nullopt,
+       QStringLiteral("\"0,5\" is no number and unit, such as 0.5 kW")},
+      {american, QStringLiteral("ten"), std::nullopt,
+       QStringLiteral("\"ten\" is no number and unit, such as 0.5 kW")},
+      {american, QStringLiteral("2 V/m"), std::nullopt,
+       QStringLiteral("\"2 V/m\" is not in W, the unit of these values")},
   };
   std::optional<double> shown;
   for (const Typed& c : cases) {
@@ -1033,7 +1045,7 @@ void RecordWindowTest::thresholdsAndShiftsAreRememberedForTheNextWindow() {
   Type(shifts, QStringLiteral("14:00, 6:00"));
   QVERIFY(Settle(eirp));
   // Peaks 0.46, 2.3, 7.2 and 720 W: SI-prefixed as the chart labels them.
-  QCOMPARE(view->Cell(QStringLiteral("Peak (W)"), QStringLiteral("At or above 0,5 W"), 1),
+  QCOMPARE(view->Cell(QStringLiteral("Peak (W)"), QStringLiteral("At or above 500 mW"), 1),
            QStringLiteral("3"));
   QCOMPARE(view->Cell(QStringLiteral("Peak (W)"), QStringLiteral("Least"), 1),
            QStringLiteral("464,645 mW"));
@@ -1042,8 +1054,9 @@ void RecordWindowTest::thresholdsAndShiftsAreRememberedForTheNextWindow() {
   QCOMPARE(view->Note(), QStringLiteral("2 V/m is not counted: the values are in W"));
   // Refused, and said; the thresholds counted stay.
   Type(thresholds, QStringLiteral("5 parsec"));
-  QVERIFY2(view->Note().startsWith(QStringLiteral("5 parsec: no record's values are in parsec")),
-           qPrintable(view->Note()));
+  QVERIFY2(
+      view->Note().startsWith(QStringLiteral("\"5 parsec\": no record's values are in parsec")),
+      qPrintable(view->Note()));
   QCOMPARE(view->options().thresholds.size(), 2U);
   eirp->close();
 
@@ -1054,10 +1067,10 @@ void RecordWindowTest::thresholdsAndShiftsAreRememberedForTheNextWindow() {
   QVERIFY(Settle(hbm));
   view = hbm->FullStatistics();
   QCOMPARE(view->findChild<QLineEdit*>(QStringLiteral("StatisticsThresholds"))->text(),
-           QStringLiteral("0.5 W; 2 V/m"));
+           QStringLiteral("500 mW; 2 V/m"));
   QCOMPARE(view->findChild<QLineEdit*>(QStringLiteral("StatisticsShifts"))->text(),
            QStringLiteral("06:00, 14:00"));
-  QCOMPARE(view->Note(), QStringLiteral("0.5 W is not counted: the values are in V\n"
+  QCOMPARE(view->Note(), QStringLiteral("500 mW is not counted: the values are in V\n"
                                         "2 V/m is not counted: the values are in V"));
   QVERIFY(view->Cell(QStringLiteral("Per shift"), QStringLiteral("14:00–06:00"), 1) != QString());
 }
@@ -1073,6 +1086,9 @@ void RecordWindowTest::thresholdsAreReadAsTheLocaleWritesNumbers_data() {
   QTest::newRow("a bare number is in the record's unit") << "de_DE"
                                                          << "1,5; 2 V/m"
                                                          << "1.5 V|2 V/m";
+  QTest::newRow("SI prefixes") << "de_DE"
+                               << QString::fromUtf8("0,5 kV; 100 mV/m; 64,4 aW/m²; 12 mV")
+                               << QString::fromUtf8("500 V|0.1 V/m|6.44e-17 W/m²|0.012 V");
   QTest::newRow("grouped thousands") << "de_DE"
                                      << "1.000,5 V"
                                      << "1000.5 V";
