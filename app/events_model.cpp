@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "app/message_text.hpp"
+#include "chart/number_text.hpp"
 #include "chart/preview_chart.hpp"
 
 namespace korvan::app {
@@ -14,8 +15,6 @@ namespace {
 constexpr int kFixedColumns = 2;  // the event and its time
 // Runs of rows kept once found.
 constexpr std::size_t kRunsKept = 64;
-// Significant digits of a value the table shows.
-constexpr int kShownDigits = 10;
 
 std::unique_ptr<InputFile> OrEmpty(std::unique_ptr<InputFile> file) {
   if (file != nullptr) return file;
@@ -36,13 +35,12 @@ QString StateText(ColumnValue::State state) {
   return {};
 }
 
-// A value's number as the user's locale writes it, no group separators: in a
-// copy every digit the double needs, so that a spreadsheet reads it back
-// exactly; in the table ten significant digits, its tooltip all of them.
-QString NumberText(double v, bool every = true) {
+// A value's number with every digit the double needs, as the user's locale
+// writes it, no group separators: a spreadsheet reads it back exactly.
+QString EveryDigit(double v) {
   QLocale locale;
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale.toString(v, 'g', every ? QLocale::FloatingPointShortest : kShownDigits);
+  return locale.toString(v, 'g', QLocale::FloatingPointShortest);
 }
 
 QString DateTime(std::int64_t seconds, const chart::RecordDay& date, bool alone) {
@@ -68,7 +66,14 @@ EventsModel::EventsModel(std::unique_ptr<InputFile> file, ListedRecord record,
       record_(record),
       whole_(std::move(whole)),
       entries_(*file_, record_, *whole_),
-      unit_(FromCore(whole_->unit)) {
+      unit_(FromCore(whole_->unit)),
+      labelUnit_(chart::LabelUnitOf(whole_->unit)) {
+  // The notation the record's CSV prints its values in: the table shows as many digits.
+  WalkedRecord walked;
+  ExportResult started;
+  if (StartWalk(*file_, record_, walked, started) && walked.columns) {
+    notation_ = walked.columns->notation;
+  }
   NoProgress none;
   rows_ = EventRows::Make(*file_, record_, *whole_, {}, {}, none);  // event order: no read
 }
@@ -191,7 +196,8 @@ QString EventsModel::Text(const EventRow& row, int column, bool every) const {
   switch (v.state) {
     case ColumnValue::State::Number:
     case ColumnValue::State::Overflow:  // the limit, as the workbook holds it
-      return NumberText(v.value, every);
+      // As the chart labels it, with the digits of the record's CSV.
+      return every ? EveryDigit(v.value) : chart::RecordNumberText(v.value, labelUnit_, notation_);
     case ColumnValue::State::Infinite:
       return QStringLiteral("inf");
     case ColumnValue::State::None:
@@ -216,7 +222,8 @@ QVariant EventsModel::data(const QModelIndex& index, int role) const {
   return Text(*event, index.column(), role == Qt::ToolTipRole);
 }
 
-QString EventsModel::CopyText(const QItemSelection& selection, std::uint64_t most) const {
+QString EventsModel::CopyText(const QItemSelection& selection, std::uint64_t most,
+                              Digits digits) const {
   QStringList lines{Titles().join(QLatin1Char('\t'))};
   // The selected rows in the table's order, each once.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
@@ -244,7 +251,8 @@ QString EventsModel::CopyText(const QItemSelection& selection, std::uint64_t mos
       if (!event) continue;
       QStringList cells;
       for (int column = 0; column < columnCount(); ++column) {
-        cells.append(column == 1 ? TimeText(*event, true) : Text(*event, column, true));
+        cells.append(column == 1 ? TimeText(*event, true)
+                                 : Text(*event, column, digits == Digits::Full));
       }
       lines.append(cells.join(QLatin1Char('\t')));
     }

@@ -18,6 +18,7 @@
 #include <QItemSelection>
 #include <QString>
 
+#include "chart/si_prefix.hpp"
 #include "chart/time_axis.hpp"
 #include "export/event_rows.hpp"
 #include "export/record_entries.hpp"
@@ -63,11 +64,16 @@ class EventsModel final : public QAbstractTableModel {
   std::optional<EventRow> EventOfRow(std::uint64_t row) const;
   std::optional<EventRow> Event(std::uint32_t entry) const { return entries_.At(entry); }
 
-  // The rows of a selection as tab-separated text with a title row, typed as
-  // a spreadsheet in the user's locale reads it: numbers with its decimal
-  // sign, dates and times as yyyy-mm-dd hh:mm:ss. At most `most` rows; reads
-  // the record where their entries are not known yet.
-  QString CopyText(const QItemSelection& selection, std::uint64_t most) const;
+  // How a copy writes the values: as the table shows them ("64.4 aW/m²"), or
+  // as numbers in the column's unit with every digit of their doubles, which
+  // a spreadsheet takes in as numbers.
+  enum class Digits { AsShown, Full };
+  // The rows of a selection as tab-separated text with a title row, the
+  // dates and times as yyyy-mm-dd hh:mm:ss (a spreadsheet's typed cells),
+  // the values in the user's locale. At most `most` rows; reads the record
+  // where their entries are not known yet.
+  QString CopyText(const QItemSelection& selection, std::uint64_t most,
+                   Digits digits = Digits::AsShown) const;
 
   // The column titles: "Event", "Time", "Peak (W)", "Peak state", ….
   QStringList Titles() const;
@@ -79,7 +85,7 @@ class EventsModel final : public QAbstractTableModel {
   void EntriesWanted(std::uint64_t first, std::uint64_t count);
 
  private:
-  // A cell's text; `every`: a value with every digit of its double.
+  // A cell's text; `every`: a value as a number with every digit of its double.
   QString Text(const EventRow& row, int column, bool every) const;
   QString TimeText(const EventRow& row, bool forCopy) const;
   const std::vector<std::uint32_t>* Run(std::uint64_t run) const;
@@ -90,6 +96,8 @@ class EventsModel final : public QAbstractTableModel {
   mutable RecordEntries entries_;
   EventRows rows_;
   QString unit_;
+  chart::LabelUnit labelUnit_;
+  Notation notation_ = Notation::Fixed;  // of the record's CSV, whose digits the table shows
   // Runs of rows whose entries are known, by their number, and those asked for.
   mutable std::map<std::uint64_t, std::vector<std::uint32_t>> runs_;
   mutable std::set<std::uint64_t> asked_;

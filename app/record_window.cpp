@@ -290,8 +290,17 @@ void RecordWindow::CreateActions() {
 
   CopyRows1.setObjectName(QStringLiteral("RecordCopyRows"));
   CopyRows1.setText(tr("Copy selected &events"));
-  CopyRows1.setStatusTip(tr("Copy the selected events as text for a spreadsheet"));
-  connect(&CopyRows1, &QAction::triggered, this, &RecordWindow::CopyRows);
+  CopyRows1.setStatusTip(tr("Copy the selected events as the table shows them"));
+  connect(&CopyRows1, &QAction::triggered, this,
+          [this] { CopyRows(EventsModel::Digits::AsShown); });
+
+  CopyFull1.setObjectName(QStringLiteral("RecordCopyFull"));
+  CopyFull1.setText(tr("Copy with full &precision"));
+  CopyFull1.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  CopyFull1.setStatusTip(
+      tr("Copy the selected events with every digit of their values, as numbers a spreadsheet "
+         "takes in"));
+  connect(&CopyFull1, &QAction::triggered, this, [this] { CopyRows(EventsModel::Digits::Full); });
 
   chart::PreviewChart* chart = Chart();
   LogScale1.setObjectName(QStringLiteral("RecordLogScale"));
@@ -339,12 +348,13 @@ void RecordWindow::CreateActions() {
   QMenu* events = menuBar()->addMenu(tr("&Events"));
   events->addAction(&Copy1);
   events->addAction(&CopyRows1);
+  events->addAction(&CopyFull1);
   events->addSeparator();
   events->addAction(&Filter1);
   // The chart's own menu on a right click, and the table's.
   view_->setContextMenuPolicy(Qt::ActionsContextMenu);
   view_->addActions({&SaveChart1, &CopyChart1, &LogScale1, &ResetZoom1});
-  table_.addActions({&CopyRows1, &Filter1});
+  table_.addActions({&CopyRows1, &CopyFull1, &Filter1});
 
   tools_.setObjectName(QStringLiteral("RecordTools"));
   tools_.setMovable(false);
@@ -701,7 +711,7 @@ void RecordWindow::Copy() {
   // From the table, its rows; elsewhere, the chart.
   const QWidget* focus = QApplication::focusWidget();
   if (focus != nullptr && (focus == &table_ || table_.isAncestorOf(focus))) {
-    CopyRows();
+    CopyRows(EventsModel::Digits::AsShown);
   } else {
     CopyChart();
   }
@@ -711,11 +721,11 @@ void RecordWindow::CopyChart() {
   QApplication::clipboard()->setImage(view_->Picture());
 }
 
-void RecordWindow::CopyRows() {
+void RecordWindow::CopyRows(EventsModel::Digits digits) {
   const QItemSelection selection = table_.SelectedRows();
   if (selection.isEmpty()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const QString text = model_->CopyText(selection, kMostCopied);
+  const QString text = model_->CopyText(selection, kMostCopied, digits);
   QApplication::restoreOverrideCursor();
   auto* mime = new QMimeData;
   mime->setText(text);

@@ -117,7 +117,7 @@ class RecordWindow final : public QMainWindow {
   void SaveChart();
   void Copy();
   void CopyChart();
-  void CopyRows();
+  void CopyRows(EventsModel::Digits digits);
   void ThresholdEdited();
   // The window's threshold as the statistics' options have it, in the
   // toolbar, on the chart and in the counts.
@@ -182,6 +182,7 @@ class RecordWindow final : public QMainWindow {
   QAction Copy1{this};
   QAction CopyChart1{this};
   QAction CopyRows1{this};
+  QAction CopyFull1{this};
   QAction LogScale1{this};
   QAction ResetZoom1{this};
   QAction Filter1{this};

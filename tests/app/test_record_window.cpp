@@ -524,20 +524,31 @@ void RecordWindowTest::copyPutsTheRowsAsTypedText() {
   QCOMPARE(window->TableNote(), QStringLiteral("4 events, 3 selected"));
   const QString titles =
       QStringLiteral("Event\tTime\tPeak (W)\tPeak state\tAverage (W)\tAverage state\n");
-  // The digits are the tidy CSV's: the shortest text of each double.
+  // As the table shows them: SI-prefixed, the digits of the record's CSV
+  // (%4.3f, to the thousandth), in the user's locale.
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  QCOMPARE(window->Events()->index(1, 4).data().toString(), QStringLiteral("228 mW"));
   QApplication::clipboard()->clear();
   QTest::keySequence(window->Table(), QKeySequence(Qt::CTRL | Qt::Key_C));
+  QCOMPARE(QApplication::clipboard()->text(),
+           titles + QStringLiteral("4\t2026-06-02 11:06:00\t719,65 W\t\t720 mW\t\n"
+                                   "3\t2026-06-02 11:04:00\t7,196 W\t\t228 mW\t\n"
+                                   "2\t2026-06-02 11:02:00\t2,276 W\t\t72 mW\t\n"));
+  // With full precision: the tidy CSV's digits, the shortest text of each double.
+  QTest::keySequence(window->Table(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   QCOMPARE(QApplication::clipboard()->text(),
            titles + QStringLiteral(
                         "4\t2026-06-02 11:06:00\t719,6498757057383\t\t0,7196498757058334\t\n"
                         "3\t2026-06-02 11:04:00\t7,196498757058032\t\t0,22757327250875595\t\n"
                         "2\t2026-06-02 11:02:00\t2,275732725087465\t\t0,07196498757058661\t\n"));
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  Action(window, "RecordCopyRows")->trigger();
+  Action(window, "RecordCopyFull")->trigger();
   QCOMPARE(window->TableNote(), QStringLiteral("Copied 3 events"));
   QVERIFY(QApplication::clipboard()->text().contains(
       QStringLiteral("\n3\t2026-06-02 11:04:00\t7.196498757058032\t\t0.22757327250875595\t\n")));
+  Action(window, "RecordCopyRows")->trigger();
+  QVERIFY(QApplication::clipboard()->text().contains(
+      QStringLiteral("\n3\t2026-06-02 11:04:00\t7.196 W\t\t228 mW\t\n")));
 
   // An overflow: the limit, and its state.
   RecordWindow* overflows = Long(3'000);
@@ -547,7 +558,7 @@ void RecordWindowTest::copyPutsTheRowsAsTypedText() {
   QTRY_VERIFY(overflows->Events()->EntryOfRow(0).has_value());
   overflows->Table()->setFocus();
   overflows->Table()->selectRow(0);
-  QTest::keySequence(overflows->Table(), QKeySequence(Qt::CTRL | Qt::Key_C));
+  QTest::keySequence(overflows->Table(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   QCOMPARE(QApplication::clipboard()->text().section(QLatin1Char('\n'), 1, 1),
            QStringLiteral("501\t2025-03-14 08:08:20\t147\toverflow\t%1\t")
                .arg(overflows->Events()->index(0, 4).data(Qt::ToolTipRole).toString()));
@@ -597,7 +608,7 @@ void RecordWindowTest::copiedRowsAreTypedCellsInLibreOffice() {
   window->Table()->setFocus();
   window->Table()->selectAll();
   QLocale::setDefault(locale);
-  Action(window, "RecordCopyRows")->trigger();
+  Action(window, "RecordCopyFull")->trigger();
   const QString text = QApplication::clipboard()->text();
   const QString pasted = dir_->filePath(QStringLiteral("pasted.txt"));
   QFile file(pasted);
