@@ -439,9 +439,11 @@ void TSDIAppForm::EnterFileListedState() {
   QString name = QFileInfo(RecordingPath).fileName();
   name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
   setWindowTitle(Caption() + QStringLiteral(" - ") + name);
-  // Ready for the keyboard: the list focused, its first line current, none selected.
+  // Ready for the keyboard: the list focused, its first line current; selected
+  // where it is the only one, so that Preview and Save take it at once.
   ListBox1.setFocus();
-  ListBox1.setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  ListBox1.setCurrentRow(0, list.lines.size() == 1 ? QItemSelectionModel::ClearAndSelect
+                                                   : QItemSelectionModel::NoUpdate);
 }
 
 template <class Result, class Work, class Outcome>
