@@ -15,6 +15,8 @@
 
 namespace korvan {
 
+struct EntryChoice;
+
 struct WriterOptions {
   // The one file of every record of a recording (Save All, export --all): a
   // workbook then begins with a sheet listing them.
@@ -27,6 +29,8 @@ struct WriterOptions {
   // a workbook each sheet's by its number (R1, R2, ... in the order begun)
   // and the index lists the recording's name.
   bool recordings = false;
+  // Only these entries of each record added (chosen_entries.hpp), or all.
+  const EntryChoice* choice = nullptr;
 };
 
 class OutputWriter {

@@ -5,10 +5,11 @@
 namespace korvan {
 
 ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
-                         const OutputFormat& format, Progress& progress) {
+                         const OutputFormat& format, Progress& progress,
+                         const WriterOptions& options) {
   ExportResult result;
   const std::unique_ptr<OutputWriter> writer =
-      format.available() ? format.make(out, WriterOptions{}) : nullptr;
+      format.available() ? format.make(out, options) : nullptr;
   if (writer == nullptr) {
     result.status = ExportStatus::WriteError;
     result.error = FileError::NoWorkbooks;

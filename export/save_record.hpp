@@ -19,7 +19,8 @@ namespace korvan {
 // to keep (kept: Previous), and so does a record whose header could not be
 // read, ReadError: the file is not finished.
 ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
-                         const OutputFormat& format, Progress& progress);
+                         const OutputFormat& format, Progress& progress,
+                         const WriterOptions& options = {});
 
 // The save flow (see SaveOutput: a scratch file beside the chosen one, put in
 // place with the format's backup rule) with the record in the format.

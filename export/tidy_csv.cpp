@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "export/block_walk.hpp"
+#include "export/chosen_entries.hpp"
 #include "export/event_line.hpp"
 #include "export/event_time.hpp"
 #include "export/record_walk.hpp"
@@ -287,6 +288,8 @@ class TidyRecord {
     rows_->Append(sink_, *clock_, e);
     return sink_.FlushIfFull();
   }
+  // An entry not chosen: the clock steps over it all the same.
+  void Pass(const WalkEntry& e) { clock_->Next(e.seconds(), e.minutes(), e.hours()); }
 
   bool End() { return sink_.Flush(); }
   std::error_code OutputError() const { return out_.LastError(); }
@@ -324,8 +327,10 @@ unsigned DefaultWorkers() {
 
 class TidyWriter final : public OutputWriter {
  public:
-  TidyWriter(OutputFile& out, bool recordings) : out_(out), tidy_(out, recordings) {}
+  TidyWriter(OutputFile& out, const WriterOptions& options)
+      : out_(out), tidy_(out, options.recordings), choice_(options.choice) {}
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
+    if (choice_ != nullptr) return tidy_.Add(recording, record, *choice_, progress);
     return tidy_.Add(recording, record, progress);
   }
   void BeginRecording(std::string_view name) override { tidy_.BeginRecording(name); }
@@ -338,6 +343,7 @@ class TidyWriter final : public OutputWriter {
  private:
   OutputFile& out_;
   TidyCsv tidy_;
+  const EntryChoice* choice_;
 };
 
 }  // namespace
@@ -403,6 +409,12 @@ ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record, Prog
   return WalkRecordInBlocks(recording, record, progress, rows, options);
 }
 
+ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record,
+                          const EntryChoice& choice, Progress& progress) {
+  TidyRecord rows(sink_, out_, end_);
+  return WalkChosen(recording, record, choice, progress, rows);
+}
+
 ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                               Progress& progress) {
   TidyCsv tidy(out);
@@ -416,7 +428,7 @@ ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, 
 }
 
 std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOptions& options) {
-  return std::make_unique<TidyWriter>(out, options.recordings);
+  return std::make_unique<TidyWriter>(out, options);
 }
 
 }  // namespace korvan

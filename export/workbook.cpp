@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/chosen_entries.hpp"
 #include "export/event_line.hpp"
 #include "export/event_time.hpp"
 #include "export/record_statistics.hpp"
@@ -109,13 +110,19 @@ std::string EventsOf(std::uint32_t done, std::uint32_t count) {
 }
 
 // What the record's first row says of what is missing, known before its
-// first entry: entries cut short by the end of the file, or an unknown mode.
-std::string FirstRowNote(const WalkedRecord& record) {
+// first entry: entries cut short by the end of the file, or an unknown mode;
+// and of a sheet of chosen events, that it holds a selection.
+std::string FirstRowNote(const WalkedRecord& record, const EntryChoice* choice) {
   if (!record.columns) return std::string(kUnknownModeNote);
+  std::string note;
   if (record.entriesPresent < record.EventCount) {
-    return "cut short: " + EventsOf(record.entriesPresent, record.EventCount);
+    note = "cut short: " + EventsOf(record.entriesPresent, record.EventCount);
   }
-  return {};
+  if (choice != nullptr) {
+    if (!note.empty()) note += "; ";
+    note += SelectionNote(*choice, record.entriesPresent);
+  }
+  return note;
 }
 
 // What the index says of what is missing once the record is walked.
@@ -492,6 +499,9 @@ class RecordCells {
     return worksheet_write_string(sheet, row, stateCol, state.c_str(), nullptr);
   }
 
+  // An entry not written: the clock steps over it all the same.
+  void PassTime(const WalkEntry& e) { clock_->Next(e.seconds(), e.minutes(), e.hours()); }
+
   // The values and their states, from col on; the first error of the writes.
   lxw_error WriteValues(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const WalkEntry& e) {
     lxw_error failed = LXW_NO_ERROR;
@@ -583,7 +593,7 @@ class RecordSheets {
     }
     if (!OpenSheet()) return false;
     // The first row's note, beside its first event if it has one.
-    const std::string note = FirstRowNote(record);
+    const std::string note = FirstRowNote(record, book_.options.choice);
     if (!note.empty()) {
       const bool known = cells_.columns() != nullptr;
       book_.Check(worksheet_write_string(sheet_, known ? kTitleRows : 1, known ? noteCol_ : 0,
@@ -591,6 +601,8 @@ class RecordSheets {
     }
     return !book_.error;
   }
+
+  void Pass(const WalkEntry& e) { cells_.PassTime(e); }
 
   bool Take(const WalkEntry& e) {
     if (row_ == book_.options.sheetRows && !OpenSheet()) return false;
@@ -726,12 +738,14 @@ class RecordRows {
   bool Begin(const WalkedRecord& record) {
     BeginFacts(facts_, record);
     cells_.Begin(record);
-    note_ = FirstRowNote(record);
+    note_ = FirstRowNote(record, book_.options.choice);
     if (!Room()) return false;
     firstSheet_ = EventsSheetName(book_.eventSheets);
     firstRow_ = book_.eventsRow;
     return true;
   }
+
+  void Pass(const WalkEntry& e) { cells_.PassTime(e); }
 
   bool Take(const WalkEntry& e) {
     if (!Room()) return false;
@@ -843,7 +857,9 @@ ExportResult AddRecord(Workbook::Book& book, InputFile& recording, const ListedR
   Consumer consumer(book);
   ExportResult result;
   std::optional<RecordStatistics> statistics;
-  if (book.counted == nullptr) {
+  if (book.options.choice != nullptr) {
+    result = WalkChosen(recording, record, *book.options.choice, progress, consumer);
+  } else if (book.counted == nullptr) {
     result = WalkRecord(recording, record, progress, consumer);
   } else {
     // The statistics sheet's row of the record, from the same walk.
@@ -975,6 +991,7 @@ class WorkbookWriter final : public OutputWriter {
     WorkbookOptions options;
     options.records = writer.records;
     options.recordings = writer.recordings;
+    options.choice = writer.choice;
     return options;
   }
 

@@ -18,7 +18,8 @@
 //   infinite value or none; the state cell empty for a number, else
 //   "overflow", "infinite" or "none";
 // - the record's first row's "Note" says what is missing: "cut short: 11 of
-//   92 events" (entries present of the events the header says); an unknown
+//   92 events" (entries present of the events the header says), and a
+//   sheet of chosen events "selection: 12 of 92 events: ..."; an unknown
 //   mode's sheet holds its summary line and "unknown sensor mode: no values
 //   written";
 // - a record longer than a sheet goes on in "NNNNN MODE (2)", ... with the
@@ -95,6 +96,9 @@ struct WorkbookOptions {
   bool makeInChild = true;
   // The records of several recordings (see WriterOptions::recordings).
   bool recordings = false;
+  // Only these entries of each record (WriterOptions::choice): its first
+  // row's note says so ("selection: 12 of 92 events: ...").
+  const EntryChoice* choice = nullptr;
 };
 
 WorkbookLayout LayoutOf(const WorkbookOptions& options);
