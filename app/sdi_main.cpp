@@ -571,6 +571,7 @@ void TSDIAppForm::FileSave1Execute() {
       FormatOf(chosen->format).datedTimes && record.facts.knownMode() && !record.facts.calendarDate;
 
   savingName_ = QFileInfo(chosen->path).fileName();
+  savingMadeAtItsEnd_ = !FormatOf(chosen->format).madeBeforeWritten.empty();
   RunOperation<ExportResult>(
       ProgressKind::Recording,
       [&files = files_, recording = Recording.file.get(), record, path = PathOf(chosen->path),
@@ -652,6 +653,7 @@ void TSDIAppForm::FileSaveAll1Execute() {
     target = chosen->path;
   }
 
+  savingMadeAtItsEnd_ = !FormatOf(*format).madeBeforeWritten.empty();
   savingName_ = FormatOf(*format).allInOneFile ? QFileInfo(target).fileName()
                                                : QDir::toNativeSeparators(target);
   RunOperation<SaveAllResult>(
@@ -909,10 +911,16 @@ void TSDIAppForm::CancelOperations() {
 
 void TSDIAppForm::closeEvent(QCloseEvent* event) {
   // A save's file is partial where it stops now: asked first.
+  // A workbook is made of its rows only at its end: stopped now, it is given up
+  // (as nobody would see that it was partial) and the file there before stays.
   if (operation_ != nullptr && !savingName_.isEmpty() &&
       !dialogs_.AskYesNo(
-          this,
-          tr("Saving %1 is not finished. Stop and keep the part written?").arg(savingName_))) {
+          this, savingMadeAtItsEnd_
+                    ? tr("Saving %1 is not finished. Stop and give it up? A workbook is made "
+                         "only at its end: nothing of it is saved.")
+                          .arg(savingName_)
+                    : tr("Saving %1 is not finished. Stop and keep the part written?")
+                          .arg(savingName_))) {
     event->ignore();
     return;
   }

@@ -60,7 +60,7 @@ ExportResult SaveChosenEntries(FileSystem& fs, InputFile& recording, const Liste
       [&](OutputFile& out) {
         return WriteRecord(recording, record, out, format, progress, options);
       },
-      [&] { return progress.StopRequested(); });
+      [&] { return progress.StopRequested(); }, ScratchFor(format));
 }
 
 std::string SelectionNote(const EntryChoice& choice, std::uint32_t entriesPresent) {

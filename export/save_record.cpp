@@ -43,7 +43,7 @@ ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord
   return SaveOutput(
       fs, recording, chosen, format.backup,
       [&](OutputFile& out) { return WriteRecord(recording, record, out, format, progress); },
-      [&] { return progress.StopRequested(); });
+      [&] { return progress.StopRequested(); }, ScratchFor(format));
 }
 
 }  // namespace korvan

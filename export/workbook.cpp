@@ -919,6 +919,12 @@ bool Workbook::Finish(OutputFile& out, std::error_code& error, Progress& progres
     error = b.error;
     return false;
   }
+  // Nobody will see it (the window's application is ending): it is given up
+  // rather than made of the rows written, and the file there before stays.
+  if (progress.Abandoned()) {
+    error = OutputOutcome::StoppedWhileMade;
+    return false;
+  }
   progress.MakingFile();
   const xlsx::Made made =
       xlsx::MakeWorkbook(std::exchange(b.workbook, nullptr), progress, b.options.makeInChild);

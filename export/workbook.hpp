@@ -139,7 +139,9 @@ class Workbook {
   // and is asked for a stop while the file is made: a stop that comes after
   // the making began (see MakeWorkbook) gives it up, writes nothing to out and
   // gives OutputOutcome::StoppedWhileMade; a stop asked before, which ended
-  // the rows, does not: the workbook is made of the rows written.
+  // the rows, does not: the workbook is made of the rows written, unless the
+  // front end has given the operation up (Progress::Abandoned): nobody would
+  // see it, and it is given up the same way.
   bool Finish(OutputFile& out, std::error_code& error, Progress& progress);
   bool Finish(OutputFile& out, std::error_code& error);
 
