@@ -1,6 +1,7 @@
 #include "app/events_model.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <QLocale>
 
@@ -100,7 +101,20 @@ QStringList EventsModel::Titles() const {
 
 QVariant EventsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return {};
-  if (role == Qt::DisplayRole) return Titles().value(section);
+  if (role == Qt::DisplayRole) {
+    // Sorted by more than one key: each key's place and way ("Peak (V) ▼1").
+    QString title = Titles().value(section);
+    if (keys_.size() > 1) {
+      for (std::size_t k = 0; k < keys_.size(); ++k) {
+        if (keys_[k].column != section) continue;
+        title += QStringLiteral(" %1%2")
+                     .arg(keys_[k].order == Qt::DescendingOrder ? QStringLiteral("\u25BC")
+                                                                : QStringLiteral("\u25B2"))
+                     .arg(k + 1);
+      }
+    }
+    return title;
+  }
   // The values sort largest first at the first click; the events in their order.
   if (role == Qt::InitialSortOrderRole) {
     return section >= kFixedColumns ? Qt::DescendingOrder : Qt::AscendingOrder;
@@ -122,7 +136,36 @@ std::size_t EventsModel::MarkedColumn() const {
 }
 
 void EventsModel::sort(int column, Qt::SortOrder order) {
-  emit SortRequested(OrderOf(column, order));
+  const bool add = std::exchange(addKey_, false);
+  const auto valueColumn = [](int c) { return c < kFixedColumns ? -1 : (c - kFixedColumns) / 2; };
+  std::vector<SortKey> keys = keys_;
+  if (!add) keys.clear();
+  const auto same = std::find_if(keys.begin(), keys.end(),
+                                 [column](const SortKey& k) { return k.column == column; });
+  if (same != keys.end()) {
+    same->order = order;
+  } else {
+    keys.push_back({column, order});
+  }
+  // The keys that order anything: the first, and after a value's one of the
+  // other value column (rows of equal events are none).
+  keys_ = {keys.front()};
+  if (valueColumn(keys.front().column) >= 0) {
+    for (std::size_t k = 1; k < keys.size(); ++k) {
+      const int other = valueColumn(keys[k].column);
+      if (other >= 0 && other != valueColumn(keys.front().column)) {
+        keys_.push_back(keys[k]);
+        break;
+      }
+    }
+  }
+  emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+  RowOrder rowOrder = OrderOf(keys_.front().column, keys_.front().order);
+  if (keys_.size() > 1) {
+    const RowOrder then = OrderOf(keys_[1].column, keys_[1].order);
+    rowOrder.then = RowOrder::Then{then.key, then.column, then.descending};
+  }
+  emit SortRequested(rowOrder);
 }
 
 void EventsModel::SetRows(EventRows rows) {
@@ -174,6 +217,36 @@ std::optional<std::uint32_t> EventsModel::EntryOfRow(std::uint64_t row) const {
   const std::vector<std::uint32_t>* run = Run(row / kRun);
   if (run == nullptr || row % kRun >= run->size()) return std::nullopt;
   return (*run)[row % kRun];
+}
+
+std::optional<std::uint32_t> EventsModel::KnownEntryOfRow(std::uint64_t row) const {
+  if (row >= rows_.size()) return std::nullopt;
+  if (rows_.direct()) return rows_.EntryAt(row);
+  const auto known = runs_.find(row / kRun);
+  if (known == runs_.end() || row % kRun >= known->second.size()) return std::nullopt;
+  return known->second[row % kRun];
+}
+
+std::vector<RowSpan> EventsModel::SpansOf(const QItemSelection& selection) const {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  for (const QItemSelectionRange& r : selection) {
+    ranges.emplace_back(static_cast<std::uint64_t>(r.top()),
+                        static_cast<std::uint64_t>(r.bottom()) + 1);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<RowSpan> spans;
+  for (const auto& [first, end] : ranges) {
+    if (!spans.empty() && first <= spans.back().end) {
+      spans.back().end = std::max(spans.back().end, end);
+    } else {
+      spans.push_back({first, end, std::nullopt, std::nullopt});
+    }
+  }
+  for (RowSpan& span : spans) {
+    span.firstEntry = KnownEntryOfRow(span.first);
+    span.lastEntry = KnownEntryOfRow(span.end - 1);
+  }
+  return spans;
 }
 
 std::optional<EventRow> EventsModel::EventOfRow(std::uint64_t row) const {

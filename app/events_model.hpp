@@ -23,6 +23,7 @@
 #include "export/event_rows.hpp"
 #include "export/record_entries.hpp"
 #include "export/record_series.hpp"
+#include "export/row_find.hpp"
 #include "recording/file_io.hpp"
 
 namespace korvan::app {
@@ -44,8 +45,18 @@ class EventsModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   // Asks for the rows in the order of the column (SortRequested): the table's
-  // header calls it.
+  // header calls it. After AddSortKey(true) the column is a key more (a
+  // Shift+click): rows of equal values go by it; a key that orders nothing
+  // more (of the same value column, or after the events' order) is not kept.
   void sort(int column, Qt::SortOrder order) override;
+  void AddSortKey(bool add) { addKey_ = add; }
+  // The keys sorted by, by column, the first first.
+  struct SortKey {
+    int column = 0;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    bool operator==(const SortKey&) const = default;
+  };
+  const std::vector<SortKey>& SortKeys() const { return keys_; }
 
   // The order a column sorts by.
   static RowOrder OrderOf(int column, Qt::SortOrder order);
@@ -61,6 +72,11 @@ class EventsModel final : public QAbstractTableModel {
 
   // A row's entry, where it is known (for a value's order: once its run has come).
   std::optional<std::uint32_t> EntryOfRow(std::uint64_t row) const;
+  // The same without a read of the record: nothing where it would take one.
+  std::optional<std::uint32_t> KnownEntryOfRow(std::uint64_t row) const;
+  // The rows of a selection as spans in the table's order, apart, each with
+  // the entries of its ends where known without a read.
+  std::vector<RowSpan> SpansOf(const QItemSelection& selection) const;
   std::optional<EventRow> EventOfRow(std::uint64_t row) const;
   std::optional<EventRow> Event(std::uint32_t entry) const { return entries_.At(entry); }
 
@@ -101,6 +117,8 @@ class EventsModel final : public QAbstractTableModel {
   // Runs of rows whose entries are known, by their number, and those asked for.
   mutable std::map<std::uint64_t, std::vector<std::uint32_t>> runs_;
   mutable std::set<std::uint64_t> asked_;
+  std::vector<SortKey> keys_{SortKey{}};
+  bool addKey_ = false;
 };
 
 }  // namespace korvan::app

@@ -91,6 +91,63 @@ QString CountText(const chart::EventCount& n) {
   return RecordWindow::tr("%1 to %2 events").arg(GroupedCount(n.least), GroupedCount(n.most));
 }
 
+// "Selected: 12 events (events 5 to 20,000). Peak: lowest …", as the shown
+// range's are given.
+QString SelectionText(const ChosenTally& tally, const std::string& unit) {
+  if (tally.events == 0) return RecordWindow::tr("Selected: no event");
+  QString text =
+      RecordWindow::tr("Selected: %1 (events %2 to %3)")
+          .arg(tally.events == 1 ? RecordWindow::tr("1 event")
+                                 : RecordWindow::tr("%1 events").arg(GroupedCount(tally.events)),
+               GroupedCount(tally.firstEvent), GroupedCount(tally.lastEvent));
+  for (std::size_t c = 0; c < tally.count; ++c) {
+    const ValueTally& t = tally.values[c];
+    chart::SeriesStatistics s;
+    s.numbers = t.numbers;
+    s.overflows = t.overflows;
+    s.infinite = t.infinite;
+    s.empty = t.empty;
+    if (t.numbers > 0) {
+      s.lowest = t.lowest;
+      s.highest = t.highest;
+      s.mean = t.sum / static_cast<double>(t.numbers);
+    }
+    text += (c == 0 ? QStringLiteral(". ") : QStringLiteral("; ")) +
+            SeriesLine(chart::PreviewChart::ColumnName(c, tally.count), s, unit);
+  }
+  return text;
+}
+
+// Whether an entry holds a value the table shows as it shows `value`: the
+// value columns' readings that do, as tables. Nothing where the record's
+// header cannot be read.
+std::function<bool(const WalkEntry&)> ValueMatch(InputFile& file, const ListedRecord& record,
+                                                 double value, const QLocale& locale) {
+  WalkedRecord walked;
+  ExportResult started;
+  if (!StartWalk(file, record, walked, started) || !walked.columns) return {};
+  const ValueColumns& columns = *walked.columns;
+  const chart::LabelUnit unit = chart::LabelUnitOf(columns.unit);
+  const QString sought = chart::RecordNumberText(value, unit, columns.notation, locale);
+  constexpr std::size_t kReadings = std::size_t{1} << 16;
+  auto tables = std::make_shared<std::array<std::vector<bool>, 2>>();
+  for (std::size_t c = 0; c < columns.count(); ++c) {
+    (*tables)[c].assign(kReadings, false);
+    for (std::size_t r = 0; r < kReadings; ++r) {
+      const ColumnValue v = columns.Value(static_cast<std::int16_t>(r));
+      (*tables)[c][r] =
+          (v.state == ColumnValue::State::Number || v.state == ColumnValue::State::Overflow) &&
+          chart::RecordNumberText(v.value, unit, columns.notation, locale) == sought;
+    }
+  }
+  return [tables, count = columns.count()](const WalkEntry& e) {
+    for (std::size_t c = 0; c < count; ++c) {
+      if ((*tables)[c][static_cast<std::uint16_t>(ReadingOf(c, e.bytes()))]) return true;
+    }
+    return false;
+  };
+}
+
 // The settings of a summary line: what follows its "//", blanks closed up.
 QString SettingsOf(const std::string& summary) {
   const QString line = QString::fromLatin1(summary.data(), static_cast<qsizetype>(summary.size()));
@@ -139,10 +196,22 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   statisticsBox_.setTitle(tr("Shown range"));
   statisticsLayout_.addWidget(&statistics_);
   statisticsLayout_.addWidget(&thresholdCount_);
+  statisticsLayout_.addWidget(&selectionStatistics_);
   statisticsLayout_.addWidget(&note_);
   statisticsLayout_.addStretch(1);
 
   CreateTable();
+  eventsSave_ =
+      new EventsSave(*this, dialogs_, files_, recording_, record_, FromCore(series.modeName));
+  connect(eventsSave_, &EventsSave::Ended, this, [this](const QString& notice) {
+    tableNote_.setText(notice);
+    // Closed while it saved: gone now.
+    if (closingAfterSave_) close();
+  });
+  selectionStatistics_.setObjectName(QStringLiteral("SelectionStatistics"));
+  selectionStatistics_.setWordWrap(true);
+  selectionStatistics_.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  selectionStatistics_.hide();
   // Below the chart the events table and, in a tab beside it, the statistics
   // in full; the shown range's at a glance beside both.
   tabs_.setObjectName(QStringLiteral("RecordTabs"));
@@ -238,6 +307,13 @@ void RecordWindow::CreateTable() {
   }
   tableNote_.setObjectName(QStringLiteral("EventsNote"));
   tableLayout_.addWidget(&filterRow_);
+  filterBar_ = new EventsFilterBar(whole_->unit, whole_->count, whole_->date, &tablePanel_);
+  connect(filterBar_, &EventsFilterBar::Changed, this, &RecordWindow::RequestRows);
+  tableLayout_.addWidget(filterBar_);
+  findBar_ = new EventsFindBar(whole_->unit, whole_->date, &tablePanel_);
+  connect(findBar_, &EventsFindBar::FindRequested, this, &RecordWindow::Find);
+  connect(findBar_, &EventsFindBar::Closed, this, [this] { table_.setFocus(); });
+  tableLayout_.addWidget(findBar_);
   tableRowLayout_.setContentsMargins(0, 0, 0, 0);
   tableRowLayout_.setSpacing(0);
   tableRowLayout_.addWidget(&table_, 1);
@@ -245,8 +321,18 @@ void RecordWindow::CreateTable() {
   tableLayout_.addWidget(&tableRow_, 1);
   tableLayout_.addWidget(&tableNote_);
 
+  // Shift+click on a header adds a sort key.
+  connect(&table_, &EventsTable::HeaderPressed, model_, [this](Qt::KeyboardModifiers modifiers) {
+    model_->AddSortKey(modifiers.testFlag(Qt::ShiftModifier));
+  });
   connect(model_, &EventsModel::SortRequested, this, [this](RowOrder order) {
     order_ = order;
+    // The header's mark on the first key; the others say their place.
+    const EventsModel::SortKey first = model_->SortKeys().front();
+    {
+      const QSignalBlocker quiet(table_.horizontalHeader());
+      table_.horizontalHeader()->setSortIndicator(first.column, first.order);
+    }
     RequestRows();
   });
   connect(model_, &EventsModel::EntriesWanted, this,
@@ -267,6 +353,9 @@ void RecordWindow::CreateTable() {
           });
   connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &RecordWindow::UpdateMarks);
+  connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &RecordWindow::CountSelection);
+  connect(model_, &QAbstractItemModel::modelReset, this, &RecordWindow::CountSelection);
   connect(model_, &QAbstractItemModel::dataChanged, this, &RecordWindow::UpdateMarks);
 }
 
@@ -323,9 +412,32 @@ void RecordWindow::CreateActions() {
   ResetZoom1.setStatusTip(tr("Show the whole record"));
   connect(&ResetZoom1, &QAction::triggered, chart, &chart::PreviewChart::ResetZoom);
 
+  Find1.setObjectName(QStringLiteral("RecordFind"));
+  Find1.setText(tr("F&ind..."));
+  Find1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  Find1.setStatusTip(tr("Find an event by its number, its time or a value, in the table's order"));
+  connect(&Find1, &QAction::triggered, this, [this] {
+    tabs_.setCurrentWidget(&tablePanel_);
+    findBar_->Open();
+  });
+
+  SaveShown1.setObjectName(QStringLiteral("RecordSaveShown"));
+  SaveShown1.setText(tr("Save events &shown as..."));
+  SaveShown1.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  SaveShown1.setStatusTip(
+      tr("Save the events the table shows (what its filters keep) as a CSV, a workbook or a tidy "
+         "CSV"));
+  connect(&SaveShown1, &QAction::triggered, this, [this] { SaveEvents(false); });
+
+  SaveSelected1.setObjectName(QStringLiteral("RecordSaveSelected"));
+  SaveSelected1.setText(tr("Save se&lected events as..."));
+  SaveSelected1.setStatusTip(
+      tr("Save the events of the rows selected as a CSV, a workbook or a tidy CSV"));
+  connect(&SaveSelected1, &QAction::triggered, this, [this] { SaveEvents(true); });
+
   Filter1.setObjectName(QStringLiteral("RecordFilter"));
   Filter1.setText(tr("&Filter events"));
-  Filter1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  Filter1.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
   Filter1.setStatusTip(tr("Go to the table's filter"));
   connect(&Filter1, &QAction::triggered, this, [this] {
     tabs_.setCurrentWidget(&tablePanel_);
@@ -351,10 +463,14 @@ void RecordWindow::CreateActions() {
   events->addAction(&CopyFull1);
   events->addSeparator();
   events->addAction(&Filter1);
+  events->addAction(&Find1);
+  events->addSeparator();
+  events->addAction(&SaveShown1);
+  events->addAction(&SaveSelected1);
   // The chart's own menu on a right click, and the table's.
   view_->setContextMenuPolicy(Qt::ActionsContextMenu);
   view_->addActions({&SaveChart1, &CopyChart1, &LogScale1, &ResetZoom1});
-  table_.addActions({&CopyRows1, &CopyFull1, &Filter1});
+  table_.addActions({&CopyRows1, &CopyFull1, &Filter1, &Find1, &SaveShown1, &SaveSelected1});
 
   tools_.setObjectName(QStringLiteral("RecordTools"));
   tools_.setMovable(false);
@@ -553,14 +669,25 @@ std::optional<EntryRange> RecordWindow::ShownEntries() const {
 }
 
 void RecordWindow::RequestRows() {
-  RowFilter filter;
+  RowsAsked asked;
+  asked.order = order_;
+  RowFilter& filter = asked.filter;
   if (aboveOnly_.isChecked() && threshold_) filter.atOrAbove = threshold_;
   if (shownOnly_.isChecked()) {
     filter.range = ShownEntries();
     if (!filter.range) return;  // asked again once the range is read
   }
-  if (model_->rows().order() == order_ && model_->rows().filter() == filter && !sorting_) return;
-  if (order_.key == RowOrder::Key::Event && !filter.atOrAbove) {
+  // What cannot be read is said in the bar, and the rows stay as they are.
+  const std::optional<EventsFilterBar::Typed> typed = filterBar_->Read();
+  if (!typed) return;
+  filter.column = typed->column;
+  filter.least = typed->least;
+  filter.most = typed->most;
+  filter.states = typed->states;
+  asked.times = typed->times;
+  if (rowsAsked_ == asked) return;
+  rowsAsked_ = asked;
+  if (!asked.times && order_.key == RowOrder::Key::Event && !filter.ReadsValues()) {
     // Known without a read.
     MemoryInput none(std::vector<std::uint8_t>{});
     NoProgress quiet;
@@ -573,9 +700,17 @@ void RecordWindow::RequestRows() {
   UpdateTableNote();
   worker_->Post<EventRows>(
       RecordWorker::Kind::Rows,
-      [whole = whole_, record = record_, order = order_, filter](InputFile& file,
-                                                                 Progress& progress) {
-        return EventRows::Make(file, record, *whole, order, filter, progress);
+      [whole = whole_, record = record_, asked](InputFile& file, Progress& progress) {
+        RowFilter kept = asked.filter;
+        if (asked.times) {
+          // The times' events are a stretch: times never go back.
+          const EntryRange between =
+              EntriesBetween(file, record, *whole, asked.times->low, asked.times->high, progress);
+          const EntryRange range = kept.range.value_or(EntryRange{0, whole->entries()});
+          const std::uint32_t first = std::max(range.first, between.first);
+          kept.range = EntryRange{first, std::max(first, std::min(range.end, between.end))};
+        }
+        return EventRows::Make(file, record, *whole, asked.order, kept, progress);
       },
       [this](EventRows rows) {
         sorting_ = false;
@@ -583,6 +718,126 @@ void RecordWindow::RequestRows() {
         UpdateTableNote();
         UpdateMarks();
       });
+}
+
+void RecordWindow::CountSelection() {
+  const QItemSelection selection = table_.SelectedRows();
+  const std::uint64_t asked = ++selectionAsked_;
+  if (selection.isEmpty() || sorting_) {
+    selectionStatistics_.clear();
+    selectionStatistics_.hide();
+    return;
+  }
+  std::vector<RowSpan> spans = model_->SpansOf(selection);
+  // Every row: what the filters keep.
+  if (spans.size() == 1 && spans[0].first == 0 && spans[0].end >= model_->rows().size()) {
+    spans.clear();
+  }
+  selectionStatistics_.setText(tr("Selected: counting…"));
+  selectionStatistics_.show();
+  auto rows = std::make_shared<const EventRows>(model_->rows());
+  worker_->Post<std::optional<ChosenTally>>(
+      RecordWorker::Kind::Selection,
+      [rows, record = record_, spans](InputFile& file,
+                                      Progress& progress) -> std::optional<ChosenTally> {
+        const std::optional<EntryChoice> choice = ChoiceOfRows(rows, file, record, spans, progress);
+        if (!choice) return std::nullopt;
+        ChosenTally tally = TallyChosen(file, record, *choice, progress);
+        if (tally.result.status == ExportStatus::Stopped) return std::nullopt;
+        return tally;
+      },
+      [this, asked](std::optional<ChosenTally> tally) {
+        if (asked != selectionAsked_ || !tally) return;
+        selectionStatistics_.setText(SelectionText(*tally, whole_->unit));
+      });
+}
+
+void RecordWindow::Find(bool forward) {
+  const std::optional<EventsFindBar::Sought> sought = findBar_->Read();
+  if (!sought) return;
+  // From the current row's event, where the table knows it.
+  std::optional<std::uint32_t> from;
+  if (const QModelIndex current = table_.currentIndex(); current.isValid()) {
+    from =
+        model_->KnownEntryOfRow(static_cast<std::uint64_t>(table_.WindowFirst() + current.row()));
+  }
+  findBar_->Say(tr("Finding…"));
+  auto rows = std::make_shared<const EventRows>(model_->rows());
+  worker_->Post<std::optional<FoundRow>>(
+      RecordWorker::Kind::Find,
+      [rows, whole = whole_, record = record_, sought = *sought, from, forward, locale = QLocale()](
+          InputFile& file, Progress& progress) -> std::optional<FoundRow> {
+        RowMatch match;
+        switch (sought.what) {
+          case EventsFindBar::Sought::What::Event:
+            match.within = {sought.event - 1, sought.event};
+            break;
+          case EventsFindBar::Sought::What::Time:
+            match.within =
+                EntriesBetween(file, record, *whole, sought.times.low, sought.times.high, progress);
+            break;
+          case EventsFindBar::Sought::What::Value:
+            match.within = {0, whole->entries()};
+            match.takes = ValueMatch(file, record, sought.value, locale);
+            if (!match.takes) return std::nullopt;
+            break;
+        }
+        return FindRow(*rows, file, record, match, from, forward, progress);
+      },
+      [this, rows](std::optional<FoundRow> found) {
+        if (!(rows->order() == model_->rows().order() &&
+              rows->filter() == model_->rows().filter())) {
+          return;
+        }
+        if (!found) {
+          findBar_->Say(tr("No event the table shows matches"));
+          return;
+        }
+        SelectRow(found->row);
+        const QString where =
+            tr("Row %1: event %2")
+                .arg(GroupedCount(found->row + 1), GroupedCount(found->entry + 1));
+        findBar_->Say(found->wrapped ? where + tr(", from the other end") : where);
+      });
+}
+
+void RecordWindow::SaveEvents(bool selected) {
+  if (sorting_) {
+    tableNote_.setText(tr("The events are still being sorted and filtered"));
+    return;
+  }
+  std::vector<RowSpan> spans;
+  if (selected) {
+    const QItemSelection selection = table_.SelectedRows();
+    if (selection.isEmpty()) {
+      tableNote_.setText(tr("No row is selected"));
+      return;
+    }
+    spans = model_->SpansOf(selection);
+    if (spans.size() == 1 && spans[0].first == 0 && spans[0].end >= model_->rows().size()) {
+      spans.clear();
+    }
+  }
+  if (model_->rows().size() == 0) {
+    tableNote_.setText(tr("No event to save"));
+    return;
+  }
+  eventsSave_->Save(std::make_shared<const EventRows>(model_->rows()), std::move(spans));
+}
+
+void RecordWindow::closeEvent(QCloseEvent* event) {
+  if (eventsSave_->busy()) {
+    // Asked once; gone at once, and closed once the save has stopped.
+    if (!closingAfterSave_ && !eventsSave_->StopForClose()) {
+      event->ignore();
+      return;
+    }
+    closingAfterSave_ = true;
+    hide();
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void RecordWindow::UpdateTableNote() {

@@ -29,7 +29,10 @@
 #include <QWidget>
 
 #include "app/dialogs.hpp"
+#include "app/events_filter_bar.hpp"
+#include "app/events_find_bar.hpp"
 #include "app/events_model.hpp"
+#include "app/events_save.hpp"
 #include "app/events_table.hpp"
 #include "app/record_worker.hpp"
 #include "app/statistics_view.hpp"
@@ -80,6 +83,10 @@ class RecordWindow final : public QMainWindow {
   QString ThresholdCount() const { return thresholdCount_.text(); }
   // What the table shows: "20,000,000 events", "Sorting…", ….
   QString TableNote() const { return tableNote_.text(); }
+  // The statistics of the rows selected, as the shown range's are given.
+  QString SelectionStatistics() const { return selectionStatistics_.text(); }
+  EventsFilterBar* FilterBar() const { return filterBar_; }
+  EventsFindBar* FindBar() const { return findBar_; }
   // The statistics' panel, for more of them.
   QGroupBox* StatisticsPanel() { return &statisticsBox_; }
   // The statistics of the record and of the shown range counted in full, in
@@ -136,7 +143,16 @@ class RecordWindow final : public QMainWindow {
   void UpdateMarks();
   void PointClicked(const chart::ChartHit& hit);
   void SelectRow(std::uint64_t row);
+  // The statistics of the rows selected, counted on the worker.
+  void CountSelection();
+  void Find(bool forward);
+  // The table's rows (no spans) or those selected, saved in a format.
+  void SaveEvents(bool selected);
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
   Dialogs& dialogs_;
   FileSystem& files_;
   QString recording_;
@@ -146,6 +162,17 @@ class RecordWindow final : public QMainWindow {
   std::optional<double> threshold_;
   RowOrder order_;
   bool sorting_ = false;
+  // What the table's rows were last asked for with: the order, the filter but
+  // for a time range typed, and that range.
+  struct RowsAsked {
+    RowOrder order;
+    RowFilter filter;
+    std::optional<chart::Range> times;
+    bool operator==(const RowsAsked&) const = default;
+  };
+  std::optional<RowsAsked> rowsAsked_ = RowsAsked{};
+  std::uint64_t selectionAsked_ = 0;  // the statistics of the selection counted last
+  bool closingAfterSave_ = false;
   chart::Range detailWanted_{};  // the shown range a detail was asked for
   bool detailPending_ = false;
   StatisticsOptions statisticsOptions_;
@@ -169,11 +196,15 @@ class RecordWindow final : public QMainWindow {
   QHBoxLayout tableRowLayout_{&tableRow_};
   EventsTable table_;
   QLabel tableNote_;
+  EventsFilterBar* filterBar_;      // a child of tablePanel_
+  EventsFindBar* findBar_;          // a child of tablePanel_
+  EventsSave* eventsSave_;          // a child of the window
   StatisticsView* statisticsView_;  // a child of tabs_
   QGroupBox statisticsBox_;
   QVBoxLayout statisticsLayout_{&statisticsBox_};
   QLabel statistics_;
   QLabel thresholdCount_;
+  QLabel selectionStatistics_;  // in statisticsBox_, and so after it
   QLabel note_;
   QToolBar tools_{this};
   QLineEdit thresholdEdit_;
@@ -186,6 +217,9 @@ class RecordWindow final : public QMainWindow {
   QAction LogScale1{this};
   QAction ResetZoom1{this};
   QAction Filter1{this};
+  QAction Find1{this};
+  QAction SaveShown1{this};
+  QAction SaveSelected1{this};
   QAction Close1{this};
 };
 

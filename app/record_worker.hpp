@@ -30,8 +30,8 @@ class RecordWorker final : public QObject {
   Q_OBJECT
 
  public:
-  enum class Kind { Detail, Rows, Entries, Locate, Statistics, ShownStatistics };
-  static constexpr std::size_t kKinds = 6;
+  enum class Kind { Detail, Rows, Entries, Locate, Statistics, ShownStatistics, Find, Selection };
+  static constexpr std::size_t kKinds = 8;
 
   // Opens the recording for the worker's own reads; without it no work runs.
   RecordWorker(FileSystem& files, const std::filesystem::path& recording,

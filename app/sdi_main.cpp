@@ -599,32 +599,9 @@ void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
   const QString name = QFileInfo(chosen).fileName();
   const QString notice = WithBackupNote(SaveNotice(result, name), result.replaced, name);
   ShowNotice(notice.isEmpty() ? notice : WithUndatedNote(notice, undated));
-  const std::string message = ExportMessage(result);
-  switch (result.status) {
-    case ExportStatus::Complete:
-    case ExportStatus::Stopped:
-      return;
-    case ExportStatus::CutShort:
-    case ExportStatus::UnknownMode:
-    case ExportStatus::ReadError:
-    case ExportStatus::WriteError: {
-      // The file the message is about: the recording read, or the file saved.
-      const bool recording = SubjectOf(result.status) == MessageSubject::Recording;
-      QString text = FailureText(message, recording ? RecordingPath : chosen, result.error);
-      // What could be read is kept, said to be a part; a file that could not
-      // be replaced is kept as it was.
-      if (result.kept == OutputKept::Partial) {
-        text += QLatin1Char('\n') + name + QStringLiteral(": ") + FromCore(PartialMessage(result));
-      } else if (const std::string_view kept = NotWrittenMessage(result); !kept.empty()) {
-        text += QLatin1Char('\n') + name + QStringLiteral(": ") + FromCore(kept);
-      }
-      ShowMessage(text, result.status == ExportStatus::CutShort ||
-                                result.status == ExportStatus::UnknownMode
-                            ? MessageIcon::Warning
-                            : MessageIcon::Error);
-      return;
-    }
-  }
+  bool warning = false;
+  const QString message = SaveMessage(result, chosen, RecordingPath, &warning);
+  if (!message.isEmpty()) ShowMessage(message, warning ? MessageIcon::Warning : MessageIcon::Error);
 }
 
 void TSDIAppForm::FileSaveAll1Execute() {
@@ -914,13 +891,7 @@ void TSDIAppForm::closeEvent(QCloseEvent* event) {
   // A workbook is made of its rows only at its end: stopped now, it is given up
   // (as nobody would see that it was partial) and the file there before stays.
   if (operation_ != nullptr && !savingName_.isEmpty() &&
-      !dialogs_.AskYesNo(
-          this, savingMadeAtItsEnd_
-                    ? tr("Saving %1 is not finished. Stop and give it up? A workbook is made "
-                         "only at its end: nothing of it is saved.")
-                          .arg(savingName_)
-                    : tr("Saving %1 is not finished. Stop and keep the part written?")
-                          .arg(savingName_))) {
+      !dialogs_.AskYesNo(this, StopSaveQuestion(savingName_, savingMadeAtItsEnd_))) {
     event->ignore();
     return;
   }

@@ -1147,7 +1147,8 @@ void RecordWindowTest::thresholdsAreReadAsTheLocaleWritesNumbers() {
   QCOMPARE(korvan::app::ReadTypedThresholds(shown, "V", nullptr, QLocale(locale)), thresholds);
 }
 
-// Tab goes from the chart to the table; Ctrl+F to the table's filter.
+// Tab goes from the chart to the table; Ctrl+Shift+F to the table's filter,
+// Ctrl+F to its find.
 void RecordWindowTest::keyboardReachesChartTableAndFilter() {
   RecordWindow* window = Demo(kEirp);
   QVERIFY(window != nullptr);
@@ -1155,6 +1156,13 @@ void RecordWindowTest::keyboardReachesChartTableAndFilter() {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTRY_COMPARE(QApplication::focusWidget(), window->Table());
   QTest::keySequence(window->Table(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->FindBar()->Input()));
+  // Esc closes the find, not the window, and the keyboard is the table's again.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QVERIFY(!window->FindBar()->isVisible());
+  QVERIFY(window->isVisible());
+  QTRY_COMPARE(QApplication::focusWidget(), window->Table());
+  QTest::keySequence(window->Table(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
   QTRY_COMPARE(QApplication::focusWidget(),
                static_cast<QWidget*>(window->findChild<QCheckBox*>(QStringLiteral("AboveOnly"))));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
