@@ -27,6 +27,7 @@
 #include "chart/si_prefix.hpp"
 #include "export/export_message.hpp"
 #include "export/stretch_statistics.hpp"
+#include "export/value_histogram.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan::app {
@@ -239,6 +240,9 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
           [this](int index) { statisticsBox_.setVisible(tabs_.widget(index) != statisticsView_); });
   connect(statisticsView_, &StatisticsView::OptionsChanged, this,
           &RecordWindow::StatisticsOptionsChanged);
+  // The record's values, from its read for the chart.
+  statisticsView_->SetDistribution({DistributionOf(*whole_, 0), DistributionOf(*whole_, 1)},
+                                   whole_->count);
 
   CreateActions();
   connect(Chart(), &chart::PreviewChart::ShownRangeChanged, this, &RecordWindow::ShownRangeChanged);

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QChartView>
+#include <QTabWidget>
 
 #include "app/message_text.hpp"
 #include "app/typed_input.hpp"
@@ -77,6 +79,49 @@ QString HourSpan(std::size_t h) {
   return QStringLiteral("%1:00\u2013%2:00")
       .arg(h, 2, 10, QLatin1Char('0'))
       .arg((h + 1) % 24, 2, 10, QLatin1Char('0'));
+}
+
+// "2025-03-14", the day `day` days after the record's start day ("+3d" past
+// the last calendar day).
+QString DayLabel(const RecordStatistics& s, std::int64_t day) {
+  const auto date = s.Day(day);
+  return date ? FromCore(DateText(*date)) : QStringLiteral("+%1d").arg(day);
+}
+
+// "201 more days": the days a table lists no more.
+QString MoreDays(std::uint64_t days) {
+  return days == 1 ? Tr("1 more day") : Tr("%1 more days").arg(GroupedCount(days));
+}
+
+// The events counted, and those at or above each threshold of each value
+// column, as the section's title says: "1,234 (12 | 3; 40 | 9)" for two
+// thresholds of the peak and the average.
+QString CountsText(const EventCounts& counts, const RecordStatistics& r) {
+  QString text = GroupedCount(counts.events);
+  const std::size_t thresholds = r.applied.size();
+  if (thresholds == 0 || r.columns.empty()) return text;
+  QStringList at;
+  for (std::size_t t = 0; t < thresholds; ++t) {
+    QStringList columns;
+    for (std::size_t c = 0; c < r.columns.size(); ++c) {
+      const std::size_t i = c * thresholds + t;
+      columns.append(i < counts.atOrAbove.size() ? GroupedCount(counts.atOrAbove[i]) : Dash());
+    }
+    at.append(columns.join(QStringLiteral(" | ")));
+  }
+  return text + QStringLiteral(" (") + at.join(QStringLiteral("; ")) + QLatin1Char(')');
+}
+
+// "Per day", and with thresholds what its cells count: "Per day: events
+// (peak | average at or above 140 dBµV/m; 120 dBµV/m)".
+QString CountsTitle(const QString& title, const RecordStatistics& r) {
+  if (r.applied.empty() || r.columns.empty()) return title;
+  QStringList thresholds;
+  for (const Threshold& t : r.applied) thresholds.append(ThresholdText(t));
+  QStringList columns;
+  for (const ColumnStatistics& c : r.columns) columns.append(FromCore(c.quantity));
+  return Tr("%1: events (%2 at or above %3)")
+      .arg(title, columns.join(QStringLiteral(" | ")), thresholds.join(QStringLiteral("; ")));
 }
 
 // One row of the table: its label and a cell per statistics shown, made of
@@ -155,6 +200,46 @@ std::vector<Section> SectionsOf(const RecordStatistics& s) {
         {HourSpan(h), [h](const RecordStatistics& r) { return Count(r.hours[h].events); }});
   }
   sections.push_back(std::move(hours));
+  // The calendar days, as korvan-convert stats lists them: the first of them
+  // up to its cap, the days after them together.
+  if (!s.date) return sections;
+  Section days{CountsTitle(Tr("Per day"), s), {}, false};
+  for (const DayCounts& d : s.days) {
+    days.rows.push_back({DayLabel(s, d.day), [day = d.day](const RecordStatistics& r) {
+                           const auto at = std::find_if(
+                               r.days.begin(), r.days.end(),
+                               [day](const DayCounts& other) { return other.day == day; });
+                           return at != r.days.end() ? CountsText(at->counts, r) : Count(0);
+                         }});
+  }
+  if (s.moreDays.days > 0) {
+    days.rows.push_back({MoreDays(s.moreDays.days), [](const RecordStatistics& r) {
+                           return r.moreDays.days > 0 ? CountsText(r.moreDays.counts, r) : Dash();
+                         }});
+  }
+  sections.push_back(std::move(days));
+  Section shiftDays{CountsTitle(Tr("Per shift of each day"), s), {}, false};
+  for (const ShiftCounts& d : s.shiftDays) {
+    const QString label = DayLabel(s, d.day) + QLatin1Char(' ') +
+                          (d.shift < s.shifts.size() ? ShiftSpan(s.shifts, d.shift) : Dash());
+    shiftDays.rows.push_back({label, [day = d.day, shift = d.shift](const RecordStatistics& r) {
+                                const auto at = std::find_if(
+                                    r.shiftDays.begin(), r.shiftDays.end(),
+                                    [&](const ShiftCounts& other) {
+                                      return other.day == day && other.shift == shift;
+                                    });
+                                return at != r.shiftDays.end() ? CountsText(at->counts, r)
+                                                               : Count(0);
+                              }});
+  }
+  if (s.moreShiftDays.days > 0) {
+    shiftDays.rows.push_back({MoreDays(s.moreShiftDays.days), [](const RecordStatistics& r) {
+                                return r.moreShiftDays.days > 0
+                                           ? CountsText(r.moreShiftDays.counts, r)
+                                           : Dash();
+                              }});
+  }
+  sections.push_back(std::move(shiftDays));
   return sections;
 }
 
@@ -336,7 +421,12 @@ StatisticsView::StatisticsView(std::string unit, const StatisticsOptions& option
   tree_.header()->setStretchLastSection(false);
   tree_.header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   columns->addWidget(&tree_, 1);
-  side->addWidget(&bars_, 1);
+  // The shares' bars, and the record's values as a histogram and an exceedance curve.
+  sideTabs_ = new QTabWidget(this);
+  sideTabs_->setObjectName(QStringLiteral("StatisticsSideTabs"));
+  sideTabs_->setDocumentMode(true);
+  sideTabs_->addTab(&bars_, Tr("Shares"));
+  side->addWidget(sideTabs_, 1);
   columns->addLayout(side);
 
   connect(&tree_, &QTreeWidget::itemExpanded, this, &StatisticsView::FitTable);
@@ -371,6 +461,27 @@ void StatisticsView::Edited() {
   shifts_.setText(TypedShiftsText(options_.shifts));
   Fill();
   emit OptionsChanged(options_);
+}
+
+void StatisticsView::SetDistribution(const std::array<std::vector<ValueCount>, 2>& values,
+                                     std::size_t count) {
+  // Each view owns the chart it is made with (one set later would orphan its own).
+  while (sideTabs_->count() > 1) delete sideTabs_->widget(1);
+  histogram_ = new chart::DistributionChart(chart::DistributionChart::Kind::Histogram, values,
+                                            count, unit_);
+  exceedance_ = new chart::DistributionChart(chart::DistributionChart::Kind::Exceedance, values,
+                                             count, unit_);
+  const std::pair<chart::DistributionChart*, QString> charts[] = {
+      {histogram_, Tr("Histogram")}, {exceedance_, Tr("Exceedance")}};
+  for (const auto& [chart, title] : charts) {
+    auto* view = new QChartView(chart, sideTabs_);
+    view->setObjectName(chart->objectName() + QStringLiteral("View"));
+    view->setRenderHint(QPainter::Antialiasing);
+    // The tab's room, whatever a chart would like: the table keeps its width.
+    view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    view->setMinimumSize(bars_.minimumSizeHint());
+    sideTabs_->addTab(view, title);
+  }
 }
 
 void StatisticsView::SetOptions(const StatisticsOptions& options) {
@@ -470,6 +581,12 @@ void StatisticsView::Fill() {
     }
   }
   bars_.SetGroups(std::move(hours), std::move(shifts), zoomed_ && shown_.has_value());
+  FitTable();
+}
+
+void StatisticsView::showEvent(QShowEvent* event) {
+  QGroupBox::showEvent(event);
+  // Its columns' widths are those of the rows it shows: known once it is shown.
   FitTable();
 }
 
