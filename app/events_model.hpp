@@ -22,7 +22,7 @@
 #include "export/event_rows.hpp"
 #include "export/record_entries.hpp"
 #include "export/record_series.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan::app {
 

@@ -38,7 +38,7 @@
 #include "export/event_rows.hpp"
 #include "export/record_series.hpp"
 #include "export/record_statistics.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 
 namespace korvan::app {

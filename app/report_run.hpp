@@ -19,7 +19,7 @@
 
 #include "export/export_result.hpp"
 #include "export/statistics_options.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/progress.hpp"
 #include "recording/record_scanner.hpp"
 #include "report/audit_report.hpp"

@@ -37,9 +37,9 @@
 #include "export/save_all.hpp"
 #include "export/save_flow.hpp"
 #include "export/save_record.hpp"
+#include "files/path_text.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
-#include "recording/path_text.hpp"
 #include "report/audit_report.hpp"
 
 namespace korvan::app {

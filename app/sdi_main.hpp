@@ -30,7 +30,7 @@
 #include "app/window_state.hpp"
 #include "export/output_format.hpp"
 #include "export/save_all.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
 

@@ -29,7 +29,7 @@
 #include "export/fixed_csv.hpp"
 #include "export/save_record.hpp"
 #include "family_recordings.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/layout.hpp"
 
 #ifndef KORVAN_BENCH_DIR

@@ -42,7 +42,7 @@
 #include "export/save_record.hpp"
 #include "export/workbook.hpp"
 #include "family_recordings.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/layout.hpp"
 #include "recording/sensor_family.hpp"
 

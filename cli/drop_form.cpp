@@ -16,7 +16,7 @@
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "export/output_format.hpp"
-#include "recording/path_text.hpp"
+#include "files/path_text.hpp"
 
 namespace korvan::cli {
 

@@ -24,8 +24,8 @@
 #include "export/save_all.hpp"
 #include "export/save_flow.hpp"
 #include "export/save_record.hpp"
+#include "files/path_text.hpp"
 #include "recording/messages.hpp"
-#include "recording/path_text.hpp"
 
 namespace korvan::cli {
 

@@ -12,8 +12,8 @@
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
+#include "files/file_io.hpp"
 #include "recording/display_text.hpp"
-#include "recording/file_io.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
 

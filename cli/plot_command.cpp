@@ -21,9 +21,9 @@
 #include "export/output_format.hpp"
 #include "export/record_series.hpp"
 #include "export/save_flow.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
+#include "files/path_text.hpp"
 #include "recording/messages.hpp"
-#include "recording/path_text.hpp"
 
 namespace korvan::cli {
 

@@ -11,8 +11,8 @@
 #endif
 
 #include "cli/report.hpp"
+#include "files/path_text.hpp"
 #include "recording/messages.hpp"
-#include "recording/path_text.hpp"
 
 namespace korvan::cli {
 

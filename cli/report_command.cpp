@@ -21,8 +21,8 @@
 #include "export/export_message.hpp"
 #include "export/record_series.hpp"
 #include "export/save_flow.hpp"
+#include "files/path_text.hpp"
 #include "recording/messages.hpp"
-#include "recording/path_text.hpp"
 #include "report/audit_report.hpp"
 #include "report/report_output.hpp"
 

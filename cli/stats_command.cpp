@@ -20,8 +20,8 @@
 #include "export/export_message.hpp"
 #include "export/save_flow.hpp"
 #include "export/statistics_output.hpp"
+#include "files/path_text.hpp"
 #include "recording/messages.hpp"
-#include "recording/path_text.hpp"
 
 namespace korvan::cli {
 

@@ -11,7 +11,7 @@
 
 #include "cli/exit_status.hpp"
 #include "export/record_statistics.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan::cli {
 

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "export/record_values.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/layout.hpp"
 #include "recording/page_buffer.hpp"
 

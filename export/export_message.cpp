@@ -1,7 +1,7 @@
 #include "export/export_message.hpp"
 
 #include "export/output_outcome.hpp"
-#include "recording/file_error.hpp"
+#include "files/file_error.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan {

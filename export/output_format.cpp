@@ -7,7 +7,7 @@
 #include "export/fixed_csv.hpp"
 #include "export/tidy_csv.hpp"
 #include "export/workbook.hpp"
-#include "recording/path_text.hpp"
+#include "files/path_text.hpp"
 
 namespace korvan {
 

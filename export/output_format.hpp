@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "export/output_writer.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan {
 

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "export/export_result.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
 

@@ -17,7 +17,7 @@
 #include "export/event_time.hpp"
 #include "export/record_series.hpp"
 #include "export/record_values.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/sensor_family.hpp"
 

@@ -50,7 +50,7 @@
 #include "export/export_result.hpp"
 #include "export/record_walk.hpp"
 #include "export/statistics_options.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
 #include "recording/sensor_family.hpp"

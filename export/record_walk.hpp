@@ -28,7 +28,7 @@
 #include "export/entry_reader.hpp"
 #include "export/export_result.hpp"
 #include "export/record_values.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"

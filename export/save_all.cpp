@@ -7,7 +7,7 @@
 #include "export/output_outcome.hpp"
 #include "export/save_flow.hpp"
 #include "export/save_record.hpp"
-#include "recording/path_text.hpp"
+#include "files/path_text.hpp"
 
 namespace korvan {
 

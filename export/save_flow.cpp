@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "recording/path_text.hpp"
+#include "files/path_text.hpp"
 
 namespace korvan {
 
@@ -139,12 +139,6 @@ std::string BackupNote(const Replacement& replaced, std::string_view shown) {
   return {};
 }
 
-bool IsTheRecording(const InputFile& recording, const OutputFile& out) {
-  const auto self = recording.Identity();
-  const auto other = out.Identity();
-  return self && other && *self == *other;
-}
-
 ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
                         const std::filesystem::path& chosen, BackupRule rule,
                         const std::function<ExportResult(OutputFile& out)>& write,
@@ -227,7 +221,7 @@ ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
 
 ExportResult WriteToStream(const InputFile& recording, OutputFile& out,
                            const std::function<ExportResult(OutputFile& out)>& write) {
-  if (IsTheRecording(recording, out)) {
+  if (IsSameFile(recording, out)) {
     ExportResult refused;
     refused.status = ExportStatus::WriteError;
     refused.error = FileError::IsTheRecording;

@@ -11,7 +11,7 @@
 
 #include "export/export_result.hpp"
 #include "export/output_format.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan {
 
@@ -77,8 +77,5 @@ ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
 // error leaves it partial.
 ExportResult WriteToStream(const InputFile& recording, OutputFile& out,
                            const std::function<ExportResult(OutputFile& out)>& write);
-
-// Whether an open output is the recording itself (standard output sent into it).
-bool IsTheRecording(const InputFile& recording, const OutputFile& out);
 
 }  // namespace korvan

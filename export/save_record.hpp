@@ -6,7 +6,7 @@
 
 #include "export/export_result.hpp"
 #include "export/output_format.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
 

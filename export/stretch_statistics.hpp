@@ -9,7 +9,7 @@
 #include "export/record_statistics.hpp"
 #include "export/record_walk.hpp"
 #include "export/statistics_options.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
 

@@ -31,7 +31,7 @@
 #include "export/export_result.hpp"
 #include "export/line_sink.hpp"
 #include "export/output_writer.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
 

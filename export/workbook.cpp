@@ -27,10 +27,10 @@
 #include "export/workbook_calls.hpp"
 #include "export/workbook_making.hpp"
 #include "export/workbook_scratch.hpp"
+#include "files/path_text.hpp"
 #include "recording/display_text.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/page_buffer.hpp"
-#include "recording/path_text.hpp"
 
 namespace korvan {
 

@@ -59,7 +59,7 @@
 #include "export/export_result.hpp"
 #include "export/output_outcome.hpp"
 #include "export/output_writer.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
 

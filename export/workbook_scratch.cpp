@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "export/workbook_calls.hpp"
-#include "recording/path_text.hpp"
+#include "files/path_text.hpp"
 
 namespace korvan::xlsx {
 

@@ -28,7 +28,7 @@
 #include <windows.h>
 
 #include "export/workbook_calls.hpp"
-#include "recording/path_text.hpp"
+#include "files/path_text.hpp"
 
 namespace korvan::xlsx {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "export/statistics_options.hpp"
+#include "files/file_io.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "recording/file_io.hpp"
 #include "recording/layout.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/record_scanner.hpp"

@@ -9,7 +9,7 @@
 #include "export/export_result.hpp"
 #include "export/record_series.hpp"
 #include "export/statistics_options.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
 #include "report/audit_report.hpp"

@@ -6,7 +6,7 @@
 
 #include "export/output_format.hpp"
 #include "export/save_record.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan {

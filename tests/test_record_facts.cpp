@@ -3,7 +3,7 @@
 // the entries the header counts lie inside the file.
 #include <gtest/gtest.h>
 
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/record_scanner.hpp"
 #include "tools/recording_builder.hpp"

@@ -20,7 +20,7 @@
 #include "app/sdi_main.hpp"
 
 #include "export/fixed_csv.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/progress.hpp"
 #include "recording/record_scanner.hpp"
 

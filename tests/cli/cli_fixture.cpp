@@ -11,7 +11,7 @@
 #ifdef KORVAN_HAVE_WORKBOOK
 #include "export/workbook.hpp"
 #endif
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/record_scanner.hpp"
 
 namespace korvan::testing {

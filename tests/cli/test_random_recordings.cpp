@@ -10,7 +10,7 @@
 #include "cli_fixture.hpp"
 #include "export/fixed_csv.hpp"
 #include "export/save_all.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/random_records.hpp"
 

@@ -1,7 +1,7 @@
 // The recording held in memory, the same on every platform.
 #include <algorithm>
 
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan {
 

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "recording/file_error.hpp"
+#include "files/file_error.hpp"
 
 namespace korvan {
 
@@ -128,6 +128,14 @@ class FileSystem {
   // Removes a scratch file that is not to be put in place (a failure, a stop).
   virtual void RemoveScratch(const std::filesystem::path& scratch) = 0;
 };
+
+// Whether an open output is the very file an input reads (standard output
+// sent into the recording), by the files' identities.
+inline bool IsSameFile(const InputFile& input, const OutputFile& output) {
+  const auto self = input.Identity();
+  const auto other = output.Identity();
+  return self && other && *self == *other;
+}
 
 // The real file system.
 FileSystem& LocalFileSystem();

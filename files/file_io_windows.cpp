@@ -2,7 +2,7 @@
 // paths, positioned reads, the identity of a file by volume and file index,
 // scratch files put in place by ReplaceFileW or MoveFileExW, and each failure's
 // reason as the system's error code (GetLastError).
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "recording/scratch_registry.hpp"
+#include "files/scratch_registry.hpp"
 
 namespace korvan {
 

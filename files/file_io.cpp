@@ -1,4 +1,4 @@
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "recording/scratch_registry.hpp"
+#include "files/scratch_registry.hpp"
 
 namespace korvan {
 
