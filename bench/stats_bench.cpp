@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "export/record_statistics.hpp"
-#include "export/record_walk.hpp"
+#include "export/statistics/record_statistics.hpp"
+#include "export/walk/record_walk.hpp"
 #include "family_recordings.hpp"
 #include "files/file_io.hpp"
 #include "recording/layout.hpp"

@@ -15,7 +15,7 @@
 #include "cli/recording_set.hpp"
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
-#include "export/output_format.hpp"
+#include "export/formats/output_format.hpp"
 #include "files/path_text.hpp"
 
 namespace korvan::cli {

@@ -3,8 +3,8 @@
 #include "cli/interrupt.hpp"
 #include "cli/report.hpp"
 #include "cli/terminal_progress.hpp"
-#include "export/export_message.hpp"
-#include "export/save_flow.hpp"
+#include "export/save/export_message.hpp"
+#include "export/save/save_flow.hpp"
 #include "files/path_text.hpp"
 #include "recording/display_text.hpp"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "cli/standard_streams.hpp"
-#include "export/export_message.hpp"
-#include "export/save_flow.hpp"
+#include "export/save/export_message.hpp"
+#include "export/save/save_flow.hpp"
 #include "recording/display_text.hpp"
 
 namespace korvan::cli {

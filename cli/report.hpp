@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "export/export_result.hpp"
+#include "export/walk/export_result.hpp"
 
 namespace korvan::cli {
 

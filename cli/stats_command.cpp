@@ -17,9 +17,9 @@
 #include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
-#include "export/export_message.hpp"
-#include "export/save_flow.hpp"
-#include "export/statistics_output.hpp"
+#include "export/save/export_message.hpp"
+#include "export/save/save_flow.hpp"
+#include "export/statistics/statistics_output.hpp"
 #include "files/path_text.hpp"
 #include "recording/messages.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/exit_status.hpp"
-#include "export/record_statistics.hpp"
+#include "export/statistics/record_statistics.hpp"
 #include "files/file_io.hpp"
 
 namespace korvan::cli {

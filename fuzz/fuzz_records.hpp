@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/statistics_options.hpp"
+#include "export/statistics/statistics_options.hpp"
 #include "files/file_io.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "recording/layout.hpp"

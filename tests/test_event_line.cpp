@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "export/event_line.hpp"
+#include "export/formats/fixed_csv/event_line.hpp"
 
 namespace korvan {
 namespace {

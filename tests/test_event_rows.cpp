@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "export/event_rows.hpp"
-#include "export/record_entries.hpp"
-#include "export/record_series.hpp"
+#include "export/views/event_rows.hpp"
+#include "export/views/record_entries.hpp"
+#include "export/views/record_series.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "export/event_time.hpp"
+#include "export/walk/event_time.hpp"
 #include "tools/recording_builder.hpp"
 
 namespace korvan {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "export/block_walk.hpp"
-#include "export/fixed_csv.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/walk/block_walk.hpp"
 #include "tests/support/random_records.hpp"
 #include "tests/support/reference_export.hpp"
 #include "tools/recording_builder.hpp"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "export/export_message.hpp"
-#include "export/fixed_csv.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/save/export_message.hpp"
 #include "recording/messages.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/fakes.hpp"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "export/export_message.hpp"
-#include "export/fixed_csv.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/save/export_message.hpp"
 #include "recording/layout.hpp"
 #include "recording/messages.hpp"
 #include "recording/record_scanner.hpp"

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "export/fixed_csv.hpp"
-#include "export/output_format.hpp"
-#include "export/save_all.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/formats/output_format.hpp"
+#include "export/save/save_all.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/test_folder.hpp"
 #include "tests/support/workbook_xml.hpp"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "export/output_format.hpp"
-#include "export/save_record.hpp"
+#include "export/formats/output_format.hpp"
+#include "export/save/save_record.hpp"
 #include "files/file_io.hpp"
 #include "tools/recording_builder.hpp"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "export/block_walk.hpp"
-#include "export/fixed_csv.hpp"
-#include "export/record_series.hpp"
-#include "export/tidy_csv.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/formats/tidy_csv/tidy_csv.hpp"
+#include "export/views/record_series.hpp"
+#include "export/walk/block_walk.hpp"
 #include "recording/page_buffer.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/fakes.hpp"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "export/fixed_csv.hpp"
-#include "export/record_series.hpp"
-#include "export/tidy_csv.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/formats/tidy_csv/tidy_csv.hpp"
+#include "export/views/record_series.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/mode_records.hpp"

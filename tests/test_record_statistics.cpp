@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "export/record_series.hpp"
-#include "export/record_statistics.hpp"
-#include "export/statistics_output.hpp"
+#include "export/statistics/record_statistics.hpp"
+#include "export/statistics/statistics_output.hpp"
+#include "export/views/record_series.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"

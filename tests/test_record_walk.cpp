@@ -17,17 +17,17 @@
 #include <thread>
 #include <vector>
 
-#include "export/block_walk.hpp"
-#include "export/fixed_csv.hpp"
-#include "export/record_series.hpp"
-#include "export/save_all.hpp"
-#include "export/tidy_csv.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/formats/tidy_csv/tidy_csv.hpp"
+#include "export/save/save_all.hpp"
+#include "export/views/record_series.hpp"
+#include "export/walk/block_walk.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/listed_records.hpp"
 #include "tests/support/test_folder.hpp"
 #ifdef KORVAN_HAVE_WORKBOOK
-#include "export/workbook.hpp"
+#include "export/formats/workbook/workbook.hpp"
 #include "tests/support/workbook_xml.hpp"
 #endif
 #include "tools/recording_builder.hpp"

@@ -20,9 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "export/export_message.hpp"
-#include "export/fixed_csv.hpp"
-#include "export/save_record.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/save/export_message.hpp"
+#include "export/save/save_record.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/test_folder.hpp"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "export/fixed_csv.hpp"
-#include "export/save_all.hpp"
-#include "export/tidy_csv.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/formats/tidy_csv/tidy_csv.hpp"
+#include "export/save/save_all.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/fake_file_system.hpp"

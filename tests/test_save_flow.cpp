@@ -19,10 +19,10 @@
 #include <system_error>
 #include <vector>
 
-#include "export/export_message.hpp"
-#include "export/fixed_csv.hpp"
-#include "export/save_flow.hpp"
-#include "export/save_record.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/save/export_message.hpp"
+#include "export/save/save_flow.hpp"
+#include "export/save/save_record.hpp"
 #include "recording/messages.hpp"
 #include "tests/support/fake_file_system.hpp"
 #include "tests/support/fakes.hpp"

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "export/record_series.hpp"
-#include "export/stretch_statistics.hpp"
+#include "export/views/record_series.hpp"
+#include "export/views/stretch_statistics.hpp"
 #include "tests/support/fakes.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "export/column_text.hpp"
+#include "export/text/column_text.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/sensor_family.hpp"
 #include "tools/recording_builder.hpp"

@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "export/export_message.hpp"
-#include "export/fixed_csv.hpp"
-#include "export/record_series.hpp"
-#include "export/save_all.hpp"
-#include "export/save_record.hpp"
-#include "export/workbook.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/formats/workbook/workbook.hpp"
+#include "export/save/export_message.hpp"
+#include "export/save/save_all.hpp"
+#include "export/save/save_record.hpp"
+#include "export/views/record_series.hpp"
 #include "recording/display_text.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/record_date.hpp"

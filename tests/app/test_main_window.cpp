@@ -44,7 +44,7 @@
 #include "app/list_box.hpp"
 #include "app/progress_forms.hpp"
 #include "app/sdi_main.hpp"
-#include "export/fixed_csv.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
 #include "files/file_io.hpp"
 #include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
