@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
+#include "export/formats/workbook/spreadsheet_days.hpp"
 #include "export/formats/workbook/workbook.hpp"
 #include "export/save/save_record.hpp"
 #include "export/views/record_series.hpp"

@@ -14,6 +14,7 @@
 
 #include "export/formats/fixed_csv/fixed_csv.hpp"
 #include "export/formats/tidy_csv/tidy_csv.hpp"
+#include "export/text/tidy_text.hpp"
 #include "export/views/record_series.hpp"
 #include "recording/record_date.hpp"
 #include "tests/support/csv_values.hpp"

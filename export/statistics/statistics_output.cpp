@@ -7,7 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "export/formats/tidy_csv/tidy_csv.hpp"
+#include "export/text/json.hpp"
+#include "export/text/tidy_text.hpp"
 #include "recording/display_text.hpp"
 
 namespace korvan {
@@ -40,12 +41,6 @@ std::string_view StatusWord(ExportStatus status) {
       return "unknown_mode";
   }
   return "read_error";
-}
-
-std::string Shortest(double value) {
-  std::array<char, 32> digits{};
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-  return {digits.data(), end};
 }
 
 std::string Fixed(double value, int decimals) {
@@ -178,7 +173,7 @@ std::string ValueText(const ColumnValue& value, const RecordStatistics& stats, b
       case Notation::Exponent:
         return Exponent(v);
     }
-    return Shortest(v);
+    return ShortestText(v);
   };
   switch (value.state) {
     case State::Number:
@@ -477,81 +472,6 @@ void AppendStatisticsCsv(std::string& out, std::string_view recording, const Rec
 }
 
 namespace {
-
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      constexpr std::string_view kHex = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
-
-class Json {
- public:
-  explicit Json(std::string& out) : out_(out) {}
-  Json& Key(std::string_view key) {
-    Comma();
-    AppendJsonString(out_, key);
-    out_ += ':';
-    fresh_ = true;
-    return *this;
-  }
-  Json& Open(char bracket) {
-    Comma();
-    out_ += bracket;
-    fresh_ = true;
-    return *this;
-  }
-  Json& Close(char bracket) {
-    out_ += bracket;
-    fresh_ = false;
-    return *this;
-  }
-  Json& String(std::string_view text) {
-    Comma();
-    AppendJsonString(out_, text);
-    return *this;
-  }
-  Json& Number(double value) {
-    Comma();
-    out_ += std::isfinite(value) ? Shortest(value) : "null";
-    return *this;
-  }
-  Json& Integer(std::uint64_t value) {
-    Comma();
-    out_ += std::to_string(value);
-    return *this;
-  }
-  Json& SignedInteger(std::int64_t value) {
-    Comma();
-    out_ += std::to_string(value);
-    return *this;
-  }
-  Json& Null() {
-    Comma();
-    out_ += "null";
-    return *this;
-  }
-
- private:
-  void Comma() {
-    if (!fresh_) out_ += ',';
-    fresh_ = false;
-  }
-  std::string& out_;
-  bool fresh_ = true;
-};
 
 void MomentJson(Json& j, const EventMoment& m, const RecordStatistics& s) {
   j.Key("event");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "export/formats/fixed_csv/event_line.hpp"
+#include "export/text/stamp_text.hpp"
 #include "export/walk/record_walk.hpp"
 
 namespace korvan {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "export/formats/fixed_csv/event_line.hpp"
 #include "export/formats/writer/line_sink.hpp"
+#include "export/text/value_texts.hpp"
 #include "export/walk/block_walk.hpp"
 #include "export/walk/entry_reader.hpp"
 #include "export/walk/record_walk.hpp"
@@ -37,19 +39,19 @@ class CsvWriter {
   // The event lines of a block of entries, made on a worker thread.
   class Worker {
    public:
-    explicit Worker(const ValueColumns& columns) : values_(columns, true) {}
+    explicit Worker(const ValueColumns& columns) : texts_(columns, true) {}
     void Take(const EntryBlock& block, const Progress& progress) {
       text_.Clear();
       for (std::uint32_t k = 0; k < block.count; ++k) {
         // Stopped: the text is not written, so it is not made either.
         if (k % kStopLookEntries == 0 && progress.StopPending()) return;
-        lines_.Write(text_, block.first + k, block.entries[k], values_);
+        lines_.Write(text_, block.first + k, block.entries[k], texts_);
       }
     }
     std::span<const char> text() const { return text_.text(); }
 
    private:
-    RecordValues values_;
+    ValueTexts texts_;
     LineBuffer text_;
     EventLineWriter lines_;
   };
@@ -60,13 +62,16 @@ class CsvWriter {
     const std::string& line = record.decoded.line;
     text.Append(std::string_view(line).substr(std::min(kListNumberField, line.size())));
     // An unknown mode: the title and the summary, without a line end.
-    if (record.columns) text.Append(ColumnTitles(record.columns->layout));
+    if (record.columns) {
+      text.Append(ColumnTitles(record.columns->layout));
+      texts_.emplace(*record.columns, record.entriesPresent >= kRememberValuesFrom);
+    }
     sink_.Append(text.str());
     return sink_.Flush();
   }
 
   bool Take(const WalkEntry& entry) {
-    lines_.Write(sink_, entry.index(), entry.bytes(), entry.values());
+    lines_.Write(sink_, entry.index(), entry.bytes(), *texts_);
     return sink_.FlushIfFull();
   }
 
@@ -79,6 +84,7 @@ class CsvWriter {
  private:
   OutputFile& out_;
   LineSink sink_;
+  std::optional<ValueTexts> texts_;  // once a record of a known mode has begun
   EventLineWriter lines_;
 };
 

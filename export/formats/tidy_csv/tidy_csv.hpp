@@ -12,8 +12,8 @@
 // - time: the ISO 8601 date-time where the record has a calendar date, else
 //   empty (never a time of day alone, which a reader would put on some date).
 // - value: the shortest text that reads back as the same double, always with
-//   a point or an exponent (see AppendTidyNumber); an overflow carries the
-//   limit; empty for an infinite number and for none.
+//   a point or an exponent (AppendTidyNumber, export/text/tidy_text.hpp); an
+//   overflow carries the limit; empty for an infinite number and for none.
 // - state: ok, overflow, infinite or none.
 // - day: the days after the record's start day, a day more at each midnight
 //   the event clock passes (event_time.hpp), with or without a calendar date;
@@ -44,19 +44,6 @@ inline constexpr std::string_view kTidyHeader =
 // The last column of a file of several recordings' records: the recording of
 // each row, as the command line named it.
 inline constexpr std::string_view kTidyRecordingColumn = "recording";
-
-// The text of a value: the shortest that reads back as the same double, but
-// never one that looks like an integer, which readers would type as one (or,
-// past 64 bits, as text). An integer of up to 15 digits, exact in a double and
-// in every reader, gets ".0" (12.0, -0.0). One of 16 digits or more is written
-// with an exponent, still the shortest round trip: its fixed digits beyond the
-// double's 15 to 17 significant ones would be the binary value's, not the
-// reading's (22802261475051175936 is 2.2802261475051176e+19).
-void AppendTidyNumber(std::string& out, double value);
-
-// A field as RFC 4180 writes it: as it is, or quoted with its quotes doubled
-// where it holds a comma, a quote, a CR or an LF.
-void AppendCsvField(std::string& out, std::string_view field);
 
 // One tidy file of one record or more, in the order they are added.
 class TidyCsv {

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "export/formats/workbook/workbook.hpp"
+#include "export/formats/workbook/spreadsheet_days.hpp"
+#include "export/formats/workbook/workbook_calls.hpp"
 
 namespace korvan {
 
@@ -50,7 +51,7 @@ StatisticsSheet::StatisticsSheet(lxw_workbook* workbook, lxw_worksheet* sheet,
 }
 
 void StatisticsSheet::Check(int written) {
-  if (written != LXW_NO_ERROR && !error_) error_ = {written, WorkbookErrorCategory()};
+  if (written != LXW_NO_ERROR && !error_) error_ = {written, xlsx::LibraryErrorCategory()};
 }
 
 void StatisticsSheet::Value(std::uint16_t column, const ColumnValue& value,

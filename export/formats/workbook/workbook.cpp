@@ -18,12 +18,13 @@
 #include <utility>
 #include <vector>
 
-#include "export/formats/fixed_csv/event_line.hpp"
+#include "export/formats/workbook/spreadsheet_days.hpp"
 #include "export/formats/workbook/statistics_sheet.hpp"
 #include "export/formats/workbook/workbook_calls.hpp"
 #include "export/formats/workbook/workbook_making.hpp"
 #include "export/formats/workbook/workbook_scratch.hpp"
 #include "export/statistics/record_statistics.hpp"
+#include "export/text/stamp_text.hpp"
 #include "export/walk/event_time.hpp"
 #include "export/walk/record_walk.hpp"
 #include "export/walk/walk_pair.hpp"
@@ -137,16 +138,8 @@ std::string IndexNote(const ExportResult& result, bool unknownMode) {
   return {};
 }
 
-class XlsxCategory final : public std::error_category {
- public:
-  const char* name() const noexcept override { return "xlsx"; }
-  std::string message(int code) const override {
-    return lxw_strerror(static_cast<lxw_error>(code));
-  }
-};
-
 std::error_code XlsxError(lxw_error e) {
-  return {static_cast<int>(e), WorkbookErrorCategory()};
+  return {static_cast<int>(e), xlsx::LibraryErrorCategory()};
 }
 
 // Each sheet keeps its scratch file open until the workbook is made: the soft
@@ -173,11 +166,6 @@ lxw_error PrintSetup(lxw_worksheet* sheet, lxw_row_t titleRows) {
 
 }  // namespace
 
-const std::error_category& WorkbookErrorCategory() {
-  static const XlsxCategory category;
-  return category;
-}
-
 WorkbookLayout LayoutOf(const WorkbookOptions& options) {
   return options.records > options.sheetPerRecordLimit ? WorkbookLayout::OneSheet
                                                        : WorkbookLayout::SheetPerRecord;
@@ -190,12 +178,6 @@ std::string SheetName(std::int32_t listNumber, std::string_view modeName, std::u
   name += modeName;
   if (sheet > 1) name += " (" + std::to_string(sheet) + ")";
   return name;
-}
-
-double SpreadsheetDays(std::int64_t days, std::int64_t secondsOfDay) {
-  // One division of whole seconds: the nearest double to the exact time, so
-  // that no reader shows a second less.
-  return static_cast<double>(days * kSecondsPerDay + secondsOfDay) / kSecondsPerDay;
 }
 
 // The workbook being made: libxlsxwriter's, its formats, its scratch file, its

@@ -102,14 +102,6 @@ WorkbookLayout LayoutOf(const WorkbookOptions& options);
 // The name of a record's sheet: "00003 RF", "00003 RF (2)" for its second.
 std::string SheetName(std::int32_t listNumber, std::string_view modeName, std::uint32_t sheet);
 
-// The number a spreadsheet holds for a date-time: days from 1899-12-30, the
-// time of day their fraction. Without a calendar date the days are those past
-// the record's first midnight (shown as the time of day alone).
-double SpreadsheetDays(std::int64_t days, std::int64_t secondsOfDay);
-
-// The error category of libxlsxwriter's own failures.
-const std::error_category& WorkbookErrorCategory();
-
 class Workbook {
  public:
   // withIndex: a first sheet "Records" lists every record added, each with its

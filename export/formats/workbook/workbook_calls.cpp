@@ -1,5 +1,7 @@
 #include "export/formats/workbook/workbook_calls.hpp"
 
+#include <xlsxwriter.h>
+
 #include <deque>
 #include <string_view>
 #include <utility>
@@ -7,6 +9,14 @@
 namespace korvan::xlsx {
 
 namespace {
+
+class XlsxCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "xlsx"; }
+  std::string message(int code) const override {
+    return lxw_strerror(static_cast<lxw_error>(code));
+  }
+};
 
 // Reasons with their own words, each stored once for the process's life (an
 // error code refers to its message by number).
@@ -55,6 +65,11 @@ TextCategory& Texts() {
 }
 
 }  // namespace
+
+const std::error_category& LibraryErrorCategory() {
+  static const XlsxCategory category;
+  return category;
+}
 
 bool IsLibraryLine(std::string_view line) {
   return line.starts_with("[ERROR]") || line.starts_with("[WARNING]");

@@ -31,6 +31,9 @@ class CaughtStderr {
   bool caught_ = false;                // stderr was taken over: given back at the end
 };
 
+// The error category of libxlsxwriter's own failures (its lxw_error codes).
+const std::error_category& LibraryErrorCategory();
+
 // Whether a line is one of libxlsxwriter's own.
 bool IsLibraryLine(std::string_view line);
 
