@@ -13,59 +13,8 @@ namespace korvan {
 
 namespace {
 
-bool Always() {
-  return true;
-}
-
-// clang-format off
-constexpr std::array<OutputFormat, 3> kFormats{{
-    {.id = SaveFormat::Csv,
-     .name = "csv",
-     .summary = "the fixed CSV, byte for byte as the window has always saved it",
-     .title = "CSV",
-     .extension = "csv",
-     .ending = ".csv",
-     .backup = BackupRule::InPlaceOfExtension,
-     .pickedByExtension = true,
-     .datedTimes = false,
-     .allInOneFile = false,
-     .allRecords = "CSV files, one per record, in a folder",
-     .stopped = " event lines; the output is partial",
-     .madeBeforeWritten = "",
-     .built = Always,
-     .make = MakeFixedCsvWriter},
-    {.id = SaveFormat::Workbook,
-     .name = "xlsx",
-     .summary = "a workbook of numbers and date-times, a sheet per record",
-     .title = "Excel workbook",
-     .extension = "xlsx",
-     .ending = ".xlsx",
-     .backup = BackupRule::AfterName,
-     .pickedByExtension = true,
-     .datedTimes = true,
-     .allInOneFile = true,
-     .allRecords = "One Excel workbook, a sheet per record",
-     .stopped = " events; the output is partial: the workbook holds their rows",
-     .madeBeforeWritten = "the workbook is made in full before it is written",
-     .built = WorkbookBuilt,
-     .make = MakeWorkbookWriter},
-    {.id = SaveFormat::Tidy,
-     .name = "tidy",
-     .summary = "a CSV for data tools: UTF-8, one row per value",
-     .title = "Tidy CSV for data tools",
-     .extension = "csv",
-     .ending = "_tidy.csv",
-     .backup = BackupRule::AfterName,
-     .pickedByExtension = false,
-     .datedTimes = true,
-     .allInOneFile = true,
-     .allRecords = "One tidy CSV for data tools, a row per value",
-     .stopped = " events; the output is partial: their rows are kept",
-     .madeBeforeWritten = "",
-     .built = Always,
-     .make = MakeTidyWriter},
-}};
-// clang-format on
+// The fixed CSV first: the default.
+constexpr std::array kFormats{kFixedCsvFormat, kWorkbookFormat, kTidyFormat};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "export/formats/writer/format_row.hpp"
 #include "export/formats/writer/output_writer.hpp"
 #include "export/walk/export_result.hpp"
 #include "files/file_io.hpp"
@@ -28,5 +29,24 @@ ExportResult WriteFixedCsv(InputFile& recording, const ListedRecord& record, Out
 // The fixed CSV as an output format's writer: each record added goes into out
 // (a file holds one record).
 std::unique_ptr<OutputWriter> MakeFixedCsvWriter(OutputFile& out, const WriterOptions& options);
+
+// The fixed CSV's row of the table of formats (output_format.hpp).
+inline constexpr OutputFormat kFixedCsvFormat{
+    .id = SaveFormat::Csv,
+    .name = "csv",
+    .summary = "the fixed CSV, byte for byte as the window has always saved it",
+    .title = "CSV",
+    .extension = "csv",
+    .ending = ".csv",
+    .backup = BackupRule::InPlaceOfExtension,
+    .pickedByExtension = true,
+    .datedTimes = false,
+    .allInOneFile = false,
+    .allRecords = "CSV files, one per record, in a folder",
+    .stopped = " event lines; the output is partial",
+    .madeBeforeWritten = "",
+    .built = AlwaysBuilt,
+    .make = MakeFixedCsvWriter,
+};
 
 }  // namespace korvan

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/formats/writer/format_row.hpp"
 #include "export/formats/writer/line_sink.hpp"
 #include "export/formats/writer/output_writer.hpp"
 #include "export/walk/export_result.hpp"
@@ -82,5 +83,24 @@ ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, 
 
 // The tidy CSV as an output format's writer: one file of every record added.
 std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOptions& options);
+
+// The tidy CSV's row of the table of formats (output_format.hpp).
+inline constexpr OutputFormat kTidyFormat{
+    .id = SaveFormat::Tidy,
+    .name = "tidy",
+    .summary = "a CSV for data tools: UTF-8, one row per value",
+    .title = "Tidy CSV for data tools",
+    .extension = "csv",
+    .ending = "_tidy.csv",
+    .backup = BackupRule::AfterName,
+    .pickedByExtension = false,
+    .datedTimes = true,
+    .allInOneFile = true,
+    .allRecords = "One tidy CSV for data tools, a row per value",
+    .stopped = " events; the output is partial: their rows are kept",
+    .madeBeforeWritten = "",
+    .built = AlwaysBuilt,
+    .make = MakeTidyWriter,
+};
 
 }  // namespace korvan

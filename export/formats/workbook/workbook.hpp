@@ -1,51 +1,21 @@
 // The .xlsx workbook for spreadsheets: every event a row of real numbers and
-// real date-times, so that no spreadsheet has text to misread. It has one of
-// two layouts. By default, and for up to kSheetPerRecordLimit (250) records,
-// each record gets a sheet "NNNNN MODE" (list number and mode name, "00003 RF"):
+// real date-times, so that no spreadsheet has text to misread; its sheets,
+// columns, states and notes as a reader sees them are in doc/formats.md. What
+// the code holds to:
 //
-// - row 1 the summary line as text, row 2 the column titles ("Event", "Time",
-//   "Value (V)", "Value state", or "Peak (UNIT)", "Peak state", "Average
-//   (UNIT)", "Average state", then "Time state" and "Note"), both frozen and
-//   printed atop every page; then one row per event;
-// - the event number as a number; the time as a date-time shown
-//   yyyy-mm-dd hh:mm:ss, or without a calendar date as a number of days past
-//   the record's first midnight shown hh:mm:ss (the time of day; sorting keeps
-//   the events' order); a time stamp that is no time of day leaves the Time
-//   cell empty and its "Time state" says so with the CSV's text of the stamp;
-// - each value as the number the CSV prints, shown with the CSV's decimals
-//   (0, 0.000 or 0.000E+00; with an exponent where fixed decimals would not
-//   fit the column); an overflow as the limit, highlighted; no number for an
-//   infinite value or none; the state cell empty for a number, else
-//   "overflow", "infinite" or "none";
-// - the record's first row's "Note" says what is missing: "cut short: 11 of
-//   92 events" (entries present of the events the header says); an unknown
-//   mode's sheet holds its summary line and "unknown sensor mode: no values
-//   written";
-// - a record longer than a sheet goes on in "NNNNN MODE (2)", ... with the
-//   same two title rows; a record of at most 100,000 events gets a line chart
-//   of its values over time.
-//
-// With more than 250 records (Save All of a long recording: the sheets' open
-// scratch files would pass the open-file limit), every record's events go
-// on one long sheet "Events" (then "Events (2)", ... at a sheet's rows), a row
-// per event with the record's number, mode and unit, each record's first row
-// carrying its note; the "Records" index links each record to that row. No
-// charts there.
-//
-// Save All's first sheet "Records" lists every record (number, sheet, sheets or
-// first row, events, note, summary line). Every sheet prints landscape, one
-// page wide.
-//
-// libxlsxwriter writes the sheets in constant memory (rows strictly in order,
-// each sheet's rows in a scratch file of the temporary folder, TMPDIR or
-// Windows' TMP, which stays open: one open file per sheet, hence the bound on
-// sheets) and makes the workbook file when it is finished: in a child process
-// that a stop ends (nothing is then written), else (on Windows) in this
-// process. The file is then copied into the output. A record that stops early
-// (a stop, a read error, the end of the file) keeps the rows written so far:
-// the workbook is still made of them. The scratch files never outlive the
-// export, however it ends; but where the made file needs a name (Windows),
-// a process killed before the export ends leaves it (workbook_scratch.hpp).
+// - a sheet per record (SheetName: "00003 RF", "00003 RF (2)" past a sheet's
+//   rows) for up to sheetPerRecordLimit records, else every record on one
+//   long "Events" sheet (LayoutOf); with every record, the "Records" index and
+//   the "Statistics" sheet (statistics_sheet.hpp) come first;
+// - libxlsxwriter writes the sheets in constant memory, rows strictly in
+//   order, each sheet's rows in a scratch file of the temporary folder that
+//   stays open until the workbook is made (hence the bound on sheets); Finish
+//   makes the file (workbook_making.hpp: in a child process a stop ends, where
+//   there is fork) and copies it into the output;
+// - a record that stops early keeps the rows written so far, and the workbook
+//   is made of them; the scratch files never outlive the export, but where
+//   the made file needs a name (Windows) a process killed before the export
+//   ends leaves it (workbook_scratch.hpp).
 #pragma once
 
 #include <cstddef>
@@ -56,6 +26,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "export/formats/writer/format_row.hpp"
 #include "export/formats/writer/output_outcome.hpp"
 #include "export/formats/writer/output_writer.hpp"
 #include "export/walk/export_result.hpp"
@@ -67,6 +38,7 @@ namespace korvan {
 
 // A sheet's rows, the two title rows included.
 inline constexpr std::uint32_t kSheetRows = 1'048'576;
+// A record of at most this many events gets a line chart of its values.
 inline constexpr std::uint32_t kChartedEvents = 100'000;
 // The most records that get a sheet each. Each sheet keeps a scratch file open
 // and about 140 KB (mostly untouched) until the workbook is made: 250 of them
@@ -153,5 +125,24 @@ bool WorkbookBuilt();
 // with allRecords the "Records" sheet first; the file is made by Finish.
 // nullptr in a build without workbooks.
 std::unique_ptr<OutputWriter> MakeWorkbookWriter(OutputFile& out, const WriterOptions& options);
+
+// The workbook's row of the table of formats (output_format.hpp).
+inline constexpr OutputFormat kWorkbookFormat{
+    .id = SaveFormat::Workbook,
+    .name = "xlsx",
+    .summary = "a workbook of numbers and date-times, a sheet per record",
+    .title = "Excel workbook",
+    .extension = "xlsx",
+    .ending = ".xlsx",
+    .backup = BackupRule::AfterName,
+    .pickedByExtension = true,
+    .datedTimes = true,
+    .allInOneFile = true,
+    .allRecords = "One Excel workbook, a sheet per record",
+    .stopped = " events; the output is partial: the workbook holds their rows",
+    .madeBeforeWritten = "the workbook is made in full before it is written",
+    .built = WorkbookBuilt,
+    .make = MakeWorkbookWriter,
+};
 
 }  // namespace korvan
