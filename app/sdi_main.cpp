@@ -30,7 +30,6 @@
 #include "app/notices.hpp"
 #include "app/record_window.hpp"
 #include "app/save_formats.hpp"
-#include "export/formats/fixed_csv/fixed_csv.hpp"
 #include "export/formats/output_format.hpp"
 #include "export/save/export_message.hpp"
 #include "export/save/save_all.hpp"
