@@ -36,7 +36,7 @@ if(KORVAN_FILES GREATER 0)
       if(room STREQUAL "")
         list(APPEND failures "${file}: #include \"${included}\": a file of no room")
       elseif(NOT room IN_LIST allowed)
-        string(REPLACE ";" ", " links "${allowed}")
+        string(REPLACE ";" "/, " links "${allowed}/")
         string(REPLACE ";" ", " targets "${KORVAN_TARGETS_${i}}")
         list(APPEND failures
              "${file}: #include \"${included}\": ${room}/ is no room that ${targets} links (it may include ${links})")
