@@ -12,8 +12,8 @@
 
 #include "cli/commands.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/messages.hpp"
 #include "cli/recording_set.hpp"
-#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "export/formats/output_format.hpp"
 #include "files/path_text.hpp"

@@ -6,10 +6,10 @@
 
 #include "cli/commands.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/messages.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/recording_runner.hpp"
 #include "cli/recording_set.hpp"
-#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
 #include "files/file_io.hpp"

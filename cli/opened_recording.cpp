@@ -1,7 +1,7 @@
 #include "cli/opened_recording.hpp"
 
 #include "cli/interrupt.hpp"
-#include "cli/report.hpp"
+#include "cli/messages.hpp"
 #include "cli/terminal_progress.hpp"
 #include "export/save/export_message.hpp"
 #include "export/save/save_flow.hpp"

@@ -12,9 +12,9 @@
 
 #include "chart/preview_chart.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/messages.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/qt_start.hpp"
-#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
 #include "export/formats/output_format.hpp"

@@ -14,7 +14,7 @@
 #endif
 
 #include "cli/interrupt.hpp"
-#include "cli/report.hpp"
+#include "cli/messages.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
 #include "files/path_text.hpp"

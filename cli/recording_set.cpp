@@ -10,7 +10,7 @@
 #include <sched.h>
 #endif
 
-#include "cli/report.hpp"
+#include "cli/messages.hpp"
 #include "files/path_text.hpp"
 #include "recording/messages.hpp"
 

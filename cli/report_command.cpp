@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "cli/interrupt.hpp"
+#include "cli/messages.hpp"
 #include "cli/qt_start.hpp"
 #include "cli/recording_runner.hpp"
 #include "cli/recording_set.hpp"
-#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/stats_command.hpp"
 #include "cli/terminal_progress.hpp"

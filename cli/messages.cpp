@@ -1,4 +1,4 @@
-#include "cli/report.hpp"
+#include "cli/messages.hpp"
 
 #include <string>
 
