@@ -196,8 +196,9 @@ class RecordWindowTest final : public QObject {
     if (windows.size() != before + 1) return nullptr;
     RecordWindow* shown = windows.last();
     // Active as the application sees it, which can come a little after its window.
-    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == shown; }, kHangMs))
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == shown; }, kHangMs)) {
       return nullptr;
+    }
     return shown;
   }
   RecordWindow* Demo(int line) {

@@ -45,6 +45,7 @@ export DISPLAY=":$display"
 # it holds the FIFO open, so that its end without it ends the wait too. Its
 # own home, so that it neither reads nor writes the user's settings.
 mkfifo "$work/managing"
+# shellcheck disable=SC2016 # $MANAGING is the startup command's to expand
 HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
   MANAGING="$work/managing" openbox --sm-disable --startup 'sh -c "echo >\"$MANAGING\""' \
   3<>"$work/managing" >"$work/openbox.log" 2>&1 &
