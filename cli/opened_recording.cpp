@@ -4,7 +4,6 @@
 #include "cli/messages.hpp"
 #include "cli/terminal_progress.hpp"
 #include "export/save/export_message.hpp"
-#include "export/save/save_flow.hpp"
 #include "files/path_text.hpp"
 #include "recording/display_text.hpp"
 
