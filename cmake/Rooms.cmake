@@ -219,7 +219,9 @@ function(korvan_check_rooms)
       endif()
       string(MAKE_C_IDENTIFIER "${file}" key)
       set(allowed ${room})
+      set(compiled FALSE)
       if(DEFINED compiled_by_${key})
+        set(compiled TRUE)
         set(by ${compiled_by_${key}})
         list(REMOVE_DUPLICATES by)
         foreach(target IN LISTS by)
@@ -228,7 +230,12 @@ function(korvan_check_rooms)
           endif()
           list(APPEND allowed ${allowed_by_${target}})
         endforeach()
+      elseif(file MATCHES "\\.cpp$")
+        # Another platform's source, or one of a part this build leaves out:
+        # checked by the builds that compile it.
+        continue()
       else()
+        # A header, by the room's library.
         set(by ${room})
         list(APPEND allowed ${room_allowed})
       endif()
@@ -240,7 +247,8 @@ function(korvan_check_rooms)
       file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
       string(APPEND data "set(KORVAN_FILE_${count} ${relative})\n"
                          "set(KORVAN_TARGETS_${count} \"${by}\")\n"
-                         "set(KORVAN_ALLOWED_${count} \"${names}\")\n")
+                         "set(KORVAN_ALLOWED_${count} \"${names}\")\n"
+                         "set(KORVAN_COMPILED_${count} ${compiled})\n")
       list(APPEND checked ${file})
       math(EXPR count "${count} + 1")
     endforeach()

@@ -1,7 +1,9 @@
 # Run by the build (cmake -P, see Rooms.cmake) for one room: every
 # #include "..." of each of its files that names a file of the project must
 # name one of the rooms the file's target links. Includes of files beside the
-# including one and of files the build makes are left alone.
+# including one and of files the build makes are left alone, and so are, in a
+# header no target of this build lists, those of folders that are no room of
+# this build (a part it leaves out).
 #
 #   -DKORVAN_ROOM_DATA=  the room's files and what each may include
 #   -DKORVAN_SOURCE_DIR= the source tree
@@ -33,7 +35,9 @@ if(KORVAN_FILES GREATER 0)
           set(room_length ${length})
         endif()
       endforeach()
-      if(room STREQUAL "")
+      if(room STREQUAL "" AND NOT KORVAN_COMPILED_${i})
+        continue()
+      elseif(room STREQUAL "")
         list(APPEND failures "${file}: #include \"${included}\": a file of no room")
       elseif(NOT room IN_LIST allowed)
         string(REPLACE ";" "/, " links "${allowed}/")

@@ -869,7 +869,8 @@ ExportResult Workbook::Add(InputFile& recording, const ListedRecord& record, Pro
 void Workbook::BeginRecording(std::string_view name) {
   book_->recording = PrintableUtf8(name);
   // Appended piece by piece: GCC's -O3 takes a joined string for an overlap.
-  book_->sheetPrefix = "R";
+  book_->sheetPrefix.clear();
+  book_->sheetPrefix += 'R';
   book_->sheetPrefix += std::to_string(++book_->recordings);
   book_->sheetPrefix += ' ';
 }
