@@ -10,7 +10,7 @@
 #include "app/message_text.hpp"
 #include "chart/number_text.hpp"
 #include "chart/preview_chart.hpp"
-#include "export/event_time.hpp"
+#include "export/walk/event_time.hpp"
 
 namespace korvan::app {
 

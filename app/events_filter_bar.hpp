@@ -21,7 +21,7 @@
 #include <QWidget>
 
 #include "chart/view_range.hpp"
-#include "export/event_filter.hpp"
+#include "export/views/event_filter.hpp"
 
 namespace korvan::app {
 

@@ -6,8 +6,9 @@
 #include "app/message_text.hpp"
 #include "app/notices.hpp"
 #include "app/save_formats.hpp"
-#include "export/chosen_entries.hpp"
-#include "export/save_flow.hpp"
+#include "export/save/save_flow.hpp"
+#include "export/save/save_record.hpp"
+#include "export/walk/chosen_entries.hpp"
 
 namespace korvan::app {
 

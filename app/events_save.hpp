@@ -18,10 +18,10 @@
 #include "app/dialogs.hpp"
 #include "app/long_operation.hpp"
 #include "app/remembered_places.hpp"
-#include "export/event_rows.hpp"
-#include "export/output_format.hpp"
-#include "export/row_find.hpp"
-#include "recording/file_io.hpp"
+#include "export/formats/output_format.hpp"
+#include "export/views/event_rows.hpp"
+#include "export/views/row_find.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 
 namespace korvan::app {

@@ -25,9 +25,10 @@
 #include "chart/number_text.hpp"
 #include "chart/range_statistics.hpp"
 #include "chart/si_prefix.hpp"
-#include "export/export_message.hpp"
-#include "export/stretch_statistics.hpp"
-#include "export/value_histogram.hpp"
+#include "export/save/export_message.hpp"
+#include "export/views/chosen_tally.hpp"
+#include "export/views/stretch_statistics.hpp"
+#include "export/views/value_histogram.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan::app {

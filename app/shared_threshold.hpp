@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "export/statistics_options.hpp"
+#include "export/statistics/statistics_options.hpp"
 
 namespace korvan::app {
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include <QChartView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,15 +12,14 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QChartView>
-#include <QTabWidget>
 
 #include "app/message_text.hpp"
 #include "app/typed_input.hpp"
 #include "chart/si_prefix.hpp"
-#include "export/statistics_output.hpp"
+#include "export/statistics/statistics_output.hpp"
 
 namespace korvan::app {
 
@@ -222,15 +222,13 @@ std::vector<Section> SectionsOf(const RecordStatistics& s) {
   for (const ShiftCounts& d : s.shiftDays) {
     const QString label = DayLabel(s, d.day) + QLatin1Char(' ') +
                           (d.shift < s.shifts.size() ? ShiftSpan(s.shifts, d.shift) : Dash());
-    shiftDays.rows.push_back({label, [day = d.day, shift = d.shift](const RecordStatistics& r) {
-                                const auto at = std::find_if(
-                                    r.shiftDays.begin(), r.shiftDays.end(),
-                                    [&](const ShiftCounts& other) {
-                                      return other.day == day && other.shift == shift;
-                                    });
-                                return at != r.shiftDays.end() ? CountsText(at->counts, r)
-                                                               : Count(0);
-                              }});
+    shiftDays.rows.push_back(
+        {label, [day = d.day, shift = d.shift](const RecordStatistics& r) {
+           const auto at = std::find_if(
+               r.shiftDays.begin(), r.shiftDays.end(),
+               [&](const ShiftCounts& other) { return other.day == day && other.shift == shift; });
+           return at != r.shiftDays.end() ? CountsText(at->counts, r) : Count(0);
+         }});
   }
   if (s.moreShiftDays.days > 0) {
     shiftDays.rows.push_back({MoreDays(s.moreShiftDays.days), [](const RecordStatistics& r) {
@@ -467,12 +465,12 @@ void StatisticsView::SetDistribution(const std::array<std::vector<ValueCount>, 2
                                      std::size_t count) {
   // Each view owns the chart it is made with (one set later would orphan its own).
   while (sideTabs_->count() > 1) delete sideTabs_->widget(1);
-  histogram_ = new chart::DistributionChart(chart::DistributionChart::Kind::Histogram, values,
-                                            count, unit_);
+  histogram_ =
+      new chart::DistributionChart(chart::DistributionChart::Kind::Histogram, values, count, unit_);
   exceedance_ = new chart::DistributionChart(chart::DistributionChart::Kind::Exceedance, values,
                                              count, unit_);
-  const std::pair<chart::DistributionChart*, QString> charts[] = {
-      {histogram_, Tr("Histogram")}, {exceedance_, Tr("Exceedance")}};
+  const std::pair<chart::DistributionChart*, QString> charts[] = {{histogram_, Tr("Histogram")},
+                                                                  {exceedance_, Tr("Exceedance")}};
   for (const auto& [chart, title] : charts) {
     auto* view = new QChartView(chart, sideTabs_);
     view->setObjectName(chart->objectName() + QStringLiteral("View"));

@@ -24,9 +24,9 @@
 #include <QWidget>
 
 #include "chart/distribution_chart.hpp"
-#include "export/record_statistics.hpp"
-#include "export/statistics_options.hpp"
-#include "export/value_distribution.hpp"
+#include "export/statistics/record_statistics.hpp"
+#include "export/statistics/statistics_options.hpp"
+#include "export/views/value_distribution.hpp"
 
 class QTabWidget;
 

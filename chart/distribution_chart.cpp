@@ -14,7 +14,7 @@
 #include "chart/preview_chart.hpp"
 #include "chart/value_scale.hpp"
 #include "chart/value_ticks.hpp"
-#include "export/value_histogram.hpp"
+#include "export/views/value_histogram.hpp"
 
 namespace korvan::chart {
 
@@ -29,14 +29,16 @@ ValueSpan SpanOfValues(const std::array<std::vector<ValueCount>, 2>& values, std
   ValueSpan span;
   for (std::size_t c = 0; c < count; ++c) {
     for (const ValueCount& v : values[c]) {
-      if (v.value.state != ColumnValue::State::Number && v.value.state != ColumnValue::State::Overflow) {
+      if (v.value.state != ColumnValue::State::Number &&
+          v.value.state != ColumnValue::State::Overflow) {
         continue;
       }
       const double x = v.value.value;
       if (!std::isfinite(x)) continue;
       span.lowest = span.any ? std::min(span.lowest, x) : x;
       span.highest = span.any ? std::max(span.highest, x) : x;
-      if (x > 0) span.lowestPositive = span.lowestPositive > 0 ? std::min(span.lowestPositive, x) : x;
+      if (x > 0)
+        span.lowestPositive = span.lowestPositive > 0 ? std::min(span.lowestPositive, x) : x;
       span.any = true;
     }
   }
@@ -45,7 +47,8 @@ ValueSpan SpanOfValues(const std::array<std::vector<ValueCount>, 2>& values, std
 
 }  // namespace
 
-DistributionChart::DistributionChart(Kind kind, const std::array<std::vector<ValueCount>, 2>& values,
+DistributionChart::DistributionChart(Kind kind,
+                                     const std::array<std::vector<ValueCount>, 2>& values,
                                      std::size_t count, const std::string& unit)
     : kind_(kind), unit_(LabelUnitOf(unit)) {
   setObjectName(kind == Kind::Histogram ? QStringLiteral("HistogramChart")
@@ -57,7 +60,8 @@ DistributionChart::DistributionChart(Kind kind, const std::array<std::vector<Val
   const auto across = [this](double v) { return log_ ? std::log10(v) : v; };
   // Small beside the statistics: no titles, whose room the plot needs (the tab
   // names it, the labels carry the unit).
-  setToolTip(kind == Kind::Histogram ? tr("Events per value") : tr("Events at or above each value"));
+  setToolTip(kind == Kind::Histogram ? tr("Events per value")
+                                     : tr("Events at or above each value"));
   legend()->setAlignment(Qt::AlignBottom);
   legend()->setVisible(count > 1);
   setMargins(QMargins(2, 2, 2, 2));
@@ -103,9 +107,8 @@ DistributionChart::DistributionChart(Kind kind, const std::array<std::vector<Val
       }
       // Past the largest value: the values beyond a float alone, or none.
       if (line->count() > 0) {
-        const double beyond = static_cast<double>(curve.empty() || std::isfinite(curve.front().value)
-                                                      ? 0
-                                                      : curve.front().events);
+        const double beyond = static_cast<double>(
+            curve.empty() || std::isfinite(curve.front().value) ? 0 : curve.front().events);
         line->append(line->at(line->count() - 1).x(), std::max(beyond, 0.5));
       }
       addSeries(line);

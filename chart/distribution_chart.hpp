@@ -15,7 +15,7 @@
 
 #include "chart/si_prefix.hpp"
 #include "chart/view_range.hpp"
-#include "export/value_distribution.hpp"
+#include "export/views/value_distribution.hpp"
 
 class QCategoryAxis;
 
@@ -46,7 +46,7 @@ class DistributionChart final : public QChart {
   Kind kind_;
   LabelUnit unit_;
   bool log_ = false;
-  Range range_{0, 0};  // of the values, their logarithms on a logarithmic axis
+  Range range_{0, 0};                   // of the values, their logarithms on a logarithmic axis
   QCategoryAxis* valueAxis_ = nullptr;  // owned by the chart
   QStringList labels_;
   double labelledWidth_ = -1;

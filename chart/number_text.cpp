@@ -10,7 +10,7 @@
 #include <QStringList>
 
 #include "chart/value_scale.hpp"
-#include "export/statistics_options.hpp"
+#include "export/statistics/statistics_options.hpp"
 
 namespace korvan::chart {
 

@@ -28,7 +28,7 @@
 #include "chart/time_axis.hpp"
 #include "chart/value_scale.hpp"
 #include "chart/view_range.hpp"
-#include "export/record_series.hpp"
+#include "export/views/record_series.hpp"
 
 class QCategoryAxis;
 class QLineSeries;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <span>
 
-#include "export/threshold_rule.hpp"
+#include "export/statistics/threshold_rule.hpp"
 
 namespace korvan::chart {
 

@@ -12,18 +12,18 @@
 
 #include "chart/preview_chart.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/messages.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/qt_start.hpp"
-#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
-#include "export/export_message.hpp"
-#include "export/output_format.hpp"
-#include "export/record_series.hpp"
-#include "export/save_flow.hpp"
-#include "recording/file_io.hpp"
+#include "export/formats/output_format.hpp"
+#include "export/save/export_message.hpp"
+#include "export/save/save_flow.hpp"
+#include "export/views/record_series.hpp"
+#include "files/file_io.hpp"
+#include "files/path_text.hpp"
 #include "recording/messages.hpp"
-#include "recording/path_text.hpp"
 
 namespace korvan::cli {
 
