@@ -30,6 +30,19 @@ const QColor kShownBar(0x1F, 0x4E, 0x9A);
 const QColor kAxis(0xA0, 0xA0, 0xA0);
 constexpr int kDigits = 6;
 constexpr int kBarsWidth = 250;
+
+// A chart in the table's place asks for the table's room: a chart view would
+// ask for its scene's, and take the bars' width.
+class DistributionView final : public QChartView {
+ public:
+  DistributionView(QChart* chart, const QWidget& table, QWidget* parent)
+      : QChartView(chart, parent), table_(table) {}
+  QSize sizeHint() const override { return table_.sizeHint(); }
+  QSize minimumSizeHint() const override { return table_.minimumSizeHint(); }
+
+ private:
+  const QWidget& table_;
+};
 // The lines of text a plot of bars needs at least: its title, the bars, their labels.
 constexpr double kPlotLines = 4.5;
 
@@ -418,13 +431,14 @@ StatisticsView::StatisticsView(std::string unit, const StatisticsOptions& option
   tree_.setSelectionMode(QAbstractItemView::ExtendedSelection);
   tree_.header()->setStretchLastSection(false);
   tree_.header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  columns->addWidget(&tree_, 1);
-  // The shares' bars, and the record's values as a histogram and an exceedance curve.
-  sideTabs_ = new QTabWidget(this);
-  sideTabs_->setObjectName(QStringLiteral("StatisticsSideTabs"));
-  sideTabs_->setDocumentMode(true);
-  sideTabs_->addTab(&bars_, Tr("Shares"));
-  side->addWidget(sideTabs_, 1);
+  // The table, and in tabs of the same room the record's values as a
+  // histogram and an exceedance curve: the most room the tab has.
+  tableTabs_ = new QTabWidget(this);
+  tableTabs_->setObjectName(QStringLiteral("StatisticsTableTabs"));
+  tableTabs_->setDocumentMode(true);
+  tableTabs_->addTab(&tree_, Tr("Table"));
+  columns->addWidget(tableTabs_, 1);
+  side->addWidget(&bars_, 1);
   columns->addLayout(side);
 
   connect(&tree_, &QTreeWidget::itemExpanded, this, &StatisticsView::FitTable);
@@ -464,7 +478,7 @@ void StatisticsView::Edited() {
 void StatisticsView::SetDistribution(const std::array<std::vector<ValueCount>, 2>& values,
                                      std::size_t count) {
   // Each view owns the chart it is made with (one set later would orphan its own).
-  while (sideTabs_->count() > 1) delete sideTabs_->widget(1);
+  while (tableTabs_->count() > 1) delete tableTabs_->widget(1);
   histogram_ =
       new chart::DistributionChart(chart::DistributionChart::Kind::Histogram, values, count, unit_);
   exceedance_ = new chart::DistributionChart(chart::DistributionChart::Kind::Exceedance, values,
@@ -472,13 +486,11 @@ void StatisticsView::SetDistribution(const std::array<std::vector<ValueCount>, 2
   const std::pair<chart::DistributionChart*, QString> charts[] = {{histogram_, Tr("Histogram")},
                                                                   {exceedance_, Tr("Exceedance")}};
   for (const auto& [chart, title] : charts) {
-    auto* view = new QChartView(chart, sideTabs_);
+    auto* view = new DistributionView(chart, tree_, tableTabs_);
     view->setObjectName(chart->objectName() + QStringLiteral("View"));
     view->setRenderHint(QPainter::Antialiasing);
-    // The tab's room, whatever a chart would like: the table keeps its width.
-    view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    view->setMinimumSize(bars_.minimumSizeHint());
-    sideTabs_->addTab(view, title);
+    view->setSizePolicy(tree_.sizePolicy());
+    tableTabs_->addTab(view, title);
   }
 }
 
@@ -597,6 +609,8 @@ void StatisticsView::FitTable() {
     width += std::max(view.sizeHintForColumn(c), tree_.header()->sectionSizeHint(c));
   }
   tree_.setMaximumWidth(width);
+  // The charts in its tabs as wide as the table.
+  tableTabs_->setMaximumWidth(width);
 }
 
 }  // namespace korvan::app

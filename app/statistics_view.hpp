@@ -4,8 +4,8 @@
 // the least and largest with their events, the mean, median and 90th and 99th
 // percentile, the events at or above each threshold, per shift and per hour
 // of the day, per calendar day and per shift of each day, the hours' and
-// shifts' shares also as bars; beside the bars the record's values as a
-// histogram and as an exceedance curve (the events at or above each value).
+// shifts' shares also as bars; in tabs beside the table the record's values
+// as a histogram and as an exceedance curve (the events at or above each value).
 // Above them the thresholds and shifts they count, typed as the user's locale
 // writes numbers.
 #pragma once
@@ -98,11 +98,12 @@ class StatisticsView final : public QGroupBox {
   StatisticsBars* Bars() { return &bars_; }
 
   // The record's values (DistributionOf each value column, `count` of them):
-  // their histogram and exceedance curve, in tabs beside the shares' bars.
+  // their histogram and exceedance curve, in tabs beside the table's.
   void SetDistribution(const std::array<std::vector<ValueCount>, 2>& values, std::size_t count);
   chart::DistributionChart* Histogram() const { return histogram_; }
   chart::DistributionChart* Exceedance() const { return exceedance_; }
-  QTabWidget* SideTabs() const { return sideTabs_; }
+  // The table's tabs: the table, the histogram and the exceedance curve.
+  QTabWidget* TableTabs() const { return tableTabs_; }
 
  signals:
   // New thresholds or shifts were typed and read.
@@ -129,8 +130,8 @@ class StatisticsView final : public QGroupBox {
   QLabel note_;
   QTreeWidget tree_;
   StatisticsBars bars_;
-  QTabWidget* sideTabs_;  // a child of the view
-  // The charts of the views in sideTabs_ (each owns its own), once set.
+  QTabWidget* tableTabs_;  // a child of the view
+  // The charts of the views in tableTabs_ (each owns its own), once set.
   chart::DistributionChart* histogram_ = nullptr;
   chart::DistributionChart* exceedance_ = nullptr;
 };

@@ -2,8 +2,8 @@
 // or its exceedance curve (the events at or above each value), a series per
 // value column. The values lie across in the record's unit, labelled with SI
 // prefixes as the record's chart labels them, on a logarithmic axis where they
-// span more than three decades; the counts up, on a logarithmic axis for the
-// curve, whose counts span from one event to all.
+// span more than three decades; the counts up, in the user's locale, by
+// decades for the curve, whose counts span from one event to all.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QChart>
+#include <QSizeF>
 #include <QStringList>
 
 #include "chart/si_prefix.hpp"
@@ -34,6 +35,8 @@ class DistributionChart final : public QChart {
   bool logValues() const { return log_; }
   // The value axis's labels as they stand, left to right.
   const QStringList& valueLabels() const { return labels_; }
+  // The counts' labels, bottom up.
+  const QStringList& countLabels() const { return countLabels_; }
   // Whether there is anything to draw.
   bool empty() const { return range_.high <= range_.low; }
 
@@ -42,14 +45,19 @@ class DistributionChart final : public QChart {
 
  private:
   void Relabel();
+  void RelabelCounts(double height);
 
   Kind kind_;
+  std::size_t count_ = 0;  // value columns
   LabelUnit unit_;
   bool log_ = false;
   Range range_{0, 0};                   // of the values, their logarithms on a logarithmic axis
   QCategoryAxis* valueAxis_ = nullptr;  // owned by the chart
+  QCategoryAxis* countAxis_ = nullptr;  // owned by the chart
+  double most_ = 1;                     // the largest count
+  QStringList countLabels_;
   QStringList labels_;
-  double labelledWidth_ = -1;
+  QSizeF labelledSize_{-1, -1};
 };
 
 }  // namespace korvan::chart

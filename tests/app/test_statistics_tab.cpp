@@ -3,6 +3,7 @@
 // days' cap, the rest in one row; the record's values as a histogram and an
 // exceedance curve, against a count of every event, in the record's unit and
 // on a logarithmic axis where the values span decades.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -276,8 +277,8 @@ void StatisticsTabTest::theValuesAsAHistogramAndAnExceedanceCurve() {
       values[c].push_back(event->values[static_cast<std::size_t>(c)]);
   }
 
-  // Beside the shares' bars, each in a tab; labelled once shown at its size.
-  auto* tabs = view->SideTabs();
+  // Beside the table, each in a tab; labelled once shown at its size.
+  auto* tabs = view->TableTabs();
   QCOMPARE(tabs->count(), 3);
   tabs->setCurrentIndex(1);
   auto* shown = qobject_cast<QChartView*>(tabs->currentWidget());
@@ -309,24 +310,29 @@ void StatisticsTabTest::theValuesAsAHistogramAndAnExceedanceCurve() {
   for (int c = 0; c < 2; ++c) {
     const QList<QPointF> points = PointsOf(exceedance->series()[c]);
     QVERIFY(points.size() > 100);
-    // A step at each value: its second point is the count at or above it (the
-    // last point is the foot past the largest).
+    // A step at each value: its second point is the count at or above it, by
+    // its logarithm on the axis of decades (the last point is the foot past
+    // the largest).
     int checked = 0;
     for (qsizetype p = 0; p + 1 < points.size(); ++p) {
       if (p > 0 && points[p].x() != points[p - 1].x()) continue;
       const auto reaching = std::count_if(
           values[static_cast<std::size_t>(c)].begin(), values[static_cast<std::size_t>(c)].end(),
           [&](const ColumnValue& v) { return korvan::AtOrAbove(v, points[p].x()); });
-      QCOMPARE(points[p].y(), static_cast<double>(reaching));
+      QCOMPARE(points[p].y(), std::log10(static_cast<double>(reaching)));
       ++checked;
     }
     QVERIFY(checked > 50);
     // At the least value: every event with a value.
-    QCOMPARE(points.front().y(), 20'000.0);
+    QCOMPARE(points.front().y(), std::log10(20'000.0));
   }
   tabs->setCurrentIndex(2);
   QCOMPARE(qobject_cast<QChartView*>(tabs->currentWidget())->chart(), exceedance);
   QTRY_VERIFY_WITH_TIMEOUT(exceedance->valueLabels().size() >= 3, kHangMs);
+  // Its counts by decades from one event, as the locale writes numbers.
+  QCOMPARE(exceedance->countLabels().front(), QStringLiteral("1"));
+  QVERIFY2(exceedance->countLabels().contains(QStringLiteral("10,000")),
+           qPrintable(exceedance->countLabels().join(QLatin1Char(' '))));
 }
 
 // Power densities from subnormal doubles to the limit: both charts' values on
