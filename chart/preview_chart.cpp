@@ -55,6 +55,7 @@ const QColor kOverflowColour(0xD0, 0x20, 0x20);
 const QColor kInfiniteColour(0x80, 0x20, 0xA0);
 const QColor kThresholdColour(0x10, 0x80, 0x30);
 const QColor kMarkedColour(0x10, 0x10, 0x10);
+const QColor kMinorGridColour(0xE4, 0xE4, 0xE4);
 
 bool IsInfinite(const ColumnValue& v) {
   return v.state == ColumnValue::State::Infinite;
@@ -168,6 +169,17 @@ PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
   valueAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   valueAxis_ = valueAxis.get();
   addAxis(valueAxis.release(), Qt::AlignLeft);
+
+  // The minor steps of a logarithmic axis, behind everything.
+  if (logOffered_) {
+    auto grid = std::make_unique<QLineSeries>();
+    QPen gridPen(kMinorGridColour);
+    gridPen.setWidth(1);
+    grid->setPen(gridPen);
+    minorGrid_ = grid.get();
+    Attach(std::move(grid), ChartSeries{SeriesRole::Grid, 0, {}});
+    HideLegend(*this, minorGrid_);
+  }
 
   // The legend in column order, before everything else.
   for (std::size_t c = 0; c < series.count; ++c) AddLegendKey(c);
@@ -454,6 +466,7 @@ void PreviewChart::Redraw(QXYSeries* series, const ChartSeries& described) {
   QList<QPointF> points;
   switch (described.role) {
     case SeriesRole::Key:
+    case SeriesRole::Grid:  // drawn as the axis is labelled
       return;
     case SeriesRole::Limit:
       points = across(record_.limit.value_or(0));
@@ -636,9 +649,35 @@ void PreviewChart::Relabel() {
 }
 
 void PreviewChart::RelabelValues(double height) {
-  std::vector<ValueTick> ticks = ValueTicks(value_.shown(), logScale(), height, labelUnit_);
-  std::sort(ticks.begin(), ticks.end(),
+  std::vector<ValueTick> all = ValueTicks(value_.shown(), logScale(), height, labelUnit_);
+  std::sort(all.begin(), all.end(),
             [](const ValueTick& a, const ValueTick& b) { return a.at < b.at; });
+  std::vector<ValueTick> ticks;
+  std::vector<double> minor;
+  for (ValueTick& tick : all) {
+    if (tick.text.isEmpty()) {
+      minor.push_back(tick.at);
+    } else {
+      ticks.push_back(std::move(tick));
+    }
+  }
+  if (minor != minorSteps_ && minorGrid_ != nullptr) {
+    minorSteps_ = std::move(minor);
+    // One line to and fro across every minor step: its turns lie a whole
+    // span beyond the times on either side, where the plot never reaches.
+    const Range whole = time_.whole();
+    const double left = whole.low - whole.span();
+    const double right = whole.high + whole.span();
+    QList<QPointF> points;
+    points.reserve(2 * static_cast<qsizetype>(minorSteps_.size()));
+    bool rightward = true;
+    for (const double at : minorSteps_) {
+      points.append({rightward ? left : right, at});
+      points.append({rightward ? right : left, at});
+      rightward = !rightward;
+    }
+    minorGrid_->replace(points);
+  }
   QStringList texts;
   for (const ValueTick& tick : ticks) texts.append(tick.text);
   const QList<qreal> was = [this] {

@@ -47,6 +47,7 @@ enum class SeriesRole {
   Key,        // no points: a value column's legend entry, in column order
   Threshold,  // the threshold the user set, dashed across the chart
   Marked,     // the events marked (the rows selected in the events table)
+  Grid,       // the minor steps of a logarithmic value axis, as lines across
 };
 
 // A point of the chart and the event it stands for.
@@ -146,9 +147,12 @@ class PreviewChart final : public QChart {
 
   // The time axis's labels as they stand for the plot area's width.
   const std::vector<TimeLabel>& timeLabels() const { return timeLabels_; }
-  // The value axis's labels as they stand ("30 µV/m"), bottom up; blank
-  // ones mark the minor steps of a logarithmic axis.
+  // The value axis's labels as they stand ("30 µV/m"), bottom up. The minor
+  // steps of a logarithmic axis are lines of their own, not labels: the axis
+  // gives each label its share of the height, which blank ones would take.
   const QStringList& valueLabels() const { return valueLabels_; }
+  // Where those minor steps lie (on the axis: logarithms), bottom up.
+  const std::vector<double>& minorSteps() const { return minorSteps_; }
   // The top of the whole value range, where an infinite value is drawn.
   double top() const { return value_.whole().high; }
 
@@ -208,6 +212,8 @@ class PreviewChart final : public QChart {
   QCategoryAxis* valueAxis_ = nullptr;  // owned by the chart
   std::vector<TimeLabel> timeLabels_;
   QStringList valueLabels_;
+  std::vector<double> minorSteps_;
+  QLineSeries* minorGrid_ = nullptr;
   double labelledWidth_ = -1;
   bool relabelling_ = false;
 };
