@@ -202,6 +202,7 @@ std::unique_ptr<PreviewChart> PreviewChart::Copy() const {
   copy->SetLogScale(logScale());
   copy->time_ = time_;
   copy->value_ = value_;
+  copy->valueFollows_ = valueFollows_;
   copy->SetThreshold(threshold_);
   if (detail_) copy->SetDetail(*detail_, detailRange_);
   copy->SetMarked(marked_);
@@ -434,6 +435,13 @@ void PreviewChart::SetDetail(std::optional<RecordSeries> detail, Range shown) {
   detailRange_ = detail_ ? shown : Range{};
   Merge();
   BuildEvents();
+  // The values read for the range, which the whole record's reduced points
+  // there only bounded.
+  if (valueFollows_ && time_.zoomed()) {
+    const Range was = value_.shown();
+    FitValues();
+    if (!(value_.shown() == was)) ApplyRanges();
+  }
 }
 
 QXYSeries* PreviewChart::Attach(std::unique_ptr<QXYSeries> series, ChartSeries described) {
@@ -557,20 +565,29 @@ void PreviewChart::ZoomTo(const QRectF& area, Qt::Orientations axes) {
   const QPointF a = ValueAt(area.topLeft());
   const QPointF b = ValueAt(area.bottomRight());
   if (axes & Qt::Horizontal) time_.Show(a.x(), b.x());
-  if (axes & Qt::Vertical) value_.Show(a.y(), b.y());
+  if (axes & Qt::Vertical) {
+    value_.Show(a.y(), b.y());
+    valueFollows_ = false;
+  }
   ApplyRanges();
 }
 
 void PreviewChart::ZoomAt(QPointF position, double factor, Qt::Orientations axes) {
   const QPointF at = ValueAt(position);
   if (axes & Qt::Horizontal) time_.Zoom(at.x(), factor);
-  if (axes & Qt::Vertical) value_.Zoom(at.y(), factor);
+  if (axes & Qt::Vertical) {
+    value_.Zoom(at.y(), factor);
+    valueFollows_ = false;
+  }
   ApplyRanges();
 }
 
 void PreviewChart::PanBy(double across, double up) {
   time_.Pan(across);
-  value_.Pan(up);
+  if (up != 0) {
+    value_.Pan(up);
+    valueFollows_ = false;
+  }
   ApplyRanges();
 }
 
@@ -582,10 +599,52 @@ void PreviewChart::ShowTimes(Range seconds) {
 void PreviewChart::ResetZoom() {
   time_.Reset();
   value_.Reset();
+  valueFollows_ = true;
   ApplyRanges();
 }
 
+void PreviewChart::FitValues() {
+  if (!valueFollows_) return;
+  if (!time_.zoomed()) {
+    value_.Reset();
+    return;
+  }
+  // The values drawn in the times shown, where they are drawn: an overflow
+  // at its limit, a value beyond a float at the top.
+  const Range whole = value_.whole();
+  ValueSpan span;
+  span.lowest = std::numeric_limits<double>::infinity();
+  span.highest = -span.lowest;
+  span.lowestPositive = span.lowest;
+  const auto add = [&](double v) {
+    if (!std::isfinite(v)) return;
+    span.lowest = std::min(span.lowest, v);
+    span.highest = std::max(span.highest, v);
+    if (v > 0) span.lowestPositive = std::min(span.lowestPositive, v);
+    span.any = true;
+  };
+  const Range shown = time_.shown();
+  for (std::size_t c = 0; c < record_.count; ++c) {
+    const auto& points = drawn_[c];
+    auto p = std::lower_bound(points.begin(), points.end(), shown.low,
+                              [](const SeriesPoint& q, double t) { return q.seconds < t; });
+    for (; p != points.end() && p->seconds <= shown.high; ++p) {
+      if (p->value.state == ColumnValue::State::None) continue;
+      add(DrawnAt(p->value, whole, logScale()));
+    }
+  }
+  if (!span.any) {
+    value_.Reset();
+    return;
+  }
+  if (!std::isfinite(span.lowestPositive)) span.lowestPositive = 0;
+  const Range fitted = logScale() ? LogRange(span) : LinearRange(span);
+  value_.Reset();
+  value_.Show(fitted.low, fitted.high);
+}
+
 void PreviewChart::ApplyRanges() {
+  FitValues();
   // Times of one day; across days, dates too (or the days after the first).
   const bool days = time_.shown().span() > kSecondsPerDay;
   timeAxis_->setTitleText(!days          ? tr("Time of day")

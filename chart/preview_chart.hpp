@@ -135,6 +135,10 @@ class PreviewChart final : public QChart {
   // Shows these times (seconds), as far as the whole range allows.
   void ShowTimes(Range seconds);
   void ResetZoom();
+  // Whether the value axis follows the times shown, fitted to the values
+  // drawn there: until the values are zoomed or panned themselves, and again
+  // once the whole record is shown.
+  bool valueFollowsTime() const { return valueFollows_; }
 
   // A logarithmic value axis, for values in a linear unit with one above zero.
   bool logScaleOffered() const { return logOffered_; }
@@ -179,6 +183,8 @@ class PreviewChart final : public QChart {
   // Each series' points where its values lie on the value axis as it is.
   void Redraw(QXYSeries* series, const ChartSeries& described);
   void ApplyRanges();
+  // The value axis fitted to the values drawn in the times shown, where it follows them.
+  void FitValues();
   void Relabel();
   void RelabelValues(double height);
   double AxisValue(const ColumnValue& v) const;
@@ -194,6 +200,7 @@ class PreviewChart final : public QChart {
   bool showEvents_ = false;  // few enough points to dot every event
   bool logOffered_ = false;
   bool stems_ = false;
+  bool valueFollows_ = true;
   ValueSpan span_;
   AxisView time_;
   AxisView value_;

@@ -55,6 +55,22 @@ RecordSeries BuiltRecord(const korvan::build::Record& record, std::size_t column
   return korvan::ReadRecordSeries(input, {512, 1, 1}, columns, quiet);
 }
 
+// A hand-made ESD record in volts: an event every ten seconds from 01:00 on.
+RecordSeries Volts(const std::vector<double>& values) {
+  RecordSeries s;
+  s.modeName = "ESD_HBM";
+  s.unit = "V";
+  s.count = 1;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    s.series[0].push_back({3600.0 + 10.0 * static_cast<double>(i),
+                           static_cast<std::uint32_t>(i + 1),
+                           {State::Number, values[i]}});
+  }
+  s.result.entriesDone = static_cast<std::uint32_t>(values.size());
+  s.read = {0, s.result.entriesDone};
+  return s;
+}
+
 // The texts the chart's scene shows, as drawn: an axis label that does not
 // fit its room is cut to "..." by the chart.
 QStringList ShownTexts(const QChartView& view) {
@@ -74,6 +90,8 @@ class ChartToolsTest final : public QObject {
  private slots:
   void logarithmicLabelsReadWholeAtEverySize_data();
   void logarithmicLabelsReadWholeAtEverySize();
+  void valueAxisFollowsTheShownTimes();
+  void valueAxisFitsTheRangeReadAgain();
 };
 
 void ChartToolsTest::logarithmicLabelsReadWholeAtEverySize_data() {
@@ -115,6 +133,85 @@ void ChartToolsTest::logarithmicLabelsReadWholeAtEverySize() {
   }
   QVERIFY2(shown >= 2, qPrintable(texts.join(QLatin1Char('|'))));
   QCOMPARE(shown, chart.valueLabels().size());
+}
+
+// 33 events of 0 to 5 V among discharges of up to 1000 V: zoomed in time to
+// them, the axis shows 0 to 5 V, not 0 to 1000 V; values zoomed by hand stay
+// as they are while the times move; the whole record shown, the whole axis.
+void ChartToolsTest::valueAxisFollowsTheShownTimes() {
+  std::vector<double> values;
+  for (int i = 0; i < 200; ++i) values.push_back(i >= 100 && i < 133 ? (i % 6) : 200 + 4 * i);
+  values[150] = 1000;
+  PreviewChart chart(Volts(values), 1);
+  const Range whole = chart.valueView().whole();
+  QVERIFY(whole.high >= 1000);
+  QVERIFY(chart.valueFollowsTime());
+  // Events 101 to 133 lie from 3600 + 1000 to 3600 + 1320 seconds.
+  chart.ShowTimes({4600, 4920});
+  QVERIFY(chart.timeView().zoomed());
+  Range shown = chart.valueView().shown();
+  QVERIFY2(shown.low == 0 && shown.high >= 5 && shown.high <= 6,
+           qPrintable(QStringLiteral("%1 to %2").arg(shown.low).arg(shown.high)));
+  // Panned on to the 1000 V discharge: the axis takes it in.
+  chart.ShowTimes({5000, 5200});
+  QVERIFY(chart.valueView().shown().high >= 1000);
+  // The values zoomed: kept while the times pan, until the whole record is shown.
+  chart.ShowTimes({4600, 4920});
+  chart.ZoomAt(chart.plotArea().center(), 0.5, Qt::Vertical);
+  QVERIFY(!chart.valueFollowsTime());
+  const Range zoomed = chart.valueView().shown();
+  chart.PanBy(0.5, 0);
+  QCOMPARE(chart.valueView().shown(), zoomed);
+  chart.ResetZoom();
+  QVERIFY(chart.valueFollowsTime());
+  QCOMPARE(chart.valueView().shown(), whole);
+  // On a logarithmic axis, the decades of the values shown.
+  std::vector<double> decades;
+  for (int i = 0; i < 100; ++i) decades.push_back(i < 50 ? 0.01 * (1 + i % 3) : 100.0 * (1 + i));
+  PreviewChart log(Volts(decades), 1);
+  log.SetLogScale(true);
+  log.ShowTimes({3600, 3600 + 10 * 49});
+  shown = log.valueView().shown();
+  QVERIFY2(shown.low < 0.01 && shown.low > 0.005 && shown.high > 0.03 && shown.high < 0.05,
+           qPrintable(QStringLiteral("%1 to %2").arg(shown.low).arg(shown.high)));
+  QVERIFY(log.logScale());
+}
+
+// A reduced record zoomed: fitted to its reduced points there first, then to
+// the values read again for the range, which lie within them.
+void ChartToolsTest::valueAxisFitsTheRangeReadAgain() {
+  korvan::build::Record rf(10);
+  rf.Levels(1100, 1000).Options(1);
+  std::vector<int> peak;
+  std::vector<int> average;
+  for (int i = 0; i < 20000; ++i) {
+    // Quiet from event 12,001 to 12,040, within a pixel column of 50 events
+    // whose lowest and highest are loud.
+    const bool quiet = i >= 12000 && i < 12040;
+    peak.push_back(quiet ? 1200 + i % 5 : 1150 + (i * 37) % 150);
+    average.push_back(quiet ? 1190 + i % 5 : 1100 + (i * 11) % 100);
+  }
+  korvan::testing::AddEntries(rf, 0, 1, peak, average);
+  korvan::build::Recording file;
+  file.Add(rf, 512);
+  korvan::MemoryInput input(file.bytes());
+  korvan::NoProgress quiet;
+  const RecordSeries whole = korvan::ReadRecordSeries(input, {512, 1, 1}, 400, quiet);
+  PreviewChart chart(whole, 1);
+  chart.ShowTimes({12005, 12034});
+  const Range reduced = chart.valueView().shown();
+  const korvan::EntryRange range =
+      korvan::EntriesBetween(input, {512, 1, 1}, whole, 12005, 12034, quiet);
+  chart.SetDetail(korvan::ReadRecordRange(input, {512, 1, 1}, whole, range, 400, quiet),
+                  chart.timeView().shown());
+  const Range fitted = chart.valueView().shown();
+  QVERIFY2(fitted.span() < reduced.span() / 4 && fitted.low >= reduced.low &&
+               fitted.high <= reduced.high,
+           qPrintable(QStringLiteral("%1 to %2 within %3 to %4")
+                          .arg(fitted.low)
+                          .arg(fitted.high)
+                          .arg(reduced.low)
+                          .arg(reduced.high)));
 }
 
 int main(int argc, char** argv) {
