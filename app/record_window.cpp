@@ -22,6 +22,7 @@
 #include "app/typed_input.hpp"
 #include "chart/range_statistics.hpp"
 #include "chart/si_prefix.hpp"
+#include "chart/value_text.hpp"
 #include "export/export_message.hpp"
 #include "export/stretch_statistics.hpp"
 #include "recording/messages.hpp"
@@ -379,8 +380,9 @@ QString RecordWindow::PictureTitle() const {
   const QString settings = SettingsOf(whole_->summary);
   if (!settings.isEmpty()) title += QStringLiteral(" — ") + settings;
   if (threshold_) {
-    title += QLatin1Char(' ') +
-             tr("Threshold %1 %2").arg(Number(*threshold_), FromCore(whole_->unit)).trimmed();
+    title +=
+        QLatin1Char(' ') +
+        tr("Threshold %1").arg(chart::NumberText(*threshold_, chart::LabelUnitOf(whole_->unit)));
   }
   return title;
 }

@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QScatterSeries>
 
+#include "chart/value_text.hpp"
 #include "chart/value_ticks.hpp"
 
 namespace korvan::chart {
@@ -388,7 +389,8 @@ void PreviewChart::AddMarkers() {
   }
   if (!overflow.points.empty()) {
     auto markers = std::make_unique<QScatterSeries>();
-    markers->setName(record_.limit ? tr("Overflow (above %1 %2)").arg(*record_.limit).arg(unit_)
+    markers->setName(record_.limit ? ValueText({ColumnValue::State::Overflow, *record_.limit},
+                                               labelUnit_, record_.limit)
                                    : tr("Overflow"));
     markers->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
     markers->setMarkerSize(kMarkerSize);
@@ -540,8 +542,7 @@ void PreviewChart::SetThreshold(std::optional<double> value) {
   } else {
     Redraw(thresholdLine_, described_.at(thresholdLine_));
   }
-  thresholdLine_->setName(
-      tr("Threshold %1").arg(SiText(*value, labelUnit_, kLabelDigits, QLocale::c())).trimmed());
+  thresholdLine_->setName(tr("Threshold %1").arg(NumberText(*value, labelUnit_)));
 }
 
 QPointF PreviewChart::PositionOf(QPointF timeAndValue) const {
@@ -790,28 +791,14 @@ std::optional<ChartPoint> PreviewChart::EventOf(const ChartHit& hit) const {
 QString PreviewChart::ToolTip(const ChartHit& hit) const {
   const std::optional<ChartPoint> p = EventOf(hit);
   if (!p) return {};
-  QString value;
-  switch (p->event.value.state) {
-    case ColumnValue::State::Overflow:
-      value = tr("Overflow (above %1 %2)").arg(p->event.value.value).arg(unit_);
-      break;
-    case ColumnValue::State::Number:
-      value = QStringLiteral("%1 %2").arg(p->event.value.value, 0, 'g', 7).arg(unit_);
-      break;
-    case ColumnValue::State::Infinite:
-      value = tr("inf %1 (beyond a float)").arg(unit_);
-      break;
-    case ColumnValue::State::None:
-      value = tr("no value");
-      break;
-  }
+  const QString value = ValueText(p->event.value, labelUnit_, record_.limit);
   const QString time = p->event.timed ? EventTimeText(p->event.seconds, record_.date)
                                       : tr("its time stamp is no time of day");
   return tr("Event %1\n%2\n%3: %4")
       .arg(p->event.eventNumber)
       .arg(time)
       .arg(ColumnName(p->column, record_.count))
-      .arg(value.trimmed());
+      .arg(value);
 }
 
 QImage RenderChart(std::unique_ptr<QChart> chart, QSize size) {

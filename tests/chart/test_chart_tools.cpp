@@ -92,6 +92,7 @@ class ChartToolsTest final : public QObject {
   void logarithmicLabelsReadWholeAtEverySize();
   void valueAxisFollowsTheShownTimes();
   void valueAxisFitsTheRangeReadAgain();
+  void legendAndToolTipsWriteTheLocalesNumbers();
 };
 
 void ChartToolsTest::logarithmicLabelsReadWholeAtEverySize_data() {
@@ -212,6 +213,33 @@ void ChartToolsTest::valueAxisFitsTheRangeReadAgain() {
                           .arg(fitted.high)
                           .arg(reduced.low)
                           .arg(reduced.high)));
+}
+
+// The legend's and a tooltip's numbers as the user's locale writes them, as
+// the axis labels are: "90,5 V" in German.
+void ChartToolsTest::legendAndToolTipsWriteTheLocalesNumbers() {
+  const QLocale was;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  RecordSeries volts = Volts({12.25, 90.5, 1500});
+  volts.limit = 1000;
+  volts.series[0][2].value = {State::Overflow, 1000};
+  auto owned = std::make_unique<PreviewChart>(volts, 1);
+  PreviewChart& chart = *owned;
+  QChartView view(owned.release());  // the view owns its chart
+  chart.SetThreshold(90.5);
+  view.resize(800, 500);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  QStringList legend;
+  for (QLegendMarker* marker : chart.legend()->markers()) {
+    if (marker->isVisible()) legend.append(marker->label());
+  }
+  QCOMPARE(legend, (QStringList{QStringLiteral("Value"), QStringLiteral("Overflow (above 1 kV)"),
+                                QStringLiteral("Threshold 90,5 V")}));
+  const auto hit = chart.PointNear(chart.PositionOf({3610, 90.5}), 4);
+  QVERIFY(hit.has_value());
+  QCOMPARE(chart.ToolTip(*hit), QStringLiteral("Event 2\n01:00:10\nValue: 90,5 V"));
+  QLocale::setDefault(was);
 }
 
 int main(int argc, char** argv) {
