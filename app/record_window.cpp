@@ -42,7 +42,8 @@ QString NoteOf(const RecordSeries& series) {
                               : RecordWindow::tr("%1 events").arg(GroupedCount(entries));
   if (!series.columns.empty() && series.count > 0) {
     note += RecordWindow::tr(
-        ", each pixel column drawn as its lowest and highest value, every event once zoomed in");
+        ", each pixel column drawn as the band of its lowest to highest value with its mean, every "
+        "event once zoomed in");
   }
   // A stop shows no window; what else did not come out whole says so.
   if (const std::string message = ExportMessage(series.result); !message.empty()) {

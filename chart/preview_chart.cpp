@@ -57,6 +57,10 @@ const QColor kInfiniteColour(0x80, 0x20, 0xA0);
 const QColor kThresholdColour(0x10, 0x80, 0x30);
 const QColor kMarkedColour(0x10, 0x10, 0x10);
 const QColor kMinorGridColour(0xE4, 0xE4, 0xE4);
+// A dense stretch: each column's band light, its mean dark over it.
+constexpr int kBandAlpha = 90;
+constexpr qreal kMeanWidth = 1.5;
+const std::array<QColor, 2> kMeanColours{QColor(0x0A, 0x2A, 0x66), QColor(0xA8, 0x40, 0x00)};
 
 bool IsInfinite(const ColumnValue& v) {
   return v.state == ColumnValue::State::Infinite;
@@ -251,6 +255,21 @@ void PreviewChart::AddLegendKey(std::size_t column) {
 }
 
 void PreviewChart::Merge() {
+  const RecordSeries& source = detail_ ? *detail_ : record_;
+  dense_ = !source.columns.empty();
+  drawnColumns_.clear();
+  if (!detail_ || detail_->read.empty()) {
+    drawnColumns_ = record_.columns;
+  } else {
+    const EntryRange read = detail_->read;
+    for (const SeriesColumn& c : record_.columns) {
+      if (c.lastEvent <= read.first) drawnColumns_.push_back(c);
+    }
+    drawnColumns_.insert(drawnColumns_.end(), detail_->columns.begin(), detail_->columns.end());
+    for (const SeriesColumn& c : record_.columns) {
+      if (c.firstEvent > read.end) drawnColumns_.push_back(c);
+    }
+  }
   for (std::size_t c = 0; c < record_.count; ++c) {
     std::vector<SeriesPoint>& out = drawn_[c];
     out.clear();
@@ -287,13 +306,20 @@ void PreviewChart::BuildEvents() {
   std::size_t inView = 0;
   for (std::size_t c = 0; c < record_.count; ++c) inView += PointsIn(drawn_[c], time_.shown());
   showEvents_ = inView <= kMostEventDots;
-  // The lines in the other order than the legend's, so that the peak is
-  // drawn over the average.
-  for (std::size_t c = record_.count; c-- > 0;) {
-    if (stems_) {
-      AddStems(c);
-    } else {
-      AddColumn(c);
+  if (dense_) {
+    // The bands first, the peak's under the average's; then the means over
+    // them, the average's on top, so that both show where they overlap.
+    for (std::size_t c = 0; c < record_.count; ++c) AddColumn(c);
+    for (std::size_t c = 0; c < record_.count; ++c) AddMeans(c);
+  } else {
+    // The lines in the other order than the legend's, so that the peak is
+    // drawn over the average.
+    for (std::size_t c = record_.count; c-- > 0;) {
+      if (stems_) {
+        AddStems(c);
+      } else {
+        AddColumn(c);
+      }
     }
   }
   AddMarkers();
@@ -307,14 +333,16 @@ void PreviewChart::BuildEvents() {
 }
 
 void PreviewChart::AddColumn(std::size_t column) {
-  const QColor colour = kColumnColours[column % kColumnColours.size()];
+  QColor colour = kColumnColours[column % kColumnColours.size()];
+  // A dense stretch's band: light, under its mean.
+  if (dense_) colour.setAlpha(kBandAlpha);
   std::vector<ChartPoint> run;
   const auto flush = [&] {
     if (run.empty()) return;
     auto line = std::make_unique<QLineSeries>();
     line->setName(ColumnName(column, record_.count));
     QPen pen(colour);
-    pen.setWidth(kLineWidth);
+    pen.setWidth(dense_ ? 1 : kLineWidth);
     line->setPen(pen);
     line->setColor(colour);
     // A value between two gaps: a line of one point draws nothing without its dot.
@@ -335,6 +363,38 @@ void PreviewChart::AddColumn(std::size_t column) {
       continue;
     }
     run.push_back({p, column});
+  }
+  flush();
+}
+
+void PreviewChart::AddMeans(std::size_t column) {
+  // Each pixel column's mean at the middle of its time, broken where a column
+  // holds no number.
+  std::vector<ChartPoint> run;
+  const auto flush = [&] {
+    if (run.empty()) return;
+    auto line = std::make_unique<QLineSeries>();
+    QPen pen(kMeanColours[column % kMeanColours.size()]);
+    pen.setWidthF(kMeanWidth);
+    line->setPen(pen);
+    QXYSeries* added =
+        Attach(std::move(line), ChartSeries{SeriesRole::Mean, column, std::move(run)});
+    HideLegend(*this, added);
+    events_.push_back(added);
+    run.clear();
+  };
+  for (const SeriesColumn& c : drawnColumns_) {
+    const ValueTally& t = c.tally[column];
+    if (t.numbers == 0) {
+      flush();
+      continue;
+    }
+    const double mean = t.sum / static_cast<double>(t.numbers);
+    run.push_back({SeriesPoint{c.firstSeconds / 2 + c.lastSeconds / 2,
+                               c.firstEvent,
+                               {ColumnValue::State::Number, mean},
+                               true},
+                   column});
   }
   flush();
 }
@@ -496,6 +556,7 @@ void PreviewChart::Redraw(QXYSeries* series, const ChartSeries& described) {
       break;
     }
     case SeriesRole::Line:
+    case SeriesRole::Mean:
     case SeriesRole::Tops:
     case SeriesRole::Overflow:
     case SeriesRole::Infinite:

@@ -48,6 +48,7 @@ enum class SeriesRole {
   Threshold,  // the threshold the user set, dashed across the chart
   Marked,     // the events marked (the rows selected in the events table)
   Grid,       // the minor steps of a logarithmic value axis, as lines across
+  Mean,       // a dense stretch's mean value per pixel column, over its band
 };
 
 // A point of the chart and the event it stands for.
@@ -90,6 +91,11 @@ class PreviewChart final : public QChart {
   const ChartSeries* Described(const QAbstractSeries* series) const;
   // Whether the events are drawn as stems (the ESD modes) rather than lines.
   bool stems() const { return stems_; }
+  // Whether the stretch drawn holds more events than the chart has pixel
+  // columns: each column is then drawn as a light band from its lowest to
+  // its highest value with a line of its mean over it (the average's over
+  // the peak's), and the ESD modes' events as that band, not as stems.
+  bool dense() const { return dense_; }
 
   // Draws `detail`, the entries a range read gave for the time range `shown`,
   // in place of the whole record's points from its first to its last event;
@@ -174,6 +180,7 @@ class PreviewChart final : public QChart {
   // The series of the events, made again from the points merged.
   void BuildEvents();
   void AddColumn(std::size_t column);
+  void AddMeans(std::size_t column);
   void AddStems(std::size_t column);
   void AddMarkers();
   void AddLegendKey(std::size_t column);
@@ -208,6 +215,8 @@ class PreviewChart final : public QChart {
   std::optional<RecordSeries> detail_;
   Range detailRange_;
   std::array<std::vector<SeriesPoint>, 2> drawn_;  // per column, merged
+  std::vector<SeriesColumn> drawnColumns_;         // the pixel columns of those, merged
+  bool dense_ = false;
   std::vector<ChartPoint> marked_;
   QLineSeries* thresholdLine_ = nullptr;
   QXYSeries* markedSeries_ = nullptr;

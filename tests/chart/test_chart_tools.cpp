@@ -71,6 +71,19 @@ RecordSeries Volts(const std::vector<double>& values) {
   return s;
 }
 
+// The chart's series of one role, in the chart's order, with their places.
+std::vector<std::pair<qsizetype, QXYSeries*>> SeriesOf(const PreviewChart& chart, SeriesRole role) {
+  std::vector<std::pair<qsizetype, QXYSeries*>> found;
+  const QList<QAbstractSeries*> all = chart.series();
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    const ChartSeries* described = chart.Described(all[i]);
+    if (described != nullptr && described->role == role) {
+      found.emplace_back(i, static_cast<QXYSeries*>(all[i]));
+    }
+  }
+  return found;
+}
+
 // The texts the chart's scene shows, as drawn: an axis label that does not
 // fit its room is cut to "..." by the chart.
 QStringList ShownTexts(const QChartView& view) {
@@ -93,6 +106,7 @@ class ChartToolsTest final : public QObject {
   void valueAxisFollowsTheShownTimes();
   void valueAxisFitsTheRangeReadAgain();
   void legendAndToolTipsWriteTheLocalesNumbers();
+  void denseRecordsDrawBandsWithTheirMeansOver();
 };
 
 void ChartToolsTest::logarithmicLabelsReadWholeAtEverySize_data() {
@@ -240,6 +254,71 @@ void ChartToolsTest::legendAndToolTipsWriteTheLocalesNumbers() {
   QVERIFY(hit.has_value());
   QCOMPARE(chart.ToolTip(*hit), QStringLiteral("Event 2\n01:00:10\nValue: 90,5 V"));
   QLocale::setDefault(was);
+}
+
+// More events than pixel columns: each column a light band from its lowest
+// to its highest value and a line of its mean over the bands, the average's
+// on top of the peak's; the ESD modes' events as that band, not as a block
+// of stems. Zoomed in to a few events, lines and stems again.
+void ChartToolsTest::denseRecordsDrawBandsWithTheirMeansOver() {
+  std::vector<int> peak;
+  std::vector<int> average;
+  for (int i = 0; i < 30000; ++i) {
+    peak.push_back(1200 + (i * 37) % 150);
+    average.push_back(1150 + (i * 11) % 100);
+  }
+  korvan::build::Record rf(10);
+  rf.Levels(1100, 1000).Options(1);
+  const RecordSeries emi = BuiltRecord(korvan::testing::AddEntries(rf, 0, 1, peak, average), 300);
+  PreviewChart chart(emi, 1);
+  QVERIFY(chart.dense());
+  const auto bands = SeriesOf(chart, SeriesRole::Line);
+  const auto means = SeriesOf(chart, SeriesRole::Mean);
+  QVERIFY(!bands.empty());
+  QCOMPARE(means.size(), 2U);
+  for (const auto& [place, band] : bands) {
+    QVERIFY2(band->pen().color().alpha() < 255, "a band is light");
+    QVERIFY(place < means.front().first);
+  }
+  // The average's mean drawn after the peak's, each a point per column at its mean.
+  QCOMPARE(chart.Described(means[0].second)->column, 0U);
+  QCOMPARE(chart.Described(means[1].second)->column, 1U);
+  QVERIFY(means[0].first < means[1].first);
+  for (const auto& [place, mean] : means) {
+    const std::size_t column = chart.Described(mean)->column;
+    QCOMPARE(static_cast<std::size_t>(mean->count()), emi.columns.size());
+    for (std::size_t i = 0; i < emi.columns.size(); i += 37) {
+      const korvan::ValueTally& t = emi.columns[i].tally[column];
+      QCOMPARE(mean->at(static_cast<int>(i)).y(), t.sum / t.numbers);
+    }
+  }
+
+  // An ESD record as dense: its band and mean, no stems.
+  std::vector<int> levels;
+  for (int i = 0; i < 5000; ++i) levels.push_back(1100 + (i * 53) % 1100);
+  korvan::build::Record esd(2);
+  esd.Calibration(korvan::testing::kCalibrationCounts).Levels(3000, 2000).Distance(2.0F);
+  korvan::testing::AddEntries(esd, 3600, 1, levels);
+  PreviewChart discharges(BuiltRecord(esd, 200), 1);
+  QVERIFY(discharges.stems() && discharges.dense());
+  QVERIFY(SeriesOf(discharges, SeriesRole::Stems).empty());
+  QCOMPARE(SeriesOf(discharges, SeriesRole::Mean).size(), 1U);
+  QVERIFY(!SeriesOf(discharges, SeriesRole::Line).empty());
+  // Every event of a stretch read again: stems once more.
+  korvan::build::Recording file;
+  file.Add(esd, 512);
+  korvan::MemoryInput input(file.bytes());
+  korvan::NoProgress quiet;
+  const RecordSeries whole = korvan::ReadRecordSeries(input, {512, 1, 1}, 200, quiet);
+  PreviewChart zoomed(whole, 1);
+  zoomed.ShowTimes({3600 + 1000, 3600 + 1040});
+  const korvan::EntryRange range =
+      korvan::EntriesBetween(input, {512, 1, 1}, whole, 4600, 4640, quiet);
+  zoomed.SetDetail(korvan::ReadRecordRange(input, {512, 1, 1}, whole, range, 200, quiet),
+                   zoomed.timeView().shown());
+  QVERIFY(!zoomed.dense());
+  QVERIFY(!SeriesOf(zoomed, SeriesRole::Stems).empty());
+  QVERIFY(SeriesOf(zoomed, SeriesRole::Mean).empty());
 }
 
 int main(int argc, char** argv) {
