@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChartView>
 #include <QFontMetricsF>
@@ -306,9 +307,10 @@ void PreviewChart::BuildEvents() {
   std::size_t inView = 0;
   for (std::size_t c = 0; c < record_.count; ++c) inView += PointsIn(drawn_[c], time_.shown());
   showEvents_ = inView <= kMostEventDots;
+  DrawBands();
   if (dense_) {
-    // The bands first, the peak's under the average's; then the means over
-    // them, the average's on top, so that both show where they overlap.
+    // Over the bands (the peak's under the average's) the means, the
+    // average's on top, so that both show where they overlap.
     for (std::size_t c = 0; c < record_.count; ++c) AddColumn(c);
     for (std::size_t c = 0; c < record_.count; ++c) AddMeans(c);
   } else {
@@ -332,17 +334,63 @@ void PreviewChart::BuildEvents() {
   BuildMarked();
 }
 
+void PreviewChart::DrawBands() {
+  for (QAreaSeries* band : bands_) {
+    removeSeries(band);  // the chart no longer owns it
+    delete band;         // nor its lines, its children
+  }
+  bands_.clear();
+  if (!dense_) return;
+  for (std::size_t column = 0; column < record_.count; ++column) {
+    QColor fill = kColumnColours[column % kColumnColours.size()];
+    fill.setAlpha(kBandAlpha);
+    QList<QPointF> upper;
+    QList<QPointF> lower;
+    const auto flush = [&] {
+      if (upper.isEmpty()) return;
+      auto* high = new QLineSeries;
+      auto* low = new QLineSeries;
+      high->replace(upper);
+      low->replace(lower);
+      auto* band = new QAreaSeries(high, low);
+      band->setBrush(fill);
+      band->setPen(Qt::NoPen);
+      addSeries(band);  // the chart owns it, and it its lines
+      high->setParent(band);
+      low->setParent(band);
+      band->attachAxis(timeAxis_);
+      band->attachAxis(valueAxis_);
+      HideLegend(*this, band);
+      bands_.push_back(band);
+      upper.clear();
+      lower.clear();
+    };
+    // Each column from its first event's time to its last's, so that its
+    // band stands where its events do.
+    for (const SeriesColumn& c : drawnColumns_) {
+      const ValueTally& t = c.tally[column];
+      if (t.numbers == 0) {
+        flush();
+        continue;
+      }
+      const double high = AxisValue({ColumnValue::State::Number, t.highest});
+      const double low = AxisValue({ColumnValue::State::Number, t.lowest});
+      upper.append({{c.firstSeconds, high}, {c.lastSeconds, high}});
+      lower.append({{c.firstSeconds, low}, {c.lastSeconds, low}});
+    }
+    flush();
+  }
+}
+
 void PreviewChart::AddColumn(std::size_t column) {
-  QColor colour = kColumnColours[column % kColumnColours.size()];
-  // A dense stretch's band: light, under its mean.
-  if (dense_) colour.setAlpha(kBandAlpha);
+  const QColor colour = kColumnColours[column % kColumnColours.size()];
   std::vector<ChartPoint> run;
   const auto flush = [&] {
     if (run.empty()) return;
     auto line = std::make_unique<QLineSeries>();
     line->setName(ColumnName(column, record_.count));
     QPen pen(colour);
-    pen.setWidth(dense_ ? 1 : kLineWidth);
+    pen.setWidth(kLineWidth);
     line->setPen(pen);
     line->setColor(colour);
     // A value between two gaps: a line of one point draws nothing without its dot.
@@ -354,6 +402,8 @@ void PreviewChart::AddColumn(std::size_t column) {
     QXYSeries* added =
         Attach(std::move(line), ChartSeries{SeriesRole::Line, column, std::move(run)});
     HideLegend(*this, added);
+    // A dense stretch's events are its bands; the line stays for the mouse.
+    if (dense_) added->setVisible(false);
     events_.push_back(added);
     run.clear();
   };
@@ -579,6 +629,8 @@ void PreviewChart::SetLogScale(bool log) {
   if (log == logScale() || (log && !logOffered_)) return;
   value_ = ValueView(span_, log);
   for (QXYSeries* s : order_) Redraw(s, described_.at(s));
+  // The bands anew, under the events drawn again over them.
+  if (dense_) BuildEvents();
   ApplyRanges();
 }
 

@@ -30,6 +30,7 @@
 #include "chart/view_range.hpp"
 #include "export/record_series.hpp"
 
+class QAreaSeries;
 class QCategoryAxis;
 class QLineSeries;
 class QPainter;
@@ -93,9 +94,13 @@ class PreviewChart final : public QChart {
   bool stems() const { return stems_; }
   // Whether the stretch drawn holds more events than the chart has pixel
   // columns: each column is then drawn as a light band from its lowest to
-  // its highest value with a line of its mean over it (the average's over
-  // the peak's), and the ESD modes' events as that band, not as stems.
+  // its highest number with a line of its mean over it (the average's over
+  // the peak's), and the ESD modes' events as that band, not as stems; the
+  // lines through each column's lowest and highest event are kept, unseen,
+  // for a point under the mouse.
   bool dense() const { return dense_; }
+  // The bands drawn, in the chart's order: the peak's (or value's) first.
+  const std::vector<QAreaSeries*>& bands() const { return bands_; }
 
   // Draws `detail`, the entries a range read gave for the time range `shown`,
   // in place of the whole record's points from its first to its last event;
@@ -181,6 +186,8 @@ class PreviewChart final : public QChart {
   void BuildEvents();
   void AddColumn(std::size_t column);
   void AddMeans(std::size_t column);
+  // A dense stretch's bands, made again from the pixel columns merged.
+  void DrawBands();
   void AddStems(std::size_t column);
   void AddMarkers();
   void AddLegendKey(std::size_t column);
@@ -221,8 +228,9 @@ class PreviewChart final : public QChart {
   QLineSeries* thresholdLine_ = nullptr;
   QXYSeries* markedSeries_ = nullptr;
   std::unordered_map<const QAbstractSeries*, ChartSeries> described_;
-  std::vector<QXYSeries*> order_;   // the series as added
-  std::vector<QXYSeries*> events_;  // those BuildEvents made
+  std::vector<QXYSeries*> order_;    // the series as added
+  std::vector<QXYSeries*> events_;   // those BuildEvents made
+  std::vector<QAreaSeries*> bands_;  // a dense stretch's, per column and unbroken run
 
   QCategoryAxis* timeAxis_ = nullptr;   // owned by the chart
   QCategoryAxis* valueAxis_ = nullptr;  // owned by the chart

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include <QApplication>
+#include <QAreaSeries>
 #include <QChartView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLegendMarker>
+#include <QLineSeries>
 #include <QLocale>
 #include <QObject>
 #include <QTest>
@@ -272,14 +274,26 @@ void ChartToolsTest::denseRecordsDrawBandsWithTheirMeansOver() {
   const RecordSeries emi = BuiltRecord(korvan::testing::AddEntries(rf, 0, 1, peak, average), 300);
   PreviewChart chart(emi, 1);
   QVERIFY(chart.dense());
-  const auto bands = SeriesOf(chart, SeriesRole::Line);
   const auto means = SeriesOf(chart, SeriesRole::Mean);
-  QVERIFY(!bands.empty());
   QCOMPARE(means.size(), 2U);
-  for (const auto& [place, band] : bands) {
-    QVERIFY2(band->pen().color().alpha() < 255, "a band is light");
-    QVERIFY(place < means.front().first);
+  // A band per column, light, under the means; the lines through each
+  // column's lowest and highest event kept, unseen, for the mouse.
+  QCOMPARE(chart.bands().size(), 2U);
+  const QList<QAbstractSeries*> all = chart.series();
+  for (const QAreaSeries* band : chart.bands()) {
+    QVERIFY2(band->brush().color().alpha() < 255, "a band is light");
+    QVERIFY(all.indexOf(band) < means.front().first);
+    QCOMPARE(static_cast<std::size_t>(band->upperSeries()->count()), 2 * emi.columns.size());
   }
+  const korvan::SeriesColumn& first = emi.columns.front();
+  QCOMPARE(chart.bands()[1]->upperSeries()->at(0),
+           QPointF(first.firstSeconds, first.tally[1].highest));
+  QCOMPARE(chart.bands()[1]->lowerSeries()->at(1),
+           QPointF(first.lastSeconds, first.tally[1].lowest));
+  const auto lines = SeriesOf(chart, SeriesRole::Line);
+  QVERIFY(!lines.empty());
+  for (const auto& [place, line] : lines) QVERIFY(!line->isVisible());
+  QVERIFY(chart.PointNear(chart.PositionOf(chart.ValueOfPoint(lines[0].second->at(5))), 4));
   // The average's mean drawn after the peak's, each a point per column at its mean.
   QCOMPARE(chart.Described(means[0].second)->column, 0U);
   QCOMPARE(chart.Described(means[1].second)->column, 1U);
@@ -319,6 +333,7 @@ void ChartToolsTest::denseRecordsDrawBandsWithTheirMeansOver() {
   QVERIFY(!zoomed.dense());
   QVERIFY(!SeriesOf(zoomed, SeriesRole::Stems).empty());
   QVERIFY(SeriesOf(zoomed, SeriesRole::Mean).empty());
+  QVERIFY(zoomed.bands().empty());
 }
 
 int main(int argc, char** argv) {
