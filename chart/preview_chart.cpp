@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QScatterSeries>
 
+#include "chart/chart_ranges.hpp"
 #include "chart/value_text.hpp"
 #include "chart/value_ticks.hpp"
 
@@ -35,15 +36,6 @@ constexpr qreal kMarkedSize = 14;
 // Up to this many points in the shown range, each event is drawn as a dot on its line.
 constexpr std::size_t kMostEventDots = 300;
 constexpr qreal kTitleScale = 1.3;
-// The least spans a zoom shows: two seconds, a millionth of the linear value
-// range, a hundredth of a decade.
-constexpr double kLeastTimeSpan = 2;
-constexpr double kLeastLinearPart = 1e-6;
-constexpr double kLeastDecades = 0.01;
-// Room on each side of the times, as a part of their span; about one time
-// alone, a minute.
-constexpr double kTimeMargin = 0.05;
-constexpr double kLoneTimeRoom = 60;
 // Below this height a chart is compact: no title, no axis titles; below the
 // next, its time labels have one line, without their days (the axis has no
 // room for a second).
@@ -58,6 +50,10 @@ const QColor kInfiniteColour(0x80, 0x20, 0xA0);
 const QColor kThresholdColour(0x10, 0x80, 0x30);
 const QColor kMarkedColour(0x10, 0x10, 0x10);
 const QColor kMinorGridColour(0xE4, 0xE4, 0xE4);
+const std::array<QColor, kCursors> kCursorColours{QColor(0xC0, 0x10, 0x70),
+                                                  QColor(0x10, 0x90, 0xA0)};
+constexpr qreal kCursorWidth = 1.5;
+constexpr qreal kCursorMarkSize = 13;
 // A dense stretch: each column's band light, its mean dark over it.
 constexpr int kBandAlpha = 90;
 constexpr qreal kMeanWidth = 1.5;
@@ -78,27 +74,6 @@ bool AnyValue(const RecordSeries& series) {
 
 QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The time range of every point, with a little room on both sides; the same
-// room about one time alone (a single event, or all at once) on any day.
-Range TimeRange(const RecordSeries& series) {
-  double low = std::numeric_limits<double>::infinity();
-  double high = -low;
-  for (std::size_t c = 0; c < series.count; ++c) {
-    for (const SeriesPoint& p : series.series[c]) {
-      low = std::min(low, p.seconds);
-      high = std::max(high, p.seconds);
-    }
-  }
-  if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high)) return {0, 1};
-  const double room = high > low ? (high - low) * kTimeMargin : kLoneTimeRoom;
-  return {low - room, high + room};
-}
-
-AxisView ValueView(const ValueSpan& span, bool log) {
-  const Range whole = log ? LogRange(span) : LinearRange(span);
-  return AxisView(whole, Scale{log}, log ? kLeastDecades : whole.span() * kLeastLinearPart);
 }
 
 // A label of the category axis: unique (an axis keys its categories by their
@@ -142,9 +117,12 @@ PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
       span_(SpanOf(series)) {
   // The ESD modes' events are single discharges: stems, not a line joining them.
   stems_ = series.count == 1;
+  ownSpan_ = span_;
   logOffered_ = LogScaleOffered(series.unit, span_);
-  time_ = AxisView(TimeRange(series), Scale{false}, kLeastTimeSpan);
-  value_ = ValueView(span_, LogScaleByDefault(series.unit, span_));
+  TimeSpan times;
+  times.Add(series);
+  time_ = AxisView(times.Whole(), Scale{false}, kLeastTimeSpan);
+  value_ = ValueAxisView(span_, LogScaleByDefault(series.unit, span_));
 
   QString title =
       tr("Record %1  %2").arg(listNumber, 5, 10, QLatin1Char('0')).arg(FromUtf8(series.modeName));
@@ -205,12 +183,21 @@ PreviewChart::~PreviewChart() = default;
 
 std::unique_ptr<PreviewChart> PreviewChart::Copy() const {
   auto copy = std::make_unique<PreviewChart>(record_, listNumber_);
+  for (const ComparedRecord& c : compared_) copy->AddCompared(c.record, c.name);
   copy->SetLogScale(logScale());
   copy->time_ = time_;
   copy->value_ = value_;
+  copy->others_ = [&] {
+    std::vector<OtherAxis> axes = copy->others_;
+    for (std::size_t a = 0; a < axes.size() && a < others_.size(); ++a)
+      axes[a].view = others_[a].view;
+    return axes;
+  }();
   copy->valueFollows_ = valueFollows_;
   copy->SetThreshold(threshold_);
   if (detail_) copy->SetDetail(*detail_, detailRange_);
+  copy->cursors_ = cursors_;
+  copy->BuildCursors();
   copy->SetMarked(marked_);
   copy->SetHeading(title_);
   copy->ApplyRanges();
@@ -227,6 +214,7 @@ void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
     setTitle(compact ? QString() : title_);
     timeAxis_->setTitleVisible(!compact);
     valueAxis_->setTitleVisible(!compact);
+    for (OtherAxis& other : others_) other.axis->setTitleVisible(!compact);
   }
   QChart::resizeEvent(event);
   // The plot area may have changed before this event came.
@@ -325,12 +313,14 @@ void PreviewChart::BuildEvents() {
     }
   }
   AddMarkers();
-  // The threshold and the marks over the events.
+  BuildCompared();
+  // The threshold, the cursors and the marks over the events.
   if (thresholdLine_ != nullptr) {
     Remove(thresholdLine_);
     thresholdLine_ = nullptr;
     SetThreshold(threshold_);
   }
+  BuildCursors();
   BuildMarked();
 }
 
@@ -537,6 +527,71 @@ void PreviewChart::BuildMarked() {
   markedSeries_ = Attach(std::move(marks), ChartSeries{SeriesRole::Marked, 0, marked_});
 }
 
+void PreviewChart::BuildCursors() {
+  for (QXYSeries* s : cursorSeries_) Remove(s);
+  cursorSeries_.clear();
+  for (std::size_t which = 0; which < kCursors; ++which) {
+    const std::optional<ChartPoint>& at = cursors_[which];
+    if (!at) continue;
+    const QColor colour = kCursorColours[which];
+    auto line = std::make_unique<QLineSeries>();
+    QPen pen(colour);
+    pen.setStyle(Qt::DashLine);
+    pen.setWidthF(kCursorWidth);
+    line->setPen(pen);
+    const QString time =
+        at->event.timed ? EventTimeText(at->event.seconds, record_.date) : tr("no time of day");
+    line->setName(tr("Cursor %1: %2, %3")
+                      .arg(which + 1)
+                      .arg(time, ValueText(at->event.value, labelUnit_, record_.limit)));
+    cursorSeries_.push_back(
+        Attach(std::move(line), ChartSeries{SeriesRole::Cursor, at->column, {*at}}));
+    auto mark = std::make_unique<QScatterSeries>();
+    mark->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    mark->setMarkerSize(kCursorMarkSize);
+    mark->setColor(Qt::transparent);
+    QPen ring(colour);
+    ring.setWidthF(2);
+    mark->setPen(ring);
+    mark->setBorderColor(colour);
+    QXYSeries* added =
+        Attach(std::move(mark), ChartSeries{SeriesRole::CursorMark, at->column, {*at}});
+    HideLegend(*this, added);
+    cursorSeries_.push_back(added);
+  }
+}
+
+void PreviewChart::SetCursor(std::size_t which, std::optional<ChartPoint> at) {
+  if (which >= kCursors) return;
+  cursors_[which] = at;
+  BuildCursors();
+  BuildMarked();  // the marks over all else
+  emit CursorsChanged();
+}
+
+std::optional<ChartPoint> PreviewChart::EventNearTime(double seconds, std::size_t column) const {
+  if (column >= record_.count) return std::nullopt;
+  const std::vector<SeriesPoint>& points = drawn_[column];
+  const auto after = std::lower_bound(points.begin(), points.end(), seconds,
+                                      [](const SeriesPoint& p, double t) { return p.seconds < t; });
+  std::optional<ChartPoint> best;
+  double distance = std::numeric_limits<double>::infinity();
+  // The nearest with a value on either side.
+  for (auto p = after; p != points.end(); ++p) {
+    if (p->value.state == ColumnValue::State::None) continue;
+    distance = p->seconds - seconds;
+    best = ChartPoint{*p, column};
+    break;
+  }
+  for (auto p = after; p != points.begin();) {
+    --p;
+    if (p->value.state == ColumnValue::State::None) continue;
+    if (seconds - p->seconds <= distance) best = ChartPoint{*p, column};
+    break;
+  }
+  return best;
+}
+
 void PreviewChart::SetMarked(std::vector<ChartPoint> points) {
   marked_ = std::move(points);
   BuildMarked();
@@ -554,21 +609,29 @@ void PreviewChart::SetDetail(std::optional<RecordSeries> detail, Range shown) {
     FitValues();
     if (!(value_.shown() == was)) ApplyRanges();
   }
+  emit DetailChanged();
 }
 
 QXYSeries* PreviewChart::Attach(std::unique_ptr<QXYSeries> series, ChartSeries described) {
   QXYSeries* raw = series.get();
   addSeries(series.release());  // the chart owns its series
   raw->attachAxis(timeAxis_);
-  raw->attachAxis(valueAxis_);
+  raw->attachAxis(described.axis == 0 || described.axis > others_.size()
+                      ? valueAxis_
+                      : others_[described.axis - 1].axis);
   const auto [it, added] = described_.emplace(raw, std::move(described));
   order_.push_back(raw);
   Redraw(raw, it->second);
   return raw;
 }
 
-double PreviewChart::AxisValue(const ColumnValue& v) const {
-  return value_.scale().ToAxis(DrawnAt(v, value_.whole(), logScale()));
+const AxisView& PreviewChart::AxisOf(std::size_t axis) const {
+  return axis == 0 || axis > others_.size() ? value_ : others_[axis - 1].view;
+}
+
+double PreviewChart::AxisValue(const ColumnValue& v, std::size_t axis) const {
+  const AxisView& view = AxisOf(axis);
+  return view.scale().ToAxis(DrawnAt(v, view.whole(), view.scale().log));
 }
 
 double PreviewChart::StemBase() const {
@@ -586,6 +649,7 @@ void PreviewChart::Redraw(QXYSeries* series, const ChartSeries& described) {
   QList<QPointF> points;
   switch (described.role) {
     case SeriesRole::Key:
+    case SeriesRole::ComparedKey:
     case SeriesRole::Grid:  // drawn as the axis is labelled
       return;
     case SeriesRole::Limit:
@@ -594,26 +658,36 @@ void PreviewChart::Redraw(QXYSeries* series, const ChartSeries& described) {
     case SeriesRole::Threshold:
       points = across(threshold_.value_or(0));
       break;
+    case SeriesRole::Cursor: {
+      // Up the whole value range: the plot shows the part it shows.
+      const Range whole = value_.whole();
+      const double t = described.points.front().event.seconds;
+      points = {{t, value_.scale().ToAxis(whole.low)}, {t, value_.scale().ToAxis(whole.high)}};
+      break;
+    }
     case SeriesRole::Stems: {
       // Up from the axis and back down for each event: the line between two
       // stems runs along the base.
       const double base = StemBase();
       points.reserve(3 * static_cast<qsizetype>(described.points.size()));
       for (const ChartPoint& p : described.points) {
-        const double t = p.event.seconds;
-        points.append({{t, base}, {t, AxisValue(p.event.value)}, {t, base}});
+        const double t = p.event.seconds + described.offset;
+        points.append({{t, base}, {t, AxisValue(p.event.value, described.axis)}, {t, base}});
       }
       break;
     }
     case SeriesRole::Line:
     case SeriesRole::Mean:
+    case SeriesRole::CursorMark:
+    case SeriesRole::Compared:
     case SeriesRole::Tops:
     case SeriesRole::Overflow:
     case SeriesRole::Infinite:
     case SeriesRole::Marked:
       points.reserve(static_cast<qsizetype>(described.points.size()));
       for (const ChartPoint& p : described.points) {
-        points.append({p.event.seconds, AxisValue(p.event.value)});
+        points.append(
+            {p.event.seconds + described.offset, AxisValue(p.event.value, described.axis)});
       }
       break;
   }
@@ -627,7 +701,10 @@ const ChartSeries* PreviewChart::Described(const QAbstractSeries* series) const 
 
 void PreviewChart::SetLogScale(bool log) {
   if (log == logScale() || (log && !logOffered_)) return;
-  value_ = ValueView(span_, log);
+  value_ = ValueAxisView(span_, log);
+  for (OtherAxis& other : others_) {
+    other.view = ValueAxisView(other.span, log && LogScaleOffered(other.unit, other.span));
+  }
   for (QXYSeries* s : order_) Redraw(s, described_.at(s));
   // The bands anew, under the events drawn again over them.
   if (dense_) BuildEvents();
@@ -676,6 +753,7 @@ QPointF PreviewChart::ValueOfPoint(QPointF seriesPoint) const {
 }
 
 void PreviewChart::ZoomTo(const QRectF& area, Qt::Orientations axes) {
+  history_.Before(view(), ViewChange::Jump);
   const QPointF a = ValueAt(area.topLeft());
   const QPointF b = ValueAt(area.bottomRight());
   if (axes & Qt::Horizontal) time_.Show(a.x(), b.x());
@@ -687,6 +765,7 @@ void PreviewChart::ZoomTo(const QRectF& area, Qt::Orientations axes) {
 }
 
 void PreviewChart::ZoomAt(QPointF position, double factor, Qt::Orientations axes) {
+  history_.Before(view(), ViewChange::Wheel);
   const QPointF at = ValueAt(position);
   if (axes & Qt::Horizontal) time_.Zoom(at.x(), factor);
   if (axes & Qt::Vertical) {
@@ -697,6 +776,7 @@ void PreviewChart::ZoomAt(QPointF position, double factor, Qt::Orientations axes
 }
 
 void PreviewChart::PanBy(double across, double up) {
+  history_.Before(view(), ViewChange::Pan);
   time_.Pan(across);
   if (up != 0) {
     value_.Pan(up);
@@ -705,12 +785,34 @@ void PreviewChart::PanBy(double across, double up) {
   ApplyRanges();
 }
 
-void PreviewChart::ShowTimes(Range seconds) {
+void PreviewChart::ShowTimes(Range seconds, ViewChange kind) {
+  history_.Before(view(), kind);
   time_.Show(seconds.low, seconds.high);
   ApplyRanges();
 }
 
+void PreviewChart::CentreOn(double seconds) {
+  const double half = time_.shown().span() / 2;
+  ShowTimes({seconds - half, seconds + half});
+}
+
+void PreviewChart::Show(const ShownView& shown) {
+  time_.Show(shown.time.low, shown.time.high);
+  valueFollows_ = shown.valueFollows;
+  if (!valueFollows_) value_.Show(shown.value.low, shown.value.high);
+  ApplyRanges();
+}
+
+void PreviewChart::Back() {
+  if (const std::optional<ShownView> before = history_.Back(view())) Show(*before);
+}
+
+void PreviewChart::Forward() {
+  if (const std::optional<ShownView> after = history_.Forward(view())) Show(*after);
+}
+
 void PreviewChart::ResetZoom() {
+  history_.Before(view(), ViewChange::Jump);
   time_.Reset();
   value_.Reset();
   valueFollows_ = true;
@@ -718,18 +820,20 @@ void PreviewChart::ResetZoom() {
 }
 
 void PreviewChart::FitValues() {
-  if (!valueFollows_) return;
   if (!time_.zoomed()) {
-    value_.Reset();
+    if (valueFollows_) value_.Reset();
+    for (OtherAxis& other : others_) other.view.Reset();
     return;
   }
   // The values drawn in the times shown, where they are drawn: an overflow
   // at its limit, a value beyond a float at the top.
-  const Range whole = value_.whole();
   ValueSpan span;
-  span.lowest = std::numeric_limits<double>::infinity();
-  span.highest = -span.lowest;
-  span.lowestPositive = span.lowest;
+  const auto restart = [&span] {
+    span = ValueSpan{};
+    span.lowest = std::numeric_limits<double>::infinity();
+    span.highest = -span.lowest;
+    span.lowestPositive = span.lowest;
+  };
   const auto add = [&](double v) {
     if (!std::isfinite(v)) return;
     span.lowest = std::min(span.lowest, v);
@@ -738,23 +842,45 @@ void PreviewChart::FitValues() {
     span.any = true;
   };
   const Range shown = time_.shown();
-  for (std::size_t c = 0; c < record_.count; ++c) {
-    const auto& points = drawn_[c];
-    auto p = std::lower_bound(points.begin(), points.end(), shown.low,
+  const auto addPoints = [&](const std::vector<SeriesPoint>& points, double offset,
+                             const AxisView& axis) {
+    auto p = std::lower_bound(points.begin(), points.end(), shown.low - offset,
                               [](const SeriesPoint& q, double t) { return q.seconds < t; });
-    for (; p != points.end() && p->seconds <= shown.high; ++p) {
+    for (; p != points.end() && p->seconds <= shown.high - offset; ++p) {
       if (p->value.state == ColumnValue::State::None) continue;
-      add(DrawnAt(p->value, whole, logScale()));
+      add(DrawnAt(p->value, axis.whole(), axis.scale().log));
     }
+  };
+  const auto addCompared = [&](std::size_t axis, const AxisView& view) {
+    for (const ComparedRecord& other : compared_) {
+      if (other.axis != axis) continue;
+      for (std::size_t c = 0; c < other.record.count; ++c) {
+        addPoints(other.record.series[c], other.offset, view);
+      }
+    }
+  };
+  const auto fit = [&](AxisView& axis) {
+    if (!span.any) {
+      axis.Reset();
+      return;
+    }
+    if (!std::isfinite(span.lowestPositive)) span.lowestPositive = 0;
+    const Range fitted = axis.scale().log ? LogRange(span) : LinearRange(span);
+    axis.Reset();
+    axis.Show(fitted.low, fitted.high);
+  };
+  if (valueFollows_) {
+    restart();
+    for (std::size_t c = 0; c < record_.count; ++c) addPoints(drawn_[c], 0, value_);
+    addCompared(0, value_);
+    fit(value_);
   }
-  if (!span.any) {
-    value_.Reset();
-    return;
+  // Each axis of another unit over its records' values shown.
+  for (std::size_t a = 0; a < others_.size(); ++a) {
+    restart();
+    addCompared(a + 1, others_[a].view);
+    fit(others_[a].view);
   }
-  if (!std::isfinite(span.lowestPositive)) span.lowestPositive = 0;
-  const Range fitted = logScale() ? LogRange(span) : LinearRange(span);
-  value_.Reset();
-  value_.Show(fitted.low, fitted.high);
 }
 
 void PreviewChart::ApplyRanges() {
@@ -818,6 +944,7 @@ void PreviewChart::Relabel() {
     }
   }
   RelabelValues(height);
+  ApplyOtherAxes();
   relabelling_ = false;
 }
 

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include "chart/preview_chart.hpp"
+#include "chart/zoom_history.hpp"
 #include "export/record_series.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/record_scanner.hpp"
@@ -109,6 +110,9 @@ class ChartToolsTest final : public QObject {
   void valueAxisFitsTheRangeReadAgain();
   void legendAndToolTipsWriteTheLocalesNumbers();
   void denseRecordsDrawBandsWithTheirMeansOver();
+  void zoomHistoryStepsBackAndForward();
+  void cursorsStandOnEvents();
+  void comparedRecordsShareTheTimeAxis();
 };
 
 void ChartToolsTest::logarithmicLabelsReadWholeAtEverySize_data() {
@@ -334,6 +338,180 @@ void ChartToolsTest::denseRecordsDrawBandsWithTheirMeansOver() {
   QVERIFY(!SeriesOf(zoomed, SeriesRole::Stems).empty());
   QVERIFY(SeriesOf(zoomed, SeriesRole::Mean).empty());
   QVERIFY(zoomed.bands().empty());
+}
+
+// Each zoom, pan and jump a step back; a run of one kind (wheel notches, the
+// steps of one drag) one step; a new change after going back forgets what lay
+// ahead.
+void ChartToolsTest::zoomHistoryStepsBackAndForward() {
+  using korvan::chart::ShownView;
+  using korvan::chart::ViewChange;
+  korvan::chart::ZoomHistory history;
+  const auto view = [](double low) { return ShownView{{low, low + 10}, {0, 1}, true}; };
+  history.Before(view(0), ViewChange::Jump);
+  history.Before(view(1), ViewChange::Wheel);
+  history.Before(view(2), ViewChange::Wheel);  // the same run
+  history.Before(view(3), ViewChange::Pan);
+  history.EndRun();
+  history.Before(view(4), ViewChange::Pan);  // a drag of its own
+  QCOMPARE(history.Back(view(5)), view(4));
+  QCOMPARE(history.Back(view(4)), view(3));
+  QCOMPARE(history.Back(view(3)), view(1));
+  QCOMPARE(history.Forward(view(1)), view(3));
+  QCOMPARE(history.Back(view(3)), view(1));
+  QCOMPARE(history.Back(view(1)), view(0));
+  QVERIFY(!history.Back(view(0)));
+  QVERIFY(history.canGoForward());
+  history.Before(view(0), ViewChange::Jump);
+  QVERIFY(!history.canGoForward());
+  // Never more than it keeps.
+  for (int i = 0; i < 1000; ++i) history.Before(view(i + 10), ViewChange::Jump);
+  int back = 0;
+  while (history.Back(view(-1))) ++back;
+  QCOMPARE(back, static_cast<int>(korvan::chart::ZoomHistory::kMostViews));
+
+  // On a chart: its zooms and pans, and going back restores each view.
+  std::vector<double> values(400, 3);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i % 50);
+  auto owned = std::make_unique<PreviewChart>(Volts(values), 1);
+  PreviewChart& chart = *owned;
+  QChartView shown(owned.release());  // the view owns its chart
+  shown.resize(800, 500);
+  shown.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&shown));
+  const ShownView whole = chart.view();
+  QVERIFY(!chart.canGoBack());
+  chart.ShowTimes({4000, 5000});
+  const ShownView jumped = chart.view();
+  for (int i = 0; i < 3; ++i) chart.ZoomAt(chart.plotArea().center(), 0.8, Qt::Horizontal);
+  const ShownView wheeled = chart.view();
+  chart.PanBy(0.1, 0);
+  chart.PanBy(0.1, 0);
+  chart.Back();
+  QCOMPARE(chart.view(), wheeled);
+  chart.Back();
+  QCOMPARE(chart.view(), jumped);
+  chart.Back();
+  QCOMPARE(chart.view(), whole);
+  QVERIFY(!chart.canGoBack());
+  chart.Forward();
+  QCOMPARE(chart.view(), jumped);
+  // A value zoomed by hand comes back as it was.
+  chart.ZoomAt(chart.plotArea().center(), 0.5, Qt::Vertical);
+  const ShownView byHand = chart.view();
+  chart.ResetZoom();
+  chart.Back();
+  QCOMPARE(chart.view(), byHand);
+  QVERIFY(!chart.valueFollowsTime());
+}
+
+// A cursor stands on an event: a line across the chart at its time, a
+// marker on its value, its time and value in the legend; under the marks.
+// Placed where no point is, it takes the event nearest in time.
+void ChartToolsTest::cursorsStandOnEvents() {
+  PreviewChart chart(Volts({5, 13, 65, 191, 611}), 1);
+  const auto near = chart.EventNearTime(3600 + 24);
+  QVERIFY(near.has_value());
+  QCOMPARE(near->event.eventNumber, 3U);
+  chart.SetCursor(0, near);
+  chart.SetCursor(1, chart.EventNearTime(1e9));
+  QCOMPARE(chart.cursor(1)->event.eventNumber, 5U);
+  const auto lines = SeriesOf(chart, SeriesRole::Cursor);
+  QCOMPARE(lines.size(), 2U);
+  QCOMPARE(lines[0].second->name(), QStringLiteral("Cursor 1: 01:00:20, 65 V"));
+  QCOMPARE(lines[1].second->name(), QStringLiteral("Cursor 2: 01:00:40, 611 V"));
+  QCOMPARE(lines[0].second->at(0).x(), 3620.0);
+  QCOMPARE(lines[0].second->at(1).x(), 3620.0);
+  QVERIFY(lines[0].second->at(1).y() >= chart.valueView().whole().high);
+  const auto marks = SeriesOf(chart, SeriesRole::CursorMark);
+  QCOMPARE(marks.size(), 2U);
+  QCOMPARE(marks[1].second->at(0), QPointF(3640, 611));
+  chart.SetMarked({{chart.record().series[0][1], 0}});
+  QVERIFY(SeriesOf(chart, SeriesRole::Marked).front().first > marks.back().first);
+  // Kept on a logarithmic axis and in a copy; taken away again.
+  chart.SetLogScale(true);
+  QCOMPARE(SeriesOf(chart, SeriesRole::CursorMark)[1].second->at(0).y(), std::log10(611.0));
+  QCOMPARE(SeriesOf(*chart.Copy(), SeriesRole::Cursor).size(), 2U);
+  chart.SetCursor(0, std::nullopt);
+  QCOMPARE(SeriesOf(chart, SeriesRole::Cursor).size(), 1U);
+  QVERIFY(!chart.cursor(0));
+}
+
+// Records of another day and another unit laid over an EMI_EF record in V/m:
+// one time axis over them all, a record dated a day later a day to the
+// right; the one of the same unit on the chart's value axis, the power
+// density on an axis of W/m² on the right; each with its legend entry and
+// colour; taken away again, its axis with it.
+void ChartToolsTest::comparedRecordsShareTheTimeAxis() {
+  const RecordSeries field = DemoRecord(7);  // EMI_EF in V/m, 2026-06-01 14:05
+  const RecordSeries power = DemoRecord(5);  // EMI_PD in W/m², 2026-06-02 09:00
+  RecordSeries later = field;                // the same a day later, ten times as strong
+  later.date =
+      std::chrono::year_month_day(std::chrono::sys_days(*field.date) + std::chrono::days(1));
+  for (auto& column : later.series) {
+    for (SeriesPoint& p : column) p.value.value *= 10;
+  }
+  auto owned = std::make_unique<PreviewChart>(field, 7);
+  PreviewChart& chart = *owned;
+  QChartView shown(owned.release());  // the view owns its chart
+  shown.resize(1000, 500);
+  shown.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&shown));
+  const Range ownTimes = chart.timeView().whole();
+  const double ownTop = chart.valueView().whole().high;
+  const int sameUnit = chart.AddCompared(later, QStringLiteral("later.esd 00007 EMI_EF"));
+  const int otherUnit = chart.AddCompared(power, QStringLiteral("demo.esd 00005 EMI_PD"));
+  QCOMPARE(chart.compared().size(), 2U);
+  QCOMPARE(chart.compared()[0].offset, 86400.0);
+  QCOMPARE(chart.compared()[0].axis, 0U);
+  QCOMPARE(chart.compared()[1].axis, 1U);
+  QCOMPARE(chart.otherAxes().size(), 1U);
+  QCOMPARE(chart.otherAxes()[0].unit, power.unit);
+  QVERIFY(chart.compared()[0].colour != chart.compared()[1].colour);
+  // One time axis over all: the later record's first event a day on.
+  const Range times = chart.timeView().whole();
+  QVERIFY(times.low <= ownTimes.low && times.high >= later.series[0].back().seconds + 86400);
+  QVERIFY(chart.valueView().whole().high >= 10 * field.series[0].front().value.value);
+  QVERIFY(chart.valueView().whole().high > ownTop);
+  const auto compared = SeriesOf(chart, SeriesRole::Compared);
+  QVERIFY(compared.size() >= 4);
+  const ChartSeries* first = chart.Described(compared.front().second);
+  QCOMPARE(compared.front().second->at(0).x(),
+           first->points.front().event.seconds + chart.compared()[first->axis == 0 ? 0 : 1].offset);
+  const auto legend = [&chart] {
+    QStringList labels;
+    for (QLegendMarker* marker : chart.legend()->markers()) {
+      if (marker->isVisible()) labels.append(marker->label());
+    }
+    return labels;
+  };
+  // The legend's markers are shown once it is laid out again.
+  QTRY_VERIFY(!legend().isEmpty());
+  QCOMPARE(legend(), (QStringList{QStringLiteral("Peak"), QStringLiteral("Average"),
+                                  QStringLiteral("Overflow (above 20 V/m)"),
+                                  QStringLiteral("later.esd 00007 EMI_EF peak"),
+                                  QStringLiteral("later.esd 00007 EMI_EF average"),
+                                  QStringLiteral("demo.esd 00005 EMI_PD peak"),
+                                  QStringLiteral("demo.esd 00005 EMI_PD average")}));
+  QVERIFY(!chart.otherAxes()[0].labels.isEmpty());
+  QVERIFY(chart.otherAxes()[0].labels.front().endsWith(QString::fromUtf8("W/m²")));
+  // Zoomed to the later day: the axes fit what they show there.
+  chart.ShowTimes({86400 + 14 * 3600, 86400 + 15 * 3600});
+  double laterHighest = 0;
+  for (const auto& column : later.series) {
+    for (const SeriesPoint& p : column) laterHighest = std::max(laterHighest, p.value.value);
+  }
+  QVERIFY(chart.valueView().shown().high >= laterHighest &&
+          chart.valueView().shown().high <= 1.25 * laterHighest);
+  chart.ShowTimes({14 * 3600, 15 * 3600});
+  QVERIFY(chart.valueView().shown().high < laterHighest / 2);
+  chart.RemoveCompared(otherUnit);
+  QVERIFY(chart.otherAxes().empty());
+  chart.RemoveCompared(sameUnit);
+  QVERIFY(chart.compared().empty());
+  QVERIFY(SeriesOf(chart, SeriesRole::Compared).empty());
+  chart.ResetZoom();
+  QCOMPARE(chart.timeView().whole(), ownTimes);
 }
 
 int main(int argc, char** argv) {
