@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -44,12 +45,45 @@ void OverviewStrip::resizeEvent(QResizeEvent* event) {
   Outline();
 }
 
+QString OverviewStrip::RateText() const {
+  if (!density_) return {};
+  // Whole events from a hundred on; below, a tenth.
+  const double highest = density_->highest;
+  const QString rate = QLocale().toString(highest >= 100 ? std::round(highest) : highest, 'f',
+                                          highest >= 100 ? 0 : 1);
+  return density_->perHour() ? tr("%1 /h").arg(rate) : tr("%1 /min").arg(rate);
+}
+
 void OverviewStrip::Outline() {
   const PreviewChart* chart = view_.Chart();
   const RecordSeries& record = chart->record();
   const StripSpan span = PlotSpanIn(view_, *this);
   const Range whole = chart->timeView().whole();
   const auto pixels = static_cast<std::size_t>(std::max(1.0, std::ceil(span.width())));
+  if (!record.columns.empty()) {
+    // Events per minute or hour over the whole record, a bin's bar from its
+    // first pixel to its last.
+    density_ = DensityOf(record, whole, span.width());
+    heights_.assign(pixels, 0);
+    if (!(density_->highest > 0)) return;
+    for (std::size_t b = 0; b < density_->events.size(); ++b) {
+      const double from = density_->firstBin + static_cast<double>(b) * density_->binSeconds;
+      const double x0 = (from - whole.low) / whole.span() * static_cast<double>(pixels);
+      const double x1 =
+          (from + density_->binSeconds - whole.low) / whole.span() * static_cast<double>(pixels);
+      const double h = density_->Rate(b) / density_->highest;
+      for (double x = std::max(0.0, std::floor(x0)); x < std::min(x1, static_cast<double>(pixels));
+           ++x) {
+        auto& at = heights_[static_cast<std::size_t>(x)];
+        at = std::max(at, h);
+      }
+    }
+    setToolTip(tr("The whole record's events per %1 (at most %2): drag the window of the times "
+                  "shown, or its edges")
+                   .arg(density_->perHour() ? tr("hour") : tr("minute"), RateText()));
+    return;
+  }
+  density_.reset();
   std::vector<double> highest(pixels, -std::numeric_limits<double>::infinity());
   const Range values = chart->valueView().whole();
   const Scale& scale = chart->valueView().scale();
@@ -105,6 +139,13 @@ void OverviewStrip::paintEvent(QPaintEvent*) {
     painter.drawRect(QRectF(span.left + static_cast<double>(p), bottom - h, 1, h));
   }
   // The times not shown dimmed; those shown framed, with grips at its edges.
+  // Left of it, where the value axis's labels stand above: the highest rate.
+  if (density_) {
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRectF(0, 0, std::max(0.0, span.left - 6), height()),
+                     Qt::AlignRight | Qt::AlignVCenter, RateText());
+    painter.setPen(Qt::NoPen);
+  }
   const QRectF shown = ShownWindow();
   painter.setBrush(kOutsideColour);
   painter.drawRect(QRectF(QPointF(span.left, 1), QPointF(shown.left(), bottom)));

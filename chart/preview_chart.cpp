@@ -40,7 +40,14 @@ constexpr qreal kTitleScale = 1.3;
 // next, its time labels have one line, without their days (the axis has no
 // room for a second).
 constexpr qreal kCompactHeight = 320;
-constexpr qreal kOneLineLabelsHeight = 220;
+constexpr qreal kOneLineLabelsHeight = kCompactHeight;
+// A compact chart's legend lies over its plot, in its top left corner.
+const QColor kLegendBackground(255, 255, 255, 215);
+const QColor kLegendFrame(0xB0, 0xB0, 0xB0);
+constexpr qreal kLegendInset = 4;
+// Around the plot, its labels and legend; a compact chart's least.
+const QMargins kMargins(20, 20, 20, 20);
+const QMargins kCompactMargins(8, 6, 8, 2);
 // The axis's sizes before the chart is laid out.
 constexpr QSizeF kUnlaidPlot{800, 400};
 
@@ -176,7 +183,10 @@ PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
   setBackgroundRoundness(0);
 
   ApplyRanges();
-  connect(this, &QChart::plotAreaChanged, this, [this] { Relabel(); });
+  connect(this, &QChart::plotAreaChanged, this, [this] {
+    Relabel();
+    PlaceLegend();
+  });
 }
 
 PreviewChart::~PreviewChart() = default;
@@ -211,7 +221,19 @@ void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
   const bool compact = event->newSize().height() < kCompactHeight;
   if (compact != compact_) {
     compact_ = compact;
+    // The plot gets the room of the margins too.
+    setMargins(compact ? kCompactMargins : kMargins);
     setTitle(compact ? QString() : title_);
+    // The legend over the plot rather than a row of its own under it.
+    if (compact) {
+      legend()->detachFromChart();
+      legend()->setBackgroundVisible(true);
+      legend()->setBrush(kLegendBackground);
+      legend()->setPen(kLegendFrame);
+    } else {
+      legend()->setBackgroundVisible(false);
+      legend()->attachToChart();
+    }
     timeAxis_->setTitleVisible(!compact);
     valueAxis_->setTitleVisible(!compact);
     for (OtherAxis& other : others_) other.axis->setTitleVisible(!compact);
@@ -222,6 +244,18 @@ void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
     labelledWidth_ = -1;
     Relabel();
   }
+  PlaceLegend();
+}
+
+void PreviewChart::PlaceLegend() {
+  if (!compact_ || legend()->isAttachedToChart()) return;
+  const QRectF area = plotArea();
+  if (!(area.width() > 0)) return;
+  const QSizeF wanted = legend()->effectiveSizeHint(Qt::PreferredSize);
+  const qreal width = std::min(wanted.width(), area.width() - 2 * kLegendInset);
+  legend()->setGeometry(
+      QRectF(area.topLeft() + QPointF(kLegendInset, kLegendInset), QSizeF(width, wanted.height())));
+  legend()->update();
 }
 
 void PreviewChart::SetHeading(const QString& heading) {

@@ -264,6 +264,8 @@ class PreviewChart final : public QChart {
   // Each series' points where its values lie on the value axis as it is.
   void Redraw(QXYSeries* series, const ChartSeries& described);
   void ApplyRanges();
+  // A compact chart's legend over its plot's top left corner.
+  void PlaceLegend();
   // The value axis fitted to the values drawn in the times shown, where it follows them.
   void FitValues();
   void Relabel();

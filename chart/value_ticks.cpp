@@ -31,7 +31,14 @@ std::vector<ValueTick> LinearTicks(Range shown, double pixels, const LabelUnit& 
   // One prefix for the axis: the largest label's, which may be a thousand
   // of it (labels up to 1000 V, rather than 0.2 kV to 1.0 kV).
   const double largest = std::max(std::abs(first), std::abs(last)) * step;
-  const int power = unit.decibel ? 0 : PrefixPower(largest * unit.scale * (1 - 1e-6));
+  int power = unit.decibel ? 0 : PrefixPower(largest * unit.scale * (1 - 1e-6));
+  // A single digit of that prefix on steps below one of it (0.1 kV to 1.1
+  // kV): the prefix below, in up to four digits (100 V to 1100 V), reads better.
+  const double ofPrefix = std::pow(10.0, power);
+  if (!unit.decibel && power > -24 && largest * unit.scale < 10 * ofPrefix &&
+      step * unit.scale < ofPrefix * (1 - 1e-9)) {
+    power -= 3;
+  }
   const int decimals = LabelDecimals(step, unit, power);
   std::vector<ValueTick> ticks;
   ticks.reserve(static_cast<std::size_t>(count));

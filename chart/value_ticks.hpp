@@ -17,7 +17,7 @@
 namespace korvan::chart {
 
 // Height of the axis per label, at the least.
-inline constexpr double kValueLabelPixels = 40;
+inline constexpr double kValueLabelPixels = 32;
 inline constexpr double kDecadeLabelPixels = 24;
 inline constexpr double kMinorTicksFromPixels = 100;  // per decade
 // Significant digits of a value's label.
