@@ -17,6 +17,7 @@
 #include "app/go_to.hpp"
 #include "app/message_text.hpp"
 #include "app/record_window.hpp"
+#include "chart/chart_ranges.hpp"
 #include "chart/si_prefix.hpp"
 #include "chart/time_axis.hpp"
 #include "chart/value_text.hpp"
@@ -28,10 +29,6 @@
 namespace korvan::app {
 
 namespace {
-
-// Room beside the cursors when zoomed to them, as a part of the time between.
-constexpr double kCursorRoom = 0.05;
-constexpr double kLeastCursorRoom = 1;
 
 OpenOutcome OutcomeOf(ScanOutcome outcome) {
   switch (outcome) {
@@ -135,8 +132,6 @@ void RecordWindow::CreateTools() {
   connect(chart, &chart::PreviewChart::ShownRangeChanged, this, &RecordWindow::UpdateTools);
   connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &RecordWindow::SelectionToView);
-  connect(&thresholdEdit_, &QLineEdit::editingFinished, this, &RecordWindow::UpdateTools);
-  connect(&thresholdEdit_, &QLineEdit::textChanged, this, &RecordWindow::UpdateTools);
   cursorPanel_->ShowCursors(*chart);
   RebuildComparedMenu();
   UpdateTools();
@@ -152,9 +147,9 @@ void RecordWindow::UpdateTools() {
   const bool any = whole_->entries() > 0;
   GoToEvent1.setEnabled(any);
   GoToTime1.setEnabled(any);
-  const bool threshold = CurrentThreshold().has_value() && whole_->count > 0;
-  NextAbove1.setEnabled(threshold);
-  PreviousAbove1.setEnabled(threshold);
+  // Without a threshold they say to type one.
+  NextAbove1.setEnabled(any && whole_->count > 0);
+  PreviousAbove1.setEnabled(any && whole_->count > 0);
 }
 
 void RecordWindow::SelectionToView() {
@@ -210,7 +205,7 @@ void RecordWindow::GoToTime() {
       this, GoToKind::Time, hint, chart::EventTimeText(middle, whole_->date).trimmed());
   if (!typed) return;
   const double first = whole_->series[0].empty() ? 0 : whole_->series[0].front().seconds;
-  const std::optional<double> seconds = SecondsOf(*typed, whole_->date, first);
+  const std::optional<double> seconds = chart::SecondsOf(*typed, whole_->date, first);
   if (!seconds) {
     dialogs_.ShowMessage(this, tr("\"%1\" is no time").arg(typed->trimmed()), MessageIcon::Warning);
     return;
@@ -280,8 +275,10 @@ void RecordWindow::CursorAtSelected(std::size_t which) {
     tableNote_.setText(tr("Select the row of the event first"));
     return;
   }
-  const std::optional<EventRow> event =
-      model_->EventOfRow(static_cast<std::uint64_t>(selection.front().top()));
+  // The first of the rows selected.
+  int top = selection.front().top();
+  for (const QItemSelectionRange& range : selection) top = std::min(top, range.top());
+  const std::optional<EventRow> event = model_->EventOfRow(static_cast<std::uint64_t>(top));
   const std::size_t column = model_->MarkedColumn();
   if (!event || column >= whole_->count) return;
   const double seconds = static_cast<double>(event->time.seconds);
@@ -324,10 +321,8 @@ void RecordWindow::CursorsMoved() {
 void RecordWindow::ZoomToCursors() {
   const chart::PreviewChart* chart = Chart();
   if (!chart->cursor(0) || !chart->cursor(1)) return;
-  const double a = chart->cursor(0)->event.seconds;
-  const double b = chart->cursor(1)->event.seconds;
-  const double room = std::max(std::abs(b - a) * kCursorRoom, kLeastCursorRoom);
-  Chart()->ShowTimes({std::min(a, b) - room, std::max(a, b) + room});
+  Chart()->ShowTimes(
+      chart::Around(chart->cursor(0)->event.seconds, chart->cursor(1)->event.seconds));
 }
 
 RecordWorker& RecordWindow::WorkerOf(const QString& path) {

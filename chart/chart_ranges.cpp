@@ -1,6 +1,7 @@
 #include "chart/chart_ranges.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace korvan::chart {
@@ -11,6 +12,9 @@ namespace {
 // alone, a minute.
 constexpr double kTimeMargin = 0.05;
 constexpr double kLoneTimeRoom = 60;
+// Beside two events shown.
+constexpr double kEventsRoom = 0.05;
+constexpr double kLeastEventsRoom = 1;
 
 }  // namespace
 
@@ -30,6 +34,19 @@ Range TimeSpan::Whole() const {
   if (!any) return {0, 1};
   const double room = high > low ? (high - low) * kTimeMargin : kLoneTimeRoom;
   return {low - room, high + room};
+}
+
+Range Around(double a, double b) {
+  const double room = std::max(std::abs(b - a) * kEventsRoom, kLeastEventsRoom);
+  return {std::min(a, b) - room, std::max(a, b) + room};
+}
+
+double DayOffset(const RecordSeries& chart, const RecordSeries& compared) {
+  if (!chart.date || !compared.date) return 0;
+  constexpr double kDay = 86400;
+  return static_cast<double>(
+             (std::chrono::sys_days(*compared.date) - std::chrono::sys_days(*chart.date)).count()) *
+         kDay;
 }
 
 AxisView ValueAxisView(const ValueSpan& span, bool log) {

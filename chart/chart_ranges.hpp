@@ -27,6 +27,15 @@ struct TimeSpan {
   Range Whole() const;
 };
 
+// The times from `a` to `b` (in either order) with a little room on both
+// sides, a second at least: to show two events and those between them.
+Range Around(double a, double b);
+
+// The seconds to add to the times of `compared` to lay them on the time axis
+// of `chart`: the days from the one's first day to the other's where both
+// have a calendar date, else none (by the time of day).
+double DayOffset(const RecordSeries& chart, const RecordSeries& compared);
+
 // A value axis over the values of `span`.
 AxisView ValueAxisView(const ValueSpan& span, bool log);
 

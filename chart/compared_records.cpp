@@ -19,7 +19,6 @@ namespace korvan::chart {
 
 namespace {
 
-constexpr double kDay = 86400;
 constexpr qreal kComparedWidth = 1.8;
 // Up to this many points, each of a compared record's events is a dot.
 constexpr std::size_t kMostComparedDots = 300;
@@ -31,14 +30,6 @@ QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Seconds from the chart's record's first midnight to the compared one's.
-double OffsetOf(const RecordSeries& chart, const RecordSeries& compared) {
-  if (!chart.date || !compared.date) return 0;
-  return static_cast<double>(
-             (std::chrono::sys_days(*compared.date) - std::chrono::sys_days(*chart.date)).count()) *
-         kDay;
-}
-
 }  // namespace
 
 int PreviewChart::AddCompared(const RecordSeries& record, const QString& name) {
@@ -46,7 +37,7 @@ int PreviewChart::AddCompared(const RecordSeries& record, const QString& name) {
   added.id = nextCompared_++;
   added.record = record;
   added.name = name;
-  added.offset = OffsetOf(record_, record);
+  added.offset = DayOffset(record_, record);
   // A colour not taken by another compared record, where one is left.
   for (const QColor& colour : kComparedColours) {
     const bool taken = std::any_of(compared_.begin(), compared_.end(),
