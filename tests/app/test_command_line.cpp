@@ -6,7 +6,11 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include "tests/support/hang_limit.hpp"
+
 namespace {
+
+using korvan::testing::kHangMs;
 
 struct Run {
   QProcess::ExitStatus status = QProcess::CrashExit;
@@ -25,7 +29,7 @@ Run WithoutDisplay(const QStringList& arguments) {
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(KORVAN_FILE_CONVERTER), arguments);
   Run run;
-  if (!process.waitForFinished(30000)) {
+  if (!process.waitForFinished(kHangMs)) {
     process.kill();
     process.waitForFinished();
     return run;

@@ -23,20 +23,20 @@
 #include "app/long_operation.hpp"
 #include "app/progress_forms.hpp"
 #include "gui_test_main.hpp"
+#include "tests/support/hang_limit.hpp"
 
 using korvan::Progress;
 using korvan::app::LongOperation;
 using korvan::app::ProgressKind;
 using korvan::app::TProgressForm;
+using korvan::testing::kHangMs;
 
 namespace {
-
-constexpr int kTimeoutMs = 60000;
 
 // Waits on the worker, without ever blocking for good, until `done` holds.
 template <class Done>
 bool SpinUntil(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -109,7 +109,7 @@ void LongOperationTest::init() {
   owner_ = std::make_unique<QWidget>();
   owner_->setGeometry(100, 100, 900, 700);
   owner_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(owner_.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(owner_.get(), kHangMs));
 }
 
 void LongOperationTest::cleanup() {
@@ -147,7 +147,7 @@ void LongOperationTest::progressReachesTheGaugeCoalesced() {
     SpinUntil([&] { return counted.load(); });
   });
   QVERIFY(Hourglass());
-  QVERIFY(QTest::qWaitFor([&] { return operation.Window() != nullptr; }, kTimeoutMs));
+  QVERIFY(QTest::qWaitFor([&] { return operation.Window() != nullptr; }, kHangMs));
 
   // Shown at once, centred over its owner, the gauge at 0 of the work's maximum.
   TProgressForm* form = operation.Window();
@@ -173,7 +173,7 @@ void LongOperationTest::progressReachesTheGaugeCoalesced() {
   QCOMPARE(form->CGauge1.PercentDone(), 100);
   counted = true;
 
-  QVERIFY(done.count() == 1 || done.wait(kTimeoutMs));
+  QVERIFY(done.count() == 1 || done.wait(kHangMs));
   QVERIFY(Hourglass());  // until the end phase
   operation.Close();
   QVERIFY(operation.Window() == nullptr);
@@ -190,7 +190,7 @@ void LongOperationTest::closeStopsTheWorkAndActivationKeepsTheStop() {
     sawStop = SpinUntil([&] { return progress.StopRequested(); });
     sawAbandoned = progress.Abandoned();
   });
-  QVERIFY(QTest::qWaitFor([&] { return operation.Window() != nullptr; }, kTimeoutMs));
+  QVERIFY(QTest::qWaitFor([&] { return operation.Window() != nullptr; }, kHangMs));
   TProgressForm* form = operation.Window();
   QVERIFY(!operation.StopRequested());
 
@@ -204,7 +204,7 @@ void LongOperationTest::closeStopsTheWorkAndActivationKeepsTheStop() {
   form->activateWindow();
   QVERIFY(operation.StopRequested());
 
-  QVERIFY(done.wait(kTimeoutMs));
+  QVERIFY(done.wait(kHangMs));
   QVERIFY(sawStop);
   QVERIFY(!sawAbandoned);  // a stop, not the window going
   operation.Close();
@@ -218,7 +218,7 @@ void LongOperationTest::noWindowForWorkThatNeverStartsItsProgress() {
     QSignalSpy done(&operation, &LongOperation::WorkDone);
     operation.Run([](Progress&) {});
     QVERIFY(Hourglass());
-    QVERIFY(done.wait(kTimeoutMs));
+    QVERIFY(done.wait(kHangMs));
     QVERIFY(operation.Window() == nullptr);
     operation.Close();
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -236,7 +236,7 @@ void LongOperationTest::noWindowForWorkThatNeverStartsItsProgress() {
     });
     operation.Abandon();
     givenUp = true;
-    QVERIFY(done.wait(kTimeoutMs));
+    QVERIFY(done.wait(kHangMs));
     QVERIFY(operation.Window() == nullptr);
   }
   QCOMPARE(shown.count, 0);
@@ -254,8 +254,8 @@ void LongOperationTest::destroyedWhileRunningGivesTheWorkUpAndWaits() {
     sawAbandoned = progress.Abandoned();
     ended = true;
   });
-  QVERIFY(QTest::qWaitFor([&] { return running.load() && operation->Window() != nullptr; },
-                          kTimeoutMs));
+  QVERIFY(
+      QTest::qWaitFor([&] { return running.load() && operation->Window() != nullptr; }, kHangMs));
   // Returns once the work has ended, the window and the hourglass gone with it.
   operation.reset();
   QVERIFY(ended);

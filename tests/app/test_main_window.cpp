@@ -53,6 +53,7 @@
 #include "recording/record_scanner.hpp"
 #include "scripted_dialogs.hpp"
 #include "tests/support/fifos.hpp"
+#include "tests/support/hang_limit.hpp"
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
 
@@ -72,6 +73,7 @@ using korvan::app::test::ShownMessage;
 using korvan::app::test::StatusNotice;
 using korvan::app::test::WaitForOperationEnd;
 using korvan::app::test::WriteFile;
+using korvan::testing::kHangMs;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -131,7 +133,7 @@ class ExecGuard final {
   ExecGuard() {
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    timer_.start(20000);
+    timer_.start(kHangMs);
   }
 
  private:
@@ -319,7 +321,7 @@ void MainWindowTest::init() {
   window_ = std::make_unique<TSDIAppForm>(*dialogs_, files_);
   window_->show();
   window_->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  QVERIFY(QTest::qWaitForWindowActive(window_.get(), kHangMs));
   progressLog_.shown.clear();
 }
 
@@ -473,7 +475,8 @@ void MainWindowTest::toolButtonHintShowsInTheStatusBar() {
   QVERIFY(open != nullptr);
   QCOMPARE(open->toolTip(), QStringLiteral("Open"));
   QTest::mouseMove(open);
-  QTRY_COMPARE(window_->statusBar()->currentMessage(), QStringLiteral("Open a file"));
+  QTRY_COMPARE_WITH_TIMEOUT(window_->statusBar()->currentMessage(), QStringLiteral("Open a file"),
+                            kHangMs);
 }
 
 void MainWindowTest::openListsTheRecordsNearestTheEndFirst() {
@@ -489,7 +492,8 @@ void MainWindowTest::openListsTheRecordsNearestTheEndFirst() {
   QCOMPARE(List()->HorizontalExtent(), 7 * scanned.MaxLineLength);
   // The scroll bar covers the extent: what it scrolls plus what it shows.
   const QScrollBar* sideways = List()->horizontalScrollBar();
-  QTRY_COMPARE(sideways->maximum() + sideways->pageStep(), List()->HorizontalExtent());
+  QTRY_COMPARE_WITH_TIMEOUT(sideways->maximum() + sideways->pageStep(), List()->HorizontalExtent(),
+                            kHangMs);
 
   QCOMPARE(progressLog_.shown.size(), std::size_t{1});
   QCOMPARE(progressLog_.shown[0].caption, QStringLiteral("File analysis in progress"));
@@ -701,7 +705,7 @@ void MainWindowTest::closeShortcutReturnsToTheNoFileState() {
   QCOMPARE(OpenDescriptors(path), 1);
   // With the list focused, as after a click on it.
   List()->setFocus();
-  QTRY_VERIFY(List()->hasFocus());
+  QTRY_VERIFY_WITH_TIMEOUT(List()->hasFocus(), kHangMs);
   Press(QKeySequence(Qt::CTRL | Qt::Key_C));
   EXPECT_NO_FILE_STATE();
   QCOMPARE(OpenDescriptors(path), 0);
@@ -732,7 +736,7 @@ void MainWindowTest::droppedRecordingOpensInTheNoFileStateOnly() {
   QVERIFY(!drop(text));
 
   QVERIFY(drop(Demo()));
-  QTRY_VERIFY(List()->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(List()->isVisible(), kHangMs);
   EXPECT_LISTED_STATE(ExpectedLines(demo_));
   EXPECT_IDLE();
   QCOMPARE(dialogs_->openQuestions, 0);
@@ -802,16 +806,16 @@ void MainWindowTest::aboutBoxCloses() {
   QTimer guard;
   guard.setSingleShot(true);
   QObject::connect(&guard, &QTimer::timeout, about, &QDialog::reject);
-  guard.start(10000);
+  guard.start(kHangMs);
 
   // Help, then its About item, by the mouse.
   QMenuBar* bar = window_->menuBar();
   auto* help = window_->findChild<QMenu*>(QStringLiteral("Help1"));
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help->menuAction()).center());
-  QTRY_VERIFY(help->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), kHangMs);
   QSignalSpy finished(about, &QDialog::finished);
   QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(Action("HelpAbout1")).center());
-  QTRY_COMPARE(finished.size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kHangMs);
 
   QVERIFY(shown);
   QVERIFY(guard.isActive());
@@ -890,13 +894,13 @@ void MainWindowTest::openFocusesTheListAndNamesTheFile() {
     QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window_.get(), &dropped);
     QVERIFY(dropped.isAccepted());
-    QTRY_VERIFY(List()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(List()->isVisible(), kHangMs);
   }
   EXPECT_LISTED_STATE(ExpectedLines(demo_));
   EXPECT_IDLE();
   QCOMPARE(window_->windowHandle()->title(), QStringLiteral("KORVAN FILE CONVERTER - ") + name);
   // The keyboard is in the list, on its first line, and no line is chosen yet.
-  QTRY_COMPARE(QApplication::focusWidget(), List());
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), List(), kHangMs);
   QCOMPARE(List()->currentRow(), 0);
   QVERIFY(List()->selectedItems().isEmpty());
 
@@ -907,7 +911,7 @@ void MainWindowTest::openFocusesTheListAndNamesTheFile() {
 
 void MainWindowTest::enterSavesTheCurrentLine() {
   Open(Demo());
-  QTRY_COMPARE(QApplication::focusWidget(), List());
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), List(), kHangMs);
   const korvan::RecordList scanned = Scan(demo_);
   const auto nameOf = [&](int row) {
     return QString::fromLatin1(scanned.facts[static_cast<std::size_t>(row)].modeName().data()) +
@@ -931,7 +935,7 @@ void MainWindowTest::enterSavesTheCurrentLine() {
   QCOMPARE(List()->selectedItems(), QList<QListWidgetItem*>{List()->item(0)});
   EXPECT_IDLE();
   // The list has the keyboard again once the save is done.
-  QTRY_COMPARE(QApplication::focusWidget(), List());
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), List(), kHangMs);
 
   // Down two lines, then the keypad's Enter.
   const QString third = dir_->filePath(QStringLiteral("third.csv"));
@@ -945,7 +949,7 @@ void MainWindowTest::enterSavesTheCurrentLine() {
   QVERIFY(dialogs_->messages.empty());
 
   // Enter with a modifier is not a save.
-  QTRY_COMPARE(QApplication::focusWidget(), List());
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), List(), kHangMs);
   key(Qt::Key_Return, Qt::AltModifier);
   QCOMPARE(dialogs_->proposedNames.size(), 2);
   EXPECT_IDLE();
@@ -1030,7 +1034,7 @@ void MainWindowTest::recentFilesReopenRecordings() {
   Settle();
   EXPECT_LISTED_STATE(ExpectedLines(demo_));
   QCOMPARE(window_->windowTitle(), QStringLiteral("KORVAN FILE CONVERTER - a.esd"));
-  QTRY_COMPARE(QApplication::focusWidget(), List());
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), List(), kHangMs);
   QCOMPARE(dialogs_->openQuestions, 3);
   Restart();
   QCOMPARE(RecentPaths(), (QStringList{a, b}));

@@ -34,6 +34,7 @@
 #include "recording/record_scanner.hpp"
 #include "scripted_dialogs.hpp"
 #include "tests/support/csv_values.hpp"
+#include "tests/support/hang_limit.hpp"
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
 
@@ -52,6 +53,7 @@ using korvan::app::test::StatusNotice;
 using korvan::app::test::WaitForOperationEnd;
 using korvan::app::test::WriteFile;
 using korvan::chart::SeriesRole;
+using korvan::testing::kHangMs;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -152,7 +154,7 @@ void PreviewAndSaveAllTest::init() {
   dialogs_ = std::make_unique<ScriptedDialogs>();
   window_ = std::make_unique<TSDIAppForm>(*dialogs_, files_);
   window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get(), kHangMs));
 }
 
 void PreviewAndSaveAllTest::cleanup() {
@@ -212,7 +214,7 @@ void PreviewAndSaveAllTest::previewShowsTheSelectedRecordsChart() {
   Trigger("FilePreview1");
   QCOMPARE(Previews().size(), 2);
   preview->close();
-  QTRY_COMPARE(Previews().size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(Previews().size(), 1, kHangMs);
   QCOMPARE(Previews()[0]->windowTitle(), QString::fromUtf8("demo.esd — 00001 RF"));
 }
 
@@ -262,7 +264,7 @@ void PreviewAndSaveAllTest::previewsCascadeInsideTheWorkArea() {
   for (int i = 0; i < 6; ++i) {
     RecordWindow* preview = openPreview(i);
     QVERIFY(preview != nullptr);
-    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    QVERIFY(QTest::qWaitForWindowExposed(preview, kHangMs));
     const QRect frame = preview->frameGeometry();
     QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("preview %1").arg(i)));
     corners.append(frame.topLeft());
@@ -281,10 +283,10 @@ void PreviewAndSaveAllTest::previewsCascadeInsideTheWorkArea() {
 
   // The next follows the newest one left open; with none open the cascade begins again.
   Previews().last()->close();
-  QTRY_COMPARE(Previews().size(), 5);
+  QTRY_COMPARE_WITH_TIMEOUT(Previews().size(), 5, kHangMs);
   QCOMPARE(openPreview(0)->frameGeometry().topLeft(), corners[4] + step);
   for (RecordWindow* preview : Previews()) preview->close();
-  QTRY_VERIFY(Previews().isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(Previews().isEmpty(), kHangMs);
   QCOMPARE(openPreview(0)->frameGeometry().topLeft(), corners[0]);
 }
 
@@ -350,7 +352,7 @@ void PreviewAndSaveAllTest::saveAllWritesWhatExportAllWrites() {
   convert.start(QStringLiteral(KORVAN_CONVERT),
                 {QStringLiteral("export"), recording, QStringLiteral("--all"), QStringLiteral("-o"),
                  command, QStringLiteral("--quiet")});
-  QVERIFY(convert.waitForFinished(60000));
+  QVERIFY(convert.waitForFinished(korvan::app::test::kOperationTimeoutMs));
   QCOMPARE(convert.exitCode(), 0);
 
   const auto saved = Contents(window);

@@ -48,6 +48,7 @@
 #include "export/record_series.hpp"
 #include "gui_test_main.hpp"
 #include "scripted_dialogs.hpp"
+#include "tests/support/hang_limit.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
@@ -68,6 +69,7 @@ using korvan::app::test::ShownMessage;
 using korvan::app::test::WaitForOperationEnd;
 using korvan::app::test::WriteFile;
 using korvan::chart::SeriesRole;
+using korvan::testing::kHangMs;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -195,7 +197,9 @@ class RecordWindowTest final : public QObject {
     if (windows.size() != before + 1) return nullptr;
     RecordWindow* shown = windows.last();
     // Active as the application sees it, which can come a little after its window.
-    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == shown; })) return nullptr;
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == shown; }, kHangMs)) {
+      return nullptr;
+    }
     return shown;
   }
   RecordWindow* Demo(int line) {
@@ -243,7 +247,7 @@ void RecordWindowTest::init() {
   dialogs_ = std::make_unique<ScriptedDialogs>();
   window_ = std::make_unique<TSDIAppForm>(*dialogs_);
   window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get(), kHangMs));
 }
 
 void RecordWindowTest::cleanup() {
@@ -273,14 +277,14 @@ void RecordWindowTest::titleWindowMenuAndSize() {
   QCOMPARE(entries, (QStringList{QString::fromUtf8("&1 demo.esd — 00004 EMI_EIRP"),
                                  QString::fromUtf8("&2 demo.esd — 00012 ESD_HBM")}));
   menu->actions().at(0)->trigger();
-  QTRY_COMPARE(QApplication::activeWindow(), eirp);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), eirp, kHangMs);
 
   // Closed, they leave the menu; resized, the chart and the table share the room.
   eirp->resize(1400, 900);
-  QTRY_VERIFY(eirp->View()->height() > 300 && eirp->Table()->height() > 150);
+  QTRY_VERIFY_WITH_TIMEOUT(eirp->View()->height() > 300 && eirp->Table()->height() > 150, kHangMs);
   eirp->close();
   hbm->close();
-  QTRY_VERIFY(Windows().isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(Windows().isEmpty(), kHangMs);
   emit menu->aboutToShow();
   QCOMPARE(menu->actions().size(), 1);
   QVERIFY(!menu->actions().at(0)->isEnabled());
@@ -292,7 +296,7 @@ void RecordWindowTest::escapeAndCtrlWCloseTheWindow() {
     RecordWindow* window = Demo(kHbm);
     QVERIFY(window != nullptr);
     QTest::keySequence(window, keys);
-    QTRY_VERIFY2(Windows().isEmpty(), qPrintable(keys.toString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(Windows().isEmpty(), qPrintable(keys.toString()), kHangMs);
     QVERIFY(window_->isVisible());  // the main window stays
   }
   // Also with the table focused.
@@ -300,7 +304,7 @@ void RecordWindowTest::escapeAndCtrlWCloseTheWindow() {
   QVERIFY(window != nullptr);
   window->Table()->setFocus();
   QTest::keyClick(window->Table(), Qt::Key_Escape);
-  QTRY_VERIFY(Windows().isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(Windows().isEmpty(), kHangMs);
 }
 
 void RecordWindowTest::escapeEndsADragFirst() {
@@ -316,7 +320,7 @@ void RecordWindowTest::escapeEndsADragFirst() {
   QCOMPARE(Windows().size(), 1);
   // The next Esc closes it.
   QTest::keyClick(window->View(), Qt::Key_Escape);
-  QTRY_VERIFY(Windows().isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(Windows().isEmpty(), kHangMs);
 }
 
 // A record of a million events, drawn reduced; zoomed to 50 events, the chart
@@ -399,19 +403,19 @@ void RecordWindowTest::tableSortsByAnyColumnLargestFirst() {
   QCOMPARE(window->Table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
   // Overflows above every number, then the largest numbers.
   QVERIFY(Settle(window) && !FirstEntries(window, 100).empty());
-  QTRY_COMPARE(FirstEntries(window, 100), sorted(0, true));
+  QTRY_COMPARE_WITH_TIMEOUT(FirstEntries(window, 100), sorted(0, true), kHangMs);
   QCOMPARE(window->Table()->model()->index(0, 3).data().toString(), QStringLiteral("overflow"));
   ClickHeader(window, 2);  // then the smallest
   QVERIFY(Settle(window));
-  QTRY_COMPARE(FirstEntries(window, 100), sorted(0, false));
+  QTRY_COMPARE_WITH_TIMEOUT(FirstEntries(window, 100), sorted(0, false), kHangMs);
   ClickHeader(window, 4);  // the average, largest first
   QVERIFY(Settle(window));
-  QTRY_COMPARE(FirstEntries(window, 100), sorted(1, true));
+  QTRY_COMPARE_WITH_TIMEOUT(FirstEntries(window, 100), sorted(1, true), kHangMs);
   // Far down the table too: its rows are found when shown.
   window->Table()->scrollToBottom();
   QVERIFY(Settle(window));
   const std::uint64_t last = kEvents - 1;
-  QTRY_VERIFY(window->Events()->EntryOfRow(last).has_value());
+  QTRY_VERIFY_WITH_TIMEOUT(window->Events()->EntryOfRow(last).has_value(), kHangMs);
   const EventRow bottom = *window->Events()->EventOfRow(last);
   for (const EventRow& row : all) {
     QVERIFY(!korvan::ValueBefore(row.values[1], bottom.values[1], RowOrder::Key::Value));
@@ -496,7 +500,7 @@ void RecordWindowTest::tableFiltersByThresholdAndShownRange() {
   QVERIFY(Settle(window));
   QCOMPARE(window->Events()->rows().size(), expected(138, {11'000, 13'001}).size());
   QVERIFY(Settle(window));
-  QTRY_VERIFY(window->Events()->EventOfRow(0).has_value());
+  QTRY_VERIFY_WITH_TIMEOUT(window->Events()->EventOfRow(0).has_value(), kHangMs);
   const EventRow top = *window->Events()->EventOfRow(0);
   QVERIFY(top.index >= 11'000 && top.index < 13'001);
   above->click();
@@ -513,7 +517,7 @@ void RecordWindowTest::copyPutsTheRowsAsTypedText() {
   QVERIFY(window != nullptr);
   ClickHeader(window, 2);  // the largest peaks first
   QVERIFY(Settle(window));
-  QTRY_VERIFY(window->Events()->EntryOfRow(2).has_value());
+  QTRY_VERIFY_WITH_TIMEOUT(window->Events()->EntryOfRow(2).has_value(), kHangMs);
   window->Table()->setFocus();
   window->Table()->selectionModel()->select(
       QItemSelection(window->Table()->model()->index(0, 0), window->Table()->model()->index(2, 5)),
@@ -541,7 +545,7 @@ void RecordWindowTest::copyPutsTheRowsAsTypedText() {
   QVERIFY(overflows != nullptr);
   ClickHeader(overflows, 2);  // the overflows first
   QVERIFY(Settle(overflows));
-  QTRY_VERIFY(overflows->Events()->EntryOfRow(0).has_value());
+  QTRY_VERIFY_WITH_TIMEOUT(overflows->Events()->EntryOfRow(0).has_value(), kHangMs);
   overflows->Table()->setFocus();
   overflows->Table()->selectRow(0);
   QTest::keySequence(overflows->Table(), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -616,7 +620,7 @@ void RecordWindowTest::copiedRowsAreTypedCellsInLibreOffice() {
        QStringLiteral("--infilter=Text - txt - csv (StarCalc):9,34,76,1,,%1").arg(language),
        QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
        dir_->path(), pasted});
-  if (!office.waitForFinished(120000)) {
+  if (!office.waitForFinished(korvan::app::test::kOperationTimeoutMs)) {
     office.kill();
     office.waitForFinished();
     QFAIL("LibreOffice did not end");
@@ -626,7 +630,7 @@ void RecordWindowTest::copiedRowsAreTypedCellsInLibreOffice() {
   unzip.start(QStringLiteral("unzip"),
               {QStringLiteral("-p"), dir_->filePath(QStringLiteral("pasted.xlsx")),
                QStringLiteral("xl/worksheets/sheet1.xml")});
-  QVERIFY(unzip.waitForFinished(60000));
+  QVERIFY(unzip.waitForFinished(kHangMs));
   const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
   // A cell's value, and whether it is a number (no t="s" text).
   const auto cell = [&](const QString& name) {
@@ -658,7 +662,7 @@ void RecordWindowTest::selectedRowsAreMarkedAndAClickSelectsItsRow() {
   QVERIFY(window != nullptr);
   ClickHeader(window, 2);
   QVERIFY(Settle(window));
-  QTRY_VERIFY(window->Events()->EntryOfRow(3).has_value());
+  QTRY_VERIFY_WITH_TIMEOUT(window->Events()->EntryOfRow(3).has_value(), kHangMs);
   QItemSelection rows;
   for (int row : {0, 2, 3}) {
     rows.select(window->Table()->model()->index(row, 0), window->Table()->model()->index(row, 5));
@@ -782,8 +786,9 @@ void RecordWindowTest::logarithmicAxisFromTheMenu() {
   const auto decadesShown = [window] {
     return window->Chart()->valueLabels().filter(QRegularExpression(QStringLiteral(".")));
   };
-  QTRY_VERIFY2(decadesShown().contains(QStringLiteral("1 W")) && decadesShown().size() >= 3,
-               qPrintable(decadesShown().join(QLatin1Char('|'))));
+  QTRY_VERIFY2_WITH_TIMEOUT(
+      decadesShown().contains(QStringLiteral("1 W")) && decadesShown().size() >= 3,
+      qPrintable(decadesShown().join(QLatin1Char('|'))), kHangMs);
   const QStringList decades = decadesShown();
   for (const QString& label : decades) {
     QVERIFY2(QRegularExpression(QStringLiteral("^(1|10|100) [mk]?W$")).match(label).hasMatch(),
@@ -793,7 +798,7 @@ void RecordWindowTest::logarithmicAxisFromTheMenu() {
   QVERIFY(!log->isChecked());
   QVERIFY(!window->Chart()->logScale());
   window->close();
-  QTRY_VERIFY(Windows().isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(Windows().isEmpty(), kHangMs);
 
   // Decibels: no logarithmic axis to switch on.
   window = Demo(kRfDecibels);
@@ -1123,12 +1128,13 @@ void RecordWindowTest::thresholdsAreReadAsTheLocaleWritesNumbers() {
 void RecordWindowTest::keyboardReachesChartTableAndFilter() {
   RecordWindow* window = Demo(kEirp);
   QVERIFY(window != nullptr);
-  QTRY_COMPARE(QApplication::focusWidget(), window->View());
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), window->View(), kHangMs);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  QTRY_COMPARE(QApplication::focusWidget(), window->Table());
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), window->Table(), kHangMs);
   QTest::keySequence(window->Table(), QKeySequence(Qt::CTRL | Qt::Key_F));
-  QTRY_COMPARE(QApplication::focusWidget(),
-               static_cast<QWidget*>(window->findChild<QCheckBox*>(QStringLiteral("AboveOnly"))));
+  QTRY_COMPARE_WITH_TIMEOUT(
+      QApplication::focusWidget(),
+      static_cast<QWidget*>(window->findChild<QCheckBox*>(QStringLiteral("AboveOnly"))), kHangMs);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
   QVERIFY(QApplication::focusWidget() == window->View() ||

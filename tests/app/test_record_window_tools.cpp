@@ -23,6 +23,7 @@
 #include "app/sdi_main.hpp"
 #include "gui_test_main.hpp"
 #include "scripted_dialogs.hpp"
+#include "tests/support/hang_limit.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
@@ -38,6 +39,7 @@ using korvan::app::test::WriteFile;
 using korvan::chart::PreviewChart;
 using korvan::chart::Range;
 using Bytes = std::vector<std::uint8_t>;
+using korvan::testing::kHangMs;
 
 namespace {
 
@@ -120,7 +122,7 @@ class RecordWindowToolsTest final : public QObject {
     const auto windows = window_->findChildren<RecordWindow*>();
     if (windows.size() != before + 1) return nullptr;
     RecordWindow* shown = windows.last();
-    if (!QTest::qWaitForWindowExposed(shown)) return nullptr;
+    if (!QTest::qWaitForWindowExposed(shown, kHangMs)) return nullptr;
     return Settle(shown) ? shown : nullptr;
   }
   RecordWindow* Demo(int line) {
@@ -133,7 +135,7 @@ class RecordWindowToolsTest final : public QObject {
   static bool Settle(RecordWindow* window) {
     while (window->Reading() || window->Comparing()) {
       QSignalSpy settled(window, &RecordWindow::Settled);
-      if (!settled.wait(korvan::app::test::kOperationTimeoutMs)) return false;
+      if (!settled.wait(korvan::testing::kHangMs)) return false;
     }
     return true;
   }
@@ -168,7 +170,7 @@ void RecordWindowToolsTest::init() {
   dialogs_ = std::make_unique<ScriptedDialogs>();
   window_ = std::make_unique<TSDIAppForm>(*dialogs_);
   window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get(), kHangMs));
 }
 
 void RecordWindowToolsTest::cleanup() {
@@ -379,7 +381,7 @@ void RecordWindowToolsTest::overviewStripPansAndResizes() {
   QVERIFY(Settle(window));
   korvan::chart::OverviewStrip* strip = window->Overview();
   QVERIFY(strip->density().has_value());  // more events than pixel columns
-  QTRY_VERIFY(strip->ShownWindow().width() > 20);
+  QTRY_VERIFY_WITH_TIMEOUT(strip->ShownWindow().width() > 20, kHangMs);
   const QRectF frame = strip->ShownWindow();
   const double secondsPerPixel = whole.span() / (frame.width() / 0.1);
   const Range before = chart->timeView().shown();
@@ -456,10 +458,10 @@ void RecordWindowToolsTest::recordsComparedOnOneTimeAxis() {
   remove->actions().at(0)->trigger();
   QCOMPARE(chart->compared().size(), 1U);
   QVERIFY(chart->otherAxes().empty());
-  QTRY_COMPARE(remove->actions().size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(remove->actions().size(), 1, kHangMs);
   remove->actions().at(0)->trigger();
   QVERIFY(chart->compared().empty());
-  QTRY_VERIFY(!remove->isEnabled());
+  QTRY_VERIFY_WITH_TIMEOUT(!remove->isEnabled(), kHangMs);
 }
 
 // However small the screen (1024×600, or 1280×720 at a scale of 2), a record
@@ -470,7 +472,7 @@ void RecordWindowToolsTest::chartKeepsItsRoomOnASmallScreen() {
     RecordWindow* window = Demo(line);
     QVERIFY(window != nullptr);
     const QRect area = window->screen()->availableGeometry();
-    QTRY_VERIFY(window->Chart()->plotArea().height() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Chart()->plotArea().height() > 0, kHangMs);
     QVERIFY2(area.contains(window->frameGeometry()),
              qPrintable(QStringLiteral("%1x%2 at %3,%4 in %5x%6")
                             .arg(window->frameGeometry().width())
@@ -479,8 +481,9 @@ void RecordWindowToolsTest::chartKeepsItsRoomOnASmallScreen() {
                             .arg(window->frameGeometry().y())
                             .arg(area.width())
                             .arg(area.height())));
-    QTRY_VERIFY2(window->Chart()->plotArea().height() >= 200,
-                 qPrintable(QString::number(window->Chart()->plotArea().height())));
+    QTRY_VERIFY2_WITH_TIMEOUT(window->Chart()->plotArea().height() >= 200,
+                              qPrintable(QString::number(window->Chart()->plotArea().height())),
+                              kHangMs);
     QVERIFY2(window->Chart()->valueLabels().size() >= 4,
              qPrintable(window->Chart()->valueLabels().join(QLatin1Char('|'))));
     window->close();

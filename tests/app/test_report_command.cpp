@@ -38,6 +38,7 @@
 #include "report/audit_report.hpp"
 #include "report/report_output.hpp"
 #include "scripted_dialogs.hpp"
+#include "tests/support/hang_limit.hpp"
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
 
@@ -52,6 +53,7 @@ using korvan::app::test::ShownMessage;
 using korvan::app::test::StatusNotice;
 using korvan::app::test::WaitForOperationEnd;
 using korvan::app::test::WriteFile;
+using korvan::testing::kHangMs;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -201,7 +203,7 @@ class ReportCommandTest final : public QObject {
     QProcess p;
     p.start(QStringLiteral("pdftotext"),
             {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000)) return {};
+    if (!p.waitForFinished(korvan::app::test::kOperationTimeoutMs)) return {};
     return QString::fromUtf8(p.readAllStandardOutput())
         .replace(QChar(0xFB01), QStringLiteral("fi"))
         .replace(QChar(0xFB02), QStringLiteral("fl"));
@@ -228,7 +230,7 @@ void ReportCommandTest::init() {
   dialogs_ = std::make_unique<ScriptedDialogs>();
   window_ = std::make_unique<TSDIAppForm>(*dialogs_, files_);
   window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get(), kHangMs));
 }
 
 void ReportCommandTest::cleanup() {

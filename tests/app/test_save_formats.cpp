@@ -36,6 +36,7 @@
 #include "gui_test_main.hpp"
 #include "recording/layout.hpp"
 #include "scripted_dialogs.hpp"
+#include "tests/support/hang_limit.hpp"
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
 
@@ -53,6 +54,7 @@ using korvan::app::test::ShownMessage;
 using korvan::app::test::StatusNotice;
 using korvan::app::test::WaitForOperationEnd;
 using korvan::app::test::WriteFile;
+using korvan::testing::kHangMs;
 
 Q_DECLARE_METATYPE(SaveFormat)
 
@@ -70,14 +72,14 @@ std::vector<SaveFormat> ExpectedFormats() {
 bool Convert(const QStringList& arguments) {
   QProcess convert;
   convert.start(QStringLiteral(KORVAN_CONVERT), arguments + QStringList{QStringLiteral("-q")});
-  return convert.waitForFinished(60000) && convert.exitStatus() == QProcess::NormalExit &&
-         convert.exitCode() == 0;
+  return convert.waitForFinished(korvan::app::test::kOperationTimeoutMs) &&
+         convert.exitStatus() == QProcess::NormalExit && convert.exitCode() == 0;
 }
 
 QByteArray Unzip(const QStringList& arguments) {
   QProcess unzip;
   unzip.start(QStringLiteral("unzip"), arguments);
-  if (!unzip.waitForFinished(60000) || unzip.exitCode() != 0) return {};
+  if (!unzip.waitForFinished(kHangMs) || unzip.exitCode() != 0) return {};
   return unzip.readAllStandardOutput();
 }
 
@@ -185,7 +187,7 @@ void SaveFormatsTest::init() {
   files_.FailAt(nullptr);
   window_ = std::make_unique<TSDIAppForm>(*dialogs_, files_);
   window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get(), kHangMs));
 }
 
 void SaveFormatsTest::cleanup() {
@@ -604,7 +606,7 @@ void SaveFormatsTest::windowSavesTheFormatOfTheTypedName() {
   QtDialogs real;
   TSDIAppForm window(real, files_);
   window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QVERIFY(QTest::qWaitForWindowExposed(&window, kHangMs));
   window.OpenRecording(Demo());
   QVERIFY(WaitForOperationEnd(window));
   window.findChild<TListBox*>(QStringLiteral("ListBox1"))->setCurrentRow(13);

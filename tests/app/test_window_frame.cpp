@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QObject>
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include "app/list_box.hpp"
 #include "app/progress_forms.hpp"
@@ -30,6 +32,7 @@
 #include "gui_test_main.hpp"
 #include "recording/record_scanner.hpp"
 #include "scripted_dialogs.hpp"
+#include "tests/support/hang_limit.hpp"
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
 
@@ -46,8 +49,36 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Long enough for a window manager under load to frame a window.
-constexpr int kFramedWithin = 10000;
+using korvan::testing::kHangMs;
+
+// Returns once the window manager has handled every request the windows made
+// so far and what it sent back is delivered: it handles them in order, so a
+// window mapped now is framed after all of them.
+bool WindowManagerCaughtUp() {
+  QWidget probe;
+  probe.resize(60, 40);
+  probe.show();
+  if (!QTest::qWaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, kHangMs)) {
+    return false;
+  }
+  QGuiApplication::sync();
+  return true;
+}
+
+// Counts the moves and resizes of a window while it lives.
+class GeometryChanges final : public QObject {
+ public:
+  explicit GeometryChanges(QWidget& window) : window_(window) { window_.installEventFilter(this); }
+  ~GeometryChanges() override { window_.removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QWidget& window_;
+};
 
 }  // namespace
 
@@ -72,15 +103,18 @@ void WindowFrameTest::frameFillsTheWorkArea() {
   ScriptedDialogs dialogs;
   TSDIAppForm window(dialogs);
   window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QVERIFY(QTest::qWaitForWindowExposed(&window, kHangMs));
   const QRect area = window.screen()->availableGeometry();
   qInfo("screen %dx%d, work area %dx%d%+d%+d", window.screen()->geometry().width(),
         window.screen()->geometry().height(), area.width(), area.height(), area.x(), area.y());
 
-  QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kFramedWithin);
-  QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry(), area, kFramedWithin);
-  // It stays so: fitted once the frame is known, not again and again.
-  QTest::qWait(300);
+  QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kHangMs);
+  QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry(), area, kHangMs);
+  // It stays so: fitted once the frame is known, not again and again; a fit
+  // would have come back by the time the window manager has caught up.
+  const GeometryChanges changes(window);
+  QVERIFY(WindowManagerCaughtUp());
+  QCOMPARE(changes.count, 0);
   QCOMPARE(window.frameGeometry(), area);
   QCOMPARE(window.minimumSize(), window.maximumSize());
 
@@ -98,7 +132,7 @@ void WindowFrameTest::previewsCascadeInsideTheWorkArea() {
   ScriptedDialogs dialogs;
   TSDIAppForm window(dialogs);
   window.show();
-  QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kFramedWithin);
+  QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kHangMs);
   window.OpenRecording(
       WriteFile(dir.filePath(QStringLiteral("demo.esd")), korvan::build::DemoRecording()));
   QVERIFY(WaitForOperationEnd(window));
@@ -114,7 +148,7 @@ void WindowFrameTest::previewsCascadeInsideTheWorkArea() {
     const auto shown = window.findChildren<RecordWindow*>();
     QCOMPARE(shown.size(), i + 1);
     RecordWindow* preview = shown.last();
-    QTRY_VERIFY_WITH_TIMEOUT(preview->frameGeometry() != preview->geometry(), kFramedWithin);
+    QTRY_VERIFY_WITH_TIMEOUT(preview->frameGeometry() != preview->geometry(), kHangMs);
     const QRect frame = preview->frameGeometry();
     QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("preview %1: %2x%3%4%5")
                                                   .arg(i)
@@ -141,12 +175,12 @@ void WindowFrameTest::progressWindowIsCentredAndGivesTheKeyboardBack() {
     ~Release() { files.Release(); }
   } release{files};
   window.show();
-  QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kFramedWithin);
+  QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kHangMs);
   const Bytes demo = korvan::build::DemoRecording();
   window.OpenRecording(WriteFile(dir.filePath(QStringLiteral("demo.esd")), demo));
   QVERIFY(WaitForOperationEnd(window));
   auto* list = window.findChild<TListBox*>(QStringLiteral("ListBox1"));
-  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, kFramedWithin);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, kHangMs);
 
   // A save held at its first entries, its window up.
   korvan::MemoryInput input(demo);
@@ -159,7 +193,7 @@ void WindowFrameTest::progressWindowIsCentredAndGivesTheKeyboardBack() {
   QVERIFY(files.WaitUntilHeld());
   TFormRecording* form = window.RecordingWindow();
   QVERIFY(form != nullptr);
-  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), form, kFramedWithin);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), form, kHangMs);
   // Centred over the main window, frames included. Where a frame is is the
   // window manager's to tell, a little after it has mapped the window; under
   // load Qt may learn it late or wrong, or place a window by its frame rather
@@ -179,15 +213,15 @@ void WindowFrameTest::progressWindowIsCentredAndGivesTheKeyboardBack() {
                      .arg(offCentre().y())
                      .arg(text(form->geometry()), text(form->frameGeometry()),
                           text(window.geometry()), text(window.frameGeometry()))),
-      kFramedWithin);
+      kHangMs);
   QVERIFY(!window.isEnabled());
 
   // Closed: the save stops, and the main window has the keyboard again, in its list.
   form->close();
   files.Release();
   QVERIFY(WaitForOperationEnd(window));
-  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, kFramedWithin);
-  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, kFramedWithin);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, kHangMs);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, kHangMs);
   QVERIFY(window.isEnabled());
 }
 
@@ -200,7 +234,7 @@ std::vector<WId> Stacking() {
   xprop.start(QStringLiteral("xprop"),
               {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
   std::vector<WId> ids;
-  if (!xprop.waitForFinished(10000)) return ids;
+  if (!xprop.waitForFinished(kHangMs)) return ids;
   const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
   const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
   for (auto it = hex.globalMatch(text); it.hasNext();) {
@@ -224,7 +258,7 @@ void WindowFrameTest::windowMenuBringsARecordWindowBack() {
   ScriptedDialogs dialogs;
   TSDIAppForm window(dialogs);
   window.show();
-  QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kFramedWithin);
+  QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kHangMs);
   window.OpenRecording(
       WriteFile(dir.filePath(QStringLiteral("demo.esd")), korvan::build::DemoRecording()));
   QVERIFY(WaitForOperationEnd(window));
@@ -233,15 +267,15 @@ void WindowFrameTest::windowMenuBringsARecordWindowBack() {
   QVERIFY(WaitForOperationEnd(window));
   RecordWindow* record = window.findChildren<RecordWindow*>().value(0);
   QVERIFY(record != nullptr);
-  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), record, kFramedWithin);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), record, kHangMs);
   const auto above = [&] {
     const std::vector<WId> stack = Stacking();
     return Place(stack, record->winId()) > Place(stack, window.winId());
   };
-  QTRY_VERIFY_WITH_TIMEOUT(above(), kFramedWithin);
-  // The main window comes to the front, over it (asked again until the window
-  // manager, which may refuse a program's first request so soon after a new
-  // window, does it: a user's click needs no asking).
+  QTRY_VERIFY_WITH_TIMEOUT(above(), kHangMs);
+  // The main window comes to the front, over it (asked again, a tenth of a
+  // second apart, until the window manager, which may refuse a program's first
+  // request so soon after a new window, does it: a user's click needs no asking).
   QVERIFY(QTest::qWaitFor(
       [&] {
         if (!above()) return true;
@@ -250,14 +284,14 @@ void WindowFrameTest::windowMenuBringsARecordWindowBack() {
         QTest::qWait(100);
         return false;
       },
-      kFramedWithin));
+      kHangMs));
   // Its entry in the Window menu brings it back.
   auto* menu = window.findChild<QMenu*>(QStringLiteral("Window1"));
   QVERIFY(menu != nullptr);
   emit menu->aboutToShow();
   QCOMPARE(menu->actions().size(), 1);
   menu->actions().at(0)->trigger();
-  QTRY_VERIFY_WITH_TIMEOUT(above(), kFramedWithin);
+  QTRY_VERIFY_WITH_TIMEOUT(above(), kHangMs);
 }
 
 KORVAN_GUI_TEST_MAIN(WindowFrameTest)

@@ -10,13 +10,14 @@
 #include <limits>
 #include <memory>
 #include <span>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include "recording/layout.hpp"
 #include "recording/record_scanner.hpp"
 #include "scripted_dialogs.hpp"
+#include "tests/support/hang_limit.hpp"
 #include "tools/recording_builder.hpp"
 #include "window_test_support.hpp"
 
@@ -57,6 +59,7 @@ using korvan::app::test::ShownMessage;
 using korvan::app::test::StatusNotice;
 using korvan::app::test::WaitForOperationEnd;
 using korvan::app::test::WriteFile;
+using korvan::testing::kHangMs;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -235,6 +238,25 @@ class WorkerFlowsTest final : public QObject {
   std::unique_ptr<TSDIAppForm> window_;
 };
 
+namespace {
+
+// Runs `then` when a widget hides, on the thread that hides it.
+class OnHide final : public QObject {
+ public:
+  OnHide(QWidget& widget, std::function<void()> then) : then_(std::move(then)) {
+    widget.installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide && then_) std::exchange(then_, nullptr)();
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+};
+
+}  // namespace
+
 #define EXPECT_IDLE()                       \
   do {                                      \
     ExpectIdle();                           \
@@ -334,7 +356,7 @@ void WorkerFlowsTest::init() {
   files_.FailAt(nullptr);
   window_ = std::make_unique<TSDIAppForm>(*dialogs_, files_);
   window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get(), kHangMs));
 }
 
 void WorkerFlowsTest::cleanup() {
@@ -577,10 +599,10 @@ void WorkerFlowsTest::noticeGivesWayToTheNextHint() {
   auto* save = window_->findChild<QToolButton*>(QStringLiteral("ToolButton2"));
   QVERIFY(save != nullptr);
   QTest::mouseMove(save);
-  QTRY_COMPARE(Hint(), QStringLiteral("Save current file"));
+  QTRY_COMPARE_WITH_TIMEOUT(Hint(), QStringLiteral("Save current file"), kHangMs);
   QVERIFY(!notice->isVisible());
   QTest::mouseMove(List(), List()->rect().center());
-  QTRY_VERIFY(Hint().isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(Hint().isEmpty(), kHangMs);
   QVERIFY(notice->isVisible());
   QCOMPARE(Notice(), QStringLiteral("Saved 5 events in five.csv"));
   // The next operation begins without it.
@@ -849,10 +871,12 @@ void WorkerFlowsTest::windowDestroyedDuringAnOperationWaitsForTheWorker() {
   files_.HoldAt(Starting(kEntriesAt + 8 * 10'000));
   StartSave(0, out);
   QVERIFY(files_.WaitUntilHeld());
-  // Let go while the window is being destroyed: the worker still runs then.
-  std::jthread release([this] { files_.Release(); });
+  // Let go while the window is being destroyed, once it has given the
+  // operation up (its progress window hides then): the worker still runs then.
+  TProgressForm* form = window_->RecordingWindow();
+  QVERIFY(form != nullptr && form->isVisible());
+  const OnHide release(*form, [this] { files_.Release(); });
   window_.reset();
-  release.join();
   const QByteArray csv = ReadFile(out);
   QVERIFY(csv.endsWith("\r\n"));
   QVERIFY(longCsv_.startsWith(csv));

@@ -25,6 +25,7 @@
 #include "export/record_series.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/record_scanner.hpp"
+#include "tests/support/hang_limit.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"
 
@@ -38,6 +39,7 @@ using korvan::chart::PreviewChart;
 using korvan::chart::Range;
 using korvan::chart::SeriesRole;
 using State = ColumnValue::State;
+using korvan::testing::kHangMs;
 
 // A record of the demo recording by its list line, read as the window reads it.
 RecordSeries DemoRecord(int line, std::size_t columns = 1200) {
@@ -141,8 +143,8 @@ void ChartToolsTest::logarithmicLabelsReadWholeAtEverySize() {
   QVERIFY(chart.logScale());
   view.resize(size);
   view.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&view));
-  QTRY_VERIFY(chart.plotArea().height() > 0);
+  QVERIFY(QTest::qWaitForWindowExposed(&view, kHangMs));
+  QTRY_VERIFY_WITH_TIMEOUT(chart.plotArea().height() > 0, kHangMs);
   const QStringList texts = ShownTexts(view);
   for (const QString& text : texts) {
     QVERIFY2(!text.endsWith(QStringLiteral("...")), qPrintable(texts.join(QLatin1Char('|'))));
@@ -249,7 +251,7 @@ void ChartToolsTest::legendAndToolTipsWriteTheLocalesNumbers() {
   chart.SetThreshold(90.5);
   view.resize(800, 500);
   view.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  QVERIFY(QTest::qWaitForWindowExposed(&view, kHangMs));
   QStringList legend;
   for (QLegendMarker* marker : chart.legend()->markers()) {
     if (marker->isVisible()) legend.append(marker->label());
@@ -378,7 +380,7 @@ void ChartToolsTest::zoomHistoryStepsBackAndForward() {
   QChartView shown(owned.release());  // the view owns its chart
   shown.resize(800, 500);
   shown.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&shown));
+  QVERIFY(QTest::qWaitForWindowExposed(&shown, kHangMs));
   const ShownView whole = chart.view();
   QVERIFY(!chart.canGoBack());
   chart.ShowTimes({4000, 5000});
@@ -456,7 +458,7 @@ void ChartToolsTest::comparedRecordsShareTheTimeAxis() {
   QChartView shown(owned.release());  // the view owns its chart
   shown.resize(1000, 500);
   shown.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&shown));
+  QVERIFY(QTest::qWaitForWindowExposed(&shown, kHangMs));
   const Range ownTimes = chart.timeView().whole();
   const double ownTop = chart.valueView().whole().high;
   const int sameUnit = chart.AddCompared(later, QStringLiteral("later.esd 00007 EMI_EF"));
@@ -486,7 +488,7 @@ void ChartToolsTest::comparedRecordsShareTheTimeAxis() {
     return labels;
   };
   // The legend's markers are shown once it is laid out again.
-  QTRY_VERIFY(!legend().isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(!legend().isEmpty(), kHangMs);
   QCOMPARE(legend(), (QStringList{QStringLiteral("Peak"), QStringLiteral("Average"),
                                   QStringLiteral("Overflow (above 20 V/m)"),
                                   QStringLiteral("later.esd 00007 EMI_EF peak"),

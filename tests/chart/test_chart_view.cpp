@@ -10,17 +10,21 @@
 
 #include <QApplication>
 #include <QCategoryAxis>
+#include <QEvent>
+#include <QHelpEvent>
 #include <QLegend>
 #include <QLineSeries>
 #include <QObject>
-#include <QStyle>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include "chart/chart_view.hpp"
 #include "chart/preview_chart.hpp"
 #include "export/record_series.hpp"
+#include "tests/support/hang_limit.hpp"
 
 namespace {
 
@@ -31,6 +35,7 @@ using korvan::chart::PreviewChart;
 using korvan::chart::Range;
 using korvan::chart::SeriesRole;
 using State = ColumnValue::State;
+using korvan::testing::kHangMs;
 
 // One value column of `values`, an event every ten seconds from 10:00.
 RecordSeries HandMade(const std::vector<ColumnValue>& values, const char* unit = "V/m") {
@@ -91,9 +96,28 @@ Shown Show(const RecordSeries& series) {
   s.chart = s.view->Chart();
   s.view->resize(900, 500);
   s.view->show();
-  if (!QTest::qWaitForWindowActive(s.view.get())) s.view.reset();
+  if (!QTest::qWaitForWindowActive(s.view.get(), kHangMs)) s.view.reset();
   return s;
 }
+
+// Counts the tooltip requests a widget gets at a position: the application's,
+// a pause after the mouse came to rest there.
+class ToolTipRequests final : public QObject {
+ public:
+  ToolTipRequests(QWidget& widget, QPoint at) : widget_(widget), at_(at) {
+    widget_.installEventFilter(this);
+  }
+  ~ToolTipRequests() override { widget_.removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ToolTip && static_cast<QHelpEvent*>(event)->pos() == at_) ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QWidget& widget_;
+  QPoint at_;
+};
 
 void Wheel(QWidget* on, QPoint at, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWheelEvent wheel(at, on->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
@@ -126,21 +150,31 @@ void ChartViewTest::hoverShowsTheEventsToolTipAndKeepsIt() {
 
   // From outside the plot onto the second event's point, a little off it.
   QTest::mouseMove(s.viewport(), QPoint(5, 5));
-  QTest::mouseMove(s.viewport(), s.AtValue(line->at(1)) + QPoint(3, -2));
-  QTRY_VERIFY(QToolTip::isVisible());
+  const QPoint rest = s.AtValue(line->at(1)) + QPoint(3, -2);
+  const ToolTipRequests requests(*s.viewport(), rest);
+  QTest::mouseMove(s.viewport(), rest);
+  QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kHangMs);
   QCOMPARE(QToolTip::text(), tip);
   // Still up after the pause at which the view asks for its own tooltip (and
-  // found none in the chart, which hid the point's).
-  const int wakeUp = s.view->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay);
-  QTest::qWait(wakeUp + 800);
+  // found none in the chart, which hid the point's): once the view has had
+  // that request, and a hide it would have asked for has come (a tooltip goes
+  // 300 ms after it is told to; timers fire in the order they fall due).
+  QTRY_VERIFY_WITH_TIMEOUT(requests.count > 0, kHangMs);
+  QTimer afterAHide;
+  afterAHide.setSingleShot(true);
+  afterAHide.setTimerType(Qt::PreciseTimer);
+  QSignalSpy due(&afterAHide, &QTimer::timeout);
+  afterAHide.start(400);
+  QVERIFY(due.wait(kHangMs));
   QVERIFY(QToolTip::isVisible());
   QCOMPARE(QToolTip::text(), tip);
 
   // Onto the next point: its own tooltip; away from every point: none.
   QTest::mouseMove(s.viewport(), s.AtValue(line->at(2)));
-  QTRY_COMPARE(QToolTip::text(), QString::fromUtf8("Event 3\n10:00:20\nValue: 11 V/m"));
+  QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), QString::fromUtf8("Event 3\n10:00:20\nValue: 11 V/m"),
+                            kHangMs);
   QTest::mouseMove(s.viewport(), s.AtValue({36005, 20}));
-  QTRY_VERIFY(!QToolTip::isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), kHangMs);
 }
 
 void ChartViewTest::draggedRectangleZoomsIntoIt() {
@@ -360,14 +394,14 @@ void ChartViewTest::smallChartKeepsItsPlot() {
   QVERIFY(s.chart->title().startsWith(QStringLiteral("Record 00001")));
   QVERIFY(s.chart->legend()->isAttachedToChart());
   s.view->resize(600, 280);
-  QTRY_VERIFY(s.chart->title().isEmpty());
-  QTRY_VERIFY(s.chart->timeLabels().at(0).day.isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(s.chart->title().isEmpty(), kHangMs);
+  QTRY_VERIFY_WITH_TIMEOUT(s.chart->timeLabels().at(0).day.isEmpty(), kHangMs);
   QVERIFY(!s.chart->legend()->isAttachedToChart());
-  QTRY_VERIFY(s.chart->plotArea().contains(s.chart->legend()->geometry()));
+  QTRY_VERIFY_WITH_TIMEOUT(s.chart->plotArea().contains(s.chart->legend()->geometry()), kHangMs);
   s.view->resize(420, 180);
-  QTRY_VERIFY(s.chart->timeLabels().at(0).day.isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(s.chart->timeLabels().at(0).day.isEmpty(), kHangMs);
   s.view->resize(900, 500);
-  QTRY_COMPARE(s.chart->timeLabels().at(0).day, QStringLiteral("2025-03-14"));
+  QTRY_COMPARE_WITH_TIMEOUT(s.chart->timeLabels().at(0).day, QStringLiteral("2025-03-14"), kHangMs);
   QVERIFY(!s.chart->title().isEmpty());
   QVERIFY(s.chart->legend()->isAttachedToChart());
 
@@ -378,7 +412,8 @@ void ChartViewTest::smallChartKeepsItsPlot() {
   const Shown w = Show(days);
   QVERIFY(w.view != nullptr);
   w.view->resize(1000, 180);
-  QTRY_VERIFY(w.chart->timeLabels().size() >= 2 && w.chart->timeLabels().at(0).day.isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(
+      w.chart->timeLabels().size() >= 2 && w.chart->timeLabels().at(0).day.isEmpty(), kHangMs);
   QStringList texts;
   for (const auto& label : w.chart->timeLabels()) texts << label.time;
   QVERIFY2(!texts.contains(QStringLiteral("00:00")), qPrintable(texts.join(u' ')));

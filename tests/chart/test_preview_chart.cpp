@@ -21,6 +21,7 @@
 #include "export/fixed_csv.hpp"
 #include "export/record_series.hpp"
 #include "tests/support/csv_values.hpp"
+#include "tests/support/hang_limit.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"
 
@@ -34,6 +35,7 @@ using korvan::chart::ChartSeries;
 using korvan::chart::PreviewChart;
 using korvan::chart::SeriesRole;
 using korvan::testing::CsvEvent;
+using korvan::testing::kHangMs;
 using State = ColumnValue::State;
 
 constexpr double kDay = 86400;
@@ -89,7 +91,7 @@ QStringList VisibleLegend(const RecordSeries& series) {
   auto* shown = static_cast<PreviewChart*>(view.chart());
   view.resize(800, 400);
   view.show();
-  if (!QTest::qWaitForWindowExposed(&view)) return {QStringLiteral("not shown")};
+  if (!QTest::qWaitForWindowExposed(&view, kHangMs)) return {QStringLiteral("not shown")};
   QStringList labels;
   for (QLegendMarker* marker : shown->legend()->markers()) {
     if (marker->isVisible()) labels.append(marker->label());
@@ -384,7 +386,7 @@ void PreviewChartTest::toolTipNamesTheEvent() {
   auto* chart = static_cast<PreviewChart*>(view.chart());
   view.resize(800, 400);
   view.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  QVERIFY(QTest::qWaitForWindowExposed(&view, kHangMs));
   const auto lines = SeriesOf(*chart, SeriesRole::Line);
   QCOMPARE(lines.size(), 2U);
   // The average is drawn first, under the peak.
@@ -518,7 +520,7 @@ void PreviewChartTest::valueLabelsCarrySiPrefixes() {
   auto& chart = *static_cast<PreviewChart*>(view.chart());
   view.resize(800, 500);
   view.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  QVERIFY(QTest::qWaitForWindowExposed(&view, kHangMs));
   const QStringList labels = chart.valueLabels();
   QVERIFY2(labels.size() >= 3, qPrintable(labels.join(QLatin1Char('|'))));
   for (const QString& label : labels) {
@@ -614,7 +616,7 @@ void PreviewChartTest::markedEventsLieOverAll() {
   auto* chart = static_cast<PreviewChart*>(view.chart());
   view.resize(800, 400);
   view.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  QVERIFY(QTest::qWaitForWindowExposed(&view, kHangMs));
   std::vector<ChartPoint> marks;
   for (std::size_t i : {std::size_t{1}, std::size_t{3}})
     marks.push_back({r.series.series[0][i], 0});

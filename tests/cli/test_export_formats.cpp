@@ -422,6 +422,8 @@ TEST_F(FormatsTest, AnInterruptKeepsTheWholeRows) {
 
 TEST_F(FormatsTest, AnInterruptedWorkbookIsMadeOfItsRows) {
   if (!FormatOf(SaveFormat::Workbook).available()) GTEST_SKIP() << "a build without workbooks";
+  // The export is held by a library preloaded into it, which a Windows program does not load.
+  if (kUnderWine) GTEST_SKIP() << "no hold under Wine";
   constexpr std::uint32_t kEvents = 2'000'000;
   const auto path = Write("long.esd", LongRecord(kEvents)).string();
   const fs::path book = work_ / "long.xlsx";

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -69,29 +70,52 @@ class FifoRelease {
   std::thread thread_;
 };
 
-// Everything written into the FIFO while `run` runs, read without ever
-// blocking: a writer that never comes leaves the text empty.
+// Everything written into the FIFO while `run` runs, read as it comes (a
+// reader thread waits for data or for the run's end, never for a while): a
+// writer that never comes leaves the text empty, and no read ever blocks.
 inline std::string ReadFifoWhile(const std::filesystem::path& fifo,
                                  const std::function<void()>& run) {
-  const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const auto openFifo = [&] { return ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); };
+  int fd = openFifo();
   if (fd < 0) return {};
-  std::atomic<bool> finished = false;
+  int ended[2] = {-1, -1};
+  if (::pipe2(ended, O_CLOEXEC) != 0) {
+    ::close(fd);
+    return {};
+  }
   std::string text;
-  std::thread reader([&] {
+  const auto drain = [&] {
     char buffer[65536];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+  };
+  std::thread reader([&] {
     for (;;) {
-      const bool last = finished.load();
-      ssize_t n = 0;
-      while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(n));
+      pollfd watched[2] = {{fd, POLLIN, 0}, {ended[0], POLLIN, 0}};
+      if (::poll(watched, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
       }
-      if (last) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      drain();
+      if (watched[1].revents != 0) return;
+      if ((watched[0].revents & POLLHUP) != 0) {
+        // Every writer has gone, which the FIFO would go on saying: read on
+        // from a fresh opening, made before this one closes so that a writer
+        // never finds no reader.
+        const int again = openFifo();
+        if (again < 0) return;
+        ::close(fd);
+        fd = again;
+      }
     }
   });
   run();
-  finished = true;
+  ::close(ended[1]);
   reader.join();
+  drain();
+  ::close(ended[0]);
   ::close(fd);
   return text;
 }
