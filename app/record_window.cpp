@@ -164,9 +164,10 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   split_.addWidget(&chartPane_);
   lower_.addWidget(&tabs_);
   sideLayout_.setContentsMargins(0, 0, 0, 0);
-  sideLayout_.addWidget(&statisticsBox_, 1);
+  // The cursors first: on a small screen the shown range's figures scroll.
   cursorPanel_ = new CursorPanel(&sidePanel_);
   sideLayout_.addWidget(cursorPanel_);
+  sideLayout_.addWidget(&statisticsBox_, 1);
   sideScroll_.setWidget(&sidePanel_);
   sideScroll_.setWidgetResizable(true);
   sideScroll_.setFrameShape(QFrame::NoFrame);

@@ -73,6 +73,7 @@ int PreviewChart::AddCompared(const RecordSeries& record, const QString& name) {
   SpanValues();
   BuildEvents();
   ApplyRanges();
+  PlaceLegend();
   return compared_.back().id;
 }
 
@@ -146,19 +147,18 @@ void PreviewChart::BuildCompared() {
   comparedSeries_.clear();
   for (const ComparedRecord& c : compared_) {
     const RecordSeries& r = c.record;
+    // One legend entry a record: its peak solid, its average dashed in its colour.
+    auto key = std::make_unique<QLineSeries>();
+    key->setName(c.name);
+    QPen keyPen(c.colour);
+    keyPen.setWidthF(kComparedWidth);
+    key->setPen(keyPen);
+    comparedSeries_.push_back(
+        Attach(std::move(key), ChartSeries{SeriesRole::ComparedKey, 0, {}, c.axis, 0}));
     for (std::size_t column = 0; column < r.count; ++column) {
-      const QString name =
-          r.count < 2 ? c.name
-                      : QStringLiteral("%1 %2").arg(c.name, ColumnName(column, r.count).toLower());
       QPen pen(c.colour);
       pen.setWidthF(kComparedWidth);
-      // The average dashed, under the peak's colour.
       if (column == 1) pen.setStyle(Qt::DashLine);
-      auto key = std::make_unique<QLineSeries>();
-      key->setName(name);
-      key->setPen(pen);
-      comparedSeries_.push_back(
-          Attach(std::move(key), ChartSeries{SeriesRole::ComparedKey, column, {}, c.axis, 0}));
       std::vector<ChartPoint> run;
       const bool dots = r.series[column].size() <= kMostComparedDots;
       const auto flush = [&] {

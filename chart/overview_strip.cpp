@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@ const QColor kOutlineColour(0x8A, 0xA4, 0xCC);
 const QColor kFrameColour(0xC8, 0xC8, 0xC8);
 const QColor kOutsideColour(0x40, 0x40, 0x40, 70);
 const QColor kWindowColour(0x20, 0x30, 0x50);
+const QColor kRateGround(255, 255, 255, 200);
 constexpr double kLeastWindowPixels = 4;
 
 }  // namespace
@@ -139,13 +141,6 @@ void OverviewStrip::paintEvent(QPaintEvent*) {
     painter.drawRect(QRectF(span.left + static_cast<double>(p), bottom - h, 1, h));
   }
   // The times not shown dimmed; those shown framed, with grips at its edges.
-  // Left of it, where the value axis's labels stand above: the highest rate.
-  if (density_) {
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRectF(0, 0, std::max(0.0, span.left - 6), height()),
-                     Qt::AlignRight | Qt::AlignVCenter, RateText());
-    painter.setPen(Qt::NoPen);
-  }
   const QRectF shown = ShownWindow();
   painter.setBrush(kOutsideColour);
   painter.drawRect(QRectF(QPointF(span.left, 1), QPointF(shown.left(), bottom)));
@@ -160,6 +155,17 @@ void OverviewStrip::paintEvent(QPaintEvent*) {
   const double grip = height() / 3.0;
   for (const double x : {shown.left(), shown.right()}) {
     painter.drawRect(QRectF(x - 2, height() / 2.0 - grip / 2, 4, grip));
+  }
+  // The highest rate in the strip's top left corner, on a light ground so
+  // that it reads over the bars.
+  if (density_) {
+    const QString rate = RateText();
+    const QFontMetricsF metrics(font());
+    const QRectF box(span.left + 4, 2, metrics.horizontalAdvance(rate) + 6, metrics.height());
+    painter.setBrush(kRateGround);
+    painter.drawRect(box);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(box, Qt::AlignCenter, rate);
   }
 }
 

@@ -45,6 +45,8 @@ constexpr qreal kOneLineLabelsHeight = kCompactHeight;
 const QColor kLegendBackground(255, 255, 255, 215);
 const QColor kLegendFrame(0xB0, 0xB0, 0xB0);
 constexpr qreal kLegendInset = 4;
+constexpr qreal kLegendRowPadding = 8;
+constexpr qreal kLegendEntryRoom = 20;
 // Around the plot, its labels and legend; a compact chart's least.
 const QMargins kMargins(20, 20, 20, 20);
 const QMargins kCompactMargins(8, 6, 8, 2);
@@ -233,6 +235,8 @@ void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
     } else {
       legend()->setBackgroundVisible(false);
       legend()->attachToChart();
+      legend()->setVisible(record_.count > 0);
+      ShowLegendEntries();
     }
     timeAxis_->setTitleVisible(!compact);
     valueAxis_->setTitleVisible(!compact);
@@ -247,14 +251,55 @@ void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
   PlaceLegend();
 }
 
+void PreviewChart::ShowLegendEntries() {
+  for (const auto& [series, described] : described_) {
+    bool shown = false;
+    switch (described.role) {
+      case SeriesRole::Key:
+      case SeriesRole::ComparedKey:
+        shown = true;
+        break;
+      // Over a compact chart's plot only what tells its lines apart: the
+      // cursors, the threshold and the marks are said beside the chart.
+      case SeriesRole::Overflow:
+      case SeriesRole::Infinite:
+      case SeriesRole::Threshold:
+      case SeriesRole::Cursor:
+      case SeriesRole::Marked:
+        shown = !compact_;
+        break;
+      default:
+        continue;
+    }
+    for (QLegendMarker* marker : legend()->markers(const_cast<QAbstractSeries*>(series))) {
+      marker->setVisible(shown);
+    }
+  }
+}
+
 void PreviewChart::PlaceLegend() {
   if (!compact_ || legend()->isAttachedToChart()) return;
   const QRectF area = plotArea();
   if (!(area.width() > 0)) return;
-  const QSizeF wanted = legend()->effectiveSizeHint(Qt::PreferredSize);
-  const qreal width = std::min(wanted.width(), area.width() - 2 * kLegendInset);
-  legend()->setGeometry(
-      QRectF(area.topLeft() + QPointF(kLegendInset, kLegendInset), QSizeF(width, wanted.height())));
+  ShowLegendEntries();
+  // Its entries shown, in rows as wide as the plot allows: each its marker
+  // (a square of the text's height) and its label, with the legend's room
+  // about them.
+  const QFontMetricsF metrics(legend()->font());
+  qreal entries = 0;
+  for (const QXYSeries* series : order_) {
+    const SeriesRole role = described_.at(series).role;
+    if (role == SeriesRole::Key || role == SeriesRole::ComparedKey) {
+      entries += metrics.horizontalAdvance(series->name()) + metrics.height() + kLegendEntryRoom;
+    }
+  }
+  const qreal room = area.width() - 2 * kLegendInset;
+  const qreal width = std::min(entries + kLegendEntryRoom, room);
+  const qreal row = metrics.height() + kLegendRowPadding;
+  const qreal rows = room > 0 ? std::max(1.0, std::ceil(entries / room)) : 1;
+  legend()->setVisible(entries > 0);
+  legend()->setGeometry(QRectF(area.topLeft() + QPointF(kLegendInset, kLegendInset),
+                               QSizeF(width, rows * row + kLegendRowPadding)));
   legend()->update();
 }
 
@@ -356,6 +401,7 @@ void PreviewChart::BuildEvents() {
   }
   BuildCursors();
   BuildMarked();
+  PlaceLegend();
 }
 
 void PreviewChart::DrawBands() {
@@ -600,6 +646,7 @@ void PreviewChart::SetCursor(std::size_t which, std::optional<ChartPoint> at) {
   cursors_[which] = at;
   BuildCursors();
   BuildMarked();  // the marks over all else
+  PlaceLegend();
   emit CursorsChanged();
 }
 
@@ -629,6 +676,7 @@ std::optional<ChartPoint> PreviewChart::EventNearTime(double seconds, std::size_
 void PreviewChart::SetMarked(std::vector<ChartPoint> points) {
   marked_ = std::move(points);
   BuildMarked();
+  PlaceLegend();
 }
 
 void PreviewChart::SetDetail(std::optional<RecordSeries> detail, Range shown) {

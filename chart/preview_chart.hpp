@@ -264,8 +264,10 @@ class PreviewChart final : public QChart {
   // Each series' points where its values lie on the value axis as it is.
   void Redraw(QXYSeries* series, const ChartSeries& described);
   void ApplyRanges();
-  // A compact chart's legend over its plot's top left corner.
+  // A compact chart's legend over its plot's top left corner, of the entries
+  // that tell its lines apart.
   void PlaceLegend();
+  void ShowLegendEntries();
   // The value axis fitted to the values drawn in the times shown, where it follows them.
   void FitValues();
   void Relabel();

@@ -491,10 +491,8 @@ void ChartToolsTest::comparedRecordsShareTheTimeAxis() {
   QTRY_VERIFY_WITH_TIMEOUT(!legend().isEmpty(), kHangMs);
   QCOMPARE(legend(), (QStringList{QStringLiteral("Peak"), QStringLiteral("Average"),
                                   QStringLiteral("Overflow (above 20 V/m)"),
-                                  QStringLiteral("later.esd 00007 EMI_EF peak"),
-                                  QStringLiteral("later.esd 00007 EMI_EF average"),
-                                  QStringLiteral("demo.esd 00005 EMI_PD peak"),
-                                  QStringLiteral("demo.esd 00005 EMI_PD average")}));
+                                  QStringLiteral("later.esd 00007 EMI_EF"),
+                                  QStringLiteral("demo.esd 00005 EMI_PD")}));
   QVERIFY(!chart.otherAxes()[0].labels.isEmpty());
   QVERIFY(chart.otherAxes()[0].labels.front().endsWith(QString::fromUtf8("W/m²")));
   // Zoomed to the later day: the axes fit what they show there.

@@ -334,16 +334,15 @@ TEST_F(PlotTest, SeveralRecordsOfOneOrMoreRecordings) {
   EXPECT_EQ(one.status, 0) << one.err;
   std::string text = SvgText(Read(work_ / "one.svg"));
   EXPECT_NE(text.find("Record 00007 EMI_EF in V/m|"), std::string::npos) << text;
-  EXPECT_NE(text.find("demo.esd 00005 EMI_PD peak|"), std::string::npos) << text;
+  EXPECT_NE(text.find("demo.esd 00005 EMI_PD|"), std::string::npos) << text;
   EXPECT_NE(text.find("W/m²"), std::string::npos) << text;
   const auto pairs = Run({"plot", demoPath_, other, "-r", "7", "-r", "6", "-o", "pairs.svg"});
   EXPECT_EQ(pairs.status, 0) << pairs.err;
   text = SvgText(Read(work_ / "pairs.svg"));
-  EXPECT_NE(text.find("other.esd 00006 EMI_EF peak|"), std::string::npos) << text;
+  EXPECT_NE(text.find("other.esd 00006 EMI_EF|"), std::string::npos) << text;
   const auto each = Run({"plot", demoPath_, other, "-r", "4", "-o", "each.svg"});
   EXPECT_EQ(each.status, 0) << each.err;
-  EXPECT_NE(SvgText(Read(work_ / "each.svg")).find("other.esd 00004 EMI_EIRP average|"),
-            std::string::npos);
+  EXPECT_NE(SvgText(Read(work_ / "each.svg")).find("other.esd 00004 EMI_EIRP|"), std::string::npos);
   const auto mismatched =
       Run({"plot", demoPath_, other, "-r", "1", "-r", "2", "-r", "3", "-o", "m.png"});
   EXPECT_EQ(mismatched.status, 1);
