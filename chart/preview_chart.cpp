@@ -46,7 +46,7 @@ const QColor kLegendBackground(255, 255, 255, 215);
 const QColor kLegendFrame(0xB0, 0xB0, 0xB0);
 constexpr qreal kLegendInset = 4;
 constexpr qreal kLegendRowPadding = 8;
-constexpr qreal kLegendEntryRoom = 20;
+constexpr qreal kLegendEntryRoom = 26;
 // Around the plot, its labels and legend; a compact chart's least.
 const QMargins kMargins(20, 20, 20, 20);
 const QMargins kCompactMargins(8, 6, 8, 2);
