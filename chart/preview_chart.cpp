@@ -6,7 +6,6 @@
 #include <limits>
 #include <utility>
 
-#include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChartView>
 #include <QFontMetricsF>
@@ -64,9 +63,13 @@ const std::array<QColor, kCursors> kCursorColours{QColor(0xC0, 0x10, 0x70),
 constexpr qreal kCursorWidth = 1.5;
 constexpr qreal kCursorMarkSize = 13;
 // A dense stretch: each column's band light, its mean dark over it.
-constexpr int kBandAlpha = 90;
+constexpr float kBandLightness = 0.62F;  // the part of white in a band's colour
 constexpr qreal kMeanWidth = 1.5;
 const std::array<QColor, 2> kMeanColours{QColor(0x0A, 0x2A, 0x66), QColor(0xA8, 0x40, 0x00)};
+
+float Lighter(float channel) {
+  return channel + (1 - channel) * kBandLightness;
+}
 
 bool IsInfinite(const ColumnValue& v) {
   return v.state == ColumnValue::State::Infinite;
@@ -374,10 +377,9 @@ void PreviewChart::BuildEvents() {
   std::size_t inView = 0;
   for (std::size_t c = 0; c < record_.count; ++c) inView += PointsIn(drawn_[c], time_.shown());
   showEvents_ = inView <= kMostEventDots;
-  DrawBands();
   if (dense_) {
-    // Over the bands (the peak's under the average's) the means, the
-    // average's on top, so that both show where they overlap.
+    // The bands, the peak's under the average's, and over them the means,
+    // the average's on top, so that both show where they overlap.
     for (std::size_t c = 0; c < record_.count; ++c) AddColumn(c);
     for (std::size_t c = 0; c < record_.count; ++c) AddMeans(c);
   } else {
@@ -404,63 +406,22 @@ void PreviewChart::BuildEvents() {
   PlaceLegend();
 }
 
-void PreviewChart::DrawBands() {
-  for (QAreaSeries* band : bands_) {
-    removeSeries(band);  // the chart no longer owns it
-    delete band;         // nor its lines, its children
-  }
-  bands_.clear();
-  if (!dense_) return;
-  for (std::size_t column = 0; column < record_.count; ++column) {
-    QColor fill = kColumnColours[column % kColumnColours.size()];
-    fill.setAlpha(kBandAlpha);
-    QList<QPointF> upper;
-    QList<QPointF> lower;
-    const auto flush = [&] {
-      if (upper.isEmpty()) return;
-      auto* high = new QLineSeries;
-      auto* low = new QLineSeries;
-      high->replace(upper);
-      low->replace(lower);
-      auto* band = new QAreaSeries(high, low);
-      band->setBrush(fill);
-      band->setPen(Qt::NoPen);
-      addSeries(band);  // the chart owns it, and it its lines
-      high->setParent(band);
-      low->setParent(band);
-      band->attachAxis(timeAxis_);
-      band->attachAxis(valueAxis_);
-      HideLegend(*this, band);
-      bands_.push_back(band);
-      upper.clear();
-      lower.clear();
-    };
-    // Each column from its first event's time to its last's, so that its
-    // band stands where its events do.
-    for (const SeriesColumn& c : drawnColumns_) {
-      const ValueTally& t = c.tally[column];
-      if (t.numbers == 0) {
-        flush();
-        continue;
-      }
-      const double high = AxisValue({ColumnValue::State::Number, t.highest});
-      const double low = AxisValue({ColumnValue::State::Number, t.lowest});
-      upper.append({{c.firstSeconds, high}, {c.lastSeconds, high}});
-      lower.append({{c.firstSeconds, low}, {c.lastSeconds, low}});
-    }
-    flush();
-  }
-}
-
 void PreviewChart::AddColumn(std::size_t column) {
-  const QColor colour = kColumnColours[column % kColumnColours.size()];
+  QColor colour = kColumnColours[column % kColumnColours.size()];
+  // A dense stretch's line through each pixel column's lowest and highest
+  // events fills the column between them: its band, light (and opaque, so
+  // that no crossing of the line darkens it) under the means.
+  if (dense_) {
+    colour =
+        QColor::fromRgbF(Lighter(colour.redF()), Lighter(colour.greenF()), Lighter(colour.blueF()));
+  }
   std::vector<ChartPoint> run;
   const auto flush = [&] {
     if (run.empty()) return;
     auto line = std::make_unique<QLineSeries>();
     line->setName(ColumnName(column, record_.count));
     QPen pen(colour);
-    pen.setWidth(kLineWidth);
+    pen.setWidth(dense_ ? 1 : kLineWidth);
     line->setPen(pen);
     line->setColor(colour);
     // A value between two gaps: a line of one point draws nothing without its dot.
@@ -472,8 +433,6 @@ void PreviewChart::AddColumn(std::size_t column) {
     QXYSeries* added =
         Attach(std::move(line), ChartSeries{SeriesRole::Line, column, std::move(run)});
     HideLegend(*this, added);
-    // A dense stretch's events are its bands; the line stays for the mouse.
-    if (dense_) added->setVisible(false);
     events_.push_back(added);
     run.clear();
   };
@@ -788,8 +747,7 @@ void PreviewChart::SetLogScale(bool log) {
     other.view = ValueAxisView(other.span, log && LogScaleOffered(other.unit, other.span));
   }
   for (QXYSeries* s : order_) Redraw(s, described_.at(s));
-  // The bands anew, under the events drawn again over them.
-  if (dense_) BuildEvents();
+
   ApplyRanges();
 }
 

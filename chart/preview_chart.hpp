@@ -31,7 +31,6 @@
 #include "chart/zoom_history.hpp"
 #include "export/record_series.hpp"
 
-class QAreaSeries;
 class QCategoryAxis;
 class QLineSeries;
 class QPainter;
@@ -124,13 +123,10 @@ class PreviewChart final : public QChart {
   bool stems() const { return stems_; }
   // Whether the stretch drawn holds more events than the chart has pixel
   // columns: each column is then drawn as a light band from its lowest to
-  // its highest number with a line of its mean over it (the average's over
-  // the peak's), and the ESD modes' events as that band, not as stems; the
-  // lines through each column's lowest and highest event are kept, unseen,
-  // for a point under the mouse.
+  // its highest value (the line through them, in a light colour) with a
+  // line of its mean over it (the average's over the peak's), and the ESD
+  // modes' events as that band, not as stems.
   bool dense() const { return dense_; }
-  // The bands drawn, in the chart's order: the peak's (or value's) first.
-  const std::vector<QAreaSeries*>& bands() const { return bands_; }
 
   // Draws `detail`, the entries a range read gave for the time range `shown`,
   // in place of the whole record's points from its first to its last event;
@@ -250,8 +246,6 @@ class PreviewChart final : public QChart {
   void BuildEvents();
   void AddColumn(std::size_t column);
   void AddMeans(std::size_t column);
-  // A dense stretch's bands, made again from the pixel columns merged.
-  void DrawBands();
   void AddStems(std::size_t column);
   void AddMarkers();
   void AddLegendKey(std::size_t column);
@@ -315,9 +309,8 @@ class PreviewChart final : public QChart {
   QLineSeries* thresholdLine_ = nullptr;
   QXYSeries* markedSeries_ = nullptr;
   std::unordered_map<const QAbstractSeries*, ChartSeries> described_;
-  std::vector<QXYSeries*> order_;    // the series as added
-  std::vector<QXYSeries*> events_;   // those BuildEvents made
-  std::vector<QAreaSeries*> bands_;  // a dense stretch's, per column and unbroken run
+  std::vector<QXYSeries*> order_;   // the series as added
+  std::vector<QXYSeries*> events_;  // those BuildEvents made
 
   QCategoryAxis* timeAxis_ = nullptr;   // owned by the chart
   QCategoryAxis* valueAxis_ = nullptr;  // owned by the chart

@@ -4,13 +4,13 @@
 // envelope with the mean over it, the cursors, the zoom history and other
 // records laid over the chart on one time axis.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <QApplication>
-#include <QAreaSeries>
 #include <QChartView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -282,24 +282,22 @@ void ChartToolsTest::denseRecordsDrawBandsWithTheirMeansOver() {
   QVERIFY(chart.dense());
   const auto means = SeriesOf(chart, SeriesRole::Mean);
   QCOMPARE(means.size(), 2U);
-  // A band per column, light, under the means; the lines through each
-  // column's lowest and highest event kept, unseen, for the mouse.
-  QCOMPARE(chart.bands().size(), 2U);
-  const QList<QAbstractSeries*> all = chart.series();
-  for (const QAreaSeries* band : chart.bands()) {
-    QVERIFY2(band->brush().color().alpha() < 255, "a band is light");
-    QVERIFY(all.indexOf(band) < means.front().first);
-    QCOMPARE(static_cast<std::size_t>(band->upperSeries()->count()), 2 * emi.columns.size());
+  // Each column's band, the line through its lowest and highest events in a
+  // light opaque colour (no crossing of it darker), the peak's under the
+  // average's, all under the means.
+  const auto bands = SeriesOf(chart, SeriesRole::Line);
+  QVERIFY(!bands.empty());
+  std::array<QColor, 2> colours;
+  for (const auto& [place, band] : bands) {
+    const QColor colour = band->pen().color();
+    QVERIFY2(colour.alpha() == 255 && colour.lightnessF() > 0.6, "a band is light");
+    QCOMPARE(band->pen().width(), 1);
+    QVERIFY(place < means.front().first);
+    colours[chart.Described(band)->column] = colour;
   }
-  const korvan::SeriesColumn& first = emi.columns.front();
-  QCOMPARE(chart.bands()[1]->upperSeries()->at(0),
-           QPointF(first.firstSeconds, first.tally[1].highest));
-  QCOMPARE(chart.bands()[1]->lowerSeries()->at(1),
-           QPointF(first.lastSeconds, first.tally[1].lowest));
-  const auto lines = SeriesOf(chart, SeriesRole::Line);
-  QVERIFY(!lines.empty());
-  for (const auto& [place, line] : lines) QVERIFY(!line->isVisible());
-  QVERIFY(chart.PointNear(chart.PositionOf(chart.ValueOfPoint(lines[0].second->at(5))), 4));
+  QVERIFY(colours[0] != colours[1]);
+  QVERIFY(chart.Described(bands.front().second)->column == 0);
+  QVERIFY(chart.PointNear(chart.PositionOf(chart.ValueOfPoint(bands[0].second->at(5))), 4));
   // The average's mean drawn after the peak's, each a point per column at its mean.
   QCOMPARE(chart.Described(means[0].second)->column, 0U);
   QCOMPARE(chart.Described(means[1].second)->column, 1U);
@@ -339,7 +337,6 @@ void ChartToolsTest::denseRecordsDrawBandsWithTheirMeansOver() {
   QVERIFY(!zoomed.dense());
   QVERIFY(!SeriesOf(zoomed, SeriesRole::Stems).empty());
   QVERIFY(SeriesOf(zoomed, SeriesRole::Mean).empty());
-  QVERIFY(zoomed.bands().empty());
 }
 
 // Each zoom, pan and jump a step back; a run of one kind (wheel notches, the
