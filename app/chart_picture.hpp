@@ -12,7 +12,7 @@
 
 #include "app/dialogs.hpp"
 #include "chart/preview_chart.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan::app {
 

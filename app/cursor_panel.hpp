@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "chart/preview_chart.hpp"
-#include "export/record_statistics.hpp"
+#include "export/statistics/record_statistics.hpp"
 
 namespace korvan::app {
 

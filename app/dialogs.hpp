@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "export/output_format.hpp"
+#include "export/formats/output_format.hpp"
 
 class QWidget;
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "export/record_entries.hpp"
-#include "export/record_series.hpp"
-#include "recording/file_io.hpp"
+#include "export/views/record_entries.hpp"
+#include "export/views/record_series.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
 

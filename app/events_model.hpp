@@ -19,10 +19,10 @@
 #include <QString>
 
 #include "chart/time_axis.hpp"
-#include "export/event_rows.hpp"
-#include "export/record_entries.hpp"
-#include "export/record_series.hpp"
-#include "recording/file_io.hpp"
+#include "export/views/event_rows.hpp"
+#include "export/views/record_entries.hpp"
+#include "export/views/record_series.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan::app {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "recording/path_text.hpp"
+#include "files/path_text.hpp"
 
 namespace korvan::app {
 

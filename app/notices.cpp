@@ -7,8 +7,8 @@
 
 #include "app/file_names.hpp"
 #include "app/message_text.hpp"
-#include "export/export_message.hpp"
-#include "export/save_flow.hpp"
+#include "export/save/export_message.hpp"
+#include "export/save/save_flow.hpp"
 
 namespace korvan::app {
 

@@ -10,9 +10,9 @@
 
 #include <QString>
 
-#include "export/export_result.hpp"
-#include "export/output_format.hpp"
-#include "export/save_all.hpp"
+#include "export/formats/output_format.hpp"
+#include "export/save/save_all.hpp"
+#include "export/walk/export_result.hpp"
 
 namespace korvan::app {
 

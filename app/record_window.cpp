@@ -23,8 +23,8 @@
 #include "chart/range_statistics.hpp"
 #include "chart/si_prefix.hpp"
 #include "chart/value_text.hpp"
-#include "export/export_message.hpp"
-#include "export/stretch_statistics.hpp"
+#include "export/save/export_message.hpp"
+#include "export/views/stretch_statistics.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan::app {

@@ -44,10 +44,10 @@
 #include "chart/chart_view.hpp"
 #include "chart/overview_strip.hpp"
 #include "chart/preview_chart.hpp"
-#include "export/event_rows.hpp"
-#include "export/record_series.hpp"
-#include "export/record_statistics.hpp"
-#include "recording/file_io.hpp"
+#include "export/statistics/record_statistics.hpp"
+#include "export/views/event_rows.hpp"
+#include "export/views/record_series.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 
 namespace korvan::app {

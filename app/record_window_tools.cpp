@@ -21,8 +21,8 @@
 #include "chart/si_prefix.hpp"
 #include "chart/time_axis.hpp"
 #include "chart/value_text.hpp"
-#include "export/export_message.hpp"
-#include "export/stretch_statistics.hpp"
+#include "export/save/export_message.hpp"
+#include "export/views/stretch_statistics.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
 

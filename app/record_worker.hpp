@@ -21,7 +21,7 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/progress.hpp"
 
 namespace korvan::app {

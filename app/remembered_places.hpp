@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "export/statistics_options.hpp"
+#include "export/statistics/statistics_options.hpp"
 
 namespace korvan::app {
 

@@ -15,10 +15,10 @@
 
 #include "app/file_names.hpp"
 #include "app/message_text.hpp"
-#include "export/export_message.hpp"
-#include "export/output_format.hpp"
-#include "export/save_all.hpp"
-#include "export/save_flow.hpp"
+#include "export/formats/output_format.hpp"
+#include "export/save/export_message.hpp"
+#include "export/save/save_all.hpp"
+#include "export/save/save_flow.hpp"
 #include "recording/opened_recording.hpp"
 #include "report/report_output.hpp"
 

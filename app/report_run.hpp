@@ -17,9 +17,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "export/export_result.hpp"
-#include "export/statistics_options.hpp"
-#include "recording/file_io.hpp"
+#include "export/statistics/statistics_options.hpp"
+#include "export/walk/export_result.hpp"
+#include "files/file_io.hpp"
 #include "recording/progress.hpp"
 #include "recording/record_scanner.hpp"
 #include "report/audit_report.hpp"

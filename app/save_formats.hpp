@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "export/output_format.hpp"
+#include "export/formats/output_format.hpp"
 
 namespace korvan::app {
 

@@ -28,9 +28,9 @@
 #include "app/remembered_places.hpp"
 #include "app/report_run.hpp"
 #include "app/window_state.hpp"
-#include "export/output_format.hpp"
-#include "export/save_all.hpp"
-#include "recording/file_io.hpp"
+#include "export/formats/output_format.hpp"
+#include "export/save/save_all.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
 

@@ -17,7 +17,7 @@
 #include "app/message_text.hpp"
 #include "app/typed_input.hpp"
 #include "chart/si_prefix.hpp"
-#include "export/statistics_output.hpp"
+#include "export/statistics/statistics_output.hpp"
 
 namespace korvan::app {
 

@@ -20,8 +20,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include "export/record_statistics.hpp"
-#include "export/statistics_options.hpp"
+#include "export/statistics/record_statistics.hpp"
+#include "export/statistics/statistics_options.hpp"
 
 namespace korvan::app {
 

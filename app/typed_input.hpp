@@ -12,8 +12,8 @@
 #include <QLocale>
 #include <QString>
 
-#include "export/output_format.hpp"
-#include "export/statistics_options.hpp"
+#include "export/formats/output_format.hpp"
+#include "export/statistics/statistics_options.hpp"
 
 namespace korvan::app {
 

@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "export/fixed_csv.hpp"
-#include "export/save_record.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/save/save_record.hpp"
 #include "family_recordings.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/layout.hpp"
 
 #ifndef KORVAN_BENCH_DIR

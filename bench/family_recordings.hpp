@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "bench_support.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan::bench {
 

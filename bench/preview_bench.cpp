@@ -34,9 +34,9 @@
 #include <unistd.h>
 
 #include "bench_support.hpp"
-#include "export/record_series.hpp"
+#include "export/views/record_series.hpp"
 #include "family_recordings.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/layout.hpp"
 #include "tools/recording_builder.hpp"
 

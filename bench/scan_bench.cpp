@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/layout.hpp"
 #include "recording/page_buffer.hpp"
 #include "recording/record_scanner.hpp"

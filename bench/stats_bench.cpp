@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "export/record_statistics.hpp"
-#include "export/record_walk.hpp"
+#include "export/statistics/record_statistics.hpp"
+#include "export/walk/record_walk.hpp"
 #include "family_recordings.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/layout.hpp"
 #include "tools/recording_builder.hpp"
 

@@ -154,7 +154,7 @@ class Held {
   }
   ~Held() {
     ::close(held_[0]);
-    ::close(go_[1]);
+    if (go_[1] >= 0) ::close(go_[1]);
   }
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
@@ -165,9 +165,11 @@ class Held {
     return ::read(held_[0], &thread, sizeof thread) == static_cast<ssize_t>(sizeof thread);
   }
   void Signal(int signal) const { ::kill(pid_, signal); }
+  // The end of the pipe lets it go on: no write, which a program ended at the
+  // signal (dd is) would answer with SIGPIPE.
   void Release() {
-    const char c = 'g';
-    [[maybe_unused]] const auto n = ::write(go_[1], &c, 1);
+    if (go_[1] >= 0) ::close(go_[1]);
+    go_[1] = -1;
   }
   // The exit status, or minus the signal that ended it.
   int Wait() const {

@@ -37,12 +37,13 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "export/event_time.hpp"
-#include "export/record_series.hpp"
-#include "export/save_record.hpp"
-#include "export/workbook.hpp"
+#include "export/formats/workbook/spreadsheet_days.hpp"
+#include "export/formats/workbook/workbook.hpp"
+#include "export/save/save_record.hpp"
+#include "export/views/record_series.hpp"
+#include "export/walk/event_time.hpp"
 #include "family_recordings.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/layout.hpp"
 #include "recording/sensor_family.hpp"
 

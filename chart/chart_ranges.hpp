@@ -5,7 +5,7 @@
 
 #include "chart/value_scale.hpp"
 #include "chart/view_range.hpp"
-#include "export/record_series.hpp"
+#include "export/views/record_series.hpp"
 
 namespace korvan::chart {
 

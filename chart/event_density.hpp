@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chart/view_range.hpp"
-#include "export/record_series.hpp"
+#include "export/views/record_series.hpp"
 
 namespace korvan::chart {
 

@@ -29,7 +29,7 @@
 #include "chart/value_scale.hpp"
 #include "chart/view_range.hpp"
 #include "chart/zoom_history.hpp"
-#include "export/record_series.hpp"
+#include "export/views/record_series.hpp"
 
 class QCategoryAxis;
 class QLineSeries;

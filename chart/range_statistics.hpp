@@ -14,7 +14,7 @@
 #include <limits>
 
 #include "chart/view_range.hpp"
-#include "export/record_series.hpp"
+#include "export/views/record_series.hpp"
 
 namespace korvan::chart {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "chart/view_range.hpp"
-#include "export/record_series.hpp"
+#include "export/views/record_series.hpp"
 
 namespace korvan::chart {
 

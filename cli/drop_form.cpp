@@ -12,11 +12,11 @@
 
 #include "cli/commands.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/messages.hpp"
 #include "cli/recording_set.hpp"
-#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
-#include "export/output_format.hpp"
-#include "recording/path_text.hpp"
+#include "export/formats/output_format.hpp"
+#include "files/path_text.hpp"
 
 namespace korvan::cli {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/export_result.hpp"
+#include "export/walk/export_result.hpp"
 #include "recording/opened_recording.hpp"
 
 namespace korvan::cli {

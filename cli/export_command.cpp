@@ -12,20 +12,20 @@
 
 #include "cli/commands.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/messages.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/recording_runner.hpp"
 #include "cli/recording_set.hpp"
-#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
-#include "export/export_message.hpp"
-#include "export/output_format.hpp"
-#include "export/output_outcome.hpp"
-#include "export/save_all.hpp"
-#include "export/save_flow.hpp"
-#include "export/save_record.hpp"
+#include "export/formats/output_format.hpp"
+#include "export/formats/writer/output_outcome.hpp"
+#include "export/save/export_message.hpp"
+#include "export/save/save_all.hpp"
+#include "export/save/save_flow.hpp"
+#include "export/save/save_record.hpp"
+#include "files/path_text.hpp"
 #include "recording/messages.hpp"
-#include "recording/path_text.hpp"
 
 namespace korvan::cli {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cli/exit_status.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan::cli {
 

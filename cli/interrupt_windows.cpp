@@ -2,7 +2,7 @@
 
 #include "cli/exit_status.hpp"
 #include "cli/interrupt.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -6,14 +6,14 @@
 
 #include "cli/commands.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/messages.hpp"
 #include "cli/opened_recording.hpp"
 #include "cli/recording_runner.hpp"
 #include "cli/recording_set.hpp"
-#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
+#include "files/file_io.hpp"
 #include "recording/display_text.hpp"
-#include "recording/file_io.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
 

@@ -15,10 +15,10 @@
 #include "cli/drop_form.hpp"
 #include "cli/exit_status.hpp"
 #include "cli/interrupt.hpp"
+#include "cli/messages.hpp"
 #include "cli/record_number.hpp"
-#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
-#include "export/output_format.hpp"
+#include "export/formats/output_format.hpp"
 #include "recording/messages.hpp"
 #ifdef KORVAN_HAVE_PLOT
 #include "cli/plot_command.hpp"

@@ -1,12 +1,11 @@
 #include "cli/opened_recording.hpp"
 
 #include "cli/interrupt.hpp"
-#include "cli/report.hpp"
+#include "cli/messages.hpp"
 #include "cli/terminal_progress.hpp"
-#include "export/export_message.hpp"
-#include "export/save_flow.hpp"
+#include "export/save/export_message.hpp"
+#include "files/path_text.hpp"
 #include "recording/display_text.hpp"
-#include "recording/path_text.hpp"
 
 namespace korvan::cli {
 
@@ -31,7 +30,7 @@ OpenedForCommand OpenNamedRecording(const std::string& path, bool showProgress, 
 }
 
 bool StandardOutputIsTheRecording(const OpenedRecording& opened) {
-  if (opened.file == nullptr || !IsTheRecording(*opened.file, *StandardOutput())) return false;
+  if (opened.file == nullptr || !IsSameFile(*opened.file, *StandardOutput())) return false;
   Report("-", "standard output is the recording itself");
   return true;
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/exit_status.hpp"
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 
 namespace korvan::cli {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "cli/report.hpp"
+#include "cli/messages.hpp"
 
 #ifndef KORVAN_QT_MODULE
 #error "KORVAN_QT_MODULE must be defined by the build"

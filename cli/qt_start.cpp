@@ -16,7 +16,7 @@
 #include <QFileInfo>
 #endif
 
-#include "cli/report.hpp"
+#include "cli/messages.hpp"
 
 namespace korvan::cli {
 

@@ -14,10 +14,10 @@
 #endif
 
 #include "cli/interrupt.hpp"
-#include "cli/report.hpp"
+#include "cli/messages.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
-#include "recording/path_text.hpp"
+#include "files/path_text.hpp"
 
 namespace korvan::cli {
 

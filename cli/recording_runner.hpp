@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan::cli {
 

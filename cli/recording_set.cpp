@@ -10,9 +10,9 @@
 #include <sched.h>
 #endif
 
-#include "cli/report.hpp"
+#include "cli/messages.hpp"
+#include "files/path_text.hpp"
 #include "recording/messages.hpp"
-#include "recording/path_text.hpp"
 
 namespace korvan::cli {
 

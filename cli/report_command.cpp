@@ -11,18 +11,18 @@
 #include <string_view>
 
 #include "cli/interrupt.hpp"
+#include "cli/messages.hpp"
 #include "cli/qt_start.hpp"
 #include "cli/recording_runner.hpp"
 #include "cli/recording_set.hpp"
-#include "cli/report.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/stats_command.hpp"
 #include "cli/terminal_progress.hpp"
-#include "export/export_message.hpp"
-#include "export/record_series.hpp"
-#include "export/save_flow.hpp"
+#include "export/save/export_message.hpp"
+#include "export/save/save_flow.hpp"
+#include "export/views/record_series.hpp"
+#include "files/path_text.hpp"
 #include "recording/messages.hpp"
-#include "recording/path_text.hpp"
 #include "report/audit_report.hpp"
 #include "report/report_output.hpp"
 

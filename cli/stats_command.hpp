@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/exit_status.hpp"
-#include "export/record_statistics.hpp"
-#include "recording/file_io.hpp"
+#include "export/statistics/record_statistics.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan::cli {
 

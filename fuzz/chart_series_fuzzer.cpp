@@ -26,7 +26,7 @@
 #include "chart/value_scale.hpp"
 #include "chart/value_ticks.hpp"
 #include "chart/view_range.hpp"
-#include "export/record_series.hpp"
+#include "export/views/record_series.hpp"
 #include "fuzz/fuzz_records.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/qt_application.hpp"

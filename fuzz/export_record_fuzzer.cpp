@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "export/block_walk.hpp"
-#include "export/export_message.hpp"
-#include "export/fixed_csv.hpp"
-#include "export/output_outcome.hpp"
-#include "export/tidy_csv.hpp"
-#include "export/workbook.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/formats/tidy_csv/tidy_csv.hpp"
+#include "export/formats/workbook/workbook.hpp"
+#include "export/formats/writer/output_outcome.hpp"
+#include "export/save/export_message.hpp"
+#include "export/walk/block_walk.hpp"
 #include "fuzz/fuzz_support.hpp"
 #ifdef KORVAN_HAVE_WORKBOOK
 #include "fuzz/zip_part.hpp"

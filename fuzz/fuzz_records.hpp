@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "export/statistics_options.hpp"
+#include "export/statistics/statistics_options.hpp"
+#include "files/file_io.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "recording/file_io.hpp"
 #include "recording/layout.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/record_scanner.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 // Aborts on a broken invariant, so that libFuzzer (and the replay) report the input.
 #define KORVAN_FUZZ_CHECK(condition) \

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "export/record_series.hpp"
-#include "export/record_statistics.hpp"
-#include "export/statistics_options.hpp"
-#include "export/statistics_output.hpp"
+#include "export/statistics/record_statistics.hpp"
+#include "export/statistics/statistics_options.hpp"
+#include "export/statistics/statistics_output.hpp"
+#include "export/views/record_series.hpp"
 #include "fuzz/fuzz_records.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/text_checks.hpp"

@@ -8,7 +8,7 @@
 #include <span>
 #include <system_error>
 
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/progress.hpp"
 #include "recording/record_facts.hpp"
 #include "recording/record_scanner.hpp"

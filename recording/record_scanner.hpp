@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/progress.hpp"
 #include "recording/record_facts.hpp"
 

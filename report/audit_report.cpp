@@ -16,7 +16,7 @@
 #include <QPdfWriter>
 
 #include "chart/preview_chart.hpp"
-#include "export/statistics_output.hpp"
+#include "export/statistics/statistics_output.hpp"
 #include "recording/display_text.hpp"
 
 namespace korvan::report {

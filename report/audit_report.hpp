@@ -21,8 +21,8 @@
 #include <QPageSize>
 #include <QString>
 
-#include "export/record_series.hpp"
-#include "export/record_statistics.hpp"
+#include "export/statistics/record_statistics.hpp"
+#include "export/views/record_series.hpp"
 
 namespace korvan::report {
 

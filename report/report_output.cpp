@@ -5,7 +5,7 @@
 
 #include <QIODevice>
 
-#include "export/record_statistics.hpp"
+#include "export/statistics/record_statistics.hpp"
 
 namespace korvan::report {
 

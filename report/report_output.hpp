@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "export/export_result.hpp"
-#include "export/record_series.hpp"
-#include "export/statistics_options.hpp"
-#include "recording/file_io.hpp"
+#include "export/statistics/statistics_options.hpp"
+#include "export/views/record_series.hpp"
+#include "export/walk/export_result.hpp"
+#include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/progress.hpp"
 #include "report/audit_report.hpp"

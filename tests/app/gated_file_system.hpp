@@ -23,7 +23,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan::app::test {
 

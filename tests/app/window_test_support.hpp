@@ -19,8 +19,8 @@
 
 #include "app/sdi_main.hpp"
 
-#include "export/fixed_csv.hpp"
-#include "recording/file_io.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "files/file_io.hpp"
 #include "recording/progress.hpp"
 #include "recording/record_scanner.hpp"
 

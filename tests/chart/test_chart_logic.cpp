@@ -18,7 +18,7 @@
 #include "chart/value_scale.hpp"
 #include "chart/value_ticks.hpp"
 #include "chart/view_range.hpp"
-#include "export/record_series.hpp"
+#include "export/views/record_series.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"
 

@@ -22,7 +22,7 @@
 
 #include "chart/preview_chart.hpp"
 #include "chart/zoom_history.hpp"
-#include "export/record_series.hpp"
+#include "export/views/record_series.hpp"
 #include "recording/opened_recording.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/hang_limit.hpp"

@@ -23,7 +23,7 @@
 
 #include "chart/chart_view.hpp"
 #include "chart/preview_chart.hpp"
-#include "export/record_series.hpp"
+#include "export/views/record_series.hpp"
 #include "tests/support/hang_limit.hpp"
 
 namespace {

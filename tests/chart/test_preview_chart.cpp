@@ -18,8 +18,8 @@
 #include <QTest>
 
 #include "chart/preview_chart.hpp"
-#include "export/fixed_csv.hpp"
-#include "export/record_series.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/views/record_series.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/hang_limit.hpp"
 #include "tests/support/mode_records.hpp"

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "export/fixed_csv.hpp"
-#include "export/tidy_csv.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/formats/tidy_csv/tidy_csv.hpp"
 #ifdef KORVAN_HAVE_WORKBOOK
-#include "export/workbook.hpp"
+#include "export/formats/workbook/workbook.hpp"
 #endif
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/record_scanner.hpp"
 
 namespace korvan::testing {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli_fixture.hpp"
-#include "export/output_format.hpp"
+#include "export/formats/output_format.hpp"
 #include "tests/support/workbook_xml.hpp"
 #include "tools/recording_builder.hpp"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli_fixture.hpp"
-#include "export/fixed_csv.hpp"
-#include "export/save_flow.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/save/save_flow.hpp"
 #include "tests/support/fifos.hpp"
 #include "tools/recording_builder.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli_fixture.hpp"
-#include "export/output_format.hpp"
+#include "export/formats/output_format.hpp"
 #include "tests/support/workbook_xml.hpp"
 
 namespace korvan::testing {

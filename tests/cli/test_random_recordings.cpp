@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cli_fixture.hpp"
-#include "export/fixed_csv.hpp"
-#include "export/save_all.hpp"
-#include "recording/file_io.hpp"
+#include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/save/save_all.hpp"
+#include "files/file_io.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/random_records.hpp"
 

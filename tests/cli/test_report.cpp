@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "cli_fixture.hpp"
-#include "export/record_statistics.hpp"
-#include "export/statistics_output.hpp"
+#include "export/statistics/record_statistics.hpp"
+#include "export/statistics/statistics_output.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tools/recording_builder.hpp"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cli_fixture.hpp"
-#include "export/record_statistics.hpp"
-#include "export/statistics_output.hpp"
-#include "export/tidy_csv.hpp"
+#include "export/formats/tidy_csv/tidy_csv.hpp"
+#include "export/statistics/record_statistics.hpp"
+#include "export/statistics/statistics_output.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/csv_values.hpp"
 #include "tests/support/random_records.hpp"

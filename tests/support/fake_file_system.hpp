@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 
 namespace korvan::testing {
 

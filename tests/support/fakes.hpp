@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/progress.hpp"
 
 namespace korvan::testing {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "recording/file_io.hpp"
+#include "files/file_io.hpp"
 #include "recording/record_scanner.hpp"
 
 namespace korvan::testing {

@@ -1,0 +1,146 @@
+#include "export/formats/workbook/statistics_sheet.hpp"
+
+#include <xlsxwriter.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "export/formats/workbook/spreadsheet_days.hpp"
+#include "export/formats/workbook/workbook_calls.hpp"
+
+namespace korvan {
+
+namespace {
+
+// The value columns' titles: the value (or peak) first, the average after it.
+constexpr std::array<const char*, 12> kColumnTitles{
+    "numbers",       "overflows",  "infinite", "none",   "least", "largest",
+    "largest event", "largest at", "mean",     "median", "p90",   "p99"};
+constexpr std::array<const char*, 2> kGroups{"Value/peak ", "Average "};
+constexpr std::array<const char*, 9> kRecordTitles{"Record",  "Sheet", "Mode", "Unit",    "Events",
+                                                   "Untimed", "First", "Last", "Span (s)"};
+
+constexpr double kNarrow = 11;
+constexpr double kWide = 20;
+
+}  // namespace
+
+StatisticsSheet::StatisticsSheet(lxw_workbook* workbook, lxw_worksheet* sheet,
+                                 const SheetFormats& formats, bool recordings)
+    : recordings_(recordings), sheet_(sheet), formats_(formats) {
+  betweenWholeOnes_ = workbook_add_format(workbook);
+  format_set_num_format(betweenWholeOnes_, "0.0");
+
+  std::vector<std::string> titles;
+  if (recordings_) titles.emplace_back("Recording");
+  titles.insert(titles.end(), kRecordTitles.begin(), kRecordTitles.end());
+  for (const char* group : kGroups) {
+    for (const char* title : kColumnTitles) titles.push_back(std::string(group) + title);
+  }
+  for (std::size_t c = 0; c < titles.size(); ++c) {
+    Check(worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c), titles[c].c_str(),
+                                 formats_.title));
+  }
+  worksheet_freeze_panes(sheet_, 1, 0);
+  worksheet_set_column(sheet_, 0, static_cast<lxw_col_t>(titles.size() - 1), kNarrow, nullptr);
+  const lxw_col_t first = recordings_ ? 1 : 0;
+  worksheet_set_column(sheet_, first + 1, first + 1, kWide, nullptr);  // sheet
+  worksheet_set_column(sheet_, first + 6, first + 7, kWide, nullptr);  // first, last
+  if (recordings_) worksheet_set_column(sheet_, 0, 0, kWide, nullptr);
+}
+
+void StatisticsSheet::Check(int written) {
+  if (written != LXW_NO_ERROR && !error_) error_ = {written, xlsx::LibraryErrorCategory()};
+}
+
+void StatisticsSheet::Value(std::uint16_t column, const ColumnValue& value,
+                            const RecordStatistics& stats, bool between) {
+  const auto col = static_cast<lxw_col_t>(column);
+  const auto notation = static_cast<std::size_t>(stats.notation);
+  switch (value.state) {
+    case ColumnValue::State::Number: {
+      // A mean or percentile between whole volts keeps a decimal.
+      const bool whole =
+          stats.notation != Notation::Integer || !between || value.value == std::trunc(value.value);
+      Check(worksheet_write_number(sheet_, row_, col, value.value,
+                                   whole ? formats_.values[notation] : betweenWholeOnes_));
+      break;
+    }
+    case ColumnValue::State::Overflow:
+      Check(worksheet_write_number(sheet_, row_, col, value.value, formats_.overflow[notation]));
+      break;
+    case ColumnValue::State::Infinite:
+      Check(worksheet_write_string(sheet_, row_, col, "infinite", nullptr));
+      break;
+    case ColumnValue::State::None:
+      break;
+  }
+}
+
+void StatisticsSheet::Moment(std::uint16_t column, const EventMoment& moment,
+                             const RecordStatistics& stats) {
+  if (moment.event == 0 || !moment.time.valid) return;
+  const std::int64_t day = moment.time.seconds / kSecondsPerDay;
+  const std::int64_t second = moment.time.seconds % kSecondsPerDay;
+  const auto col = static_cast<lxw_col_t>(column);
+  constexpr std::chrono::sys_days kEpoch = std::chrono::year(1899) / std::chrono::December / 30;
+  constexpr std::chrono::sys_days kLastDay = std::chrono::year(9999) / std::chrono::December / 31;
+  if (const auto date = stats.Day(day)) {
+    if (*date > kLastDay) return;
+    Check(worksheet_write_number(
+        sheet_, row_, col, SpreadsheetDays((*date - kEpoch).count(), second), formats_.dateTime));
+  } else {
+    Check(
+        worksheet_write_number(sheet_, row_, col, SpreadsheetDays(0, second), formats_.timeOfDay));
+  }
+}
+
+void StatisticsSheet::Add(const RecordStatistics& stats, std::string_view recording,
+                          const std::string& sheet) {
+  if (error_) return;
+  lxw_col_t c = 0;
+  if (recordings_) {
+    Check(worksheet_write_string(sheet_, row_, c++, std::string(recording).c_str(), nullptr));
+  }
+  Check(worksheet_write_number(sheet_, row_, c++, stats.listed.listNumber, formats_.count));
+  // A sheet holds so many links at most; the rest are the sheet's name alone.
+  const std::string link = "internal:'" + sheet + "'!A1";
+  if (links_ >= LXW_MAX_NUMBER_URLS ||
+      worksheet_write_url_opt(sheet_, row_, c, link.c_str(), nullptr, sheet.c_str(), nullptr) !=
+          LXW_NO_ERROR) {
+    Check(worksheet_write_string(sheet_, row_, c, sheet.c_str(), nullptr));
+  }
+  ++links_;
+  ++c;
+  Check(worksheet_write_string(sheet_, row_, c++, stats.modeName.c_str(), nullptr));
+  Check(worksheet_write_string(sheet_, row_, c++, stats.unit.c_str(), nullptr));
+  Check(
+      worksheet_write_number(sheet_, row_, c++, static_cast<double>(stats.events), formats_.count));
+  Check(worksheet_write_number(sheet_, row_, c++, static_cast<double>(stats.untimed),
+                               formats_.count));
+  Moment(c++, stats.first, stats);
+  Moment(c++, stats.last, stats);
+  if (const auto span = stats.span()) {
+    Check(worksheet_write_number(sheet_, row_, c, static_cast<double>(*span), formats_.count));
+  }
+  ++c;
+  for (const ColumnStatistics& column : stats.columns) {
+    for (const std::uint64_t n : {column.numbers, column.overflows, column.infinite, column.none}) {
+      Check(worksheet_write_number(sheet_, row_, c++, static_cast<double>(n), formats_.count));
+    }
+    Value(c++, column.least.value, stats, false);
+    Value(c++, column.largest.value, stats, false);
+    if (column.largest.at.event != 0) {
+      Check(worksheet_write_number(sheet_, row_, c, column.largest.at.event, formats_.count));
+    }
+    ++c;
+    Moment(c++, column.largest.at, stats);
+    for (const ColumnValue* v : {&column.mean, &column.median, &column.p90, &column.p99}) {
+      Value(c++, *v, stats, true);
+    }
+  }
+  ++row_;
+}
+
+}  // namespace korvan

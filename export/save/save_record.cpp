@@ -1,0 +1,48 @@
+#include "export/save/save_record.hpp"
+
+#include "export/save/save_flow.hpp"
+
+namespace korvan {
+
+ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
+                         const OutputFormat& format, Progress& progress) {
+  ExportResult result;
+  const std::unique_ptr<OutputWriter> writer =
+      format.available() ? format.make(out, WriterOptions{}) : nullptr;
+  if (writer == nullptr) {
+    result.status = ExportStatus::WriteError;
+    result.error = FileError::NoWorkbooks;
+    return result;
+  }
+  result = writer->Add(recording, record, progress);
+  // A record whose header could not be read gave the output nothing of its
+  // own (a tidy CSV's header row, a workbook without a sheet): the name keeps
+  // what it holds, as the fixed CSV's.
+  if (result.status == ExportStatus::ReadError && !result.headerRead) {
+    result.kept = OutputKept::Previous;
+    return result;
+  }
+  std::error_code error;
+  if (!writer->Finish(progress, error) && result.status != ExportStatus::WriteError) {
+    if (error == std::errc::operation_canceled) {
+      // Given up on a stop before the file was made: nothing to keep.
+      result.status = ExportStatus::Stopped;
+      result.kept = OutputKept::Previous;
+    } else {
+      result.status = ExportStatus::WriteError;
+      result.error = error;
+    }
+  }
+  return result;
+}
+
+ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord& record,
+                        const std::filesystem::path& chosen, const OutputFormat& format,
+                        Progress& progress) {
+  return SaveOutput(
+      fs, recording, chosen, format.backup,
+      [&](OutputFile& out) { return WriteRecord(recording, record, out, format, progress); },
+      [&] { return progress.StopRequested(); });
+}
+
+}  // namespace korvan

@@ -1,0 +1,703 @@
+#include "export/statistics/statistics_output.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "export/text/json.hpp"
+#include "export/text/tidy_text.hpp"
+#include "recording/display_text.hpp"
+
+namespace korvan {
+
+namespace {
+
+namespace chr = std::chrono;
+using State = ColumnValue::State;
+
+// By ColumnValue::State: Number, Overflow, Infinite, None; as the tidy CSV says them.
+constexpr std::array<std::string_view, 4> kStateWords{"ok", "overflow", "infinite", "none"};
+
+std::string_view StateWord(State state) {
+  return kStateWords[static_cast<std::size_t>(state)];
+}
+
+std::string_view StatusWord(ExportStatus status) {
+  switch (status) {
+    case ExportStatus::Complete:
+      return "complete";
+    case ExportStatus::Stopped:
+      return "stopped";
+    case ExportStatus::ReadError:
+      return "read_error";
+    case ExportStatus::CutShort:
+      return "cut_short";
+    case ExportStatus::WriteError:
+      return "write_error";
+    case ExportStatus::UnknownMode:
+      return "unknown_mode";
+  }
+  return "read_error";
+}
+
+std::string Fixed(double value, int decimals) {
+  std::array<char, 400> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                 std::chars_format::fixed, decimals)
+                       .ptr;
+  return {digits.data(), end};
+}
+
+std::string Exponent(double value) {
+  std::array<char, 32> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                 std::chars_format::scientific, 3)
+                       .ptr;
+  return {digits.data(), end};
+}
+
+// A number as the tidy CSV writes one (AppendTidyNumber).
+std::string FloatField(double value) {
+  std::string text;
+  AppendTidyNumber(text, value);
+  return text;
+}
+
+std::string TwoDigits(std::int64_t v) {
+  return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+}
+
+std::string TimeOfDayText(std::int64_t seconds) {
+  const std::int64_t s = seconds % kSecondsPerDay;
+  return TwoDigits(s / 3600) + ":" + TwoDigits(s / 60 % 60) + ":" + TwoDigits(s % 60);
+}
+
+// The calendar day of a moment, where the record has a date and the day is one
+// a four-digit year holds.
+std::optional<chr::sys_days> CalendarDay(const RecordStatistics& stats, std::int64_t day) {
+  const auto date = stats.Day(day);
+  constexpr chr::sys_days kLastDay = chr::year(9999) / chr::December / 31;
+  constexpr chr::sys_days kFirstDay = chr::year(1) / chr::January / 1;
+  if (!date || *date > kLastDay || *date < kFirstDay) return std::nullopt;
+  return date;
+}
+
+std::string ShiftTime(std::int32_t start) {
+  return ShiftName(start) + ":00";
+}
+
+// Code points, for the width of a column.
+std::size_t Width(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// Columns aligned: the first to the left, the others to the right.
+class TextTable {
+ public:
+  void Add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+  void AppendTo(std::string& out) const {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows_) {
+      widths.resize(std::max(widths.size(), row.size()), 0);
+      for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+    }
+    for (const auto& row : rows_) {
+      std::string line = "  ";
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        const std::string pad(widths[c] - Width(row[c]), ' ');
+        if (c == 0) {
+          line += row[c] + pad;
+        } else {
+          line += "  " + pad + row[c];
+        }
+      }
+      while (line.ends_with(' ')) line.pop_back();
+      out += line + "\n";
+    }
+  }
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+};
+
+std::string Count(std::uint64_t n) {
+  return std::to_string(n);
+}
+
+// The column titles of a time table: its bin, the events, and per value column
+// and threshold "value ≥100 V".
+std::vector<std::string> BinTitles(std::string first, const RecordStatistics& stats) {
+  std::vector<std::string> titles{std::move(first), "events"};
+  for (const ColumnStatistics& column : stats.columns) {
+    for (const Threshold& t : stats.applied) {
+      titles.push_back(std::string(column.quantity) + " \xE2\x89\xA5" + t.Text());
+    }
+  }
+  return titles;
+}
+
+// The row of the days a table does not list: "999 more days".
+std::string MoreDaysText(std::uint64_t days) {
+  return std::to_string(days) + (days == 1 ? " more day" : " more days");
+}
+
+std::vector<std::string> BinRow(std::string first, const EventCounts& counts) {
+  std::vector<std::string> row{std::move(first), Count(counts.events)};
+  for (const std::uint64_t n : counts.atOrAbove) row.push_back(Count(n));
+  return row;
+}
+
+}  // namespace
+
+std::string DateText(chr::sys_days day) {
+  const chr::year_month_day ymd(day);
+  const int year = static_cast<int>(ymd.year());
+  return TwoDigits(year / 100) + TwoDigits(year % 100) + "-" +
+         TwoDigits(static_cast<unsigned>(ymd.month())) + "-" +
+         TwoDigits(static_cast<unsigned>(ymd.day()));
+}
+
+std::string ValueText(const ColumnValue& value, const RecordStatistics& stats, bool withUnit) {
+  const std::string unit = stats.unit.empty() || !withUnit ? "" : " " + stats.unit;
+  const auto number = [&](double v) {
+    switch (stats.notation) {
+      case Notation::Integer:
+        return v == std::trunc(v) ? Fixed(v, 0) : Fixed(v, 1);
+      case Notation::Fixed:
+        return Fixed(v, 3);
+      case Notation::Exponent:
+        return Exponent(v);
+    }
+    return ShortestText(v);
+  };
+  switch (value.state) {
+    case State::Number:
+      return number(value.value) + unit;
+    case State::Overflow:
+      return ">" + number(value.value) + unit;
+    case State::Infinite:
+      return (std::isnan(value.value) ? "nan" : value.value < 0 ? "-inf" : "inf") + unit;
+    case State::None:
+      break;
+  }
+  return "-";
+}
+
+std::string MomentText(const EventMoment& moment, const RecordStatistics& stats) {
+  if (moment.event == 0 || !moment.time.valid) return "-";
+  const std::int64_t day = moment.time.seconds / kSecondsPerDay;
+  const std::string time = TimeOfDayText(moment.time.seconds);
+  if (stats.date) {
+    if (const auto date = CalendarDay(stats, day)) return DateText(*date) + " " + time;
+  }
+  return day == 0 ? time : "+" + std::to_string(day) + "d " + time;
+}
+
+std::string SpanText(std::int64_t seconds) {
+  const std::int64_t days = seconds / kSecondsPerDay;
+  const std::string time = TimeOfDayText(seconds);
+  return days == 0 ? time : std::to_string(days) + " d " + time;
+}
+
+void AppendStatisticsText(std::string& out, std::string_view recording, const RecordStatistics& s) {
+  out += PrintableUtf8(recording);
+  out += ": record " + std::to_string(s.listed.listNumber) + ", " + s.modeName;
+  if (!s.knownMode()) {
+    out += ": unknown sensor mode, no values\n";
+    return;
+  }
+  out += ", " + Count(s.events) + (s.events == 1 ? " event" : " events");
+  if (s.first.event != 0) {
+    out += " from " + MomentText(s.first, s) + " to " + MomentText(s.last, s) + " (" +
+           SpanText(*s.span()) + ")";
+  }
+  if (s.untimed > 0) out += ", " + Count(s.untimed) + " without a time of day";
+  out += "\n";
+
+  TextTable values;
+  values.Add({"quantity", "numbers", "overflows", "infinite", "none", "least", "largest",
+              "largest at", "mean", "median", "p90", "p99"});
+  for (const ColumnStatistics& c : s.columns) {
+    values.Add({std::string(c.quantity), Count(c.numbers), Count(c.overflows), Count(c.infinite),
+                Count(c.none), ValueText(c.least.value, s), ValueText(c.largest.value, s),
+                c.largest.at.event == 0
+                    ? "-"
+                    : "#" + std::to_string(c.largest.at.event) + " " + MomentText(c.largest.at, s),
+                ValueText(c.mean, s), ValueText(c.median, s), ValueText(c.p90, s),
+                ValueText(c.p99, s)});
+  }
+  values.AppendTo(out);
+
+  if (!s.applied.empty()) {
+    TextTable above;
+    std::vector<std::string> titles{"at or above"};
+    for (const Threshold& t : s.applied) titles.push_back(t.Text());
+    above.Add(std::move(titles));
+    for (const ColumnStatistics& c : s.columns) {
+      std::vector<std::string> row{std::string(c.quantity)};
+      for (const std::uint64_t n : c.atOrAbove) row.push_back(Count(n));
+      above.Add(std::move(row));
+    }
+    above.AppendTo(out);
+  }
+
+  TextTable hours;
+  hours.Add(BinTitles("hour", s));
+  for (std::size_t h = 0; h < s.hours.size(); ++h) {
+    if (s.hours[h].events > 0) hours.Add(BinRow(TwoDigits(static_cast<int>(h)) + "h", s.hours[h]));
+  }
+  hours.AppendTo(out);
+  TextTable shifts;
+  shifts.Add(BinTitles("shift", s));
+  for (std::size_t i = 0; i < s.shiftTotals.size(); ++i) {
+    shifts.Add(BinRow(ShiftName(s.shifts[i]), s.shiftTotals[i]));
+  }
+  shifts.AppendTo(out);
+  if (s.date) {
+    TextTable days;
+    days.Add(BinTitles("day", s));
+    for (const DayCounts& d : s.days) {
+      const auto date = CalendarDay(s, d.day);
+      days.Add(BinRow(date ? DateText(*date) : "+" + std::to_string(d.day) + "d", d.counts));
+    }
+    if (s.moreDays.days > 0) days.Add(BinRow(MoreDaysText(s.moreDays.days), s.moreDays.counts));
+    days.AppendTo(out);
+  }
+  for (const Threshold& t : s.notApplied) {
+    out += "  threshold " + t.Text() + " not applied: the values are in " + s.unit + "\n";
+  }
+}
+
+namespace {
+
+// One row of the statistics CSV, beyond the record's own fields.
+struct CsvRow {
+  explicit CsvRow(std::string_view q = {}, std::string_view s = {}) : quantity(q), statistic(s) {}
+  std::string_view quantity;
+  std::string_view statistic;
+  std::string hour;
+  std::string shift;
+  std::string date;
+  std::string threshold;
+  std::string value;
+  std::string unit;
+  std::string state;
+  std::string event;
+  std::string time;
+  std::string day;
+  std::string timeOfDay;
+};
+
+class CsvRows {
+ public:
+  CsvRows(std::string& out, std::string_view recording, const RecordStatistics& s)
+      : out_(out), s_(s) {
+    AppendCsvField(head_, std::to_string(s.listed.listNumber));
+    head_ += ',';
+    AppendCsvField(head_, s.modeName);
+    head_ += ',';
+    AppendCsvField(tail_, PrintableUtf8(recording));
+  }
+
+  void Add(const CsvRow& r) {
+    out_ += head_;
+    for (const std::string_view field :
+         {r.quantity, r.statistic, std::string_view(r.hour), std::string_view(r.shift),
+          std::string_view(r.date), std::string_view(r.threshold), std::string_view(r.value),
+          std::string_view(r.unit), std::string_view(r.state), std::string_view(r.event),
+          std::string_view(r.time), std::string_view(r.day), std::string_view(r.timeOfDay)}) {
+      AppendCsvField(out_, field);
+      out_ += ',';
+    }
+    out_ += tail_;
+    out_ += "\r\n";
+  }
+
+  // The value fields of a value: the number (the limit for an overflow, none
+  // for an infinite one), the record's unit and the state.
+  void SetValue(CsvRow& r, const ColumnValue& v) const {
+    const bool number = v.state == State::Number || v.state == State::Overflow;
+    r.value = number ? FloatField(v.value) : "";
+    r.unit = s_.unit;
+    r.state = StateWord(v.state);
+  }
+
+  // The event fields of a moment.
+  void SetMoment(CsvRow& r, const EventMoment& m) const {
+    if (m.event == 0) return;
+    r.event = std::to_string(m.event);
+    if (!m.time.valid) return;
+    const std::int64_t day = m.time.seconds / kSecondsPerDay;
+    if (const auto date = CalendarDay(s_, day)) {
+      r.time = DateText(*date) + "T" + TimeOfDayText(m.time.seconds);
+    }
+    r.day = std::to_string(day);
+    r.timeOfDay = TimeOfDayText(m.time.seconds);
+  }
+
+  static CsvRow Count(std::string_view quantity, std::string_view statistic, std::uint64_t n) {
+    CsvRow r(quantity, statistic);
+    r.value = FloatField(static_cast<double>(n));
+    r.state = "ok";
+    return r;
+  }
+
+  // The rows of a stretch of time: its events, then per value column and
+  // threshold those at or above it.
+  void AddBin(std::string_view statistic, const CsvRow& where, const EventCounts& counts) {
+    CsvRow r = Count("", statistic, counts.events);
+    r.hour = where.hour;
+    r.shift = where.shift;
+    r.date = where.date;
+    Add(r);
+    for (std::size_t c = 0; c < s_.columns.size(); ++c) {
+      for (std::size_t t = 0; t < s_.applied.size(); ++t) {
+        CsvRow above =
+            Count(s_.columns[c].quantity, statistic, counts.atOrAbove[c * s_.applied.size() + t]);
+        above.hour = where.hour;
+        above.shift = where.shift;
+        above.date = where.date;
+        above.threshold = FloatField(s_.applied[t].value);
+        above.unit = s_.unit;
+        Add(above);
+      }
+    }
+  }
+
+ private:
+  std::string& out_;
+  const RecordStatistics& s_;
+  std::string head_;  // "record,mode,"
+  std::string tail_;  // the recording
+};
+
+}  // namespace
+
+void AppendStatisticsCsv(std::string& out, std::string_view recording, const RecordStatistics& s) {
+  if (!s.knownMode()) return;  // no values: no rows, as in the tidy CSV
+  CsvRows rows(out, recording, s);
+  rows.Add(CsvRows::Count("", "events", s.events));
+  rows.Add(CsvRows::Count("", "untimed", s.untimed));
+  for (const auto& [statistic, moment] :
+       {std::pair<std::string_view, const EventMoment*>{"first", &s.first}, {"last", &s.last}}) {
+    CsvRow r("", statistic);
+    rows.SetMoment(r, *moment);
+    rows.Add(r);
+  }
+  CsvRow span("", "span");
+  span.unit = "s";
+  if (const auto seconds = s.span()) {
+    span.value = FloatField(static_cast<double>(*seconds));
+    span.state = "ok";
+  } else {
+    span.state = "none";
+  }
+  rows.Add(span);
+
+  for (const ColumnStatistics& c : s.columns) {
+    rows.Add(CsvRows::Count(c.quantity, "numbers", c.numbers));
+    rows.Add(CsvRows::Count(c.quantity, "overflows", c.overflows));
+    rows.Add(CsvRows::Count(c.quantity, "infinite", c.infinite));
+    rows.Add(CsvRows::Count(c.quantity, "none", c.none));
+    for (const auto& [statistic, at] :
+         {std::pair<std::string_view, const ValueAt*>{"min", &c.least}, {"max", &c.largest}}) {
+      CsvRow r(c.quantity, statistic);
+      rows.SetValue(r, at->value);
+      rows.SetMoment(r, at->at);
+      rows.Add(r);
+    }
+    for (const auto& [statistic, value] :
+         {std::pair<std::string_view, const ColumnValue*>{"mean", &c.mean},
+          {"median", &c.median},
+          {"p90", &c.p90},
+          {"p99", &c.p99}}) {
+      CsvRow r(c.quantity, statistic);
+      rows.SetValue(r, *value);
+      rows.Add(r);
+    }
+    for (std::size_t t = 0; t < s.applied.size(); ++t) {
+      CsvRow r = CsvRows::Count(c.quantity, "at_or_above", c.atOrAbove[t]);
+      r.threshold = FloatField(s.applied[t].value);
+      r.unit = s.unit;
+      rows.Add(r);
+    }
+    // A threshold in another unit: said, with its own unit and no count.
+    for (const Threshold& t : s.notApplied) {
+      CsvRow r(c.quantity, "at_or_above");
+      r.threshold = FloatField(t.value);
+      r.unit = t.unit;
+      r.state = "not_applied";
+      rows.Add(r);
+    }
+  }
+
+  for (std::size_t h = 0; h < s.hours.size(); ++h) {
+    CsvRow where;
+    where.hour = std::to_string(h);
+    rows.AddBin("hour", where, s.hours[h]);
+  }
+  for (std::size_t i = 0; i < s.shiftTotals.size(); ++i) {
+    CsvRow where;
+    where.shift = ShiftTime(s.shifts[i]);
+    rows.AddBin("shift", where, s.shiftTotals[i]);
+  }
+  for (const DayCounts& d : s.days) {
+    CsvRow where;
+    if (const auto date = CalendarDay(s, d.day)) where.date = DateText(*date);
+    rows.AddBin("day", where, d.counts);
+  }
+  for (const ShiftCounts& d : s.shiftDays) {
+    CsvRow where;
+    if (const auto date = CalendarDay(s, d.day)) where.date = DateText(*date);
+    where.shift = ShiftTime(s.shifts[d.shift]);
+    rows.AddBin("shift_day", where, d.counts);
+  }
+  // The days after those listed: how many, then their events together.
+  struct More {
+    std::string_view count;
+    std::string_view events;
+    const MoreDays& days;
+  };
+  for (const More& more : {More{"more_days", "more_days_events", s.moreDays},
+                           More{"more_shift_days", "more_shift_days_events", s.moreShiftDays}}) {
+    if (more.days.days == 0) continue;
+    rows.Add(CsvRows::Count("", more.count, more.days.days));
+    rows.AddBin(more.events, CsvRow(), more.days.counts);
+  }
+}
+
+namespace {
+
+void MomentJson(Json& j, const EventMoment& m, const RecordStatistics& s) {
+  j.Key("event");
+  if (m.event == 0) {
+    j.Null();
+  } else {
+    j.Integer(m.event);
+  }
+  const bool timed = m.event != 0 && m.time.valid;
+  const std::int64_t day = m.time.seconds / kSecondsPerDay;
+  const auto date = timed ? CalendarDay(s, day) : std::nullopt;
+  j.Key("time");
+  if (date) {
+    j.String(DateText(*date) + "T" + TimeOfDayText(m.time.seconds));
+  } else {
+    j.Null();
+  }
+  j.Key("day");
+  if (timed) {
+    j.SignedInteger(day);
+  } else {
+    j.Null();
+  }
+  j.Key("time_of_day");
+  if (timed) {
+    j.String(TimeOfDayText(m.time.seconds));
+  } else {
+    j.Null();
+  }
+}
+
+void ValueJson(Json& j, const ColumnValue& v) {
+  j.Key("value");
+  if (v.state == State::Number || v.state == State::Overflow) {
+    j.Number(v.value);
+  } else {
+    j.Null();
+  }
+  j.Key("state").String(StateWord(v.state));
+}
+
+void CountsJson(Json& j, const EventCounts& counts, const RecordStatistics& s) {
+  j.Key("events").Integer(counts.events);
+  j.Key("at_or_above").Open('{');
+  for (std::size_t c = 0; c < s.columns.size(); ++c) {
+    j.Key(s.columns[c].quantity).Open('[');
+    for (std::size_t t = 0; t < s.applied.size(); ++t) {
+      j.Integer(counts.atOrAbove[c * s.applied.size() + t]);
+    }
+    j.Close(']');
+  }
+  j.Close('}');
+}
+
+// The days after those a table lists, where there are any: how many and
+// their events together.
+void MoreDaysJson(Json& j, std::string_view key, const MoreDays& more, const RecordStatistics& s) {
+  if (more.days == 0) return;
+  j.Key(key).Open('{').Key("days").Integer(more.days);
+  CountsJson(j, more.counts, s);
+  j.Close('}');
+}
+
+void ThresholdsJson(Json& j, const std::vector<Threshold>& thresholds) {
+  j.Open('[');
+  for (const Threshold& t : thresholds) {
+    j.Open('{').Key("value").Number(t.value).Key("unit").String(t.unit).Close('}');
+  }
+  j.Close(']');
+}
+
+}  // namespace
+
+void AppendStatisticsJson(std::string& out, std::string_view recording, const RecordStatistics& s) {
+  Json j(out);
+  j.Open('{');
+  j.Key("recording").String(PrintableUtf8(recording));
+  j.Key("record").Integer(static_cast<std::uint64_t>(s.listed.listNumber));
+  j.Key("mode").String(s.modeName);
+  j.Key("unit").String(s.unit);
+  j.Key("summary").String(s.summary);
+  j.Key("status").String(StatusWord(s.result.status));
+  j.Key("date");
+  if (s.date) {
+    j.String(DateText(chr::sys_days(*s.date)));
+  } else {
+    j.Null();
+  }
+  j.Key("events").Integer(s.events);
+  j.Key("untimed").Integer(s.untimed);
+  j.Key("first").Open('{');
+  MomentJson(j, s.first, s);
+  j.Close('}');
+  j.Key("last").Open('{');
+  MomentJson(j, s.last, s);
+  j.Close('}');
+  j.Key("span_seconds");
+  if (const auto span = s.span()) {
+    j.SignedInteger(*span);
+  } else {
+    j.Null();
+  }
+  j.Key("thresholds");
+  ThresholdsJson(j, s.applied);
+  j.Key("thresholds_not_applied");
+  ThresholdsJson(j, s.notApplied);
+
+  j.Key("quantities").Open('[');
+  for (const ColumnStatistics& c : s.columns) {
+    j.Open('{');
+    j.Key("quantity").String(c.quantity);
+    j.Key("numbers").Integer(c.numbers);
+    j.Key("overflows").Integer(c.overflows);
+    j.Key("infinite").Integer(c.infinite);
+    j.Key("none").Integer(c.none);
+    for (const auto& [key, at] :
+         {std::pair<std::string_view, const ValueAt*>{"min", &c.least}, {"max", &c.largest}}) {
+      j.Key(key).Open('{');
+      ValueJson(j, at->value);
+      MomentJson(j, at->at, s);
+      j.Close('}');
+    }
+    for (const auto& [key, value] :
+         {std::pair<std::string_view, const ColumnValue*>{"mean", &c.mean},
+          {"median", &c.median},
+          {"p90", &c.p90},
+          {"p99", &c.p99}}) {
+      j.Key(key).Open('{');
+      ValueJson(j, *value);
+      j.Close('}');
+    }
+    j.Key("at_or_above").Open('[');
+    for (const std::uint64_t n : c.atOrAbove) j.Integer(n);
+    j.Close(']');
+    j.Close('}');
+  }
+  j.Close(']');
+
+  j.Key("hours").Open('[');
+  for (std::size_t h = 0; h < s.hours.size(); ++h) {
+    if (!s.knownMode()) break;
+    j.Open('{').Key("hour").Integer(h);
+    CountsJson(j, s.hours[h], s);
+    j.Close('}');
+  }
+  j.Close(']');
+  j.Key("shifts").Open('[');
+  for (std::size_t i = 0; i < s.shiftTotals.size(); ++i) {
+    j.Open('{').Key("start").String(ShiftName(s.shifts[i]));
+    CountsJson(j, s.shiftTotals[i], s);
+    j.Close('}');
+  }
+  j.Close(']');
+  j.Key("days").Open('[');
+  for (const DayCounts& d : s.days) {
+    const auto date = CalendarDay(s, d.day);
+    j.Open('{').Key("date");
+    if (date) {
+      j.String(DateText(*date));
+    } else {
+      j.Null();
+    }
+    CountsJson(j, d.counts, s);
+    j.Close('}');
+  }
+  j.Close(']');
+  MoreDaysJson(j, "more_days", s.moreDays, s);
+  j.Key("shift_days").Open('[');
+  for (const ShiftCounts& d : s.shiftDays) {
+    const auto date = CalendarDay(s, d.day);
+    j.Open('{').Key("date");
+    if (date) {
+      j.String(DateText(*date));
+    } else {
+      j.Null();
+    }
+    j.Key("start").String(ShiftName(s.shifts[d.shift]));
+    CountsJson(j, d.counts, s);
+    j.Close('}');
+  }
+  j.Close(']');
+  MoreDaysJson(j, "more_shift_days", s.moreShiftDays, s);
+  j.Key("largest").Open('[');
+  for (const ValueAt& v : s.largest) {
+    j.Open('{');
+    ValueJson(j, v.value);
+    MomentJson(j, v.at, s);
+    j.Close('}');
+  }
+  j.Close(']');
+  j.Close('}');
+}
+
+std::string StatisticsWriter::Begin() const {
+  switch (format_) {
+    case StatisticsFormat::Text:
+      return {};
+    case StatisticsFormat::Csv:
+      return std::string(kStatisticsCsvHeader);
+    case StatisticsFormat::Json:
+      return "[";
+  }
+  return {};
+}
+
+std::string StatisticsWriter::Record(std::string_view recording, const RecordStatistics& stats) {
+  std::string out;
+  switch (format_) {
+    case StatisticsFormat::Text:
+      if (!first_) out += "\n";
+      AppendStatisticsText(out, recording, stats);
+      break;
+    case StatisticsFormat::Csv:
+      AppendStatisticsCsv(out, recording, stats);
+      break;
+    case StatisticsFormat::Json:
+      out += first_ ? "\n" : ",\n";
+      AppendStatisticsJson(out, recording, stats);
+      break;
+  }
+  first_ = false;
+  return out;
+}
+
+std::string StatisticsWriter::End() const {
+  return format_ == StatisticsFormat::Json ? "\n]\n" : std::string();
+}
+
+}  // namespace korvan
