@@ -42,6 +42,10 @@ ChartView::ChartView(std::unique_ptr<PreviewChart> chart, QWidget* parent)
       QStringLiteral("QLabel { background: rgba(255, 255, 255, 220); border: 1px solid #b0b0b0; "
                      "padding: 1px 4px; }"));
   readout_.hide();
+  // A zoom or pan under a still mouse puts another time and value under it.
+  connect(chart_, &PreviewChart::ShownRangeChanged, this, [this] {
+    if (readout_.isVisible()) ReadOut(readAt_);
+  });
 }
 
 QImage ChartView::Picture() {
@@ -51,6 +55,7 @@ QImage ChartView::Picture() {
 }
 
 void ChartView::ReadOut(QPoint viewportPosition) {
+  readAt_ = viewportPosition;
   const QPointF at = ChartPosition(viewportPosition);
   const QRectF area = chart_->plotArea();
   if (!area.contains(at)) {

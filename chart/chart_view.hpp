@@ -69,6 +69,7 @@ class ChartView final : public QChartView {
   QPoint panAt_;
   QRubberBand band_{QRubberBand::Rectangle, viewport()};
   QLabel readout_{viewport()};
+  QPoint readAt_;  // where the mouse was read out last
 };
 
 }  // namespace korvan::chart

@@ -237,6 +237,14 @@ void RecordWindowToolsTest::cursorsByClickAndFromARow() {
            qPrintable(window->View()->Readout()));
   QVERIFY2(window->View()->Readout().endsWith(QStringLiteral(" V")),
            qPrintable(window->View()->Readout()));
+  // Zoomed with the mouse still: what lies under it now, between the first
+  // two events.
+  const QString before = window->View()->Readout();
+  window->Chart()->ShowTimes({points[0].seconds, points[1].seconds});
+  const QString after = window->View()->Readout();
+  QVERIFY2(after != before && (after.startsWith(QStringLiteral("2025-03-14 10:00:")) ||
+                               after.startsWith(QStringLiteral("2025-03-14 10:01:0"))),
+           qPrintable(after));
 }
 
 // Ctrl+G goes to an event by its number, Ctrl+Shift+G to a time: each shown
