@@ -30,6 +30,7 @@
 #include "gated_file_system.hpp"
 #include "gui_test_main.hpp"
 #include "scripted_dialogs.hpp"
+#include "tests/support/hang_limit.hpp"
 #include "tests/support/mode_records.hpp"
 #include "tests/support/workbook_xml.hpp"
 #include "tools/recording_builder.hpp"
@@ -47,6 +48,7 @@ using korvan::app::test::ReadFile;
 using korvan::app::test::ScriptedDialogs;
 using korvan::app::test::WaitForOperationEnd;
 using korvan::app::test::WriteFile;
+using korvan::testing::kHangMs;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -265,11 +267,11 @@ void EventsWorkspaceTest::findGoesToTheMatchesInTheTablesOrder() {
     return window->Events()->index(static_cast<int>(row), 2).data().toString() + QLatin1Char('|') +
            QString::number(event->index);
   };
-  QTRY_VERIFY(window->Events()->EntryOfRow(200).has_value());
+  QTRY_VERIFY_WITH_TIMEOUT(window->Events()->EntryOfRow(200).has_value(), kHangMs);
   const QString text = window->Events()->index(150, 2).data().toString();
   std::vector<std::uint64_t> matching;
   for (std::uint64_t r = 0; r < 1000; ++r) {
-    QTRY_VERIFY(window->Events()->EntryOfRow(r).has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(window->Events()->EntryOfRow(r).has_value(), kHangMs);
     if (window->Events()->index(static_cast<int>(r), 2).data().toString() == text) {
       matching.push_back(r);
     }
@@ -283,6 +285,17 @@ void EventsWorkspaceTest::findGoesToTheMatchesInTheTablesOrder() {
   QVERIFY(Settle(window));
   QCOMPARE(CurrentRow(window), matching[1]);
   QTest::keyClick(find->Input(), Qt::Key_Return, Qt::ShiftModifier);
+  QVERIFY(Settle(window));
+  QCOMPARE(CurrentRow(window), matching[0]);
+  // F3 in the find is its next match, not the window's next event at or above the threshold.
+  window->SetThresholdText(QStringLiteral("100"));
+  QVERIFY(Settle(window));
+  // (Through the window, as a key pressed is: its shortcuts first.)
+  find->Input()->setFocus();
+  QTest::keyClick(window->windowHandle(), Qt::Key_F3);
+  QVERIFY(Settle(window));
+  QCOMPARE(CurrentRow(window), matching[1]);
+  QTest::keyClick(window->windowHandle(), Qt::Key_F3, Qt::ShiftModifier);
   QVERIFY(Settle(window));
   QCOMPARE(CurrentRow(window), matching[0]);
   QVERIFY2(find->Said().startsWith(QStringLiteral("Row %1: event ").arg(matching[0] + 1)),
@@ -332,7 +345,7 @@ void EventsWorkspaceTest::shiftClickAddsASecondSortKey() {
   expected.resize(3000);
   std::vector<std::uint32_t> rows;
   for (std::uint64_t r = 0; r < expected.size(); ++r) {
-    QTRY_VERIFY(window->Events()->EntryOfRow(r).has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(window->Events()->EntryOfRow(r).has_value(), kHangMs);
     rows.push_back(*window->Events()->EntryOfRow(r));
   }
   QCOMPARE(rows, expected);
@@ -348,7 +361,7 @@ void EventsWorkspaceTest::theStatisticsOfTheSelectedRows() {
   QVERIFY(window != nullptr);
   ClickHeader(window, 4);  // the largest averages first
   QVERIFY(Settle(window));
-  QTRY_VERIFY(window->Events()->EntryOfRow(99).has_value());
+  QTRY_VERIFY_WITH_TIMEOUT(window->Events()->EntryOfRow(99).has_value(), kHangMs);
   QAbstractItemModel* view = window->Table()->model();
   window->Table()->selectionModel()->select(
       QItemSelection(view->index(20, 0), view->index(69, 0)),
@@ -412,7 +425,7 @@ void EventsWorkspaceTest::theEventsShownOrSelectedSavedLineForLine() {
   // Selected rows of the table sorted by the peak, as a workbook that says so.
   ClickHeader(window, 2);
   QVERIFY(Settle(window));
-  QTRY_VERIFY(window->Events()->EntryOfRow(11).has_value());
+  QTRY_VERIFY_WITH_TIMEOUT(window->Events()->EntryOfRow(11).has_value(), kHangMs);
   QAbstractItemModel* view = window->Table()->model();
   window->Table()->selectionModel()->select(
       QItemSelection(view->index(0, 0), view->index(11, 0)),
