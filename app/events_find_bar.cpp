@@ -25,8 +25,8 @@ EventsFindBar::EventsFindBar(std::string unit, std::optional<std::chrono::year_m
   text_.setClearButtonEnabled(true);
   text_.setToolTip(tr("Enter: the next match in the table's order; Shift+Enter: the previous"));
   text_.installEventFilter(this);
-  const auto button = [this](QToolButton& b, const char* name, const QString& text,
-                             const QString& tip) {
+  const auto button = [](QToolButton& b, const char* name, const QString& text,
+                         const QString& tip) {
     b.setObjectName(QLatin1String(name));
     b.setText(text);
     b.setToolTip(tip);
