@@ -35,6 +35,7 @@ inline constexpr OutputFormat kFixedCsvFormat{
     .id = SaveFormat::Csv,
     .name = "csv",
     .summary = "the fixed CSV, byte for byte as the window has always saved it",
+    .called = "the fixed CSV",
     .title = "CSV",
     .extension = "csv",
     .ending = ".csv",

@@ -89,6 +89,7 @@ inline constexpr OutputFormat kTidyFormat{
     .id = SaveFormat::Tidy,
     .name = "tidy",
     .summary = "a CSV for data tools: UTF-8, one row per value",
+    .called = "a tidy CSV",
     .title = "Tidy CSV for data tools",
     .extension = "csv",
     .ending = "_tidy.csv",

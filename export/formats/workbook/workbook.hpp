@@ -131,6 +131,7 @@ inline constexpr OutputFormat kWorkbookFormat{
     .id = SaveFormat::Workbook,
     .name = "xlsx",
     .summary = "a workbook of numbers and date-times, a sheet per record",
+    .called = "an .xlsx workbook",
     .title = "Excel workbook",
     .extension = "xlsx",
     .ending = ".xlsx",

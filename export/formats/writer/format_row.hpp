@@ -34,6 +34,7 @@ struct OutputFormat {
   SaveFormat id;
   std::string_view name;       // --format's word: "csv"
   std::string_view summary;    // what it is, for --help and the man page
+  std::string_view called;     // its name in a sentence: "an .xlsx workbook"
   std::string_view title;      // the Save dialog's file type, before " (*.csv)"
   std::string_view extension;  // of its files, without the dot: "csv"
   std::string_view ending;     // of a proposed name: ".csv", "_tidy.csv"
