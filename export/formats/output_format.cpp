@@ -41,7 +41,7 @@ std::span<const OutputFormat> OutputFormats() {
 
 const OutputFormat& FormatOf(SaveFormat format) {
   return *std::find_if(kFormats.begin(), kFormats.end(),
-                       [format](const OutputFormat& row) { return row.id == format; });
+                       [format](const OutputFormat& row) { return row.name == format.name; });
 }
 
 const OutputFormat* FormatNamed(std::string_view name) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,7 +20,9 @@
 
 #include "cli_fixture.hpp"
 #include "export/formats/output_format.hpp"
+#include "export/save/save_record.hpp"
 #include "held_run.hpp"
+#include "recording/record_scanner.hpp"
 #include "tests/support/workbook_xml.hpp"
 #include "tools/recording_builder.hpp"
 
@@ -43,6 +46,20 @@ class FormatsTest : public CliTest {
     demoPath_ = Write("demo.esd", demo_).string();
   }
   bool IsWorkbook(const fs::path& file) { return Read(file).starts_with(kZipMagic); }
+  // Whether the file is what the format's writer makes of the demo's record.
+  bool AsTheCoreWritesIt(const fs::path& file, const OutputFormat& format, int listNumber) {
+    MemoryInput in(demo_);
+    NoProgress quiet;
+    const RecordList list = ScanRecording(in, quiet);
+    MemoryOutput out;
+    WriteRecord(in, ListedAt(list, static_cast<std::size_t>(listNumber - 1)), out, format, quiet);
+    if (!out.text().starts_with(kZipMagic)) return Read(file) == out.text();
+    const fs::path made = work_ / "made-by-the-core";
+    std::ofstream(made, std::ios::binary) << out.text();
+    const bool same = PartsButTheTime(file) == PartsButTheTime(made);
+    fs::remove(made);
+    return same;
+  }
 
   std::vector<std::uint8_t> demo_;
   std::string demoPath_;
@@ -78,17 +95,20 @@ TEST_F(FormatsTest, TheFormatByTheNameOrByTheOption) {
     }
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    switch (c.format) {
-      case SaveFormat::Workbook:
-        EXPECT_TRUE(IsWorkbook(work_ / c.file));
-        break;
-      case SaveFormat::Tidy:
-        EXPECT_EQ(Read(work_ / c.file), ExpectedTidy(demo_, 14));
-        break;
-      case SaveFormat::Csv:
-        EXPECT_EQ(Read(work_ / c.file), ExpectedCsv(demo_, 14));
-        break;
-    }
+    EXPECT_TRUE(AsTheCoreWritesIt(work_ / c.file, FormatOf(c.format), 14));
+  }
+}
+
+// Every format of the table by its name: the file named as proposed, the same
+// as the core's writer makes it (a zip part for part: it stamps its time).
+TEST_F(FormatsTest, EveryFormatByItsName) {
+  for (const OutputFormat& format : OutputFormats()) {
+    SCOPED_TRACE(std::string(format.name));
+    if (!format.available()) continue;
+    const auto r = Run({"export", demoPath_, "-r", "14", "--format", std::string(format.name)});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(AsTheCoreWritesIt(work_ / ProposedFileName("ESD_CDM", format), format, 14));
   }
 }
 

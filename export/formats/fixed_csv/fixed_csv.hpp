@@ -32,7 +32,6 @@ std::unique_ptr<OutputWriter> MakeFixedCsvWriter(OutputFile& out, const WriterOp
 
 // The fixed CSV's row of the table of formats (output_format.hpp).
 inline constexpr OutputFormat kFixedCsvFormat{
-    .id = SaveFormat::Csv,
     .name = "csv",
     .summary = "the fixed CSV, byte for byte as the window has always saved it",
     .called = "the fixed CSV",

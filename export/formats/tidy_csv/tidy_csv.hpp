@@ -86,7 +86,6 @@ std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOption
 
 // The tidy CSV's row of the table of formats (output_format.hpp).
 inline constexpr OutputFormat kTidyFormat{
-    .id = SaveFormat::Tidy,
     .name = "tidy",
     .summary = "a CSV for data tools: UTF-8, one row per value",
     .called = "a tidy CSV",

@@ -128,7 +128,6 @@ std::unique_ptr<OutputWriter> MakeWorkbookWriter(OutputFile& out, const WriterOp
 
 // The workbook's row of the table of formats (output_format.hpp).
 inline constexpr OutputFormat kWorkbookFormat{
-    .id = SaveFormat::Workbook,
     .name = "xlsx",
     .summary = "a workbook of numbers and date-times, a sheet per record",
     .called = "an .xlsx workbook",

@@ -24,14 +24,25 @@ inline constexpr BackupRule kPictureBackup = BackupRule::AfterName;
 // Of the statistics and of the audit report: after the whole name, too.
 inline constexpr BackupRule kDocumentBackup = BackupRule::AfterName;
 
-enum class SaveFormat {
-  Csv,       // the fixed CSV, byte for byte as it always was (fixed_csv/)
-  Workbook,  // the .xlsx workbook (workbook/)
-  Tidy,      // the tidy CSV for data tools (tidy_csv/)
+// A format as the front ends keep and compare it: its --format word, which is
+// its row's and unique in the table.
+struct SaveFormat {
+  std::string_view name;
+
+  friend constexpr bool operator==(const SaveFormat&, const SaveFormat&) = default;
+
+  // The formats the front ends name themselves, as a default or a preference;
+  // a format needs none of these to be offered, chosen and written.
+  static const SaveFormat Csv;
+  static const SaveFormat Workbook;
+  static const SaveFormat Tidy;
 };
 
+inline constexpr SaveFormat SaveFormat::Csv{"csv"};
+inline constexpr SaveFormat SaveFormat::Workbook{"xlsx"};
+inline constexpr SaveFormat SaveFormat::Tidy{"tidy"};
+
 struct OutputFormat {
-  SaveFormat id;
   std::string_view name;       // --format's word: "csv"
   std::string_view summary;    // what it is, for --help and the man page
   std::string_view called;     // its name in a sentence: "an .xlsx workbook"
@@ -59,6 +70,7 @@ struct OutputFormat {
   std::unique_ptr<OutputWriter> (*make)(OutputFile& out, const WriterOptions& options);
 
   bool available() const { return built(); }
+  SaveFormat id() const { return {name}; }
 };
 
 // The `built` of a format every build writes.
