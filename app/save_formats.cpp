@@ -35,6 +35,10 @@ QString SaveAllChoice(SaveFormat format) {
   return Tr(FormatOf(format).allRecords);
 }
 
+QString FinishingNotice(SaveFormat format) {
+  return Tr(FormatOf(format).finishing);
+}
+
 QString NameInFormat(const QString& name, SaveFormat format) {
   // Only the name's own part: a folder's dots are not an ending.
   const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));

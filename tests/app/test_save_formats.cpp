@@ -60,12 +60,14 @@ Q_DECLARE_METATYPE(SaveFormat)
 
 namespace {
 
-// The formats this build offers, in the dialog's order.
+// The formats this build offers, in the dialog's order: every format of the
+// table that it writes.
 std::vector<SaveFormat> ExpectedFormats() {
-  if (korvan::FormatOf(SaveFormat::Workbook).available()) {
-    return {SaveFormat::Csv, SaveFormat::Workbook, SaveFormat::Tidy};
+  std::vector<SaveFormat> formats;
+  for (const korvan::OutputFormat& format : korvan::OutputFormats()) {
+    if (format.available()) formats.push_back(format.id());
   }
-  return {SaveFormat::Csv, SaveFormat::Tidy};
+  return formats;
 }
 
 // korvan-convert with these arguments: whether it ended with status 0.
@@ -105,7 +107,7 @@ bool SameOutput(const QString& window, const QString& command, SaveFormat format
 }
 
 QString Ending(SaveFormat format) {
-  return QString::fromLatin1(format == SaveFormat::Workbook ? "xlsx" : "csv");
+  return korvan::app::FormatSuffix(format);
 }
 
 // A record of `entries` events, one a second from 08:00:00, dated by BCD bytes.

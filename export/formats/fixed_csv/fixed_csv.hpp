@@ -45,6 +45,7 @@ inline constexpr OutputFormat kFixedCsvFormat{
     .allRecords = "CSV files, one per record, in a folder",
     .stopped = " event lines; the output is partial",
     .madeBeforeWritten = "",
+    .finishing = "",
     .built = AlwaysBuilt,
     .make = MakeFixedCsvWriter,
 };

@@ -99,6 +99,7 @@ inline constexpr OutputFormat kTidyFormat{
     .allRecords = "One tidy CSV for data tools, a row per value",
     .stopped = " events; the output is partial: their rows are kept",
     .madeBeforeWritten = "",
+    .finishing = "",
     .built = AlwaysBuilt,
     .make = MakeTidyWriter,
 };

@@ -141,6 +141,7 @@ inline constexpr OutputFormat kWorkbookFormat{
     .allRecords = "One Excel workbook, a sheet per record",
     .stopped = " events; the output is partial: the workbook holds their rows",
     .madeBeforeWritten = "the workbook is made in full before it is written",
+    .finishing = "Finishing the workbook (rows written so far)…",
     .built = WorkbookBuilt,
     .make = MakeWorkbookWriter,
 };

@@ -64,6 +64,9 @@ struct OutputFormat {
   // until all of it is made (a workbook is one zip, put together at its end);
   // empty for a format written as it is made.
   std::string_view madeBeforeWritten;
+  // The window's notice while a stopped save still makes the file of what was
+  // written; empty for a format a stop ends at once.
+  std::string_view finishing;
   // Whether this build writes it (no workbook where libxlsxwriter is missing).
   bool (*built)();
   // A writer into out; nullptr where the format is not built.
