@@ -13,8 +13,13 @@ namespace korvan {
 
 namespace {
 
-// The fixed CSV first: the default.
-constexpr std::array kFormats{kFixedCsvFormat, kWorkbookFormat, kTidyFormat};
+// The table: a row per format, each from its folder's header, the fixed CSV
+// first (the default), in the order the window offers them.
+constexpr std::array kFormats{
+    kFixedCsvFormat,
+    kWorkbookFormat,
+    kTidyFormat,
+};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
