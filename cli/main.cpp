@@ -208,6 +208,11 @@ int main(int argc, char** argv) {
       // The formats are listed below, those of this build alone.
       ->check(CLI::IsMember(FormatNames()).description(""))
       ->type_name("FORMAT");
+  exportCommand
+      ->add_option("-O,--option", exported.formatOptions,
+                   "A format's own option (see below; repeatable)")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
   exportCommand->add_flag("-q,--quiet", exported.quiet, "No progress bar");
   exportCommand->footer(korvan::FormatLines(korvan::OutputFormats()) + "\n" + kExportFooter + "\n" +
                         kRecordingsFooter + "\n" + kExportManyFooter + "\n" + statuses);

@@ -29,6 +29,13 @@ std::string FormatLines(std::span<const OutputFormat> formats) {
     std::string name(format->name);
     name.resize(width, ' ');
     text += "  " + name + std::string(format->summary) + "\n";
+    for (const FormatOption& option : format->options) {
+      text += std::string(2 + width, ' ') + "-O " + std::string(option.name) + "=";
+      for (std::size_t i = 0; i < option.values.size(); ++i) {
+        text += (i > 0 ? "|" : "") + std::string(option.values[i]);
+      }
+      text += " (default " + std::string(option.fallback) + "): " + std::string(option.help) + "\n";
+    }
   }
   return text;
 }

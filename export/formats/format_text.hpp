@@ -10,7 +10,8 @@
 namespace korvan {
 
 // "Formats:" and a line per format, its name padded to the longest name (at
-// least to six) and its summary: "  csv   the fixed CSV, ...".
+// least to six) and its summary: "  csv   the fixed CSV, ...", then a line
+// for each of its own options: "        -O layout=auto|one-sheet: ...".
 std::string FormatLines(std::span<const OutputFormat> formats);
 
 // What each format is called, joined as a sentence does:

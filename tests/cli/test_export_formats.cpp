@@ -112,6 +112,53 @@ TEST_F(FormatsTest, EveryFormatByItsName) {
   }
 }
 
+// -O NAME=VALUE: the workbook's layout, and what is wrong with an option said
+// as a usage error before anything is written.
+TEST_F(FormatsTest, AFormatsOwnOptionGoesToItsWriter) {
+  const auto usage = [](const std::string& said) {
+    return "korvan-convert: " + said + "\nRun with --help for more information.\n";
+  };
+  const struct {
+    std::vector<std::string> options;
+    std::string err;
+  } wrong[] = {
+      {{"-O", "layout=one-sheet"}, usage("csv has no option layout (it has none)")},
+      {{"-f", "tidy", "--option", "sep=;"}, usage("tidy has no option sep (it has none)")},
+      {{"-f", "xlsx", "-O", "layout=two"}, usage("layout=two: xlsx's layout is auto or one-sheet")},
+      {{"-o", "x.xlsx", "-O", "layout"}, usage("layout: a format's option is NAME=VALUE")},
+  };
+  for (const auto& c : wrong) {
+    std::vector<std::string> args{"export", demoPath_, "--all"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(args.back());
+    const auto r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    if (FormatOf(SaveFormat::Workbook).available() || c.err.find("xlsx") == std::string::npos) {
+      EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(Names(work_), std::vector<std::string>{"demo.esd"});
+  }
+  if (!FormatOf(SaveFormat::Workbook).available()) GTEST_SKIP() << "a build without workbooks";
+  const auto sheets = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> args{"export", demoPath_, "--all", "-f", "xlsx", "-o", "all.xlsx"};
+    args.insert(args.end(), options.begin(), options.end());
+    EXPECT_EQ(Run(args).status, 0);
+    std::vector<std::string> names;
+    if (const auto book = ReadXlsx(work_ / "all.xlsx")) {
+      for (const auto& sheet : book->sheets) names.push_back(sheet.name);
+    }
+    fs::remove(work_ / "all.xlsx");
+    fs::remove(work_ / "all.xlsx.BAK");
+    return names;
+  };
+  // The demo's 14 records, a sheet each by default; on one sheet when asked,
+  // the last of two settings holding.
+  EXPECT_EQ(sheets({}).size(), 2U + 14U);
+  EXPECT_EQ(sheets({"-O", "layout=one-sheet"}),
+            (std::vector<std::string>{"Records", "Statistics", "Events"}));
+  EXPECT_EQ(sheets({"-O", "layout=one-sheet", "-O", "layout=auto"}).size(), 2U + 14U);
+}
+
 TEST_F(FormatsTest, ANameAgainstTheFormatIsAUsageError) {
   const std::vector<std::vector<std::string>> cases{
       {"--format", "csv", "-o", "x.xlsx"},

@@ -18,6 +18,7 @@
 //   ends leaves it (workbook_scratch.hpp).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +53,16 @@ enum class WorkbookLayout {
   OneSheet,        // every record's events on one long sheet
 };
 
+// The workbook's own option, -O layout=one-sheet: every record on one long
+// sheet, however few (a sheet each otherwise, up to kSheetPerRecordLimit).
+inline constexpr std::array<std::string_view, 2> kLayoutValues{"auto", "one-sheet"};
+inline constexpr std::array kWorkbookOptions{FormatOption{
+    .name = "layout",
+    .help = "one-sheet puts every record on one Events sheet",
+    .fallback = "auto",
+    .values = kLayoutValues,
+}};
+
 struct WorkbookOptions {
   std::uint32_t sheetRows = kSheetRows;  // fewer in tests, to reach a second sheet
   std::uint32_t chartedEvents = kChartedEvents;
@@ -59,6 +70,8 @@ struct WorkbookOptions {
   // sheetPerRecordLimit go on one long sheet.
   std::size_t records = 0;
   std::size_t sheetPerRecordLimit = kSheetPerRecordLimit;
+  // Every record on one long sheet, however few.
+  bool oneSheet = false;
   // Where the scratch files go; empty: the temporary folder (TMPDIR, else
   // /tmp; on Windows the system's).
   std::filesystem::path scratchFolder;
@@ -144,6 +157,7 @@ inline constexpr OutputFormat kWorkbookFormat{
     .finishing = "Finishing the workbook (rows written so far)…",
     .built = WorkbookBuilt,
     .make = MakeWorkbookWriter,
+    .options = kWorkbookOptions,
 };
 
 }  // namespace korvan

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "export/formats/writer/output_writer.hpp"
@@ -69,11 +70,22 @@ struct OutputFormat {
   std::string_view finishing;
   // Whether this build writes it (no workbook where libxlsxwriter is missing).
   bool (*built)();
-  // A writer into out; nullptr where the format is not built.
+  // A writer into out; nullptr where the format is not built. Its own
+  // options come in options.settings (see Make).
   std::unique_ptr<OutputWriter> (*make)(OutputFile& out, const WriterOptions& options);
+  // Its options of its own (export -O NAME=VALUE); none for most.
+  std::span<const FormatOption> options = {};
+  // The values given for its options where this is the row of a save that was
+  // given some (WithSettings); none in the table: the defaults.
+  const FormatSettings* settings = nullptr;
 
   bool available() const { return built(); }
   SaveFormat id() const { return {name}; }
+  // Its writer, with the values given for its options.
+  std::unique_ptr<OutputWriter> Make(OutputFile& out, WriterOptions writer) const {
+    if (writer.settings == nullptr) writer.settings = settings;
+    return make(out, writer);
+  }
 };
 
 // The `built` of a format every build writes.

@@ -1,6 +1,7 @@
 // The table of formats against the words about it: the man page's SYNOPSIS
 // and FORMATS, doc/formats.md and README.md each name every format of the
-// table, and none it lacks. A format added without its docs fails here.
+// table, and none it lacks, and the formats' own options. A format added
+// without its docs fails here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,6 +98,20 @@ TEST(FormatDocs, TheManPagesFormatsHaveAnEntryEach) {
   const std::string formats = Section(ManPage(), ".SH FORMATS");
   ASSERT_FALSE(formats.empty());
   EXPECT_EQ(Matches(formats, R"(\n\.TP\n\.B ([^\n ]+)\n)"), EveryFormat());
+}
+
+// Each format's own options, by "-O NAME=" in the man page's FORMATS and in
+// doc/formats.md.
+TEST(FormatDocs, EveryFormatsOwnOptionsAreDocumented) {
+  const std::string page = Section(ManPage(), ".SH FORMATS");
+  const std::string doc = Slurp(kSource / "doc/formats.md");
+  for (const OutputFormat& format : OutputFormats()) {
+    for (const FormatOption& option : format.options) {
+      const std::string named = "-O " + std::string(option.name) + "=";
+      EXPECT_NE(page.find(named), std::string::npos) << "man page: " << named;
+      EXPECT_NE(doc.find(named), std::string::npos) << "doc/formats.md: " << named;
+    }
+  }
 }
 
 TEST(FormatDocs, TheDocsAndTheReadmeListEveryFormat) {

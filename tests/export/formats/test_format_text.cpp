@@ -40,6 +40,20 @@ TEST(FormatText, NamesOfAnyLengthAreListedWholeAndLinedUp) {
             "  jsonlines  a line each\n");
 }
 
+TEST(FormatText, AFormatsOwnOptionsUnderIt) {
+  constexpr std::array<std::string_view, 3> kSeparators{",", ";", "tab"};
+  const std::array options{FormatOption{
+      .name = "separator", .help = "between fields", .fallback = ",", .values = kSeparators}};
+  std::array rows{Row("csv", "the fixed CSV", "the fixed CSV"),
+                  Row("tidy", "for data tools", "a tidy CSV")};
+  rows[1].options = options;
+  EXPECT_EQ(FormatLines(rows),
+            "Formats:\n"
+            "  csv   the fixed CSV\n"
+            "  tidy  for data tools\n"
+            "        -O separator=,|;|tab (default ,): between fields\n");
+}
+
 TEST(FormatText, OnlyTheFormatsTheBuildWrites) {
   const std::array rows{Row("csv", "the fixed CSV", "the fixed CSV"),
                         Row("xlsx", "a workbook", "an .xlsx workbook", NotBuilt),
