@@ -34,9 +34,19 @@ using build::Record;
 using build::Recording;
 
 constexpr std::string_view kZipMagic = "PK\x03\x04";
-constexpr std::string_view kNoWorkbooks =
-    "korvan-convert: xlsx is not available in this build; --format csv or tidy\n"
-    "Run with --help for more information.\n";
+// What a build without workbooks says to xlsx: the formats it writes instead.
+std::string NoWorkbooks() {
+  std::vector<std::string> built;
+  for (const OutputFormat& format : OutputFormats()) {
+    if (format.available()) built.emplace_back(format.name);
+  }
+  std::string words;
+  for (std::size_t i = 0; i < built.size(); ++i) {
+    words += (i == 0 ? "" : i + 1 == built.size() ? " or " : ", ") + built[i];
+  }
+  return "korvan-convert: xlsx is not available in this build; --format " + words +
+         "\nRun with --help for more information.\n";
+}
 
 class FormatsTest : public CliTest {
  protected:
@@ -89,7 +99,7 @@ TEST_F(FormatsTest, TheFormatByTheNameOrByTheOption) {
     const auto r = Run(args);
     if (!FormatOf(SaveFormat::Workbook).available() && c.format == SaveFormat::Workbook) {
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, kNoWorkbooks);
+      EXPECT_EQ(r.err, NoWorkbooks());
       EXPECT_FALSE(fs::exists(work_ / c.file));
       continue;
     }
@@ -176,10 +186,13 @@ TEST_F(FormatsTest, ANameAgainstTheFormatIsAUsageError) {
     EXPECT_NE(r.err.find("Run with --help"), std::string::npos) << r.err;
     EXPECT_EQ(Names(work_), std::vector<std::string>{"demo.esd"});
   }
+  // The rules of every extension of the table, these first.
   const auto r = Run({"export", demoPath_, "--format", "csv", "-o", "x.xlsx"});
-  EXPECT_EQ(r.err,
-            "korvan-convert: x.xlsx: the name's extension does not go with --format csv (.csv "
-            "names csv or tidy, .xlsx names xlsx)\nRun with --help for more information.\n");
+  EXPECT_TRUE(
+      r.err.starts_with("korvan-convert: x.xlsx: the name's extension does not go with "
+                        "--format csv (.csv names csv or tidy, .xlsx names xlsx"))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with(")\nRun with --help for more information.\n")) << r.err;
 }
 
 TEST_F(FormatsTest, EveryRecordIntoOneTidyFile) {
@@ -214,7 +227,7 @@ TEST_F(FormatsTest, EveryRecordIntoOneWorkbook) {
   const auto r = Run({"export", demoPath_, "--all", "--format", "xlsx", "-o", "book.xlsx"});
   if (!FormatOf(SaveFormat::Workbook).available()) {
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kNoWorkbooks);
+    EXPECT_EQ(r.err, NoWorkbooks());
     GTEST_SKIP() << "a build without workbooks";
   }
   EXPECT_EQ(r.status, 0);
