@@ -1,6 +1,7 @@
 // The table of formats against the words about it: the man page's SYNOPSIS
-// and FORMATS, doc/formats.md and README.md each name every format of the
-// table, and none it lacks, and the formats' own options. A format added
+// and FORMATS, doc/command-line.md's synopsis, doc/formats.md and README.md
+// each name every format of the table, and none it lacks, and the formats'
+// own options. A format added
 // without its docs fails here.
 #include <gtest/gtest.h>
 
@@ -92,6 +93,22 @@ TEST(FormatDocs, TheManPagesSynopsisOffersEveryFormat) {
   }
   EXPECT_EQ(AfterLine(synopsis, ".B --all --format"), allInOne) << "export --all --format";
   EXPECT_EQ(AfterLine(synopsis, ".RB [ -o"), outputs) << "export -o";
+}
+
+// The overview's synopsis (doc/command-line.md): "--format csv|xlsx|tidy".
+TEST(FormatDocs, TheCommandLinesOverviewOffersEveryFormat) {
+  const std::string page = Slurp(kSource / "doc/command-line.md");
+  const auto words = [&](const std::string& pattern) {
+    std::smatch found;
+    if (!std::regex_search(page, found, std::regex(pattern))) return Names{};
+    return Alternatives(std::regex_replace(found[1].str(), std::regex(R"(\|)"), " | "));
+  };
+  Names allInOne;
+  for (const OutputFormat& format : OutputFormats()) {
+    if (format.allInOneFile) allInOne.emplace(format.name);
+  }
+  EXPECT_EQ(words(R"(\[-r N\] --format ([a-z0-9|]+))"), EveryFormat());
+  EXPECT_EQ(words(R"(--all --format ([a-z0-9|]+))"), allInOne);
 }
 
 TEST(FormatDocs, TheManPagesFormatsHaveAnEntryEach) {
