@@ -9,7 +9,7 @@ ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, Outpu
                          const WriterOptions& options) {
   ExportResult result;
   const std::unique_ptr<OutputWriter> writer =
-      format.available() ? format.make(out, options) : nullptr;
+      format.available() ? format.Make(out, options) : nullptr;
   if (writer == nullptr) {
     result.status = ExportStatus::WriteError;
     result.error = FileError::NoWorkbooks;

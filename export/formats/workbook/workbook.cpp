@@ -174,8 +174,9 @@ lxw_error PrintSetup(lxw_worksheet* sheet, lxw_row_t titleRows) {
 }  // namespace
 
 WorkbookLayout LayoutOf(const WorkbookOptions& options) {
-  return options.records > options.sheetPerRecordLimit ? WorkbookLayout::OneSheet
-                                                       : WorkbookLayout::SheetPerRecord;
+  return options.oneSheet || options.records > options.sheetPerRecordLimit
+             ? WorkbookLayout::OneSheet
+             : WorkbookLayout::SheetPerRecord;
 }
 
 std::string SheetName(std::int32_t listNumber, std::string_view modeName, std::uint32_t sheet) {
@@ -975,12 +976,13 @@ class WorkbookWriter final : public OutputWriter {
   }
 
  private:
-  // Past a few hundred records, one long sheet of them all.
+  // Past a few hundred records, or asked for, one long sheet of them all.
   static WorkbookOptions Options(const WriterOptions& writer) {
     WorkbookOptions options;
     options.records = writer.records;
     options.recordings = writer.recordings;
     options.choice = writer.choice;
+    options.oneSheet = writer.ValueOf(kWorkbookOptions[0]) == "one-sheet";
     return options;
   }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "export/formats/writer/format_options.hpp"
 #include "export/walk/export_result.hpp"
 #include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
@@ -31,6 +32,13 @@ struct WriterOptions {
   bool recordings = false;
   // Only these entries of each record added (chosen_entries.hpp), or all.
   const EntryChoice* choice = nullptr;
+  // The format's own options as given (see format_options.hpp); none: their
+  // defaults.
+  const FormatSettings* settings = nullptr;
+
+  std::string_view ValueOf(const FormatOption& option) const {
+    return settings != nullptr ? settings->ValueOf(option) : option.fallback;
+  }
 };
 
 class OutputWriter {
