@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 
+#include <QAbstractAxis>
 #include <QBuffer>
 #include <QChartView>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLegend>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -53,6 +55,13 @@ QString RecordingName(std::string_view recording) {
   return Q(PrintableUtf8(recording));
 }
 
+QFont NoLigatures(QFont font) {
+  // A PDF's text of "ﬀ" for "ff" is what a search or a copy finds: names of
+  // files and settings would not be found.
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
 QFont Font(double points, bool bold = false, bool fixed = false) {
   QFont font(fixed ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
   font.setPointSizeF(points);
@@ -60,7 +69,7 @@ QFont Font(double points, bool bold = false, bool fixed = false) {
   // Light hinting, as Debian's fontconfig gives it: the widths that place and
   // cut the text are then the same on every system (Windows hints fully).
   font.setHintingPreference(QFont::PreferVerticalHinting);
-  return font;
+  return NoLigatures(font);
 }
 
 // The settings part of a summary line: what follows its "//".
@@ -473,6 +482,12 @@ void Chart(Pages& pages, const QRectF& box, const ReportRecord& r) {
   QPainter& p = pages.painter();
   auto owned = std::make_unique<chart::PreviewChart>(r.series, r.stats.listed.listNumber);
   chart::PreviewChart* chart = owned.get();
+  chart->setTitleFont(NoLigatures(chart->titleFont()));
+  chart->legend()->setFont(NoLigatures(chart->legend()->font()));
+  for (QAbstractAxis* axis : chart->axes()) {
+    axis->setLabelsFont(NoLigatures(axis->labelsFont()));
+    axis->setTitleFont(NoLigatures(axis->titleFont()));
+  }
   QChartView view(owned.release());  // the view owns its chart
   view.setRenderHint(QPainter::Antialiasing);
   view.resize(kChartPixels);

@@ -207,6 +207,21 @@ TEST_F(ReportTest, AFailingRecordingIsSaidAndTheOthersReported) {
   EXPECT_TRUE(Read(work_ / "good.esd") == std::string(demo.begin(), demo.end()));
 }
 
+// The text searches and copies as it reads: no ligature (U+FB00 to U+FB06,
+// "ﬀ" for "ff") in the page's text nor in the chart's legend.
+TEST_F(ReportTest, TextWithoutLigatures) {
+  Write("demo.esd", build::DemoRecording());
+  ASSERT_EQ(Run({"report", "demo.esd", "-o", "audit.pdf"}).status, 0);
+  const std::string text = Text("audit.pdf");
+  for (unsigned c = 0xFB00; c <= 0xFB06; ++c) {
+    const std::string utf8{'\xEF', '\xAC', static_cast<char>(0x80 + c - 0xFB00)};
+    EXPECT_EQ(text.find(utf8), std::string::npos) << std::hex << c;
+  }
+  for (const char* words : {"cdm filter off", "EM field mode", "Overflow (above 20 V/m)"}) {
+    EXPECT_NE(text.find(words), std::string::npos) << words;
+  }
+}
+
 // SIGINT while the report is written onto standard output (held by the pipe
 // until it is read, so that the signal comes while the pages are drawn): the
 // drawing ends at the next record or page, and what was written is said to
