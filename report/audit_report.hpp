@@ -1,7 +1,8 @@
 // The audit report of recordings as a PDF (QPdfWriter, vector drawings): a
-// first page with the recordings, their records' monitors, the period
-// covered, the thresholds and shifts counted, and when and by what it was
-// made; a table of every record with its statistics; then a page per record
+// first page with the recordings, their records' monitors (or why one could
+// not be read), the period covered, the thresholds and shifts counted, and
+// when and by what it was made; a table of every record with its statistics;
+// then a page per record
 // with its summary line, its statistics, its chart with the threshold lines,
 // its events per hour of the day and per shift, and its ten largest events.
 // Pages are numbered "Page N of M". Both korvan-convert report and the window
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ struct ReportRecord {
 struct ReportContents {
   std::vector<std::string> recordings;  // in the order given, also those without records
   std::vector<ReportRecord> records;    // in that order, each recording's in list order
+  // Why a recording could not be read, by its place in recordings.
+  std::map<std::size_t, std::string> unreadable;
   StatisticsOptions options;
   QString program;  // "korvan-convert 1.0.5"
   QDateTime made;

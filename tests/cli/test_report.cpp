@@ -222,6 +222,77 @@ TEST_F(ReportTest, TextWithoutLigatures) {
   }
 }
 
+// Nothing cut where a figure, a name or a threshold stands: the table of
+// every record sizes its columns of figures to them and names each row's
+// recording whole, the values of a record's page (overflows of 1.070e+00)
+// fit their columns, the thresholds wrap on the cover, and a recording that
+// cannot be read is listed with its reason.
+TEST_F(ReportTest, NothingIsCut) {
+  const std::string line = "plant_line_3_monitor_7.esd";
+  const Bytes demo = build::DemoRecording();
+  Write(line, demo);
+  build::Recording zeros;
+  zeros.Add(DensitiesDownToZero());
+  Write("zeros.esd", zeros.bytes());
+  Write("norecord.esd", Bytes(2048, 0));
+  const auto r = Run({"report", line,       "zeros.esd", "norecord.esd", "-t", "100V",
+                      "-t",     "-5dBm",    "-t",        "1V/m",         "-t", "0.5W",
+                      "-t",     "20000V",   "-t",        "1e-3W/m2",     "-t", "30dB\xC2\xB5V",
+                      "-o",     "audit.pdf"});
+  EXPECT_EQ(r.status, 4) << r.err;
+  const std::string text = Text("audit.pdf");
+  EXPECT_EQ(text.find("\xE2\x80\xA6"), std::string::npos) << text;
+
+  std::string cover = text.substr(0, text.find('\f'));
+  std::replace(cover.begin(), cover.end(), '\n', ' ');
+  for (const char* words :
+       {"3, with 15 records of 272 events; 1 could not be read", "norecord.esd",
+        "could not be read: Not valid data found", "100 V, -5 dBm, 1 V/m, 0.5 W, 20000 V,",
+        "0.001 W/m\xC2\xB2, 30 dB\xC2\xB5V", "Reference =Bench 2 mW/cm2;"}) {
+    EXPECT_NE(cover.find(words), std::string::npos) << words << "\n" << cover;
+  }
+
+  const auto from = text.find("Every record");
+  ASSERT_NE(from, std::string::npos);
+  const std::string table = text.substr(from, text.find('\f', from) - from);
+  std::size_t named = 0;
+  for (auto at = table.find(line); at != std::string::npos; at = table.find(line, at + 1)) ++named;
+  EXPECT_EQ(named, 14U) << table;
+  EXPECT_NE(table.find("zeros.esd"), std::string::npos);
+  const auto blankless = [](std::string t) {
+    t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ' ' || c == '\n'; }),
+            t.end());
+    return t;
+  };
+  StatisticsOptions options;
+  options.thresholds = {{100, "V"}};
+  for (const Bytes& bytes : {demo, zeros.bytes()}) {
+    for (const RecordStatistics& s : StatisticsOfEvery(bytes, options)) {
+      const ColumnStatistics& v = s.columns.front();
+      for (const ColumnValue* figure : {&v.largest.value, &v.mean, &v.p99}) {
+        const std::string shown = ValueText(*figure, s, false);
+        EXPECT_NE(blankless(table).find(blankless(shown)), std::string::npos)
+            << s.modeName << ": " << shown;
+      }
+      for (const std::string& mode : {s.modeName, MomentText(s.first, s)}) {
+        EXPECT_NE(table.find(mode), std::string::npos) << mode;
+      }
+    }
+  }
+  // The overflows' limit in each column of the record's values, whole.
+  const auto page = text.find("zeros.esd \xC2\xB7 record 1 \xC2\xB7 EMI_PD");
+  ASSERT_NE(page, std::string::npos);
+  const std::string values = text.substr(page, text.find('\f', page) - page);
+  // The chart's axis labels whole too (the chart cuts with three dots).
+  EXPECT_EQ(values.find("\n...\n"), std::string::npos) << values;
+  std::size_t limits = 0;
+  for (auto at = values.find(">1.070e+00"); at != std::string::npos;
+       at = values.find(">1.070e+00", at + 1)) {
+    ++limits;
+  }
+  EXPECT_GE(limits, 6U) << values;  // largest, p90 and p99 of peak and average
+}
+
 // SIGINT while the report is written onto standard output (held by the pipe
 // until it is read, so that the signal comes while the pages are drawn): the
 // drawing ends at the next record or page, and what was written is said to
@@ -266,6 +337,9 @@ TEST_F(ReportTest, ZerosAndSubnormalsOnALogarithmicAxis) {
   const std::string text = Text("zeros.pdf");
   EXPECT_NE(text.find("zeros.esd \xC2\xB7 record 1 \xC2\xB7 EMI_PD"), std::string::npos) << text;
   EXPECT_NE(text.find("203 events"), std::string::npos) << text;
+  // The axis has its labels, each whole (the chart cuts with three dots).
+  EXPECT_NE(text.find("1 zW/m\xC2\xB2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n...\n"), std::string::npos) << text;
 }
 
 }  // namespace
