@@ -610,6 +610,15 @@ void Histogram(Pages& pages, const QRectF& box, const QString& title,
     if (events[i] > 0 && events.size() <= 12) {
       p.drawText(QRectF(x, barOf(events[i]).top() - line, step, line), Qt::AlignHCenter,
                  Count(events[i]));
+      // Those at or above in their bar, or over it where it is too low.
+      if (i < above.size() && above[i] > 0) {
+        const QRectF bar = barOf(above[i]);
+        const bool inside = bar.height() >= line;
+        p.setPen(inside ? QColor(Qt::white) : kAbove);
+        p.drawText(QRectF(x, inside ? bar.top() : bar.top() - line, step, line), Qt::AlignHCenter,
+                   Count(above[i]));
+        p.setPen(kText);
+      }
     }
   }
   // The key.
@@ -676,6 +685,43 @@ void Chart(Pages& pages, const QRectF& box, const ReportRecord& r) {
         QRectF(box.left(), box.bottom() - line, box.width(), line), Qt::AlignRight,
         QStringLiteral("beyond the chart's values: %1").arg(outside.join(QStringLiteral(", "))));
   }
+}
+
+// Each day with events: its events, those of the value or peak at or above
+// each threshold, and the events of each shift begun that day.
+void PerDay(Pages& pages, const RecordStatistics& s) {
+  if (s.days.empty()) return;
+  pages.Need(Mm(12));
+  pages.Paragraph(QStringLiteral("Per day (%1)").arg(Q(s.columns[0].quantity)), Font(9, true));
+  std::vector<Column> columns{{QStringLiteral("date"), 0.1},
+                              {QStringLiteral("events"), 0.07, true}};
+  for (const Threshold& t : s.applied) {
+    columns.push_back({QStringLiteral("\u2265 %1").arg(Q(t.Text())), 0.07, true});
+  }
+  columns.push_back({QStringLiteral("events per shift begun that day"), 0.5, false, true});
+  Table table(pages, std::move(columns), Font(7));
+  for (std::size_t i = 0; i < s.days.size(); ++i) {
+    const DayCounts& d = s.days[i];
+    const auto date = s.Day(d.day);
+    std::vector<QString> cells{date ? Q(DateText(*date)) : QString::number(d.day),
+                               Count(d.counts.events)};
+    for (std::size_t t = 0; t < s.applied.size(); ++t)
+      cells.push_back(Count(d.counts.atOrAbove[t]));
+    QStringList shifts;
+    for (const ShiftCounts& shift : s.shiftDays) {
+      if (shift.day != d.day || shift.counts.events == 0) continue;
+      shifts.append(QStringLiteral("%1: %2").arg(Q(ShiftName(s.shifts[shift.shift])),
+                                                 Count(shift.counts.events)));
+    }
+    cells.push_back(shifts.join(QStringLiteral(", ")));
+    table.Row(cells, i % 2 == 1);
+  }
+  if (s.moreDays.days > 0) {
+    table.Spanning({QStringLiteral("%1 more days").arg(Count(s.moreDays.days)),
+                    QStringLiteral("%1 events").arg(Count(s.moreDays.counts.events))});
+  }
+  table.Draw();
+  pages.Down(Mm(2));
 }
 
 void Detail(Pages& pages, const ReportRecord& r) {
@@ -780,6 +826,8 @@ void Detail(Pages& pages, const ReportRecord& r) {
   Histogram(pages, QRectF(pages.width() * 0.67, top, pages.width() * 0.33, Mm(kHistogramHeightMm)),
             QStringLiteral("Events per shift"), shiftLabels, shifts, shiftsAbove, aboveName);
   pages.Down(Mm(kHistogramHeightMm + 3));
+
+  PerDay(pages, s);
 
   pages.Need(Mm(8));
   pages.Paragraph(QStringLiteral("The largest events (%1)").arg(Q(s.columns[0].quantity)),

@@ -293,6 +293,43 @@ TEST_F(ReportTest, NothingIsCut) {
   EXPECT_GE(limits, 6U) << values;  // largest, p90 and p99 of peak and average
 }
 
+// A record's page counts its days: per day the events, those at or above
+// each threshold and the events of each shift begun that day; a record over
+// midnight has a row for each day. The shift's bar carries the count at or
+// above beside its events'.
+TEST_F(ReportTest, PerDayAndShiftCounts) {
+  Write("demo.esd", build::DemoRecording());
+  ASSERT_EQ(Run({"report", "demo.esd", "-t", "100V", "-t", "-29dBm", "-o", "audit.pdf"}).status, 0);
+  const std::string text = Text("audit.pdf");
+  const auto pageOf = [&](const std::string& heading) {
+    const auto at = text.find(heading);
+    if (at == std::string::npos) return std::string();
+    const auto from = text.find("Per day", at);
+    return text.substr(from, text.find('\f', at) - from);
+  };
+  const auto blankless = [](std::string t) {
+    t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ' ' || c == '\n'; }),
+            t.end());
+    return t;
+  };
+  // Record 14: 8 events on 2025-03-14, 3 of them at or above 100 V, all in
+  // the shift from 06:00.
+  const std::string cdm = pageOf("demo.esd \xC2\xB7 record 14 \xC2\xB7 ESD_CDM");
+  EXPECT_NE(blankless(cdm).find("Perday(value)dateevents\xE2\x89\xA5"
+                                "100V"),
+            std::string::npos)
+      << cdm;
+  EXPECT_NE(blankless(cdm).find("2025-03-148306:00:8"), std::string::npos) << cdm;
+  // Record 3 from 23:59:05 to 00:00:25: the peaks -30.0, -28.0 and -24.0 dBm
+  // on the first day, -19.0 and -35.0 on the next.
+  const std::string rf = pageOf("demo.esd \xC2\xB7 record 3 \xC2\xB7 RF");
+  EXPECT_NE(blankless(rf).find("2007-04-073222:00:5"), std::string::npos) << rf;
+  EXPECT_NE(blankless(rf).find("2007-04-0821"), std::string::npos) << rf;
+  const auto shifts = text.find("Events per shift", text.find("record 14"));
+  const std::string bars = text.substr(shifts, text.find("Per day", shifts) - shifts);
+  EXPECT_NE(bars.find("\n8\n\n3\n"), std::string::npos) << bars;
+}
+
 // SIGINT while the report is written onto standard output (held by the pipe
 // until it is read, so that the signal comes while the pages are drawn): the
 // drawing ends at the next record or page, and what was written is said to
