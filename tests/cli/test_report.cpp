@@ -242,6 +242,8 @@ TEST_F(ReportTest, NothingIsCut) {
   EXPECT_EQ(r.status, 4) << r.err;
   const std::string text = Text("audit.pdf");
   EXPECT_EQ(text.find("\xE2\x80\xA6"), std::string::npos) << text;
+  // Nor a chart's axis label (the chart cuts with three dots).
+  EXPECT_EQ(text.find("\n...\n"), std::string::npos) << text;
 
   std::string cover = text.substr(0, text.find('\f'));
   std::replace(cover.begin(), cover.end(), '\n', ' ');
@@ -283,8 +285,6 @@ TEST_F(ReportTest, NothingIsCut) {
   const auto page = text.find("zeros.esd \xC2\xB7 record 1 \xC2\xB7 EMI_PD");
   ASSERT_NE(page, std::string::npos);
   const std::string values = text.substr(page, text.find('\f', page) - page);
-  // The chart's axis labels whole too (the chart cuts with three dots).
-  EXPECT_EQ(values.find("\n...\n"), std::string::npos) << values;
   std::size_t limits = 0;
   for (auto at = values.find(">1.070e+00"); at != std::string::npos;
        at = values.find(">1.070e+00", at + 1)) {
