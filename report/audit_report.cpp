@@ -30,10 +30,10 @@ constexpr int kDotsPerInch = 300;
 constexpr double kMarginMm = 15;
 constexpr double kMmPerInch = 25.4;
 // The chart is laid out at this size in its own pixels, then drawn into its
-// place on the page: its texts come out at about 6.5 points. Less high, its
+// place on the page: its texts come out at about 6.3 points. Less high, its
 // axis cuts a logarithmic scale's labels (one every few decades over 300 of
 // them) to "...".
-constexpr QSize kChartPixels{1100, 550};
+constexpr QSize kChartPixels{1000, 500};
 constexpr double kChartHeightMm = 90;
 constexpr double kHistogramHeightMm = 42;
 constexpr int kThresholdLabelPixels = 11;
