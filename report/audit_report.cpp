@@ -526,8 +526,33 @@ QString AboveText(const RecordStatistics& s, const std::vector<Threshold>& asked
   return parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral(", "));
 }
 
-void Summary(Pages& pages, const ReportContents& c) {
+// Where each part begins: the table of every record, then each record's
+// pages. Laid out in the first pass with no numbers, drawn in the second with
+// those the first found; its rows are as high either way.
+void Contents(Pages& pages, const ReportContents& c, const std::vector<int>& starts) {
+  pages.Down(Mm(6));
+  pages.Paragraph(QStringLiteral("Contents"), Font(12, true));
+  pages.Down(Mm(1));
+  Table table(pages, {{QString(), 0.92, false, true}, {QString(), 0.08, true, true}}, Font(8));
+  const auto page = [&](std::size_t part) {
+    return part < starts.size() ? QString::number(starts[part]) : QString();
+  };
+  table.Row({QStringLiteral("Every record"), page(0)});
+  for (std::size_t i = 0; i < c.records.size(); ++i) {
+    const ReportRecord& r = c.records[i];
+    table.Row({QStringLiteral("%1 \u00B7 record %2 \u00B7 %3")
+                   .arg(RecordingName(r.recording))
+                   .arg(r.stats.listed.listNumber)
+                   .arg(Q(r.stats.modeName)),
+               page(i + 1)});
+  }
+  table.Draw();
+}
+
+// Returns the page it begins on.
+int Summary(Pages& pages, const ReportContents& c) {
   pages.NewPage();
+  const int first = pages.page();
   pages.Paragraph(QStringLiteral("Every record"), Font(14, true));
   pages.Paragraph(
       QStringLiteral("The value, or for the EMI and RF modes the peak; an overflow (>) lies above "
@@ -564,6 +589,7 @@ void Summary(Pages& pages, const ReportContents& c) {
         i % 2 == 1);
   }
   table.Draw();
+  return first;
 }
 
 // Bars of event counts, and over them those at or above the first threshold.
@@ -724,9 +750,11 @@ void PerDay(Pages& pages, const RecordStatistics& s) {
   pages.Down(Mm(2));
 }
 
-void Detail(Pages& pages, const ReportRecord& r) {
+// Returns the page it begins on.
+int Detail(Pages& pages, const ReportRecord& r) {
   const RecordStatistics& s = r.stats;
   pages.NewPage();
+  const int first = pages.page();
   pages.Paragraph(QStringLiteral("%1 \u00B7 record %2 \u00B7 %3")
                       .arg(RecordingName(r.recording))
                       .arg(s.listed.listNumber)
@@ -736,7 +764,7 @@ void Detail(Pages& pages, const ReportRecord& r) {
   pages.Down(Mm(1));
   if (!s.knownMode()) {
     pages.Paragraph(QStringLiteral("An unknown sensor mode: its values cannot be read."), Font(9));
-    return;
+    return first;
   }
   QString facts = QStringLiteral("%1 events").arg(Count(s.events));
   if (s.first.event != 0) {
@@ -845,6 +873,7 @@ void Detail(Pages& pages, const ReportRecord& r) {
         i % 2 == 1);
   }
   largest.Draw();
+  return first;
 }
 
 // The PDF's bytes passed on to the output until a stop cuts them off: what
@@ -902,6 +931,7 @@ struct ReportDrawing::State {
   std::unique_ptr<QPdfWriter> writer;
   QPainter painter;
   std::optional<Pages> pages;  // destroyed before the painter and the writer
+  std::vector<int> starts;     // the first pass's pages of the table and of each record
   bool drawing = false;        // the second pass
   std::size_t next = 0;
   bool finished = false;
@@ -934,11 +964,15 @@ bool ReportDrawing::Next() {
     return false;
   }
   Pages& pages = *s.pages;
+  const auto begun = [&](int page) {
+    if (!s.drawing) s.starts.push_back(page);
+  };
   if (s.next == 0) {
     Cover(pages, s.contents);
-    Summary(pages, s.contents);
+    Contents(pages, s.contents, s.drawing ? s.starts : std::vector<int>{});
+    begun(Summary(pages, s.contents));
   } else {
-    Detail(pages, s.contents.records[s.next - 1]);
+    begun(Detail(pages, s.contents.records[s.next - 1]));
   }
   if (pages.stopped()) {
     s.End(ReportEnd::Stopped);

@@ -1,15 +1,16 @@
 // The audit report of recordings as a PDF (QPdfWriter, vector drawings): a
 // first page with the recordings, their records' monitors (or why one could
-// not be read), the period covered, the thresholds and shifts counted, and
-// when and by what it was made; a table of every record with its statistics;
-// then a page per record
-// with its summary line, its statistics, its chart with the threshold lines,
-// its events per hour of the day and per shift (a shift's bar with its
-// count at or above the first threshold), its days with their events, counts
-// at or above each threshold and shifts, and its ten largest events.
-// Pages are numbered "Page N of M". Both korvan-convert report and the window
-// draw it through this one function; it needs a QGuiApplication (the
-// offscreen platform will do), and the chart a QApplication.
+// not be read), the period covered, the thresholds and shifts counted, when
+// and by what it was made, and the contents (each part's first page); a table
+// of every record with its statistics; then a page per record with its
+// summary line, its statistics, its chart with the threshold lines, its
+// events per hour of the day and per shift (a shift's bar with its count at
+// or above the first threshold), its days with their events, counts at or
+// above each threshold and shifts, and its ten largest events. Nothing is
+// cut, and the text has no ligatures. Pages are numbered "Page N of M". Both
+// korvan-convert report and the window draw it through this one function; it
+// needs a QGuiApplication (the offscreen platform will do), and the chart a
+// QApplication.
 #pragma once
 
 #include <cstddef>

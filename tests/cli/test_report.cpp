@@ -123,7 +123,8 @@ TEST_F(ReportTest, HoldsEveryRecordsFigures) {
       const std::string heading = name + " \xC2\xB7 record " + std::to_string(s.listed.listNumber) +
                                   " \xC2\xB7 " + s.modeName;
       SCOPED_TRACE(heading);
-      const auto at = text.find(heading);
+      // Past the first page, whose contents name it too.
+      const auto at = text.find(heading, text.find('\f'));
       ASSERT_NE(at, std::string::npos);
       // The record's page: pdftotext ends each with a form feed.
       const auto from = text.rfind('\f', at);
@@ -254,7 +255,7 @@ TEST_F(ReportTest, NothingIsCut) {
     EXPECT_NE(cover.find(words), std::string::npos) << words << "\n" << cover;
   }
 
-  const auto from = text.find("Every record");
+  const auto from = text.find("Every record", text.find('\f'));
   ASSERT_NE(from, std::string::npos);
   const std::string table = text.substr(from, text.find('\f', from) - from);
   std::size_t named = 0;
@@ -282,7 +283,7 @@ TEST_F(ReportTest, NothingIsCut) {
     }
   }
   // The overflows' limit in each column of the record's values, whole.
-  const auto page = text.find("zeros.esd \xC2\xB7 record 1 \xC2\xB7 EMI_PD");
+  const auto page = text.find("zeros.esd \xC2\xB7 record 1 \xC2\xB7 EMI_PD", text.find('\f'));
   ASSERT_NE(page, std::string::npos);
   const std::string values = text.substr(page, text.find('\f', page) - page);
   std::size_t limits = 0;
@@ -302,7 +303,7 @@ TEST_F(ReportTest, PerDayAndShiftCounts) {
   ASSERT_EQ(Run({"report", "demo.esd", "-t", "100V", "-t", "-29dBm", "-o", "audit.pdf"}).status, 0);
   const std::string text = Text("audit.pdf");
   const auto pageOf = [&](const std::string& heading) {
-    const auto at = text.find(heading);
+    const auto at = text.find(heading, text.find('\f'));  // past the contents
     if (at == std::string::npos) return std::string();
     const auto from = text.find("Per day", at);
     return text.substr(from, text.find('\f', at) - from);
@@ -325,9 +326,50 @@ TEST_F(ReportTest, PerDayAndShiftCounts) {
   const std::string rf = pageOf("demo.esd \xC2\xB7 record 3 \xC2\xB7 RF");
   EXPECT_NE(blankless(rf).find("2007-04-073222:00:5"), std::string::npos) << rf;
   EXPECT_NE(blankless(rf).find("2007-04-0821"), std::string::npos) << rf;
-  const auto shifts = text.find("Events per shift", text.find("record 14"));
+  const auto shifts = text.find("Events per shift", text.find("record 14", text.find('\f')));
   const std::string bars = text.substr(shifts, text.find("Per day", shifts) - shifts);
   EXPECT_NE(bars.find("\n8\n\n3\n"), std::string::npos) << bars;
+}
+
+// The first page's contents name each part with the page it begins on: the
+// table of every record, then each record's page under its heading.
+TEST_F(ReportTest, ContentsGiveEachPartsPage) {
+  Write("line1.esd", build::DemoRecording());
+  build::Recording zeros;
+  zeros.Add(DensitiesDownToZero());
+  Write("line2.esd", zeros.bytes());
+  ASSERT_EQ(Run({"report", "line1.esd", "line2.esd", "-o", "audit.pdf"}).status, 0);
+  const std::string pdf = (work_ / "audit.pdf").string();
+  const std::string cover = Output("pdftotext -layout -enc UTF-8 -f 1 -l 1 '" + pdf + "' -");
+  const auto pageOf = [&](const std::string& part) {
+    const auto at = cover.find(part + " ");
+    if (at == std::string::npos) return 0;
+    const std::string line = cover.substr(at, cover.find('\n', at) - at);
+    return std::atoi(line.substr(line.find_last_of(' ') + 1).c_str());
+  };
+  std::vector<std::string> parts{"Every record"};
+  for (int r = 1; r <= 14; ++r) {
+    parts.push_back("line1.esd \xC2\xB7 record " + std::to_string(r) + " \xC2\xB7 ");
+  }
+  parts.push_back("line2.esd \xC2\xB7 record 1 \xC2\xB7 EMI_PD");
+  int previous = 1;
+  for (const std::string& part : parts) {
+    SCOPED_TRACE(part);
+    // The heading's mode follows the record's number in the contents too.
+    std::string named = part;
+    if (named.ends_with(" ")) {
+      const auto at = cover.find(named);
+      ASSERT_NE(at, std::string::npos) << cover;
+      named = cover.substr(at, cover.find(' ', at + named.size()) - at);
+    }
+    const int page = pageOf(named);
+    EXPECT_GT(page, previous);
+    previous = page;
+    const std::string text = Output("pdftotext -enc UTF-8 -f " + std::to_string(page) + " -l " +
+                                    std::to_string(page) + " '" + pdf + "' -");
+    EXPECT_TRUE(text.starts_with(named)) << text.substr(0, 200);
+  }
+  EXPECT_EQ(previous, 17);
 }
 
 // SIGINT while the report is written onto standard output (held by the pipe
