@@ -101,6 +101,7 @@ RecordingStatistics StatisticsOfRecording(const std::string& path, FileSystem& f
   out.recording = path;
   OpenedForCommand command = OpenNamedRecording(path, showProgress, fs);
   out.status = command.status;
+  out.unreadable = command.why;
   if (command.status != ExitStatus::Ok) {
     out.stopped = command.status == ExitStatus::Interrupted;
     return out;

@@ -25,6 +25,7 @@ struct RecordingStatistics {
   ExitStatus status = ExitStatus::Ok;  // the first failure's, once reported
   bool isOutput = false;               // the recording is the output named: nothing was read
   bool stopped = false;                // a stop ended it; records holds those finished before
+  std::string unreadable;              // why it could not be opened, as reported
   std::vector<RecordStatistics> records;
 };
 

@@ -250,7 +250,7 @@ void CheckTidy(std::span<const std::uint8_t> file, const Alongside& how, const L
       KORVAN_FUZZ_CHECK(day >= lastDay);
       lastDay = day;
       KORVAN_FUZZ_CHECK(f[9].size() == 8 && f[9].ends_with(":" + time));
-      KORVAN_FUZZ_CHECK(f[3].empty() || f[3].ends_with("T" + std::string(f[9])));
+      KORVAN_FUZZ_CHECK(f[3].empty() || f[3].ends_with(" " + std::string(f[9])));
       KORVAN_FUZZ_CHECK(f[10].empty());
     }
     const std::string_view printed = printedFields[2 + k % columns];

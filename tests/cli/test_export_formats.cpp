@@ -448,7 +448,7 @@ TEST_F(FormatsTest, ARecordWithoutACalendarDateIsReported) {
   EXPECT_NE(Read(work_ / "ESD_RAW_tidy.csv").find(",23:00:00,"), std::string::npos);
   const auto dated = Run({"export", path, "-r", "1", "--format", "tidy", "-o", "-"});
   EXPECT_EQ(dated.err, "");
-  EXPECT_NE(dated.out.find(",2025-02-28T23:00:00,"), std::string::npos);
+  EXPECT_NE(dated.out.find(",2025-02-28 23:00:00,"), std::string::npos);
   const auto all = Run({"export", path, "--all", "--format", "tidy", "-o", "-"});
   EXPECT_EQ(all.err, notice);
   // The fixed CSV has no dates to tell about.
