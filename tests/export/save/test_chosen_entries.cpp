@@ -163,7 +163,7 @@ TEST_F(ChosenEntriesTest, EachFormatHoldsTheRecordsOwnLinesOfTheChosenEvents) {
       EXPECT_EQ(someRows[1 + 2 * i + q], allRows[1 + 2 * taken[i] + q]);
     }
   }
-  EXPECT_NE(someRows.back().find(",2025-08-02T20:35:38,average,129.1,dBµV/m,ok,141,"),
+  EXPECT_NE(someRows.back().find(",2025-08-02 20:35:38,average,129.1,dBµV/m,ok,141,"),
             std::string::npos)
       << someRows.back();
 
