@@ -72,6 +72,17 @@ ColumnValue Percentile(const std::vector<Run>& runs, std::uint64_t n, std::uint6
   return {ColumnValue::State::Number, below.value + fraction * (above.value - below.value)};
 }
 
+// A value at the range's top: an overflow, or a number at or above the top
+// the conversion clamps to; at its floor: a number at or below the floor.
+bool AtTop(const ColumnValue& v, const ValueColumns& columns) {
+  if (v.state == ColumnValue::State::Overflow) return true;
+  return v.state == ColumnValue::State::Number && columns.top && v.value >= *columns.top;
+}
+
+bool AtFloor(const ColumnValue& v, const ValueColumns& columns) {
+  return v.state == ColumnValue::State::Number && columns.floor && v.value <= *columns.floor;
+}
+
 struct Free {
   void operator()(void* p) const { std::free(p); }
 };
@@ -652,8 +663,12 @@ bool StatisticsWalk::End() {
           break;
       }
       for (std::size_t t = 0; t < met.level; ++t) out.atOrAbove[s.asked[t]] += n;
+      if (AtTop(met.value, *s.valueColumns)) out.atTop += n;
+      if (AtFloor(met.value, *s.valueColumns)) out.atFloor += n;
       if (met.ranked) runs.push_back({met.rank, met.value, n, met.first});
     }
+    out.top = s.valueColumns->top ? s.valueColumns->top : s.valueColumns->limit;
+    out.floor = s.valueColumns->floor;
     if (out.numbers > 0) {
       out.mean = {ColumnValue::State::Number,
                   static_cast<double>(sum / static_cast<long double>(out.numbers))};

@@ -89,7 +89,27 @@ struct ColumnStatistics {
   ColumnValue p90;
   ColumnValue p99;
   std::vector<std::uint64_t> atOrAbove;  // per threshold applied
+  // The range's limits (ValueColumns::top, floor, limit) and the values at
+  // them: at or above the top (an overflow included), at or below the floor.
+  std::optional<double> top;
+  std::optional<double> floor;
+  std::uint64_t atTop = 0;
+  std::uint64_t atFloor = 0;
 };
+
+// How much of a record's time was monitored: its events' spacing, and the
+// gaps, spacings longer than the usual one (kGapFactor × the median spacing,
+// at least kShortestGap, at most kLongestUsualGap seconds).
+struct DataCapture {
+  std::int64_t medianSpacing = 0;  // seconds between events that follow one another
+  std::int64_t gapFrom = 0;        // a spacing longer than this is a gap
+  std::uint64_t gaps = 0;
+  std::int64_t gapSeconds = 0;
+};
+
+inline constexpr std::int64_t kGapFactor = 10;
+inline constexpr std::int64_t kShortestGap = 60;
+inline constexpr std::int64_t kLongestUsualGap = 86400;
 
 struct DayCounts {
   std::int64_t day = 0;  // days after the start date
@@ -140,6 +160,7 @@ struct RecordStatistics {
   // The events of the largest values of the first column (the value or the
   // peak), largest first, at most kLargestEvents; equal values by event order.
   std::vector<ValueAt> largest;
+  DataCapture capture;
 
   bool knownMode() const { return !unit.empty(); }
   // The seconds from the first to the last event with a time of day.
