@@ -728,6 +728,12 @@ RecordStatistics StatisticsWalk::Result(const ExportResult& result) {
   return std::move(state_->stats);
 }
 
+AgainstRange Against(const ColumnStatistics& column, double threshold) {
+  if (column.top && threshold >= *column.top) return AgainstRange::AtOrAboveTop;
+  if (column.floor && threshold <= *column.floor) return AgainstRange::AtOrBelowFloor;
+  return AgainstRange::Within;
+}
+
 std::optional<std::chrono::sys_days> RecordStatistics::Day(std::int64_t day) const {
   if (!date) return std::nullopt;
   return std::chrono::sys_days(*date) + std::chrono::days(day);

@@ -97,6 +97,12 @@ struct ColumnStatistics {
   std::uint64_t atFloor = 0;
 };
 
+// Where a threshold lies against a column's range: within it, at or above its
+// top (a count there holds only the values saturated at the top, or none above
+// an overflow limit), at or below its floor (every value at the floor counts).
+enum class AgainstRange { Within, AtOrAboveTop, AtOrBelowFloor };
+AgainstRange Against(const ColumnStatistics& column, double threshold);
+
 // How much of a record's time was monitored: its events' spacing, and the
 // gaps, spacings longer than the usual one (kGapFactor × the median spacing,
 // at least kShortestGap, at most kLongestUsualGap seconds).

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "export/text/json.hpp"
@@ -41,6 +42,19 @@ std::string_view StatusWord(ExportStatus status) {
       return "unknown_mode";
   }
   return "read_error";
+}
+
+// A threshold against the range, as the CSV's state and JSON say it.
+std::string_view AgainstWord(AgainstRange against) {
+  switch (against) {
+    case AgainstRange::Within:
+      return "ok";
+    case AgainstRange::AtOrAboveTop:
+      return "at_or_above_top";
+    case AgainstRange::AtOrBelowFloor:
+      return "at_or_below_floor";
+  }
+  return "ok";
 }
 
 std::string Fixed(double value, int decimals) {
@@ -204,6 +218,50 @@ std::string SpanText(std::int64_t seconds) {
   return days == 0 ? time : std::to_string(days) + " d " + time;
 }
 
+namespace {
+
+// The values at the range's limits, and each threshold at or beyond one, said
+// in words: a count there is no plain count of values above a number.
+void AppendSaturationText(std::string& out, const RecordStatistics& s) {
+  for (const ColumnStatistics& c : s.columns) {
+    const std::string who = s.columns.size() > 1 ? std::string(c.quantity) + ": " : "";
+    const bool overflowLimit = s.limit.has_value();
+    if (c.top && c.atTop > 0) {
+      out += "  " + who + Count(c.atTop) + (c.atTop == 1 ? " event" : " events") +
+             (overflowLimit ? " above the range's limit (" : " at or above the range's top (") +
+             ValueText({State::Number, *c.top}, s) + ")\n";
+    }
+    if (c.floor && c.atFloor > 0) {
+      out += "  " + who + Count(c.atFloor) + (c.atFloor == 1 ? " event" : " events") +
+             " at or below the range's floor (" + ValueText({State::Number, *c.floor}, s) + ")\n";
+    }
+    for (const Threshold& t : s.applied) {
+      const std::string limitText = ValueText(
+          {State::Number, Against(c, t.value) == AgainstRange::AtOrBelowFloor ? c.floor.value_or(0)
+                                                                              : c.top.value_or(0)},
+          s);
+      switch (Against(c, t.value)) {
+        case AgainstRange::Within:
+          break;
+        case AgainstRange::AtOrAboveTop:
+          out += "  " + who + t.Text() + (t.value > *c.top ? " is above" : " is at") +
+                 (overflowLimit ? " the range's limit (" : " the range's top (") + limitText +
+                 "): " + Count(c.atTop) + (c.atTop == 1 ? " event" : " events") +
+                 (overflowLimit ? " overflowed above it" : " saturated at the top") + "\n";
+          break;
+        case AgainstRange::AtOrBelowFloor:
+          if (c.atFloor == 0) break;  // no value stands for less than it reads
+          out += "  " + who + t.Text() + (t.value < *c.floor ? " is below" : " is at") +
+                 " the range's floor (" + limitText + "): " + Count(c.atFloor) +
+                 (c.atFloor == 1 ? " event" : " events") + " at the floor counted\n";
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void AppendStatisticsText(std::string& out, std::string_view recording, const RecordStatistics& s) {
   out += PrintableUtf8(recording);
   out += ": record " + std::to_string(s.listed.listNumber) + ", " + s.modeName;
@@ -245,6 +303,7 @@ void AppendStatisticsText(std::string& out, std::string_view recording, const Re
     }
     above.AppendTo(out);
   }
+  AppendSaturationText(out, s);
 
   TextTable hours;
   hours.Add(BinTitles("hour", s));
@@ -420,10 +479,22 @@ void AppendStatisticsCsv(std::string& out, std::string_view recording, const Rec
       rows.SetValue(r, *value);
       rows.Add(r);
     }
+    // The range's limits: the limit in the threshold field, the values at it counted.
+    for (const auto& [statistic, limit, n] :
+         {std::tuple<std::string_view, std::optional<double>, std::uint64_t>{"at_top", c.top,
+                                                                             c.atTop},
+          {"at_floor", c.floor, c.atFloor}}) {
+      if (!limit) continue;
+      CsvRow r = CsvRows::Count(c.quantity, statistic, n);
+      r.threshold = FloatField(*limit);
+      r.unit = s.unit;
+      rows.Add(r);
+    }
     for (std::size_t t = 0; t < s.applied.size(); ++t) {
       CsvRow r = CsvRows::Count(c.quantity, "at_or_above", c.atOrAbove[t]);
       r.threshold = FloatField(s.applied[t].value);
       r.unit = s.unit;
+      r.state = AgainstWord(Against(c, s.applied[t].value));
       rows.Add(r);
     }
     // A threshold in another unit: said, with its own unit and no count.
@@ -606,6 +677,21 @@ void AppendStatisticsJson(std::string& out, std::string_view recording, const Re
     j.Key("at_or_above").Open('[');
     for (const std::uint64_t n : c.atOrAbove) j.Integer(n);
     j.Close(']');
+    j.Key("against_range").Open('[');
+    for (const Threshold& t : s.applied) j.String(AgainstWord(Against(c, t.value)));
+    j.Close(']');
+    for (const auto& [key, limit] :
+         {std::pair<std::string_view, std::optional<double>>{"range_top", c.top},
+          {"range_floor", c.floor}}) {
+      j.Key(key);
+      if (limit) {
+        j.Number(*limit);
+      } else {
+        j.Null();
+      }
+    }
+    j.Key("at_top").Integer(c.atTop);
+    j.Key("at_floor").Integer(c.atFloor);
     j.Close('}');
   }
   j.Close(']');

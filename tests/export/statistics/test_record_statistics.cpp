@@ -263,6 +263,71 @@ TEST(RecordStatistics, NoneAndInfiniteValues) {
   EXPECT_TRUE(std::isfinite(value.mean.value));
 }
 
+// Values at the range's limits are counted apart, and a threshold at or beyond
+// a limit is said with them: an ESD level saturates at 999 V and 5 V, an RF
+// dBm reading overflows above 0 dBm.
+TEST(RecordStatistics, ValuesAtTheRangesLimitsAndThresholdsBeyondThem) {
+  Record cdm(0);
+  cdm.Calibration(testing::kCalibrationCounts).Levels(3000, 2000).Distance(1.5F);
+  // Far above the table's last count: 999 V; below its first: 5 V.
+  testing::AddEntries(cdm, H(9), 5, {3000, 2600, 1050, 1500, 1050, 2500});
+  StatisticsOptions esd;
+  esd.thresholds = {T(1000, "V"), T(999, "V"), T(100, "V"), T(5, "V")};
+  const RecordStatistics levels = StatsOf(cdm, esd);
+  const ColumnStatistics& v = levels.columns[0];
+  EXPECT_EQ(v.top, 999.0);
+  EXPECT_EQ(v.floor, 5.0);
+  EXPECT_EQ(v.atTop, 3U);
+  EXPECT_EQ(v.atFloor, 2U);
+  EXPECT_EQ(v.atOrAbove, (std::vector<std::uint64_t>{0, 3, 3, 6}));
+  std::vector<AgainstRange> against;
+  for (const Threshold& t : levels.applied) against.push_back(Against(v, t.value));
+  EXPECT_EQ(against,
+            (std::vector<AgainstRange>{AgainstRange::AtOrAboveTop, AgainstRange::AtOrAboveTop,
+                                       AgainstRange::Within, AgainstRange::AtOrBelowFloor}));
+
+  // Overflows above 0 dBm; the reading at 0 dBm is a number, no overflow.
+  StatisticsOptions rf;
+  rf.thresholds = {T(0.5, "dBm"), T(0, "dBm"), T(-5, "dBm")};
+  const RecordStatistics dbm = StatsOf(
+      RfDbm({{1200, H(1)}, {1301, H(1, 0, 1)}, {1400, H(1, 0, 2)}, {1300, H(1, 0, 3)}}, false), rf);
+  const ColumnStatistics& peak = dbm.columns[0];
+  EXPECT_EQ(peak.top, 0.0);
+  EXPECT_FALSE(peak.floor);
+  EXPECT_EQ(peak.atTop, 2U);
+  EXPECT_EQ(peak.atOrAbove, (std::vector<std::uint64_t>{0, 3, 3}));
+  EXPECT_EQ(Against(peak, 0.5), AgainstRange::AtOrAboveTop);
+  EXPECT_EQ(Against(peak, -5), AgainstRange::Within);
+
+  // Said in each output rather than a plain 0.
+  std::string text;
+  AppendStatisticsText(text, "a.esd", levels);
+  EXPECT_NE(text.find("  1000 V is above the range's top (999 V): 3 events saturated at the top\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  2 events at or below the range's floor (5 V)\n"), std::string::npos);
+  std::string dbmText;
+  AppendStatisticsText(dbmText, "a.esd", dbm);
+  EXPECT_NE(dbmText.find("peak: 0.5 dBm is above the range's limit (0.000 dBm): 2 events "
+                         "overflowed above it\n"),
+            std::string::npos)
+      << dbmText;
+  std::string csv;
+  AppendStatisticsCsv(csv, "a.esd", levels);
+  EXPECT_NE(csv.find("1,ESD_CDM,value,at_or_above,,,,1000.0,0.0,V,at_or_above_top,"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("1,ESD_CDM,value,at_top,,,,999.0,3.0,V,ok,"), std::string::npos);
+  EXPECT_NE(csv.find("1,ESD_CDM,value,at_floor,,,,5.0,2.0,V,ok,"), std::string::npos);
+  std::string json;
+  AppendStatisticsJson(json, "a.esd", levels);
+  EXPECT_NE(json.find("\"against_range\":[\"at_or_above_top\",\"at_or_above_top\",\"ok\","
+                      "\"at_or_below_floor\"],\"range_top\":999,\"range_floor\":5,"
+                      "\"at_top\":3,\"at_floor\":2"),
+            std::string::npos)
+      << json;
+}
+
 TEST(RecordStatistics, ShiftsThatDoNotCrossMidnight) {
   // 00:00 and 12:00: every event is in a shift of its own day.
   const std::vector<Event> events{
@@ -662,11 +727,12 @@ TEST(RecordStatistics, AClockSteppingBackListsItsFirstDaysAndCountsTheRestTogeth
   EXPECT_NE(csv.find(csvRow(",more_shift_days,,,,," + std::to_string(s.moreShiftDays.days) +
                             ".0,,ok,,,,")),
             std::string::npos);
-  // The record's 5 rows and 12 of each quantity, then the hours, the shifts,
-  // the days and the shifts of days (one each), each with its 2 × 2
-  // thresholds, and the two counts of more days with their events.
+  // The record's 5 rows and 13 of each quantity (its limit's one among them),
+  // then the hours, the shifts, the days and the shifts of days (one each),
+  // each with its 2 × 2 thresholds, and the two counts of more days with
+  // their events.
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'),
-            5 + 2 * 12 + (24 + 3 + 100 + 100) * 5 + 2 * (1 + 5));
+            5 + 2 * 13 + (24 + 3 + 100 + 100) * 5 + 2 * (1 + 5));
 
   std::string json;
   AppendStatisticsJson(json, "r.esd", s);
