@@ -19,6 +19,7 @@
 #include "cli/terminal_progress.hpp"
 #include "export/save/export_message.hpp"
 #include "export/save/save_flow.hpp"
+#include "export/statistics/plant_summary.hpp"
 #include "export/statistics/statistics_output.hpp"
 #include "files/path_text.hpp"
 #include "recording/messages.hpp"
@@ -60,6 +61,14 @@ std::optional<StatisticsFormat> FormatNamedOrByOutput(const StatsOptions& option
   if (extension == ".csv") return StatisticsFormat::Csv;
   if (extension == ".json") return StatisticsFormat::Json;
   return StatisticsFormat::Text;
+}
+
+// Why a recording gave no records, as the exit statuses' table says it.
+std::string MeaningOf(ExitStatus status) {
+  for (const ExitStatusInfo& info : kExitStatuses) {
+    if (info.status == status) return std::string(info.meaning);
+  }
+  return "not read";
 }
 
 }  // namespace
@@ -192,12 +201,23 @@ ExitStatus RunStats(const StatsOptions& options) {
     }
   };
   put(writer.Begin());
+  PlantSummaryBuilder summary(*statistics);
   const auto take = [&](RecordingStatistics& r) {
     if (r.isOutput) {
       Report(options.output, messages::kErrorFileWrite, FileError::IsTheRecording);
       refused = true;
     }
-    for (const RecordStatistics& record : r.records) put(writer.Record(r.recording, record));
+    for (const RecordStatistics& record : r.records) {
+      put(writer.Record(r.recording, record));
+      summary.Add(r.recording, record);
+    }
+    if (r.records.empty()) {
+      if (r.status == ExitStatus::Ok) {
+        summary.Empty(r.recording);
+      } else {
+        summary.Failed(r.recording, MeaningOf(r.status));
+      }
+    }
     note(r.status);
     stopped = stopped || r.stopped;
   };
@@ -228,6 +248,8 @@ ExitStatus RunStats(const StatsOptions& options) {
       stopped = true;
     }
   }
+  // Several recordings: what each of them and all of them come to.
+  if (set.many() && !stopped) put(writer.Summary(summary.Finish()));
   put(writer.End());
   // A stop is what a script must tell first, whatever failed before it.
   if (stopped) status = ExitStatus::Interrupted;

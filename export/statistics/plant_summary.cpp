@@ -17,6 +17,17 @@ std::optional<chr::sys_seconds> WhenOf(const RecordStatistics& stats, const Even
   return chr::sys_seconds(chr::sys_days(*stats.date)) + chr::seconds(at.time.seconds);
 }
 
+// A monitor's settings as its summary line says them: what follows the line's
+// "//" (the number, events, date and start time before it are the record's).
+std::string_view SettingsOf(std::string_view summary) {
+  const std::size_t mark = summary.find("//");
+  if (mark == std::string_view::npos) return summary;
+  summary.remove_prefix(mark + 2);
+  while (!summary.empty() && summary.front() == ' ') summary.remove_prefix(1);
+  while (!summary.empty() && summary.back() == ' ') summary.remove_suffix(1);
+  return summary;
+}
+
 void AddOnce(std::vector<std::string>& list, std::string_view text) {
   if (std::find(list.begin(), list.end(), text) == list.end()) list.emplace_back(text);
 }
@@ -92,7 +103,7 @@ void PlantSummaryBuilder::Add(std::string_view recording, const RecordStatistics
   ++r.records;
   if (!stats.knownMode() || stats.result.status != ExportStatus::Complete) ++r.incomplete;
   AddOnce(r.modes, stats.modeName);
-  if (!stats.summary.empty()) AddOnce(r.settings, stats.summary);
+  if (!stats.summary.empty()) AddOnce(r.settings, SettingsOf(stats.summary));
   r.events += stats.events;
   AddPeriod(r, WhenOf(stats, stats.first), WhenOf(stats, stats.last));
   if (const auto span = stats.span()) r.monitoredSeconds += *span;
@@ -109,8 +120,8 @@ void PlantSummaryBuilder::Add(std::string_view recording, const RecordStatistics
   }
   const ValueAt& largest = stats.columns.front().largest;
   if (Ranked(largest.value)) {
-    AddLargest(r.largest, {largest.value, stats.unit, stats.notation, stats.listed.listNumber,
-                           largest.at, WhenOf(stats, largest.at)});
+    AddLargest(r.largest, {std::string(recording), largest.value, stats.unit, stats.notation,
+                           stats.listed.listNumber, largest.at, WhenOf(stats, largest.at)});
   }
 }
 

@@ -30,7 +30,8 @@ namespace korvan {
 
 // A value of a recording's record, with the event that had it.
 struct SummaryValue {
-  ColumnValue value;  // state None: no such value
+  std::string recording;  // the path as given
+  ColumnValue value;      // state None: no such value
   std::string unit;
   Notation notation = Notation::Fixed;
   std::int32_t record = 0;  // list number; 0: no such value

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "export/statistics/plant_summary.hpp"
 #include "export/text/json.hpp"
 #include "export/text/tidy_text.hpp"
 #include "recording/display_text.hpp"
@@ -177,9 +178,13 @@ std::string DateText(chr::sys_days day) {
 }
 
 std::string ValueText(const ColumnValue& value, const RecordStatistics& stats, bool withUnit) {
-  const std::string unit = stats.unit.empty() || !withUnit ? "" : " " + stats.unit;
+  return ValueTextIn(value, stats.notation, withUnit ? stats.unit : std::string_view());
+}
+
+std::string ValueTextIn(const ColumnValue& value, Notation notation, std::string_view unitName) {
+  const std::string unit = unitName.empty() ? "" : " " + std::string(unitName);
   const auto number = [&](double v) {
-    switch (stats.notation) {
+    switch (notation) {
       case Notation::Integer:
         return v == std::trunc(v) ? Fixed(v, 0) : Fixed(v, 1);
       case Notation::Fixed:
@@ -776,6 +781,258 @@ std::string StatisticsWriter::Record(std::string_view recording, const RecordSta
     case StatisticsFormat::Json:
       out += first_ ? "\n" : ",\n";
       AppendStatisticsJson(out, recording, stats);
+      break;
+  }
+  first_ = false;
+  return out;
+}
+
+namespace {
+
+// A date and time of the summary: "2025-03-14 09:05:07" ("T" between them in
+// the CSV and JSON).
+std::string WhenText(std::optional<chr::sys_seconds> when, std::string_view between = " ") {
+  if (!when) return "-";
+  const auto day = chr::floor<chr::days>(*when);
+  return DateText(day) + std::string(between) + TimeOfDayText((*when - day).count());
+}
+
+std::string RateText(const RecordingSummary& r) {
+  const auto rate = r.EventsPerHour();
+  return rate ? Fixed(*rate, 1) : "-";
+}
+
+std::string NameOf(const RecordingSummary& r) {
+  return r.recording.empty() ? "total" : PrintableUtf8(r.recording);
+}
+
+std::string LargestText(const SummaryValue& v) {
+  return ValueTextIn(v.value, v.notation, v.unit);
+}
+
+// Where a largest value was: "record 14, #6 2025-03-14 09:06:12".
+std::string LargestAtText(const SummaryValue& v) {
+  std::string text = "record " + std::to_string(v.record) + ", #" + std::to_string(v.at.event);
+  if (v.when) {
+    text += " " + WhenText(v.when);
+  } else if (v.at.time.valid) {
+    const std::int64_t day = v.at.time.seconds / kSecondsPerDay;
+    text += day == 0 ? " " : " +" + std::to_string(day) + "d ";
+    text += TimeOfDayText(v.at.time.seconds);
+  }
+  return text;
+}
+
+void AppendPlantSummaryText(std::string& out, const PlantSummary& p) {
+  out += "Summary of " + std::to_string(p.recordings.size()) +
+         (p.recordings.size() == 1 ? " recording\n" : " recordings\n");
+  TextTable table;
+  std::vector<std::string> titles{"recording", "records", "events",   "first",   "last",
+                                  "monitored", "gaps",    "gap time", "events/h"};
+  for (const Threshold& t : p.thresholds) titles.push_back("\xE2\x89\xA5" + t.Text());
+  table.Add(std::move(titles));
+  const auto row = [&](const RecordingSummary& r) {
+    std::vector<std::string> cells{
+        NameOf(r),         Count(r.records),       Count(r.events),
+        WhenText(r.first), WhenText(r.last),       SpanText(r.monitoredSeconds),
+        Count(r.gaps),     SpanText(r.gapSeconds), RateText(r)};
+    for (const std::uint64_t n : r.atOrAbove) cells.push_back(Count(n));
+    table.Add(std::move(cells));
+  };
+  for (const RecordingSummary& r : p.recordings) row(r);
+  row(p.total);
+  table.AppendTo(out);
+
+  TextTable largest;
+  largest.Add({"largest", "value", "at"});
+  for (const RecordingSummary& r : p.recordings) {
+    for (const SummaryValue& v : r.largest)
+      largest.Add({NameOf(r), LargestText(v), LargestAtText(v)});
+  }
+  for (const SummaryValue& v : p.total.largest) {
+    largest.Add({"total", LargestText(v), PrintableUtf8(v.recording) + " " + LargestAtText(v)});
+  }
+  largest.AppendTo(out);
+
+  out += p.thresholds.empty()
+             ? "Ranking by events:\n"
+             : "Ranking by events at or above " + p.thresholds.front().Text() + ":\n";
+  TextTable ranking;
+  for (std::size_t place = 0; place < p.ranking.size(); ++place) {
+    const RecordingSummary& r = p.recordings[p.ranking[place]];
+    ranking.Add({std::to_string(place + 1) + ".", NameOf(r),
+                 Count(r.atOrAbove.empty() ? r.events : r.atOrAbove.front())});
+  }
+  ranking.AppendTo(out);
+
+  out += "Settings of the monitors:\n";
+  for (const RecordingSummary& r : p.recordings) {
+    if (!r.failure.empty()) {
+      out += "  " + NameOf(r) + ": not read: " + r.failure + "\n";
+      continue;
+    }
+    for (const std::string& line : r.settings) out += "  " + NameOf(r) + ": " + line + "\n";
+  }
+}
+
+// The summary's CSV rows: per recording (by its path in the recording field)
+// and for the totals (the recording field empty), each a statistic of its own.
+void AppendPlantSummaryCsv(std::string& out, const PlantSummary& p) {
+  const auto add = [&out](std::string_view record, std::string_view statistic,
+                          std::string_view threshold, std::string_view value, std::string_view unit,
+                          std::string_view state, std::string_view event, std::string_view time,
+                          std::string_view recording) {
+    AppendCsvField(out, record);
+    out += ",,,";  // mode, quantity
+    AppendCsvField(out, statistic);
+    out += ",,,,";  // hour, shift, date
+    for (const std::string_view field : {threshold, value, unit, state, event, time}) {
+      AppendCsvField(out, field);
+      out += ',';
+    }
+    out += ",,";  // day, time_of_day
+    AppendCsvField(out, recording);
+    out += "\r\n";
+  };
+  const auto count = [](std::uint64_t n) { return FloatField(static_cast<double>(n)); };
+  const auto rows = [&](const RecordingSummary& r, std::string_view prefix,
+                        std::optional<std::size_t> rank) {
+    const std::string name = r.recording.empty() ? "" : PrintableUtf8(r.recording);
+    const auto stat = [&](std::string_view what) {
+      return std::string(prefix) + std::string(what);
+    };
+    if (!r.failure.empty()) {
+      add("", stat("status"), "", "", "", "not_read", "", "", name);
+      if (rank) add("", stat("rank"), "", count(*rank), "", "ok", "", "", name);
+      return;
+    }
+    add("", stat("records"), "", count(r.records), "", "ok", "", "", name);
+    add("", stat("incomplete"), "", count(r.incomplete), "", "ok", "", "", name);
+    add("", stat("events"), "", count(r.events), "", "ok", "", "", name);
+    add("", stat("first"), "", "", "", r.first ? "ok" : "none", "",
+        r.first ? WhenText(r.first, "T") : "", name);
+    add("", stat("last"), "", "", "", r.last ? "ok" : "none", "",
+        r.last ? WhenText(r.last, "T") : "", name);
+    add("", stat("monitored"), "", FloatField(static_cast<double>(r.monitoredSeconds)), "s", "ok",
+        "", "", name);
+    add("", stat("gaps"), "", count(r.gaps), "", "ok", "", "", name);
+    add("", stat("gap_time"), "", FloatField(static_cast<double>(r.gapSeconds)), "s", "ok", "", "",
+        name);
+    const auto rate = r.EventsPerHour();
+    add("", stat("event_rate"), "", rate ? FloatField(*rate) : "", "1/h", rate ? "ok" : "none", "",
+        "", name);
+    for (std::size_t t = 0; t < p.thresholds.size(); ++t) {
+      add("", stat("at_or_above"), FloatField(p.thresholds[t].value), count(r.atOrAbove[t]),
+          p.thresholds[t].unit, "ok", "", "", name);
+    }
+    for (const SummaryValue& v : r.largest) {
+      add(std::to_string(v.record), stat("max"), "",
+          v.value.state == State::Infinite ? "" : FloatField(v.value.value), v.unit,
+          StateWord(v.value.state), std::to_string(v.at.event), v.when ? WhenText(v.when, "T") : "",
+          name);
+    }
+    if (rank) add("", stat("rank"), "", count(*rank), "", "ok", "", "", name);
+  };
+  std::vector<std::size_t> rankOf(p.recordings.size(), 0);
+  for (std::size_t place = 0; place < p.ranking.size(); ++place)
+    rankOf[p.ranking[place]] = place + 1;
+  for (std::size_t i = 0; i < p.recordings.size(); ++i)
+    rows(p.recordings[i], "recording_", rankOf[i]);
+  rows(p.total, "total_", std::nullopt);
+}
+
+void SummaryJson(std::string& out, const PlantSummary& p, const RecordingSummary& r,
+                 std::optional<std::size_t> rank) {
+  Json j(out);
+  j.Open('{');
+  j.Key("kind").String(r.recording.empty() ? "total" : "recording");
+  j.Key("recording");
+  if (r.recording.empty()) {
+    j.Null();
+  } else {
+    j.String(PrintableUtf8(r.recording));
+  }
+  j.Key("status").String(r.failure.empty() ? "read" : "not_read");
+  if (!r.failure.empty()) j.Key("failure").String(r.failure);
+  j.Key("settings").Open('[');
+  for (const std::string& line : r.settings) j.String(line);
+  j.Close(']');
+  j.Key("modes").Open('[');
+  for (const std::string& mode : r.modes) j.String(mode);
+  j.Close(']');
+  j.Key("records").Integer(r.records);
+  j.Key("incomplete").Integer(r.incomplete);
+  j.Key("events").Integer(r.events);
+  for (const auto& [key, when] :
+       {std::pair<std::string_view, std::optional<chr::sys_seconds>>{"first", r.first},
+        {"last", r.last}}) {
+    j.Key(key);
+    if (when) {
+      j.String(WhenText(when, "T"));
+    } else {
+      j.Null();
+    }
+  }
+  j.Key("monitored_seconds").SignedInteger(r.monitoredSeconds);
+  j.Key("gaps").Integer(r.gaps);
+  j.Key("gap_seconds").SignedInteger(r.gapSeconds);
+  j.Key("events_per_hour");
+  if (const auto rate = r.EventsPerHour()) {
+    j.Number(*rate);
+  } else {
+    j.Null();
+  }
+  j.Key("thresholds");
+  ThresholdsJson(j, p.thresholds);
+  j.Key("at_or_above").Open('[');
+  for (const std::uint64_t n : r.atOrAbove) j.Integer(n);
+  j.Close(']');
+  j.Key("largest").Open('[');
+  for (const SummaryValue& v : r.largest) {
+    j.Open('{');
+    ValueJson(j, v.value);
+    j.Key("unit").String(v.unit);
+    j.Key("record").Integer(static_cast<std::uint64_t>(v.record));
+    j.Key("event").Integer(v.at.event);
+    j.Key("time");
+    if (v.when) {
+      j.String(WhenText(v.when, "T"));
+    } else {
+      j.Null();
+    }
+    j.Close('}');
+  }
+  j.Close(']');
+  if (rank) j.Key("rank").Integer(*rank);
+  j.Close('}');
+}
+
+void AppendPlantSummaryJson(std::string& out, const PlantSummary& p) {
+  std::vector<std::size_t> rankOf(p.recordings.size(), 0);
+  for (std::size_t place = 0; place < p.ranking.size(); ++place)
+    rankOf[p.ranking[place]] = place + 1;
+  for (std::size_t i = 0; i < p.recordings.size(); ++i) {
+    SummaryJson(out, p, p.recordings[i], rankOf[i]);
+    out += ",\n";
+  }
+  SummaryJson(out, p, p.total, std::nullopt);
+}
+
+}  // namespace
+
+std::string StatisticsWriter::Summary(const PlantSummary& summary) {
+  std::string out;
+  switch (format_) {
+    case StatisticsFormat::Text:
+      if (!first_) out += "\n";
+      AppendPlantSummaryText(out, summary);
+      break;
+    case StatisticsFormat::Csv:
+      AppendPlantSummaryCsv(out, summary);
+      break;
+    case StatisticsFormat::Json:
+      out += first_ ? "\n" : ",\n";
+      AppendPlantSummaryJson(out, summary);
       break;
   }
   first_ = false;

@@ -28,6 +28,10 @@
 #include "export/statistics/record_statistics.hpp"
 
 namespace korvan {
+struct PlantSummary;
+}
+
+namespace korvan {
 
 enum class StatisticsFormat { Text, Csv, Json };
 
@@ -43,6 +47,8 @@ class StatisticsWriter {
   std::string Begin() const;
   // recording: how the output names the record's recording (its path as given).
   std::string Record(std::string_view recording, const RecordStatistics& stats);
+  // After the records: the summary per recording, their ranking and the totals.
+  std::string Summary(const PlantSummary& summary);
   std::string End() const;
 
  private:
@@ -64,6 +70,9 @@ void AppendStatisticsJson(std::string& out, std::string_view recording,
 // "inf V", and "-" for no value; without the unit where a table's title has it.
 std::string ValueText(const ColumnValue& value, const RecordStatistics& stats,
                       bool withUnit = true);
+
+// The same in a notation and unit of one's choice (no unit where it is empty).
+std::string ValueTextIn(const ColumnValue& value, Notation notation, std::string_view unit);
 
 // When an event happened, as people read it: "2025-03-14 09:05:07", or without
 // a calendar date the time of day and the days after the first ("+1d 06:30:00");
