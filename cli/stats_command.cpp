@@ -249,7 +249,7 @@ ExitStatus RunStats(const StatsOptions& options) {
     }
   }
   // Several recordings: what each of them and all of them come to.
-  if (set.many() && !stopped) put(writer.Summary(summary.Finish()));
+  if (set.many() && !set.paths.empty() && !stopped) put(writer.Summary(summary.Finish()));
   put(writer.End());
   // A stop is what a script must tell first, whatever failed before it.
   if (stopped) status = ExitStatus::Interrupted;

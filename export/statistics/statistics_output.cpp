@@ -295,6 +295,13 @@ void AppendStatisticsText(std::string& out, std::string_view recording, const Re
                 ValueText(c.p99, s)});
   }
   values.AppendTo(out);
+  if (s.events > 1 && s.first.event != 0) {
+    const DataCapture& c = s.capture;
+    out += "  spacing " + SpanText(c.medianSpacing) + " (median); " + Count(c.gaps) +
+           (c.gaps == 1 ? " gap" : " gaps") + " longer than " + SpanText(c.gapFrom);
+    if (c.gaps > 0) out += ", " + SpanText(c.gapSeconds) + " in all";
+    out += "\n";
+  }
 
   if (!s.applied.empty()) {
     TextTable above;
@@ -462,6 +469,25 @@ void AppendStatisticsCsv(std::string& out, std::string_view recording, const Rec
     span.state = "none";
   }
   rows.Add(span);
+  // The data capture: the median spacing, and the gaps longer than the usual
+  // spacing's limit (in the threshold field), how many and how long in all.
+  if (s.first.event != 0 && s.events > 1) {
+    CsvRow median("", "median_spacing");
+    median.value = FloatField(static_cast<double>(s.capture.medianSpacing));
+    median.unit = "s";
+    median.state = "ok";
+    rows.Add(median);
+    CsvRow gaps = CsvRows::Count("", "gaps", s.capture.gaps);
+    gaps.threshold = FloatField(static_cast<double>(s.capture.gapFrom));
+    gaps.unit = "s";
+    rows.Add(gaps);
+    CsvRow gapTime("", "gap_time");
+    gapTime.value = FloatField(static_cast<double>(s.capture.gapSeconds));
+    gapTime.threshold = gaps.threshold;
+    gapTime.unit = "s";
+    gapTime.state = "ok";
+    rows.Add(gapTime);
+  }
 
   for (const ColumnStatistics& c : s.columns) {
     rows.Add(CsvRows::Count(c.quantity, "numbers", c.numbers));
@@ -647,6 +673,17 @@ void AppendStatisticsJson(std::string& out, std::string_view recording, const Re
   j.Key("span_seconds");
   if (const auto span = s.span()) {
     j.SignedInteger(*span);
+  } else {
+    j.Null();
+  }
+  j.Key("capture");
+  if (s.first.event != 0 && s.events > 1) {
+    j.Open('{');
+    j.Key("median_spacing_seconds").SignedInteger(s.capture.medianSpacing);
+    j.Key("gap_from_seconds").SignedInteger(s.capture.gapFrom);
+    j.Key("gaps").Integer(s.capture.gaps);
+    j.Key("gap_seconds").SignedInteger(s.capture.gapSeconds);
+    j.Close('}');
   } else {
     j.Null();
   }

@@ -328,6 +328,43 @@ TEST(RecordStatistics, ValuesAtTheRangesLimitsAndThresholdsBeyondThem) {
       << json;
 }
 
+// The usual spacing is ten times the median spacing, at least a minute and at
+// most a day; gaps are the spacings longer than it, an event without a time
+// of day skipped.
+TEST(RecordStatistics, GapsAreSpacingsLongerThanTenTimesTheMedian) {
+  struct Case {
+    std::string what;
+    std::vector<int> seconds;  // -1: no time of day
+    std::int64_t median, gapFrom;
+    std::uint64_t gaps;
+    std::int64_t gapSeconds;
+  };
+  const Case cases[] = {
+      {"every 10 s, then 101 s and 100 s", {0, 10, 20, 30, 40, 141, 241}, 10, 100, 1, 101},
+      {"every second: no gap under a minute", {0, 1, 2, 3, 63, 64, 65, 126}, 1, 60, 1, 61},
+      {"an untimed event between", {0, 10, 20, -1, 30, 200, 210}, 10, 100, 1, 170},
+      // Spacings of 4096 s and more are read exactly: a median of 5000 s.
+      {"hours apart", {0, 5000, 10000, 15000, 20000}, 5000, 50000, 0, 0},
+      // An earlier time of day is of the next day: the longest spacing there is.
+      {"almost a day", {0, 60, 120, 180, 240, 239}, 60, 600, 1, kDay - 1},
+      {"one event", {5}, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Event> events;
+    for (const int at : c.seconds) events.push_back({1200, at});
+    const RecordStatistics s = StatsOf(RfDbm(events, true), {});
+    EXPECT_EQ(s.capture.medianSpacing, c.median);
+    EXPECT_EQ(s.capture.gapFrom, c.gapFrom);
+    EXPECT_EQ(s.capture.gaps, c.gaps);
+    EXPECT_EQ(s.capture.gapSeconds, c.gapSeconds);
+  }
+  // Walks one after another on a thread keep no spacing of the one before.
+  const RecordStatistics again = StatsOf(RfDbm({{1200, 0}, {1200, 3}, {1200, 6}}, true), {});
+  EXPECT_EQ(again.capture.medianSpacing, 3);
+  EXPECT_EQ(again.capture.gaps, 0U);
+}
+
 TEST(RecordStatistics, ShiftsThatDoNotCrossMidnight) {
   // 00:00 and 12:00: every event is in a shift of its own day.
   const std::vector<Event> events{
@@ -727,12 +764,11 @@ TEST(RecordStatistics, AClockSteppingBackListsItsFirstDaysAndCountsTheRestTogeth
   EXPECT_NE(csv.find(csvRow(",more_shift_days,,,,," + std::to_string(s.moreShiftDays.days) +
                             ".0,,ok,,,,")),
             std::string::npos);
-  // The record's 5 rows and 13 of each quantity (its limit's one among them),
-  // then the hours, the shifts, the days and the shifts of days (one each),
-  // each with its 2 × 2 thresholds, and the two counts of more days with
-  // their events.
+  // The record's 5 rows, 3 of its data capture and 13 of each quantity (its limit's one among
+  // them), then the hours, the shifts, the days and the shifts of days (one each), each with its 2
+  // × 2 thresholds, and the two counts of more days with their events.
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'),
-            5 + 2 * 13 + (24 + 3 + 100 + 100) * 5 + 2 * (1 + 5));
+            5 + 3 + 2 * 13 + (24 + 3 + 100 + 100) * 5 + 2 * (1 + 5));
 
   std::string json;
   AppendStatisticsJson(json, "r.esd", s);
