@@ -74,7 +74,8 @@ std::string MeaningOf(ExitStatus status) {
 }  // namespace
 
 std::optional<StatisticsOptions> ParseStatisticsOptions(const std::vector<std::string>& thresholds,
-                                                        const std::string& shifts) {
+                                                        const std::string& shifts,
+                                                        const std::string& percentiles) {
   StatisticsOptions options;
   for (const std::string& text : thresholds) {
     std::string why;
@@ -97,6 +98,15 @@ std::optional<StatisticsOptions> ParseStatisticsOptions(const std::vector<std::s
       return std::nullopt;
     }
     options.shifts = *starts;
+  }
+  if (!percentiles.empty()) {
+    std::string why;
+    const auto asked = ParsePercentiles(percentiles, &why);
+    if (!asked) {
+      ReportUsage("--percentiles " + percentiles + ": " + why);
+      return std::nullopt;
+    }
+    options.percentiles = *asked;
   }
   return options;
 }
@@ -171,7 +181,8 @@ ExitStatus RunStats(const StatsOptions& options) {
     ReportUsage("--format " + options.format + ": text, csv or json");
     return ExitStatus::Usage;
   }
-  const auto statistics = ParseStatisticsOptions(options.thresholds, options.shifts);
+  const auto statistics =
+      ParseStatisticsOptions(options.thresholds, options.shifts, options.percentiles);
   if (!statistics) return ExitStatus::Usage;
   const bool toStandardOutput = ToStandardOutput(options.output);
   std::error_code ec;

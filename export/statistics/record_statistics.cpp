@@ -55,21 +55,22 @@ const Run& AtRank(const std::vector<Run>& runs, std::uint64_t rank) {
   return runs.back();
 }
 
-// The percentile of `percent` (of 100) of n ordered values: at rank
-// percent × (n − 1) / 100, between the values about it. The rank is exact in
+// The percentile of `thousandths` of a percent of n ordered values: at rank
+// p × (n − 1) / 100, between the values about it. The rank is exact in
 // integers; only the interpolation is a double's.
-ColumnValue Percentile(const std::vector<Run>& runs, std::uint64_t n, std::uint64_t percent) {
+ColumnValue Percentile(const std::vector<Run>& runs, std::uint64_t n, std::uint64_t thousandths) {
   if (n == 0) return {};
-  const std::uint64_t scaled = percent * (n - 1);
-  const std::uint64_t low = scaled / 100;
-  const std::uint64_t part = scaled % 100;
+  constexpr std::uint64_t kWhole = 100 * kPercentScale;
+  const std::uint64_t scaled = thousandths * (n - 1);
+  const std::uint64_t low = scaled / kWhole;
+  const std::uint64_t part = scaled % kWhole;
   const ColumnValue& below = AtRank(runs, low).value;
   if (part == 0) return below;
   const ColumnValue& above = AtRank(runs, low + 1).value;
   if (below.state != ColumnValue::State::Number || above.state != ColumnValue::State::Number) {
     return above;
   }
-  const double fraction = static_cast<double>(part) / 100.0;
+  const double fraction = static_cast<double>(part) / static_cast<double>(kWhole);
   return {ColumnValue::State::Number, below.value + fraction * (above.value - below.value)};
 }
 
@@ -687,6 +688,7 @@ bool StatisticsWalk::Begin(const WalkedRecord& record) {
       DisplayUtf8(ListText(DecodeHeader(record.header, record.listed.listNumber - 1).line));
   stats.date = record.date;
   stats.shifts = s.options.shifts;
+  stats.percentiles = s.options.percentiles;
   if (stats.shifts.empty()) stats.shifts.push_back(0);
   if (!record.columns) return true;
 
@@ -792,9 +794,12 @@ bool StatisticsWalk::End() {
       out.least = {merged.front().value, merged.front().first};
       out.largest = {merged.back().value, merged.back().first};
     }
-    out.median = Percentile(merged, ranked, 50);
-    out.p90 = Percentile(merged, ranked, 90);
-    out.p99 = Percentile(merged, ranked, 99);
+    out.median = Percentile(merged, ranked, 50 * kPercentScale);
+    out.p90 = Percentile(merged, ranked, 90 * kPercentScale);
+    out.p99 = Percentile(merged, ranked, 99 * kPercentScale);
+    for (const std::uint32_t p : stats.percentiles) {
+      out.percentiles.push_back(Percentile(merged, ranked, p));
+    }
   }
 
   s.Capture();

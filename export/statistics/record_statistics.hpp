@@ -88,6 +88,7 @@ struct ColumnStatistics {
   ColumnValue median;
   ColumnValue p90;
   ColumnValue p99;
+  std::vector<ColumnValue> percentiles;  // per RecordStatistics::percentiles
   std::vector<std::uint64_t> atOrAbove;  // per threshold applied
   // The range's limits (ValueColumns::top, floor, limit) and the values at
   // them: at or above the top (an overflow included), at or below the floor.
@@ -150,11 +151,12 @@ struct RecordStatistics {
   EventMoment first;          // the first and last event with a time of day
   EventMoment last;
   std::vector<ColumnStatistics> columns;
-  std::vector<Threshold> applied;        // in the record's unit, in the order asked
-  std::vector<Threshold> notApplied;     // in another unit
-  std::vector<std::int32_t> shifts;      // the start minutes asked for
-  std::array<EventCounts, 24> hours;     // by the hour of the day
-  std::vector<EventCounts> shiftTotals;  // per shift, over every day
+  std::vector<Threshold> applied;          // in the record's unit, in the order asked
+  std::vector<Threshold> notApplied;       // in another unit
+  std::vector<std::int32_t> shifts;        // the start minutes asked for
+  std::vector<std::uint32_t> percentiles;  // asked for, in thousandths of a percent
+  std::array<EventCounts, 24> hours;       // by the hour of the day
+  std::vector<EventCounts> shiftTotals;    // per shift, over every day
   // With a calendar date: each day with events, the first of them up to the
   // cap, and the days after those.
   std::vector<DayCounts> days;

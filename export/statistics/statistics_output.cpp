@@ -283,16 +283,25 @@ void AppendStatisticsText(std::string& out, std::string_view recording, const Re
   out += "\n";
 
   TextTable values;
-  values.Add({"quantity", "numbers", "overflows", "infinite", "none", "least", "largest",
-              "largest at", "mean", "median", "p90", "p99"});
+  std::vector<std::string> valueTitles{"quantity", "numbers", "overflows",  "infinite", "none",
+                                       "least",    "largest", "largest at", "mean"};
+  for (const std::uint32_t p : s.percentiles) valueTitles.push_back(PercentileName(p));
+  values.Add(std::move(valueTitles));
   for (const ColumnStatistics& c : s.columns) {
-    values.Add({std::string(c.quantity), Count(c.numbers), Count(c.overflows), Count(c.infinite),
-                Count(c.none), ValueText(c.least.value, s), ValueText(c.largest.value, s),
-                c.largest.at.event == 0
-                    ? "-"
-                    : "#" + std::to_string(c.largest.at.event) + " " + MomentText(c.largest.at, s),
-                ValueText(c.mean, s), ValueText(c.median, s), ValueText(c.p90, s),
-                ValueText(c.p99, s)});
+    std::vector<std::string> row{
+        std::string(c.quantity),
+        Count(c.numbers),
+        Count(c.overflows),
+        Count(c.infinite),
+        Count(c.none),
+        ValueText(c.least.value, s),
+        ValueText(c.largest.value, s),
+        c.largest.at.event == 0
+            ? "-"
+            : "#" + std::to_string(c.largest.at.event) + " " + MomentText(c.largest.at, s),
+        ValueText(c.mean, s)};
+    for (const ColumnValue& v : c.percentiles) row.push_back(ValueText(v, s));
+    values.Add(std::move(row));
   }
   values.AppendTo(out);
   if (s.events > 1 && s.first.event != 0) {
@@ -372,6 +381,8 @@ class CsvRows {
     head_ += ',';
     AppendCsvField(head_, s.modeName);
     head_ += ',';
+    AppendCsvField(tail_, StatusWord(s.result.status));
+    tail_ += ',';
     AppendCsvField(tail_, PrintableUtf8(recording));
   }
 
@@ -450,8 +461,12 @@ class CsvRows {
 }  // namespace
 
 void AppendStatisticsCsv(std::string& out, std::string_view recording, const RecordStatistics& s) {
-  if (!s.knownMode()) return;  // no values: no rows, as in the tidy CSV
   CsvRows rows(out, recording, s);
+  if (!s.knownMode()) {
+    // No values: the record said, with its events (none) and its status.
+    rows.Add(CsvRows::Count("", "events", s.events));
+    return;
+  }
   rows.Add(CsvRows::Count("", "events", s.events));
   rows.Add(CsvRows::Count("", "untimed", s.untimed));
   for (const auto& [statistic, moment] :
@@ -501,13 +516,15 @@ void AppendStatisticsCsv(std::string& out, std::string_view recording, const Rec
       rows.SetMoment(r, at->at);
       rows.Add(r);
     }
-    for (const auto& [statistic, value] :
-         {std::pair<std::string_view, const ColumnValue*>{"mean", &c.mean},
-          {"median", &c.median},
-          {"p90", &c.p90},
-          {"p99", &c.p99}}) {
-      CsvRow r(c.quantity, statistic);
-      rows.SetValue(r, *value);
+    {
+      CsvRow r(c.quantity, "mean");
+      rows.SetValue(r, c.mean);
+      rows.Add(r);
+    }
+    for (std::size_t p = 0; p < c.percentiles.size(); ++p) {
+      const std::string name = PercentileName(s.percentiles[p]);
+      CsvRow r(c.quantity, name);
+      rows.SetValue(r, c.percentiles[p]);
       rows.Add(r);
     }
     // The range's limits: the limit in the threshold field, the values at it counted.
@@ -707,13 +724,12 @@ void AppendStatisticsJson(std::string& out, std::string_view recording, const Re
       MomentJson(j, at->at, s);
       j.Close('}');
     }
-    for (const auto& [key, value] :
-         {std::pair<std::string_view, const ColumnValue*>{"mean", &c.mean},
-          {"median", &c.median},
-          {"p90", &c.p90},
-          {"p99", &c.p99}}) {
-      j.Key(key).Open('{');
-      ValueJson(j, *value);
+    j.Key("mean").Open('{');
+    ValueJson(j, c.mean);
+    j.Close('}');
+    for (std::size_t p = 0; p < c.percentiles.size(); ++p) {
+      j.Key(PercentileName(s.percentiles[p])).Open('{');
+      ValueJson(j, c.percentiles[p]);
       j.Close('}');
     }
     j.Key("at_or_above").Open('[');
@@ -927,7 +943,7 @@ void AppendPlantSummaryCsv(std::string& out, const PlantSummary& p) {
       AppendCsvField(out, field);
       out += ',';
     }
-    out += ",,";  // day, time_of_day
+    out += ",,,";  // day, time_of_day, status
     AppendCsvField(out, recording);
     out += "\r\n";
   };

@@ -9,10 +9,13 @@
 // date-times in ISO 8601, the recording last), one row per record, quantity
 // and statistic:
 //
-//   record,mode,quantity,statistic,hour,shift,date,threshold,value,unit,state,event,time,day,time_of_day,recording
-//   14,ESD_CDM,value,max,,,,,950.0,V,ok,7,2025-03-14T09:05:30,0,09:05:30,demo.esd
-//   14,ESD_CDM,value,at_or_above,,,,100.0,3.0,,ok,,,,,demo.esd
-//   14,ESD_CDM,,hour,9,,,,14.0,,ok,,,,,demo.esd
+//   record,mode,quantity,statistic,hour,shift,date,threshold,value,unit,state,event,time,day,time_of_day,status,recording
+//   14,ESD_CDM,value,max,,,,,950.0,V,ok,7,2025-03-14T09:05:30,0,09:05:30,complete,demo.esd
+//   14,ESD_CDM,value,at_or_above,,,,100.0,3.0,,ok,,,,,complete,demo.esd
+//   14,ESD_CDM,,hour,9,,,,14.0,,ok,,,,,complete,demo.esd
+//
+// The status is the record's walk's (complete, cut_short, read_error,
+// unknown_mode: a record of an unknown mode has its events row alone).
 //
 // The days a per-day table does not list (past the cap) are said after it:
 // in the text a row "201 more days" with their events, in the CSV the rows
@@ -37,7 +40,7 @@ enum class StatisticsFormat { Text, Csv, Json };
 
 inline constexpr std::string_view kStatisticsCsvHeader =
     "record,mode,quantity,statistic,hour,shift,date,threshold,value,unit,state,event,time,day,"
-    "time_of_day,recording\r\n";
+    "time_of_day,status,recording\r\n";
 
 // Makes the text of one run: Begin, a Record per record in order, End.
 class StatisticsWriter {

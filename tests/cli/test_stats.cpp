@@ -111,18 +111,19 @@ TEST_F(CliTest, StatsInEveryFormat) {
   const auto row = [&](const std::string& key) {
     const auto at = rows.find(key);
     EXPECT_NE(at, rows.end()) << key;
-    return at == rows.end() ? std::vector<std::string>(16) : at->second;
+    return at == rows.end() ? std::vector<std::string>(17) : at->second;
   };
   // Record 1 is the RF record, the file's last.
   EXPECT_EQ(row("1//events//")[8], "4.0");
   const auto max = row("1/peak/max//");
-  ASSERT_EQ(max.size(), 16U);
+  ASSERT_EQ(max.size(), 17U);
   EXPECT_EQ(max[8], "0.0");  // the limit, which the overflow lies above
   EXPECT_EQ(max[9], "dBm");
   EXPECT_EQ(max[10], "overflow");
   EXPECT_EQ(max[11], "4");
   EXPECT_EQ(max[12], "2025-03-14T14:00:01");
-  EXPECT_EQ(max[15], path);
+  EXPECT_EQ(max[15], "complete");
+  EXPECT_EQ(max[16], path);
   EXPECT_EQ(row("1/peak/median//")[8], "-2.5");
   EXPECT_EQ(row("1/peak/at_or_above//-5.0")[8], "3.0");
   EXPECT_EQ(row("1/peak/at_or_above//50.0")[10], "not_applied");
@@ -168,6 +169,24 @@ TEST_F(CliTest, StatsInEveryFormat) {
     EXPECT_TRUE(end == peak.size() || peak[end] == ' ') << title << "\n" << titles << "\n" << peak;
     EXPECT_NE(peak[end - 1], ' ') << title << "\n" << titles << "\n" << peak;
   }
+}
+
+TEST_F(CliTest, StatsOfThePercentilesAskedFor) {
+  const std::string path = Write("two.esd", TwoRecords()).string();
+  StatisticsOptions options;
+  options.percentiles = {95'000, 99'900};
+  const auto json = Run({"stats", path, "--all", "--percentiles", "95,99.9", "-f", "json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "[\n" + CoreStatistics(TwoRecords(), path, options, StatisticsFormat::Json) + "\n]\n");
+  EXPECT_NE(json.out.find("\"p99.9\":{"), std::string::npos);
+  EXPECT_EQ(json.out.find("\"median\":"), std::string::npos);
+  const auto bad = Run({"stats", path, "--percentiles", "50,100.5"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(
+      bad.err.starts_with("korvan-convert: --percentiles 50,100.5: percentiles are numbers "
+                          "from 0 to 100"))
+      << bad.err;
 }
 
 TEST_F(CliTest, StatsReportAsExportDoes) {
@@ -360,11 +379,11 @@ TEST_F(CliTest, AFailingRecordingAmongGoodOnes) {
     // the one cut short with its record counted as incomplete.
     const std::string summary = stats.out.substr(records.size());
     EXPECT_NE(
-        summary.find(",,,recording_status,,,,,,,not_read,,,,," + Found("mixed/b.esd") + "\r\n"),
+        summary.find(",,,recording_status,,,,,,,not_read,,,,,," + Found("mixed/b.esd") + "\r\n"),
         std::string::npos)
         << summary;
     EXPECT_NE(
-        summary.find(",,,recording_incomplete,,,,,1.0,,ok,,,,," + Found("mixed/c.esd") + "\r\n"),
+        summary.find(",,,recording_incomplete,,,,,1.0,,ok,,,,,," + Found("mixed/c.esd") + "\r\n"),
         std::string::npos);
     fs::remove_all(work_ / "out");
     const auto exported = Run({"export", "mixed", "--all", "-o", "out", "-j", jobs});
@@ -402,24 +421,24 @@ TEST_F(CliTest, StatsOfAFolderSummariseEachRecordingAndAll) {
   const auto csv = Run({"stats", "plant", "--all", "-t", "50V", "-f", "csv"});
   EXPECT_EQ(csv.status, 4);
   for (const std::string& row : std::vector<std::string>{
-           ",,,recording_events,,,,,6.0,,ok,,,,," + a,
-           ",,,recording_first,,,,,,,ok,,2025-03-14T13:59:58,,," + a,
-           ",,,recording_last,,,,,,,ok,,2025-03-14T14:00:01,,," + a,
-           ",,,recording_monitored,,,,,33.0,s,ok,,,,," + a,
-           ",,,recording_at_or_above,,,,50.0,1.0,V,ok,,,,," + a,
-           ",,,recording_rank,,,,,2.0,,ok,,,,," + a,
-           "1,,,recording_max,,,,,0.0,dBm,overflow,4,2025-03-14T14:00:01,,," + a,
-           ",,,recording_events,,,,,4.0,,ok,,,,," + b,
-           ",,,recording_first,,,,,,,none,,,,," + b,
-           ",,,recording_monitored,,,,,60.0,s,ok,,,,," + b,
-           ",,,recording_event_rate,,,,,240.0,1/h,ok,,,,," + b,
-           ",,,recording_at_or_above,,,,50.0,2.0,V,ok,,,,," + b,
-           ",,,recording_rank,,,,,1.0,,ok,,,,," + b,
-           ",,,recording_rank,,,,,3.0,,ok,,,,," + c,
-           ",,,total_records,,,,,4.0,,ok,,,,,",
-           ",,,total_events,,,,,10.0,,ok,,,,,",
-           ",,,total_monitored,,,,,93.0,s,ok,,,,,",
-           ",,,total_at_or_above,,,,50.0,3.0,V,ok,,,,,",
+           ",,,recording_events,,,,,6.0,,ok,,,,,," + a,
+           ",,,recording_first,,,,,,,ok,,2025-03-14T13:59:58,,,," + a,
+           ",,,recording_last,,,,,,,ok,,2025-03-14T14:00:01,,,," + a,
+           ",,,recording_monitored,,,,,33.0,s,ok,,,,,," + a,
+           ",,,recording_at_or_above,,,,50.0,1.0,V,ok,,,,,," + a,
+           ",,,recording_rank,,,,,2.0,,ok,,,,,," + a,
+           "1,,,recording_max,,,,,0.0,dBm,overflow,4,2025-03-14T14:00:01,,,," + a,
+           ",,,recording_events,,,,,4.0,,ok,,,,,," + b,
+           ",,,recording_first,,,,,,,none,,,,,," + b,
+           ",,,recording_monitored,,,,,60.0,s,ok,,,,,," + b,
+           ",,,recording_event_rate,,,,,240.0,1/h,ok,,,,,," + b,
+           ",,,recording_at_or_above,,,,50.0,2.0,V,ok,,,,,," + b,
+           ",,,recording_rank,,,,,1.0,,ok,,,,,," + b,
+           ",,,recording_rank,,,,,3.0,,ok,,,,,," + c,
+           ",,,total_records,,,,,4.0,,ok,,,,,,",
+           ",,,total_events,,,,,10.0,,ok,,,,,,",
+           ",,,total_monitored,,,,,93.0,s,ok,,,,,,",
+           ",,,total_at_or_above,,,,50.0,3.0,V,ok,,,,,,",
        }) {
     EXPECT_NE(csv.out.find("\n" + row + "\r\n"), std::string::npos) << row;
   }

@@ -223,6 +223,30 @@ TEST(RecordStatistics, OddCountsInterpolateBetweenTheirRanks) {
   EXPECT_EQ(one.span(), 0);
 }
 
+TEST(RecordStatistics, PercentilesAskedForOnTheirEdges) {
+  // The same five values: rank p × 4 / 100.
+  const std::vector<Event> events{
+      {1100, H(8)}, {1200, H(8, 1)}, {1250, H(8, 2)}, {1280, H(8, 3)}, {1290, H(8, 4)}};
+  StatisticsOptions options;
+  options.percentiles = {0, 50'000, 95'000, 99'900, 100'000, 12'345};
+  const RecordStatistics s = StatsOf(RfDbm(events, false), options);
+  const std::vector<ColumnValue>& p = s.columns[0].percentiles;
+  ASSERT_EQ(p.size(), 6U);
+  ExpectValue(p[0], State::Number, -20);                // the least
+  ExpectValue(p[1], State::Number, -5);                 // the median
+  ExpectValue(p[2], State::Number, -1.2);               // rank 3.8
+  ExpectValue(p[3], State::Number, -1.004);             // rank 3.996
+  ExpectValue(p[4], State::Number, -1);                 // the largest
+  ExpectValue(p[5], State::Number, -20 + 0.4938 * 10);  // rank 0.4938
+  // The median and the 90th and 99th stay for the outputs that name them.
+  ExpectValue(s.columns[0].p90, State::Number, -1.4);
+  std::string csv;
+  AppendStatisticsCsv(csv, "r.esd", s);
+  EXPECT_NE(csv.find("1,RF,peak,p99.9,,,,,-1.004,dBm,ok,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("1,RF,peak,p12.345,"), std::string::npos);
+  EXPECT_EQ(csv.find("1,RF,peak,p90,"), std::string::npos);
+}
+
 TEST(RecordStatistics, NoneAndInfiniteValues) {
   // Equal level counts: no slope, every value none.
   Record flat(10);
@@ -752,7 +776,9 @@ TEST(RecordStatistics, AClockSteppingBackListsItsFirstDaysAndCountsTheRestTogeth
 
   std::string csv;
   AppendStatisticsCsv(csv, "r.esd", s);
-  const auto csvRow = [&](const std::string& fields) { return "1,RF," + fields + ",r.esd\r\n"; };
+  const auto csvRow = [&](const std::string& fields) {
+    return "1,RF," + fields + ",complete,r.esd\r\n";
+  };
   EXPECT_NE(csv.find(csvRow(",more_days,,,,," + std::to_string(more) + ".0,,ok,,,,")),
             std::string::npos)
       << csv.substr(csv.size() - 800);
@@ -929,6 +955,34 @@ TEST(StatisticsOptions, ShiftsAsTyped) {
     EXPECT_EQ(ParseShifts(c.text, &why), c.parsed) << why;
   }
   EXPECT_EQ(ShiftName(360), "06:00");
+}
+
+TEST(StatisticsOptions, PercentilesAsTyped) {
+  using P = std::vector<std::uint32_t>;
+  const std::vector<std::pair<std::string, std::optional<P>>> cases{
+      {"50,95,99.9", P{50'000, 95'000, 99'900}},
+      {"0, 100", P{0, 100'000}},
+      {"99.999", P{99'999}},
+      {"100.0", P{100'000}},
+      {"100.001", std::nullopt},
+      {"99.9999", std::nullopt},
+      {"-1", std::nullopt},
+      {"50,", std::nullopt},
+      {"5.", std::nullopt},
+      {".5", std::nullopt},
+      {"1e2", std::nullopt},
+      {"", std::nullopt},
+      {"1,2,3,4,5,6,7,8,9,10,11", std::nullopt},
+  };
+  for (const auto& [text, parsed] : cases) {
+    SCOPED_TRACE(text);
+    std::string why;
+    EXPECT_EQ(ParsePercentiles(text, &why), parsed) << why;
+  }
+  EXPECT_EQ(PercentileName(50'000), "median");
+  EXPECT_EQ(PercentileName(90'000), "p90");
+  EXPECT_EQ(PercentileName(99'900), "p99.9");
+  EXPECT_EQ(PercentileName(250), "p0.25");
 }
 
 }  // namespace
