@@ -178,7 +178,7 @@ TEST_F(CliTest, StatsOfThePercentilesAskedFor) {
   const auto json = Run({"stats", path, "--all", "--percentiles", "95,99.9", "-f", "json"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(json.out,
-            "[\n" + CoreStatistics(TwoRecords(), path, options, StatisticsFormat::Json) + "\n]\n");
+            "[" + CoreStatistics(TwoRecords(), path, options, StatisticsFormat::Json) + "\n]\n");
   EXPECT_NE(json.out.find("\"p99.9\":{"), std::string::npos);
   EXPECT_EQ(json.out.find("\"median\":"), std::string::npos);
   const auto bad = Run({"stats", path, "--percentiles", "50,100.5"});
