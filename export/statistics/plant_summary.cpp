@@ -11,6 +11,8 @@ namespace {
 
 namespace chr = std::chrono;
 
+constexpr std::size_t kNotApplied = static_cast<std::size_t>(-1);
+
 // A time of day on a calendar date as one moment.
 std::optional<chr::sys_seconds> WhenOf(const RecordStatistics& stats, const EventMoment& at) {
   if (!stats.date || at.event == 0 || !at.time.valid) return std::nullopt;
@@ -82,8 +84,10 @@ std::optional<double> RecordingSummary::EventsPerHour() const {
   return static_cast<double>(events) * 3600.0 / static_cast<double>(monitoredSeconds);
 }
 
-PlantSummaryBuilder::PlantSummaryBuilder(const StatisticsOptions& options) {
+PlantSummaryBuilder::PlantSummaryBuilder(const StatisticsOptions& options)
+    : mostDays_(options.mostDays) {
   summary_.thresholds = options.thresholds;
+  summary_.shifts = options.shifts;
   summary_.total.atOrAbove.assign(options.thresholds.size(), 0);
 }
 
@@ -110,18 +114,81 @@ void PlantSummaryBuilder::Add(std::string_view recording, const RecordStatistics
   r.gaps += stats.capture.gaps;
   r.gapSeconds += stats.capture.gapSeconds;
   if (stats.columns.empty()) return;
-  // The thresholds applied are those asked in the record's unit, in the order asked.
+  // The thresholds applied are those asked in the record's unit, in the order
+  // asked: each asked one's place among them, or none.
+  std::vector<std::size_t> asked(summary_.thresholds.size(), kNotApplied);
   std::size_t applied = 0;
   for (std::size_t t = 0; t < summary_.thresholds.size(); ++t) {
     if (applied < stats.applied.size() && stats.applied[applied] == summary_.thresholds[t]) {
       r.atOrAbove[t] += stats.columns.front().atOrAbove[applied];
-      ++applied;
+      asked[t] = applied++;
     }
   }
+  AddDays(stats, asked);
   const ValueAt& largest = stats.columns.front().largest;
   if (Ranked(largest.value)) {
     AddLargest(r.largest, {std::string(recording), largest.value, stats.unit, stats.notation,
                            stats.listed.listNumber, largest.at, WhenOf(stats, largest.at)});
+  }
+}
+
+PlantDay* PlantSummaryBuilder::DayOf(chr::sys_days date, std::uint64_t events) {
+  std::vector<PlantDay>& days = summary_.days;
+  const auto at = std::lower_bound(days.begin(), days.end(), date,
+                                   [](const PlantDay& d, chr::sys_days x) { return d.date < x; });
+  if (at != days.end() && at->date == date) return &*at;
+  if (days.size() >= mostDays_) {
+    // Past the cap: counted together, each date once.
+    summary_.moreDaysEvents += events;
+    if (std::find(moreDates_.begin(), moreDates_.end(), date) == moreDates_.end()) {
+      if (moreDates_.size() < mostDays_) moreDates_.push_back(date);
+      ++summary_.moreDays;
+    }
+    return nullptr;
+  }
+  const auto i = at - days.begin();
+  PlantDay fresh;
+  fresh.date = date;
+  fresh.atOrAbove.assign(summary_.thresholds.size(), 0);
+  days.insert(at, std::move(fresh));
+  dayShifts_.insert(dayShifts_.begin() + i, std::vector<PlantShift>{});
+  return &days[static_cast<std::size_t>(i)];
+}
+
+void PlantSummaryBuilder::AddDays(const RecordStatistics& stats,
+                                  const std::vector<std::size_t>& asked) {
+  if (!stats.date) return;
+  const std::size_t applied = stats.applied.size();
+  for (const DayCounts& d : stats.days) {
+    const auto date = stats.Day(d.day);
+    PlantDay* day = DayOf(*date, d.counts.events);
+    if (day == nullptr) continue;
+    day->events += d.counts.events;
+    for (std::size_t t = 0; t < asked.size(); ++t) {
+      if (asked[t] != kNotApplied) day->atOrAbove[t] += d.counts.atOrAbove[asked[t]];
+    }
+  }
+  // The days past the record's own cap: their dates are not known, so each
+  // counts as a day of its own.
+  summary_.moreDays += stats.moreDays.days;
+  summary_.moreDaysEvents += stats.moreDays.counts.events;
+  const std::size_t recording = summary_.recordings.size() - 1;
+  for (const ShiftCounts& s : stats.shiftDays) {
+    const auto date = stats.Day(s.day);
+    const std::vector<PlantDay>& days = summary_.days;
+    const auto at = std::lower_bound(days.begin(), days.end(), *date,
+                                     [](const PlantDay& d, chr::sys_days x) { return d.date < x; });
+    // A shift begun the day before the first listed is of no day listed.
+    if (at == days.end() || at->date != *date) continue;
+    std::vector<PlantShift>& shifts = dayShifts_[static_cast<std::size_t>(at - days.begin())];
+    auto one = std::find_if(shifts.begin(), shifts.end(), [&](const PlantShift& p) {
+      return p.recording == recording && p.shift == s.shift;
+    });
+    if (one == shifts.end()) one = shifts.insert(shifts.end(), {recording, s.shift, 0, 0});
+    one->events += s.counts.events;
+    if (!asked.empty() && asked.front() != kNotApplied && applied > 0) {
+      one->atOrAboveFirst += s.counts.atOrAbove[asked.front()];
+    }
   }
 }
 
@@ -144,6 +211,17 @@ PlantSummary PlantSummaryBuilder::Finish() const {
   };
   std::stable_sort(out.ranking.begin(), out.ranking.end(),
                    [&](std::size_t a, std::size_t b) { return key(a) > key(b); });
+  const bool byThreshold = !out.thresholds.empty();
+  for (std::size_t d = 0; d < out.days.size(); ++d) {
+    for (const PlantShift& s : dayShifts_[d]) {
+      const auto rank = [&](const PlantShift& p) {
+        return byThreshold ? p.atOrAboveFirst : p.events;
+      };
+      std::optional<PlantShift>& worst = out.days[d].worst;
+      // A shift without any is no worst one.
+      if (rank(s) > 0 && (!worst || rank(s) > rank(*worst))) worst = s;
+    }
+  }
   return out;
 }
 

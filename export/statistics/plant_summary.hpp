@@ -61,13 +61,41 @@ struct RecordingSummary {
   std::optional<double> EventsPerHour() const;
 };
 
+// A shift of a day on one recording: its events, and those at or above the
+// first threshold.
+struct PlantShift {
+  std::size_t recording = 0;  // index into PlantSummary::recordings
+  std::size_t shift = 0;      // index into the shifts asked for
+  std::uint64_t events = 0;
+  std::uint64_t atOrAboveFirst = 0;
+};
+
+// A calendar day across the recordings: its events, those at or above each
+// threshold, and its worst shift on one recording (most events at or above
+// the first threshold, without one most events; the first met of equals;
+// none where none has any).
+struct PlantDay {
+  std::chrono::sys_days date;
+  std::uint64_t events = 0;
+  std::vector<std::uint64_t> atOrAbove;  // per threshold asked
+  std::optional<PlantShift> worst;
+};
+
 struct PlantSummary {
   std::vector<Threshold> thresholds;         // as asked
   std::vector<RecordingSummary> recordings;  // in the order given
   // Indices into recordings, most events at or above the first threshold
   // first (without thresholds: most events); equal counts in the order given.
   std::vector<std::size_t> ranking;
-  RecordingSummary total;  // over everything given
+  RecordingSummary total;            // over everything given
+  std::vector<std::int32_t> shifts;  // the start minutes asked for
+  // The days with events of records with a calendar date, in date order: the
+  // first kMostDays met (StatisticsOptions::mostDays), the others counted in
+  // moreDays and their events in moreDaysEvents (a day past a record's own
+  // cap counts once for each record, its date unknown).
+  std::vector<PlantDay> days;
+  std::uint64_t moreDays = 0;
+  std::uint64_t moreDaysEvents = 0;
 };
 
 class PlantSummaryBuilder {
@@ -85,7 +113,13 @@ class PlantSummaryBuilder {
 
  private:
   RecordingSummary& Of(std::string_view recording);
+  void AddDays(const RecordStatistics& stats, const std::vector<std::size_t>& asked);
+  PlantDay* DayOf(std::chrono::sys_days date, std::uint64_t events);
   PlantSummary summary_;
+  std::size_t mostDays_;
+  // Each day's shifts on each recording, as counted so far (not in the summary).
+  std::vector<std::vector<PlantShift>> dayShifts_;
+  std::vector<std::chrono::sys_days> moreDates_;  // bounded by the days' cap too
 };
 
 }  // namespace korvan

@@ -876,6 +876,12 @@ std::string LargestAtText(const SummaryValue& v) {
   return text;
 }
 
+// "06:00 on a.esd (12)": the shift, its recording and what ranked it.
+std::string WorstShiftText(const PlantSummary& p, const PlantShift& s) {
+  return ShiftName(p.shifts[s.shift]) + " on " + NameOf(p.recordings[s.recording]) + " (" +
+         Count(p.thresholds.empty() ? s.events : s.atOrAboveFirst) + ")";
+}
+
 void AppendPlantSummaryText(std::string& out, const PlantSummary& p) {
   out += "Summary of " + std::to_string(p.recordings.size()) +
          (p.recordings.size() == 1 ? " recording\n" : " recordings\n");
@@ -918,6 +924,22 @@ void AppendPlantSummaryText(std::string& out, const PlantSummary& p) {
   }
   ranking.AppendTo(out);
 
+  if (!p.days.empty()) {
+    out += "Per day:\n";
+    TextTable days;
+    std::vector<std::string> dayTitles{"day", "events"};
+    for (const Threshold& t : p.thresholds) dayTitles.push_back("\xE2\x89\xA5" + t.Text());
+    dayTitles.emplace_back("worst shift");
+    days.Add(std::move(dayTitles));
+    for (const PlantDay& d : p.days) {
+      std::vector<std::string> cells{DateText(d.date), Count(d.events)};
+      for (const std::uint64_t n : d.atOrAbove) cells.push_back(Count(n));
+      cells.push_back(d.worst ? WorstShiftText(p, *d.worst) : "-");
+      days.Add(std::move(cells));
+    }
+    if (p.moreDays > 0) days.Add({MoreDaysText(p.moreDays), Count(p.moreDaysEvents)});
+    days.AppendTo(out);
+  }
   out += "Settings of the monitors:\n";
   for (const RecordingSummary& r : p.recordings) {
     if (!r.failure.empty()) {
@@ -992,6 +1014,46 @@ void AppendPlantSummaryCsv(std::string& out, const PlantSummary& p) {
   for (std::size_t i = 0; i < p.recordings.size(); ++i)
     rows(p.recordings[i], "recording_", rankOf[i]);
   rows(p.total, "total_", std::nullopt);
+  // Per day across the recordings (the date in the date field), its worst
+  // shift with the shift and the recording it was on.
+  const auto dayRow = [&out](std::string_view statistic, std::string_view shift,
+                             std::string_view date, std::string_view threshold,
+                             std::string_view value, std::string_view unit,
+                             std::string_view recording) {
+    out += ",,,";
+    AppendCsvField(out, statistic);
+    out += ",,";
+    AppendCsvField(out, shift);
+    out += ',';
+    AppendCsvField(out, date);
+    out += ',';
+    AppendCsvField(out, threshold);
+    out += ',';
+    AppendCsvField(out, value);
+    out += ',';
+    AppendCsvField(out, unit);
+    out += ",ok,,,,,,";
+    AppendCsvField(out, recording);
+    out += "\r\n";
+  };
+  for (const PlantDay& d : p.days) {
+    const std::string date = DateText(d.date);
+    dayRow("day_events", "", date, "", count(d.events), "", "");
+    for (std::size_t t = 0; t < p.thresholds.size(); ++t) {
+      dayRow("day_at_or_above", "", date, FloatField(p.thresholds[t].value), count(d.atOrAbove[t]),
+             p.thresholds[t].unit, "");
+    }
+    if (d.worst) {
+      const PlantShift& w = *d.worst;
+      dayRow("day_worst_shift", ShiftTime(p.shifts[w.shift]), date, "",
+             count(p.thresholds.empty() ? w.events : w.atOrAboveFirst), "",
+             PrintableUtf8(p.recordings[w.recording].recording));
+    }
+  }
+  if (p.moreDays > 0) {
+    dayRow("more_days", "", "", "", count(p.moreDays), "", "");
+    dayRow("more_days_events", "", "", "", count(p.moreDaysEvents), "", "");
+  }
 }
 
 void SummaryJson(std::string& out, const PlantSummary& p, const RecordingSummary& r,
@@ -1057,6 +1119,34 @@ void SummaryJson(std::string& out, const PlantSummary& p, const RecordingSummary
   }
   j.Close(']');
   if (rank) j.Key("rank").Integer(*rank);
+  if (r.recording.empty()) {
+    j.Key("days").Open('[');
+    for (const PlantDay& d : p.days) {
+      j.Open('{').Key("date").String(DateText(d.date)).Key("events").Integer(d.events);
+      j.Key("at_or_above").Open('[');
+      for (const std::uint64_t n : d.atOrAbove) j.Integer(n);
+      j.Close(']');
+      j.Key("worst_shift");
+      if (d.worst) {
+        j.Open('{')
+            .Key("start")
+            .String(ShiftName(p.shifts[d.worst->shift]))
+            .Key("recording")
+            .String(PrintableUtf8(p.recordings[d.worst->recording].recording))
+            .Key("events")
+            .Integer(d.worst->events)
+            .Key("at_or_above_first")
+            .Integer(d.worst->atOrAboveFirst)
+            .Close('}');
+      } else {
+        j.Null();
+      }
+      j.Close('}');
+    }
+    j.Close(']');
+    j.Key("more_days").Integer(p.moreDays);
+    j.Key("more_days_events").Integer(p.moreDaysEvents);
+  }
   j.Close('}');
 }
 

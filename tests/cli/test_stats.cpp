@@ -436,6 +436,9 @@ TEST_F(CliTest, StatsOfAFolderSummariseEachRecordingAndAll) {
            ",,,recording_rank,,,,,1.0,,ok,,,,,," + b,
            ",,,recording_rank,,,,,3.0,,ok,,,,,," + c,
            ",,,total_records,,,,,4.0,,ok,,,,,,",
+           // a's RF record is the one with a calendar date; none of its events in volts.
+           ",,,day_events,,,2025-03-14,,4.0,,ok,,,,,,",
+           ",,,day_at_or_above,,,2025-03-14,50.0,0.0,V,ok,,,,,,",
            ",,,total_events,,,,,10.0,,ok,,,,,,",
            ",,,total_monitored,,,,,93.0,s,ok,,,,,,",
            ",,,total_at_or_above,,,,50.0,3.0,V,ok,,,,,,",

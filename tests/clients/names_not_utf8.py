@@ -62,9 +62,8 @@ def main():
         print(f"no node or no @duckdb/node-api in {modules}: the tidy CSV not read in DuckDB")
 
     run([convert, "stats", "plant", "--all", "-q", "-o", "stats.csv"])
-    # The totals over all recordings name none.
-    rows = pandas.read_csv("stats.csv")
-    check_names(rows[~rows["statistic"].str.startswith("total_")]["recording"],
+    # The rows of all recordings together (totals, days) name none.
+    check_names(pandas.read_csv("stats.csv")["recording"].dropna(),
                 "the statistics' CSV in pandas")
     stats = json.loads(utf8(run([convert, "stats", "plant", "--all", "-q", "-f", "json"]).stdout,
                             "the statistics' JSON"))

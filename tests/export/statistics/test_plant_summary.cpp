@@ -130,6 +130,42 @@ TEST(PlantSummary, PerRecordingRankedAndInTotal) {
   EXPECT_EQ(total.largest[0].recording, "a.esd");
   EXPECT_EQ(total.largest[1].recording, "b.esd");
   EXPECT_EQ(total.modes, (std::vector<std::string>{"RF", "ESD_CDM"}));
+
+  // One day, 14 March 2025, every event in the 06:00 shift: a's is the worst
+  // by -6 dBm.
+  ASSERT_EQ(p.days.size(), 1U);
+  const PlantDay& day = p.days[0];
+  EXPECT_EQ(day.date, chr::sys_days(chr::year(2025) / chr::March / 14));
+  EXPECT_EQ(day.events, 7U);
+  EXPECT_EQ(day.atOrAbove, (std::vector<std::uint64_t>{4, 1, 2}));
+  ASSERT_TRUE(day.worst);
+  EXPECT_EQ(day.worst->recording, 0U);
+  EXPECT_EQ(p.shifts[day.worst->shift], 6 * 60);
+  EXPECT_EQ(day.worst->events, 5U);
+  EXPECT_EQ(day.worst->atOrAboveFirst, 4U);
+  EXPECT_EQ(p.moreDays, 0U);
+}
+
+TEST(PlantSummary, TheWorstShiftByTheFirstThresholdAndTheDaysCap) {
+  StatisticsOptions options;
+  options.thresholds = {{5, "V"}, {-6, "dBm"}};
+  options.shifts = {0, 10 * 60};
+  PlantSummary p = SummaryOf(options);
+  ASSERT_EQ(p.days.size(), 1U);
+  // b's two events at 09:00 in the 00:00 shift; a's none of volts.
+  ASSERT_TRUE(p.days[0].worst);
+  EXPECT_EQ(p.days[0].worst->recording, 1U);
+  EXPECT_EQ(p.days[0].worst->shift, 0U);
+  EXPECT_EQ(p.days[0].worst->atOrAboveFirst, 2U);
+  // Above a threshold no event reaches, no shift is the worst.
+  options.thresholds = {{1000, "V"}};
+  EXPECT_FALSE(SummaryOf(options).days[0].worst);
+  // Past the cap the days are counted together.
+  options.mostDays = 0;
+  p = SummaryOf(options);
+  EXPECT_TRUE(p.days.empty());
+  EXPECT_EQ(p.moreDays, 3U) << "one for each record, which lists none itself";
+  EXPECT_EQ(p.moreDaysEvents, 7U);
 }
 
 TEST(PlantSummary, RankedByTheFirstThresholdOrByEvents) {
