@@ -27,6 +27,7 @@ struct ExportOptions : RecordingArguments {
   std::string output;       // empty: the proposed name; "-": standard output
   bool all = false;         // every record: into the folder named by output, or one file
   std::string format;       // "csv", "xlsx", "tidy"; empty: by the output's name
+  std::vector<std::string> formatOptions;  // -O NAME=VALUE, as typed, in order
   bool quiet = false;
 };
 

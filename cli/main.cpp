@@ -18,6 +18,7 @@
 #include "cli/messages.hpp"
 #include "cli/record_number.hpp"
 #include "cli/standard_streams.hpp"
+#include "export/formats/format_text.hpp"
 #include "export/formats/output_format.hpp"
 #include "recording/messages.hpp"
 #ifdef KORVAN_HAVE_PLOT
@@ -35,10 +36,13 @@ namespace {
 using korvan::cli::Code;
 using korvan::cli::ExitStatus;
 
-constexpr const char* kDescription =
-    "Lists the records of a KORVAN event monitor recording (.esd) and exports them as CSV or\n"
-    "as an .xlsx workbook. Given recordings alone (korvan-convert FILE.esd ..., or files\n"
-    "dropped on the program), it writes every record of each into one workbook beside it.";
+// The formats' names come from their table, those this build writes.
+std::string Description() {
+  return "Lists the records of a KORVAN event monitor recording (.esd) and exports them as\n" +
+         korvan::FormatsInWords(korvan::OutputFormats()) +
+         ".\nGiven recordings alone (korvan-convert FILE.esd ..., or files dropped on the\n"
+         "program), it writes every record of each into one workbook beside it.";
+}
 
 constexpr const char* kListFooter =
     "Each line is converted to UTF-8 (each byte read as Latin-1, so 0xB5 shows as µ) and ends\n"
@@ -95,12 +99,21 @@ constexpr const char* kStatsFooter =
 
 #ifdef KORVAN_HAVE_PLOT
 constexpr const char* kPlotFooter =
-    "Draws the record's preview chart, as the window shows it, into a PNG: the events' time\n"
-    "of day across, the values in the record's unit up; peak and average for the EMI and RF\n"
-    "modes. Overflows are marked at the limit, infinite values at the top, and empty values\n"
-    "leave gaps. A record wider than the image keeps each pixel column's lowest and highest\n"
-    "value. No display is needed: QT_QPA_PLATFORM is offscreen unless set. -o - writes the\n"
-    "PNG to standard output.\n";
+    "Draws the records' preview chart, as the window shows it, into a PNG, an SVG or a PDF (by\n"
+    "the output's ending, or --format): the events' time across, the values in the record's\n"
+    "unit up; peak and average for the EMI and RF modes. Overflows are marked at the limit,\n"
+    "infinite values at the top, and empty values leave gaps. A record wider than the image\n"
+    "draws each pixel column as the band of its lowest to highest value with its mean. -r N\n"
+    "draws list line N: of one FILE each -r, of several FILEs one -r for all or one for each in\n"
+    "their order. The first record has the chart; the others are laid over it on one time axis\n"
+    "(on the days their calendar dates give, where both have one), each in its own colour, on\n"
+    "the value axis of its unit (an axis on the right for another unit). --log draws the values\n"
+    "in decades; --threshold a line at a value: a number and a unit (100V), or a number in the\n"
+    "first record's unit. --from and --to show the times between them (10:02, 10:02:03,\n"
+    "2025-03-15 10:02:03, +1d 06:00; a time alone lies on the first record's first day),\n"
+    "--events A-B its events A to B; the value axis fits the values shown, read again for the\n"
+    "times shown as the window reads them. No display is needed: QT_QPA_PLATFORM is offscreen\n"
+    "unless set. An existing file is kept as its .BAK; -o - writes to standard output.\n";
 
 constexpr const char* kReportFooter =
     "A PDF of every record of the recordings: a first page with the recordings, their\n"
@@ -114,25 +127,13 @@ constexpr const char* kReportFooter =
 #endif
 
 // The formats as --format takes them (one this build does not write is refused
-// with a word of its own), and the lines of those it writes for the export's
-// help: "  csv   the fixed CSV, ...".
+// with a word of its own); the export's help lists those it writes.
 std::vector<std::string> FormatNames() {
   std::vector<std::string> names;
   for (const korvan::OutputFormat& format : korvan::OutputFormats()) {
     names.emplace_back(format.name);
   }
   return names;
-}
-
-std::string FormatHelp() {
-  std::string text = "Formats:\n";
-  for (const korvan::OutputFormat& format : korvan::OutputFormats()) {
-    if (!format.available()) continue;
-    std::string name(format.name);
-    name.resize(6, ' ');
-    text += "  " + name + std::string(format.summary) + "\n";
-  }
-  return text;
 }
 
 // -r/--record: a list number in decimal digits. Read here rather than by
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
   // failed write, --help's too.
   korvan::cli::CatchInterrupts();
   korvan::cli::Utf8Arguments arguments(argc, argv);
-  CLI::App app(kDescription, "korvan-convert");
+  CLI::App app(Description(), "korvan-convert");
   app.set_version_flag("--version", std::string("korvan-convert ") + KORVAN_VERSION);
   app.require_subcommand(1);
   // The same options on every platform: on Windows, CLI11 would otherwise take
@@ -202,7 +203,8 @@ int main(int argc, char** argv) {
   listCommand->footer(std::string(kListFooter) + "\n" + kRecordingsFooter + "\n" + statuses);
 
   korvan::cli::ExportOptions exported;
-  CLI::App* exportCommand = app.add_subcommand("export", "Export a record as CSV");
+  CLI::App* exportCommand = app.add_subcommand(
+      "export", "Export a record as " + korvan::FormatsInWords(korvan::OutputFormats()));
   AddRecordingArguments(*exportCommand, exported);
   CLI::Option* record =
       AddRecordOption(*exportCommand, exported.record, "List line to export (from 1)");
@@ -215,9 +217,14 @@ int main(int argc, char** argv) {
       // The formats are listed below, those of this build alone.
       ->check(CLI::IsMember(FormatNames()).description(""))
       ->type_name("FORMAT");
+  exportCommand
+      ->add_option("-O,--option", exported.formatOptions,
+                   "A format's own option (see below; repeatable)")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
   exportCommand->add_flag("-q,--quiet", exported.quiet, "No progress bar");
-  exportCommand->footer(FormatHelp() + "\n" + kExportFooter + "\n" + kRecordingsFooter + "\n" +
-                        kExportManyFooter + "\n" + statuses);
+  exportCommand->footer(korvan::FormatLines(korvan::OutputFormats()) + "\n" + kExportFooter + "\n" +
+                        kRecordingsFooter + "\n" + kExportManyFooter + "\n" + statuses);
 
   korvan::cli::StatsOptions stats;
   CLI::App* statsCommand = app.add_subcommand("stats", "Print the statistics of records");
@@ -243,11 +250,30 @@ int main(int argc, char** argv) {
 
 #ifdef KORVAN_HAVE_PLOT
   korvan::cli::PlotOptions plot;
-  CLI::App* plotCommand = app.add_subcommand("plot", "Draw a record's chart into a PNG");
-  plotCommand->add_option("FILE", plot.file, "Recording file (.esd)")->required();
-  AddRecordOption(*plotCommand, plot.record, "List line to draw (from 1)");
-  plotCommand->add_option("-o,--output", plot.output, "The PNG to write, or - for standard output")
+  CLI::App* plotCommand =
+      app.add_subcommand("plot", "Draw records' chart into a PNG, an SVG or a PDF");
+  plotCommand->add_option("FILE", plot.files, "Recording files (.esd)")->required();
+  const CLI::Validator decimalRecord(
+      [](std::string& text) {
+        return korvan::cli::ParseRecordNumber(text) ? std::string()
+                                                    : korvan::cli::BadRecordNumber(text);
+      },
+      std::string());
+  plotCommand
+      ->add_option("-r,--record", plot.records,
+                   "List line to draw (from 1); again for more records")
+      ->check(decimalRecord)
+      ->type_name("N")
+      ->default_str("1")
+      ->allow_extra_args(false);
+  plotCommand
+      ->add_option("-o,--output", plot.output,
+                   "The picture to write (.png, .svg, .pdf), or - for standard output")
       ->required();
+  plotCommand
+      ->add_option("-f,--format", plot.format, "png, svg or pdf (default: by the output's name)")
+      ->check(CLI::IsMember({"png", "svg", "pdf"}))
+      ->type_name("FORMAT");
   const auto pixels = CLI::Range(korvan::cli::kSmallestPlot, korvan::cli::kLargestPlot);
   plotCommand->add_option("--width", plot.width, "Image width in pixels")
       ->default_val(plot.width)
@@ -255,6 +281,19 @@ int main(int argc, char** argv) {
   plotCommand->add_option("--height", plot.height, "Image height in pixels")
       ->default_val(plot.height)
       ->check(pixels);
+  plotCommand->add_flag("--log", plot.log, "A logarithmic value axis");
+  plotCommand
+      ->add_option("-t,--threshold", plot.threshold,
+                   "A line at a value: a number and a unit (100V)")
+      ->type_name("T");
+  CLI::Option* from = plotCommand->add_option("--from", plot.from, "Show the times from this one")
+                          ->type_name("TIME");
+  CLI::Option* to =
+      plotCommand->add_option("--to", plot.to, "Show the times up to this one")->type_name("TIME");
+  plotCommand->add_option("--events", plot.events, "Show the events A to B of the first record")
+      ->type_name("A-B")
+      ->excludes(from)
+      ->excludes(to);
   plotCommand->add_flag("-q,--quiet", plot.quiet, "No progress bar");
   plotCommand->footer(std::string(kPlotFooter) + "\n" + statuses);
 

@@ -73,7 +73,7 @@ ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFi
   options.allRecords = true;
   options.records = list.RecordOffsets.size();
   const std::unique_ptr<OutputWriter> writer =
-      format.available() ? format.make(out, options) : nullptr;
+      format.available() ? format.Make(out, options) : nullptr;
   if (writer == nullptr) {
     result.status = ExportStatus::WriteError;
     result.error = FileError::NoWorkbooks;

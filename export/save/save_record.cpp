@@ -8,7 +8,7 @@ ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, Outpu
                          const OutputFormat& format, Progress& progress) {
   ExportResult result;
   const std::unique_ptr<OutputWriter> writer =
-      format.available() ? format.make(out, WriterOptions{}) : nullptr;
+      format.available() ? format.Make(out, WriterOptions{}) : nullptr;
   if (writer == nullptr) {
     result.status = ExportStatus::WriteError;
     result.error = FileError::NoWorkbooks;

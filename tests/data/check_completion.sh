@@ -69,6 +69,12 @@ expect "out" korvan-convert export demo.esd -f csv --all -o ''
 expect "$("$program" export --help | help_formats | LC_ALL=C sort | paste -sd ' ')" \
   korvan-convert export demo.esd --format ''
 expect "tidy" korvan-convert export demo.esd -f t
+# A format's own options as NAME=VALUE, of the format chosen (every format's without one).
+if "$program" export --help | help_formats | grep -qx xlsx; then
+  expect "layout=auto layout=one-sheet" korvan-convert export demo.esd -f xlsx -O ''
+  expect "layout=one-sheet" korvan-convert export demo.esd -O layout=o
+fi
+expect "" korvan-convert export demo.esd -f csv --option ''
 expect "csv json text" korvan-convert stats demo.esd --format ''
 expect "letter" korvan-convert report demo.esd --paper l
 expect "" korvan-convert stats demo.esd --threshold ''
@@ -77,6 +83,8 @@ expect "OLD.ESD bench run.esd chart.png demo.esd notes.csv out" korvan-convert s
 expect "chart.png" korvan-convert plot demo.esd -o c
 expect "" korvan-convert export demo.esd -r ''
 expect "" korvan-convert plot demo.esd --width ''
+expect "pdf png svg" korvan-convert plot demo.esd -f ''
+expect "" korvan-convert plot demo.esd --events ''
 
 [ "$failed" -eq 0 ] && echo "bash completion of korvan-convert: as expected"
 exit "$failed"

@@ -86,9 +86,9 @@ std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOption
 
 // The tidy CSV's row of the table of formats (output_format.hpp).
 inline constexpr OutputFormat kTidyFormat{
-    .id = SaveFormat::Tidy,
     .name = "tidy",
     .summary = "a CSV for data tools: UTF-8, one row per value",
+    .called = "a tidy CSV",
     .title = "Tidy CSV for data tools",
     .extension = "csv",
     .ending = "_tidy.csv",
@@ -99,6 +99,7 @@ inline constexpr OutputFormat kTidyFormat{
     .allRecords = "One tidy CSV for data tools, a row per value",
     .stopped = " events; the output is partial: their rows are kept",
     .madeBeforeWritten = "",
+    .finishing = "",
     .built = AlwaysBuilt,
     .make = MakeTidyWriter,
 };
