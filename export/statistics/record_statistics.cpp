@@ -17,7 +17,9 @@ namespace korvan {
 namespace {
 
 constexpr std::size_t kReadings = std::size_t{1} << 16;
-constexpr std::size_t kShortSpacings = 4096;
+// The spacings under a minute, each second's own; the last bin for all those
+// of a minute or more, which the long ones' table holds exactly.
+constexpr std::size_t kShortSpacings = kShortestGap + 1;
 constexpr std::int32_t kSecondsPerMinute = 60;
 constexpr std::int32_t kMinutesPerHour = 60;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -644,11 +646,10 @@ struct StatisticsWalk::State {
     std::vector<std::uint32_t> met = c.longMet;
     std::sort(met.begin(), met.end());
     if (!found) {
-      // Among the long ones: those before kShortSpacings seconds are counted already.
+      // Among the long ones, from a minute on.
       out.medianSpacing = kLongestUsualGap;
       for (const std::uint32_t bin : met) {
         const std::int64_t seconds = bin + kShortestGap;
-        if (seconds < static_cast<std::int64_t>(kShortSpacings) - 1) continue;
         if (middle < below + c.longSpacings[bin]) {
           out.medianSpacing = seconds;
           break;
