@@ -891,6 +891,10 @@ void AppendPlantSummaryText(std::string& out, const PlantSummary& p) {
   for (const Threshold& t : p.thresholds) titles.push_back("\xE2\x89\xA5" + t.Text());
   table.Add(std::move(titles));
   const auto row = [&](const RecordingSummary& r) {
+    if (!r.failure.empty()) {
+      table.Add({NameOf(r), "not read"});
+      return;
+    }
     std::vector<std::string> cells{
         NameOf(r),         Count(r.records),       Count(r.events),
         WhenText(r.first), WhenText(r.last),       SpanText(r.monitoredSeconds),

@@ -464,6 +464,7 @@ TEST_F(CliTest, StatsOfAFolderSummariseEachRecordingAndAll) {
   const std::size_t ranking = text.out.find("Ranking by");
   EXPECT_LT(text.out.find(b, ranking), text.out.find(a, ranking));
   EXPECT_NE(text.out.find(c + ": not read: no record found"), std::string::npos);
+  EXPECT_NE(text.out.find("\n  " + c + "  not read\n"), std::string::npos) << "in the table";
 
   // One recording alone: its records, no summary.
   const auto one = Run({"stats", a, "--all", "-t", "50V", "-f", "csv"});
