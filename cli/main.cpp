@@ -239,6 +239,8 @@ int main(int argc, char** argv) {
       ->allow_extra_args(false);
   statsCommand->add_option("--shifts", stats.shifts, "The shifts' start times (06:00,14:00,22:00)")
       ->type_name("HH:MM,...");
+  statsCommand->add_option("--percentiles", stats.percentiles, "The percentiles (50,90,99)")
+      ->type_name("P,...");
   statsCommand->add_option("-f,--format", stats.format, "text, csv or json (default: text)")
       ->check(CLI::IsMember({"text", "csv", "json"}))
       ->type_name("FORMAT");

@@ -42,8 +42,10 @@ RecordingStatistics StatisticsOfRecording(const std::string& path, FileSystem& f
                                           const std::string& output, bool showProgress,
                                           const EachRecord& each = {});
 
-// --threshold and --shifts as typed; nothing after reporting a usage error.
+// --threshold, --shifts and --percentiles as typed (empty: the defaults);
+// nothing after reporting a usage error.
 std::optional<StatisticsOptions> ParseStatisticsOptions(const std::vector<std::string>& thresholds,
-                                                        const std::string& shifts);
+                                                        const std::string& shifts,
+                                                        const std::string& percentiles = {});
 
 }  // namespace korvan::cli
