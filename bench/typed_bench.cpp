@@ -319,27 +319,19 @@ struct Probe {
 // Takes the bench's own flags out of argv; returns a memory probe's family.
 Probe ParseOwnFlags(int& argc, char** argv) {
   Probe probe;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.starts_with(kMemoryProbe)) {
-      const std::string rest = arg.substr(kMemoryProbe.size());
-      const auto slash = rest.find('/');
-      for (const auto& f : kFamilies) {
-        if (rest.substr(0, slash) == f.name) probe.family = &f;
-      }
-      probe.what = rest.substr(slash + 1);
-    } else if (arg.starts_with("--entries=")) {
-      config.entries = static_cast<std::uint32_t>(std::stoul(arg.substr(10)));
-    } else if (arg.starts_with("--dir=")) {
-      config.dir = arg.substr(6);
-    } else if (arg.starts_with("--family=")) {
-      config.family = arg.substr(9);
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
+  korvan::bench::OwnFlags()
+      .Value("memory_probe",
+             [&probe](std::string_view rest) {
+               const auto slash = rest.find('/');
+               for (const auto& f : kFamilies) {
+                 if (rest.substr(0, slash) == f.name) probe.family = &f;
+               }
+               probe.what = rest.substr(slash + 1);
+             })
+      .Number("entries", config.entries)
+      .Path("dir", config.dir)
+      .Text("family", config.family)
+      .TakeOwn(argc, argv);
   return probe;
 }
 
