@@ -1,6 +1,5 @@
 #include "cli/plot_command.hpp"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "chart/preview_chart.hpp"
+#include "cli/drawn_output.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/messages.hpp"
 #include "cli/opened_recording.hpp"
@@ -26,35 +26,6 @@
 #include "recording/messages.hpp"
 
 namespace korvan::cli {
-
-namespace {
-
-constexpr std::string_view kStandardOutputArgument = "-";
-
-// The PNG written through the file layer and the save flow, as every export's
-// output: it appears whole, an existing file is kept as its backup, a device,
-// FIFO or link is written as it is, and the recording itself is refused.
-ExportResult WritePng(const QByteArray& png, const std::string& output, InputFile& recording) {
-  const auto write = [&](OutputFile& out) {
-    ExportResult result;
-    if (!out.Write(std::span(png.constData(), static_cast<std::size_t>(png.size())))) {
-      result.status = ExportStatus::WriteError;
-      result.error = out.LastError();
-    }
-    return result;
-  };
-  if (output == kStandardOutputArgument) {
-    const auto out = StandardOutput();
-    return WriteToStream(recording, *out, write);
-  }
-  const ExportResult written =
-      SaveOutput(LocalFileSystem(), recording, PathFromUtf8(output), kPictureBackup, write,
-                 [] { return InterruptRequested(); });
-  ReportBackup(written.replaced, output);
-  return written;
-}
-
-}  // namespace
 
 ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
   const bool showProgress = !options.quiet && StandardErrorIsTerminal();
@@ -81,10 +52,7 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
     return ExitStatus::Interrupted;
   }
 
-  StartQtWithoutDisplay();
-  int argc = 1;
-  char* argv[] = {argv0, nullptr};
-  QApplication application(argc, argv);
+  const QtWithoutDisplay qt(argv0);
   const QImage image =
       chart::RenderChart(std::make_unique<chart::PreviewChart>(series, record->listNumber),
                          QSize(options.width, options.height));
@@ -103,7 +71,16 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
     Report(outputName, messages::kErrorFileWrite);
     return ExitStatus::WriteError;
   }
-  const ExportResult written = WritePng(png, options.output, *opened.file);
+  // As every export's output: a device, FIFO or link is written as it is.
+  const ExportResult written =
+      WriteDrawnOutput(*opened.file, options.output, kPictureBackup, [&](OutputFile& out) {
+        ExportResult result;
+        if (!out.Write(std::span(png.constData(), static_cast<std::size_t>(png.size())))) {
+          result.status = ExportStatus::WriteError;
+          result.error = out.LastError();
+        }
+        return result;
+      });
   if (written.status == ExportStatus::WriteError) {
     if (written.error == std::errc::interrupted && InterruptRequested()) {
       Report(recordName, "stopped; no chart written");
