@@ -4,7 +4,7 @@
 // spawned and waited for; the standard output goes to /dev/null. The ratio of
 // list to the bare program is the goal (<= 1.5).
 //
-//   startup_bench [--recording=FILE] [--benchmark_repetitions=N]
+//   startup_bench [--recording=FILE] [--convert=PROGRAM] [--benchmark_repetitions=N]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 
 struct Config {
   fs::path recording = KORVAN_DEMO_RECORDING;
+  fs::path convert = KORVAN_CONVERT;  // another build's, to compare with
 };
 
 Config config;
@@ -44,17 +45,20 @@ void BM_BareProgram(benchmark::State& state) {
 }
 
 void BM_List(benchmark::State& state) {
-  Run(state, {KORVAN_CONVERT, "list", config.recording.string()});
+  Run(state, {config.convert.string(), "list", config.recording.string()});
 }
 
 void BM_Version(benchmark::State& state) {
-  Run(state, {KORVAN_CONVERT, "--version"});
+  Run(state, {config.convert.string(), "--version"});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  korvan::bench::OwnFlags().Path("recording", config.recording).TakeOwn(argc, argv);
+  korvan::bench::OwnFlags()
+      .Path("recording", config.recording)
+      .Path("convert", config.convert)
+      .TakeOwn(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
