@@ -61,8 +61,8 @@ TAboutBox::TAboutBox(QWidget* parent)
 
   Comments.setObjectName(QStringLiteral("Comments"));
   Comments.setText(
-      tr("Converts the records of event-monitor recordings (.esd) into comma-separated text "
-         "that a spreadsheet can read. The recording itself is never changed."));
+      tr("Converts the records of event-monitor recordings (.esd) into CSV files and workbooks "
+         "that a spreadsheet or a data tool can read. The recording itself is never changed."));
   Comments.setWordWrap(true);
   Comments.setGeometry(8, 85, 265, 68);
   Comments.setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -9,8 +9,15 @@ namespace {
 constexpr int kRoomSteps = 4;
 // A fitted window is never smaller than this, however small the area.
 constexpr QSize kSmallest(240, 180);
+// Below this height an area is small, and its cascade's step half the usual.
+constexpr int kSmallAreaHeight = 800;
+constexpr int kStep = 28;
 
 }  // namespace
+
+int Cascade::StepFor(const QRect& area) {
+  return area.height() < kSmallAreaHeight ? kStep / 2 : kStep;
+}
 
 QSize Cascade::FittedSize(QSize preferred) const {
   const QSize room = area.size().shrunkBy(frame) - QSize(kRoomSteps * step, kRoomSteps * step);

@@ -17,6 +17,10 @@ struct Cascade {
   QMargins frame;  // the window manager's frame around a window's client area
   int step = 28;   // pixels right and down from one window to the next
 
+  // The step for a work area: half as far on a small one, whose room for the
+  // cascade the windows' charts need more.
+  static int StepFor(const QRect& area);
+
   // The client size for a window that would like `preferred`: no larger than
   // leaves room in the area for its frame and a few steps of the cascade.
   QSize FittedSize(QSize preferred) const;

@@ -1,7 +1,7 @@
 // The window's modal dialogs behind one interface: the open and save dialogs, the
 // format question and the folder dialog of Save All, the save dialog of a chart's picture, the
-// recordings and the PDF of a report, the question and the message box. The window uses the Qt
-// ones; tests answer with a script.
+// recordings and the PDF of a report, the question and the message box, a record window's go
+// to and the record to compare. The window uses the Qt ones; tests answer with a script.
 #pragma once
 
 #include <optional>
@@ -28,6 +28,9 @@ struct ChartPicture {
   QSize pixels{1600, 900};
   int dpi = 150;
 };
+
+// What a record window's "Go to" asks for: an event's number or a time.
+enum class GoToKind { Event, Time };
 
 // The file a save dialog was given and the format chosen in it.
 struct SaveAnswer {
@@ -82,6 +85,14 @@ class Dialogs {
   virtual bool AskReplace(QWidget* parent, const QString& question) = 0;
   // A modal message with the application's caption and an OK button.
   virtual void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) = 0;
+  // What to go to, as typed (`hint` says what is taken), `proposed` filled
+  // in at first; nothing when the user cancels.
+  virtual std::optional<QString> AskGoTo(QWidget* parent, GoToKind kind, const QString& hint,
+                                         const QString& proposed) = 0;
+  // A record of `recording` to add to a chart, one of its summary lines
+  // `lines`: its index; nothing when the user cancels.
+  virtual std::optional<int> AskRecord(QWidget* parent, const QString& recording,
+                                       const QStringList& lines) = 0;
 };
 
 // The real dialogs.
@@ -103,6 +114,10 @@ class QtDialogs final : public Dialogs {
   bool AskYesNo(QWidget* parent, const QString& question) override;
   bool AskReplace(QWidget* parent, const QString& question) override;
   void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) override;
+  std::optional<QString> AskGoTo(QWidget* parent, GoToKind kind, const QString& hint,
+                                 const QString& proposed) override;
+  std::optional<int> AskRecord(QWidget* parent, const QString& recording,
+                               const QStringList& lines) override;
 };
 
 // The ending of a chart's picture: "png", "svg", "pdf".

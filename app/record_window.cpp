@@ -22,6 +22,7 @@
 #include "app/typed_input.hpp"
 #include "chart/range_statistics.hpp"
 #include "chart/si_prefix.hpp"
+#include "chart/value_text.hpp"
 #include "export/save/export_message.hpp"
 #include "export/views/stretch_statistics.hpp"
 #include "recording/messages.hpp"
@@ -34,6 +35,9 @@ constexpr int kThresholdEditCharacters = 12;
 // How much of the window the chart takes at first, and the table of the rest.
 constexpr int kChartShare = 55;
 constexpr int kTableShare = 78;
+// The least height of the chart itself: a plot of four value labels and more
+// (their steps are kValueLabelPixels apart) with its time labels and legend.
+constexpr int kLeastChartHeight = 240;
 
 QString NoteOf(const RecordSeries& series) {
   const std::uint32_t entries = series.entries();
@@ -41,7 +45,8 @@ QString NoteOf(const RecordSeries& series) {
                               : RecordWindow::tr("%1 events").arg(GroupedCount(entries));
   if (!series.columns.empty() && series.count > 0) {
     note += RecordWindow::tr(
-        ", each pixel column drawn as its lowest and highest value, every event once zoomed in");
+        ", each pixel column drawn as the band of its lowest to highest value with its mean, every "
+        "event once zoomed in");
   }
   // A stop shows no window; what else did not come out whole says so.
   if (const std::string message = ExportMessage(series.result); !message.empty()) {
@@ -108,7 +113,7 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
       statisticsOptions_(RememberedPlaces().Statistics()),
       worker_(new RecordWorker(source.files, PathOf(source.recording), this)),
       view_(new chart::ChartView(std::make_unique<chart::PreviewChart>(series, record_.listNumber),
-                                 &split_)),
+                                 &chartPane_)),
       statisticsView_(new StatisticsView(series.unit, statisticsOptions_, &tabs_)) {
   setObjectName(QStringLiteral("RecordWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -147,9 +152,27 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   tabs_.addTab(statisticsView_, tr("&Statistics"));
   tabs_.setDocumentMode(true);
   split_.setObjectName(QStringLiteral("RecordSplit"));
-  split_.addWidget(view_);
+  // Under the chart, the whole record to pan by (a dense one's events per
+  // minute or hour).
+  chartLayout_.setContentsMargins(0, 0, 0, 0);
+  chartLayout_.setSpacing(0);
+  chartLayout_.addWidget(view_, 1);
+  overview_ = new chart::OverviewStrip(*view_, &chartPane_);
+  chartLayout_.addWidget(overview_);
+  // However small the window, room for a plot of a few value labels.
+  chartPane_.setMinimumHeight(kLeastChartHeight + overview_->height());
+  split_.addWidget(&chartPane_);
   lower_.addWidget(&tabs_);
-  lower_.addWidget(&statisticsBox_);
+  sideLayout_.setContentsMargins(0, 0, 0, 0);
+  // The cursors first: on a small screen the shown range's figures scroll.
+  cursorPanel_ = new CursorPanel(&sidePanel_);
+  sideLayout_.addWidget(cursorPanel_);
+  sideLayout_.addWidget(&statisticsBox_, 1);
+  sideScroll_.setWidget(&sidePanel_);
+  sideScroll_.setWidgetResizable(true);
+  sideScroll_.setFrameShape(QFrame::NoFrame);
+  sideScroll_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lower_.addWidget(&sideScroll_);
   lower_.setStretchFactor(0, kTableShare);
   lower_.setStretchFactor(1, 100 - kTableShare);
   split_.addWidget(&lower_);
@@ -163,12 +186,13 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   // The statistics tab has the shown range's column itself, and the room the
   // panel takes for its three columns on a small screen. (Tied to the panel,
   // which goes before the tabs do as the window closes.)
-  connect(&tabs_, &QTabWidget::currentChanged, &statisticsBox_,
-          [this](int index) { statisticsBox_.setVisible(tabs_.widget(index) != statisticsView_); });
+  connect(&tabs_, &QTabWidget::currentChanged, &sideScroll_,
+          [this](int index) { sideScroll_.setVisible(tabs_.widget(index) != statisticsView_); });
   connect(statisticsView_, &StatisticsView::OptionsChanged, this,
           &RecordWindow::StatisticsOptionsChanged);
 
   CreateActions();
+  CreateTools();
   connect(Chart(), &chart::PreviewChart::ShownRangeChanged, this, &RecordWindow::ShownRangeChanged);
   connect(view_, &chart::ChartView::PointClicked, this, &RecordWindow::PointClicked);
   connect(worker_, &RecordWorker::Idle, this, [this] {
@@ -379,8 +403,9 @@ QString RecordWindow::PictureTitle() const {
   const QString settings = SettingsOf(whole_->summary);
   if (!settings.isEmpty()) title += QStringLiteral(" — ") + settings;
   if (threshold_) {
-    title += QLatin1Char(' ') +
-             tr("Threshold %1 %2").arg(Number(*threshold_), FromCore(whole_->unit)).trimmed();
+    title +=
+        QLatin1Char(' ') +
+        tr("Threshold %1").arg(chart::NumberText(*threshold_, chart::LabelUnitOf(whole_->unit)));
   }
   return title;
 }
@@ -591,14 +616,17 @@ void RecordWindow::UpdateMarks() {
 void RecordWindow::PointClicked(const chart::ChartHit& hit) {
   const std::optional<chart::ChartPoint> point = Chart()->EventOf(hit);
   if (!point) return;
-  const std::uint32_t entry = point->event.eventNumber - 1;
+  SelectEntry(point->event.eventNumber - 1);
+}
+
+void RecordWindow::SelectEntry(std::uint32_t entry, const QString& note) {
   auto rows = std::make_shared<const EventRows>(model_->rows());
   worker_->Post<std::optional<std::uint64_t>>(
       RecordWorker::Kind::Locate,
       [rows, record = record_, entry](InputFile& file, Progress& progress) {
         return rows->RowOf(file, record, entry, progress);
       },
-      [this, rows, entry](std::optional<std::uint64_t> row) {
+      [this, rows, entry, note](std::optional<std::uint64_t> row) {
         if (!(rows->order() == model_->rows().order() &&
               rows->filter() == model_->rows().filter())) {
           return;
@@ -609,6 +637,7 @@ void RecordWindow::PointClicked(const chart::ChartHit& hit) {
           return;
         }
         SelectRow(*row);
+        if (!note.isEmpty()) tableNote_.setText(note);
       });
 }
 

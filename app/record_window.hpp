@@ -7,10 +7,16 @@
 // glance, and those of the record and of the shown range counted in full at
 // the thresholds and shifts set there (remembered for the next window and
 // File > Report...); the chart saved as a picture for a report (PNG, SVG, PDF).
+// Under the chart the whole record in a strip to pan by (and for a dense
+// record its events per minute or hour); two cursors on events with what
+// lies between them; go to an event, a time, the next event at or above the
+// threshold; the views shown, back and forward; other records laid over the
+// chart to compare.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -21,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -28,12 +35,14 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/cursor_panel.hpp"
 #include "app/dialogs.hpp"
 #include "app/events_model.hpp"
 #include "app/events_table.hpp"
 #include "app/record_worker.hpp"
 #include "app/statistics_view.hpp"
 #include "chart/chart_view.hpp"
+#include "chart/overview_strip.hpp"
 #include "chart/preview_chart.hpp"
 #include "export/statistics/record_statistics.hpp"
 #include "export/views/event_rows.hpp"
@@ -102,6 +111,13 @@ class RecordWindow final : public QMainWindow {
   // The threshold typed: a number, or nothing to remove the line.
   void SetThresholdText(const QString& text);
 
+  // Under the chart: the whole record (a dense one's events per minute or hour).
+  chart::OverviewStrip* Overview() const { return overview_; }
+  // The cursors read out.
+  CursorPanel* Cursors() const { return cursorPanel_; }
+  // Whether a record laid over the chart is being read.
+  bool Comparing() const { return comparing_ > 0; }
+
  signals:
   // Nothing is read in the background any more: the chart, the statistics
   // and the table show what they are to show.
@@ -128,7 +144,32 @@ class RecordWindow final : public QMainWindow {
   void UpdateTableNote();
   void UpdateMarks();
   void PointClicked(const chart::ChartHit& hit);
+  // Selects the row of an entry where the table shows it, and then says `note`.
+  void SelectEntry(std::uint32_t entry, const QString& note = {});
   void SelectRow(std::uint64_t row);
+
+  // The tools of record_window_tools.cpp: their actions and menus.
+  void CreateTools();
+  void UpdateTools();
+  // The threshold the chart draws and F3 goes by.
+  std::optional<double> CurrentThreshold() const { return threshold_; }
+  // A single row selected: its event brought into view, the zoom kept.
+  void SelectionToView();
+  // The chart's times moved to show `seconds`, in their middle where outside.
+  void BringIntoView(double seconds);
+  void GoToEvent();
+  void GoToTime();
+  // Shows entry `entry` and selects its row.
+  void GoToEntry(std::uint32_t entry);
+  void FindAtOrAbove(bool forward);
+  void CursorAtSelected(std::size_t which);
+  void CursorsMoved();
+  void ZoomToCursors();
+  void AddCompared();
+  // The records of `path`, scanned, to pick one to lay over the chart.
+  void PickCompared(const QString& path, const RecordList& list);
+  RecordWorker& WorkerOf(const QString& path);
+  void RebuildComparedMenu();
 
   Dialogs& dialogs_;
   FileSystem& files_;
@@ -152,7 +193,16 @@ class RecordWindow final : public QMainWindow {
   QSplitter split_{Qt::Vertical};
   QSplitter lower_{Qt::Horizontal};
   QTabWidget tabs_;
-  chart::ChartView* view_;  // a child of split_
+  QWidget chartPane_;  // the chart and the strips under it
+  QVBoxLayout chartLayout_{&chartPane_};
+  chart::ChartView* view_;                 // a child of chartPane_
+  chart::OverviewStrip* overview_;         // a child of chartPane_
+  CursorPanel* cursorPanel_;               // a child of sidePanel_
+  std::optional<std::uint32_t> searchAt_;  // the entry F3 goes on from
+  int comparing_ = 0;                      // compared records being read
+  // The workers reading other recordings compared, by path; children of the window.
+  std::map<QString, RecordWorker*> comparedWorkers_;
+  QMenu* comparedMenu_ = nullptr;
   QWidget tablePanel_;
   QVBoxLayout tableLayout_{&tablePanel_};
   QWidget filterRow_;
@@ -163,6 +213,11 @@ class RecordWindow final : public QMainWindow {
   EventsTable table_;
   QLabel tableNote_;
   StatisticsView* statisticsView_;  // a child of tabs_
+  // The shown range's statistics and the cursors, beside the tabs, scrolled
+  // where the height is too little for them.
+  QScrollArea sideScroll_;
+  QWidget sidePanel_;
+  QVBoxLayout sideLayout_{&sidePanel_};
   QGroupBox statisticsBox_;
   QVBoxLayout statisticsLayout_{&statisticsBox_};
   QLabel statistics_;
@@ -179,6 +234,17 @@ class RecordWindow final : public QMainWindow {
   QAction ResetZoom1{this};
   QAction Filter1{this};
   QAction Close1{this};
+  QAction Back1{this};
+  QAction Forward1{this};
+  QAction GoToEvent1{this};
+  QAction GoToTime1{this};
+  QAction NextAbove1{this};
+  QAction PreviousAbove1{this};
+  QAction Cursor1At1{this};
+  QAction Cursor2At1{this};
+  QAction ZoomToCursors1{this};
+  QAction ClearCursors1{this};
+  QAction AddCompared1{this};
 };
 
 }  // namespace korvan::app

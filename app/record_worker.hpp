@@ -30,8 +30,18 @@ class RecordWorker final : public QObject {
   Q_OBJECT
 
  public:
-  enum class Kind { Detail, Rows, Entries, Locate, Statistics, ShownStatistics };
-  static constexpr std::size_t kKinds = 6;
+  enum class Kind {
+    Detail,
+    Rows,
+    Entries,
+    Locate,
+    Statistics,
+    ShownStatistics,
+    CursorStatistics,  // of the events between the chart's cursors
+    Search,            // the next event at or above the threshold
+    Compared,          // a record laid over the chart (by a worker of its recording)
+  };
+  static constexpr std::size_t kKinds = 9;
 
   // Opens the recording for the worker's own reads; without it no work runs.
   RecordWorker(FileSystem& files, const std::filesystem::path& recording,

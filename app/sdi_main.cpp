@@ -858,7 +858,8 @@ void TSDIAppForm::PlaceRecordWindow(RecordWindow& preview) {
   // resizable window's frame has.
   QMargins frame = FrameMargins(*this);
   if (previous != nullptr && !FrameMargins(*previous).isNull()) frame = FrameMargins(*previous);
-  const Cascade cascade{screen()->availableGeometry(), frame};
+  const QRect area = screen()->availableGeometry();
+  const Cascade cascade{area, frame, Cascade::StepFor(area)};
   // Never below what its layout needs, which it would grow to once shown.
   preview.resize(cascade.FittedSize(QSize(RecordWindow::kWidth, RecordWindow::kHeight))
                      .expandedTo(preview.minimumSizeHint()));

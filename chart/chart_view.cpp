@@ -1,5 +1,10 @@
 #include "chart/chart_view.hpp"
 
+#include "chart/si_prefix.hpp"
+#include "chart/time_axis.hpp"
+
+#include <cmath>
+
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +18,8 @@ namespace {
 // What an arrow key pans and + or - zooms, as a part of the shown span.
 constexpr double kKeyPan = 0.1;
 constexpr double kKeyZoom = 0.8;
+// Significant digits of the value read out under the mouse.
+constexpr int kReadoutDigits = 4;
 
 bool PansWith(const QMouseEvent& event) {
   return event.button() == Qt::MiddleButton ||
@@ -29,11 +36,53 @@ ChartView::ChartView(std::unique_ptr<PreviewChart> chart, QWidget* parent)
   setMouseTracking(true);
   viewport()->setMouseTracking(true);
   band_.hide();
+  readout_.setObjectName(QStringLiteral("ChartReadout"));
+  readout_.setAttribute(Qt::WA_TransparentForMouseEvents);
+  readout_.setStyleSheet(
+      QStringLiteral("QLabel { background: rgba(255, 255, 255, 220); border: 1px solid #b0b0b0; "
+                     "padding: 1px 4px; }"));
+  readout_.hide();
+  // A zoom or pan under a still mouse puts another time and value under it.
+  connect(chart_, &PreviewChart::ShownRangeChanged, this, [this] {
+    if (readout_.isVisible()) ReadOut(readAt_);
+  });
 }
 
 QImage ChartView::Picture() {
   band_.hide();
+  readout_.hide();
   return grab().toImage();
+}
+
+void ChartView::ReadOut(QPoint viewportPosition) {
+  readAt_ = viewportPosition;
+  const QPointF at = ChartPosition(viewportPosition);
+  const QRectF area = chart_->plotArea();
+  if (!area.contains(at)) {
+    readout_.hide();
+    return;
+  }
+  const QPointF value = chart_->ValueAt(at);
+  const RecordSeries& record = chart_->record();
+  readout_.setText(
+      tr("%1   %2").arg(EventTimeText(std::floor(value.x()), record.date),
+                        SiText(value.y(), LabelUnitOf(record.unit), kReadoutDigits).trimmed()));
+  readout_.adjustSize();
+  // In the plot's top right corner.
+  const QPoint corner = mapFromScene(chart_->mapToScene(area.topRight()));
+  readout_.move(corner.x() - readout_.width() - 2, corner.y() + 2);
+  readout_.show();
+  readout_.raise();
+}
+
+void ChartView::PlaceCursor(QPoint viewportPosition, Qt::KeyboardModifiers modifiers,
+                            const std::optional<ChartHit>& hit) {
+  const std::size_t which = (modifiers & Qt::ShiftModifier) ? 1 : 0;
+  std::optional<ChartPoint> at = hit ? chart_->EventOf(*hit) : std::nullopt;
+  if (!at) at = chart_->EventNearTime(chart_->ValueAt(ChartPosition(viewportPosition)).x());
+  if (!at) return;
+  chart_->SetCursor(which, at);
+  emit CursorPlaced(which);
 }
 
 QPointF ChartView::ChartPosition(QPoint viewportPosition) const {
@@ -72,7 +121,10 @@ bool ChartView::viewportEvent(QEvent* event) {
     if (!ShowToolTip(help->pos(), help->globalPos())) event->ignore();
     return true;
   }
-  if (event->type() == QEvent::Leave) QToolTip::hideText();
+  if (event->type() == QEvent::Leave) {
+    QToolTip::hideText();
+    readout_.hide();
+  }
   return QChartView::viewportEvent(event);
 }
 
@@ -99,6 +151,7 @@ void ChartView::mousePressEvent(QMouseEvent* event) {
 
 void ChartView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
+  ReadOut(at);
   switch (drag_) {
     case Drag::Zoom:
       band_.setGeometry(QRect(dragFrom_, at).normalized());
@@ -133,15 +186,18 @@ void ChartView::mouseReleaseEvent(QMouseEvent* event) {
     if (axes != Qt::Orientations()) {
       chart_->ZoomTo(QRectF(ChartPosition(band.topLeft()), ChartPosition(band.bottomRight())),
                      axes);
-    } else if (const auto hit =
-                   chart_->PointNear(ChartPosition(event->position().toPoint()), kHoverRadius)) {
-      emit PointClicked(*hit);
+    } else {
+      const QPoint at = event->position().toPoint();
+      const auto hit = chart_->PointNear(ChartPosition(at), kHoverRadius);
+      PlaceCursor(at, event->modifiers(), hit);
+      if (hit) emit PointClicked(*hit);
     }
     event->accept();
     return;
   }
   if (drag_ == Drag::Pan) {
     CancelDrag();
+    chart_->EndRun();  // the next drag is a step of its own
     event->accept();
     return;
   }

@@ -18,6 +18,8 @@
 #include <QPixmap>
 #include <QScatterSeries>
 
+#include "chart/chart_ranges.hpp"
+#include "chart/value_text.hpp"
 #include "chart/value_ticks.hpp"
 
 namespace korvan::chart {
@@ -33,20 +35,20 @@ constexpr qreal kMarkedSize = 14;
 // Up to this many points in the shown range, each event is drawn as a dot on its line.
 constexpr std::size_t kMostEventDots = 300;
 constexpr qreal kTitleScale = 1.3;
-// The least spans a zoom shows: two seconds, a millionth of the linear value
-// range, a hundredth of a decade.
-constexpr double kLeastTimeSpan = 2;
-constexpr double kLeastLinearPart = 1e-6;
-constexpr double kLeastDecades = 0.01;
-// Room on each side of the times, as a part of their span; about one time
-// alone, a minute.
-constexpr double kTimeMargin = 0.05;
-constexpr double kLoneTimeRoom = 60;
 // Below this height a chart is compact: no title, no axis titles; below the
 // next, its time labels have one line, without their days (the axis has no
 // room for a second).
 constexpr qreal kCompactHeight = 320;
-constexpr qreal kOneLineLabelsHeight = 220;
+constexpr qreal kOneLineLabelsHeight = kCompactHeight;
+// A compact chart's legend lies over its plot, in its top left corner.
+const QColor kLegendBackground(255, 255, 255, 215);
+const QColor kLegendFrame(0xB0, 0xB0, 0xB0);
+constexpr qreal kLegendInset = 4;
+constexpr qreal kLegendRowPadding = 8;
+constexpr qreal kLegendEntryRoom = 26;
+// Around the plot, its labels and legend; a compact chart's least.
+const QMargins kMargins(20, 20, 20, 20);
+const QMargins kCompactMargins(8, 6, 8, 2);
 // The axis's sizes before the chart is laid out.
 constexpr QSizeF kUnlaidPlot{800, 400};
 
@@ -55,6 +57,19 @@ const QColor kOverflowColour(0xD0, 0x20, 0x20);
 const QColor kInfiniteColour(0x80, 0x20, 0xA0);
 const QColor kThresholdColour(0x10, 0x80, 0x30);
 const QColor kMarkedColour(0x10, 0x10, 0x10);
+const QColor kMinorGridColour(0xE4, 0xE4, 0xE4);
+const std::array<QColor, kCursors> kCursorColours{QColor(0xC0, 0x10, 0x70),
+                                                  QColor(0x10, 0x90, 0xA0)};
+constexpr qreal kCursorWidth = 1.5;
+constexpr qreal kCursorMarkSize = 13;
+// A dense stretch: each column's band light, its mean dark over it.
+constexpr float kBandLightness = 0.62F;  // the part of white in a band's colour
+constexpr qreal kMeanWidth = 1.5;
+const std::array<QColor, 2> kMeanColours{QColor(0x0A, 0x2A, 0x66), QColor(0xA8, 0x40, 0x00)};
+
+float Lighter(float channel) {
+  return channel + (1 - channel) * kBandLightness;
+}
 
 bool IsInfinite(const ColumnValue& v) {
   return v.state == ColumnValue::State::Infinite;
@@ -71,27 +86,6 @@ bool AnyValue(const RecordSeries& series) {
 
 QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The time range of every point, with a little room on both sides; the same
-// room about one time alone (a single event, or all at once) on any day.
-Range TimeRange(const RecordSeries& series) {
-  double low = std::numeric_limits<double>::infinity();
-  double high = -low;
-  for (std::size_t c = 0; c < series.count; ++c) {
-    for (const SeriesPoint& p : series.series[c]) {
-      low = std::min(low, p.seconds);
-      high = std::max(high, p.seconds);
-    }
-  }
-  if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high)) return {0, 1};
-  const double room = high > low ? (high - low) * kTimeMargin : kLoneTimeRoom;
-  return {low - room, high + room};
-}
-
-AxisView ValueView(const ValueSpan& span, bool log) {
-  const Range whole = log ? LogRange(span) : LinearRange(span);
-  return AxisView(whole, Scale{log}, log ? kLeastDecades : whole.span() * kLeastLinearPart);
 }
 
 // A label of the category axis: unique (an axis keys its categories by their
@@ -135,9 +129,12 @@ PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
       span_(SpanOf(series)) {
   // The ESD modes' events are single discharges: stems, not a line joining them.
   stems_ = series.count == 1;
+  ownSpan_ = span_;
   logOffered_ = LogScaleOffered(series.unit, span_);
-  time_ = AxisView(TimeRange(series), Scale{false}, kLeastTimeSpan);
-  value_ = ValueView(span_, LogScaleByDefault(series.unit, span_));
+  TimeSpan times;
+  times.Add(series);
+  time_ = AxisView(times.Whole(), Scale{false}, kLeastTimeSpan);
+  value_ = ValueAxisView(span_, LogScaleByDefault(series.unit, span_));
 
   QString title =
       tr("Record %1  %2").arg(listNumber, 5, 10, QLatin1Char('0')).arg(FromUtf8(series.modeName));
@@ -169,6 +166,17 @@ PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
   valueAxis_ = valueAxis.get();
   addAxis(valueAxis.release(), Qt::AlignLeft);
 
+  // The minor steps of a logarithmic axis, behind everything.
+  if (logOffered_) {
+    auto grid = std::make_unique<QLineSeries>();
+    QPen gridPen(kMinorGridColour);
+    gridPen.setWidth(1);
+    grid->setPen(gridPen);
+    minorGrid_ = grid.get();
+    Attach(std::move(grid), ChartSeries{SeriesRole::Grid, 0, {}});
+    HideLegend(*this, minorGrid_);
+  }
+
   // The legend in column order, before everything else.
   for (std::size_t c = 0; c < series.count; ++c) AddLegendKey(c);
   Merge();
@@ -180,18 +188,31 @@ PreviewChart::PreviewChart(const RecordSeries& series, std::int32_t listNumber)
   setBackgroundRoundness(0);
 
   ApplyRanges();
-  connect(this, &QChart::plotAreaChanged, this, [this] { Relabel(); });
+  connect(this, &QChart::plotAreaChanged, this, [this] {
+    Relabel();
+    PlaceLegend();
+  });
 }
 
 PreviewChart::~PreviewChart() = default;
 
 std::unique_ptr<PreviewChart> PreviewChart::Copy() const {
   auto copy = std::make_unique<PreviewChart>(record_, listNumber_);
+  for (const ComparedRecord& c : compared_) copy->AddCompared(c.record, c.name);
   copy->SetLogScale(logScale());
   copy->time_ = time_;
   copy->value_ = value_;
+  copy->others_ = [&] {
+    std::vector<OtherAxis> axes = copy->others_;
+    for (std::size_t a = 0; a < axes.size() && a < others_.size(); ++a)
+      axes[a].view = others_[a].view;
+    return axes;
+  }();
+  copy->valueFollows_ = valueFollows_;
   copy->SetThreshold(threshold_);
   if (detail_) copy->SetDetail(*detail_, detailRange_);
+  copy->cursors_ = cursors_;
+  copy->BuildCursors();
   copy->SetMarked(marked_);
   copy->SetHeading(title_);
   copy->ApplyRanges();
@@ -205,9 +226,24 @@ void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
   const bool compact = event->newSize().height() < kCompactHeight;
   if (compact != compact_) {
     compact_ = compact;
+    // The plot gets the room of the margins too.
+    setMargins(compact ? kCompactMargins : kMargins);
     setTitle(compact ? QString() : title_);
+    // The legend over the plot rather than a row of its own under it.
+    if (compact) {
+      legend()->detachFromChart();
+      legend()->setBackgroundVisible(true);
+      legend()->setBrush(kLegendBackground);
+      legend()->setPen(kLegendFrame);
+    } else {
+      legend()->setBackgroundVisible(false);
+      legend()->attachToChart();
+      legend()->setVisible(record_.count > 0);
+      ShowLegendEntries();
+    }
     timeAxis_->setTitleVisible(!compact);
     valueAxis_->setTitleVisible(!compact);
+    for (OtherAxis& other : others_) other.axis->setTitleVisible(!compact);
   }
   QChart::resizeEvent(event);
   // The plot area may have changed before this event came.
@@ -215,6 +251,59 @@ void PreviewChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
     labelledWidth_ = -1;
     Relabel();
   }
+  PlaceLegend();
+}
+
+void PreviewChart::ShowLegendEntries() {
+  for (const auto& [series, described] : described_) {
+    bool shown = false;
+    switch (described.role) {
+      case SeriesRole::Key:
+      case SeriesRole::ComparedKey:
+        shown = true;
+        break;
+      // Over a compact chart's plot only what tells its lines apart: the
+      // cursors, the threshold and the marks are said beside the chart.
+      case SeriesRole::Overflow:
+      case SeriesRole::Infinite:
+      case SeriesRole::Threshold:
+      case SeriesRole::Cursor:
+      case SeriesRole::Marked:
+        shown = !compact_;
+        break;
+      default:
+        continue;
+    }
+    for (QLegendMarker* marker : legend()->markers(const_cast<QAbstractSeries*>(series))) {
+      marker->setVisible(shown);
+    }
+  }
+}
+
+void PreviewChart::PlaceLegend() {
+  if (!compact_ || legend()->isAttachedToChart()) return;
+  const QRectF area = plotArea();
+  if (!(area.width() > 0)) return;
+  ShowLegendEntries();
+  // Its entries shown, in rows as wide as the plot allows: each its marker
+  // (a square of the text's height) and its label, with the legend's room
+  // about them.
+  const QFontMetricsF metrics(legend()->font());
+  qreal entries = 0;
+  for (const QXYSeries* series : order_) {
+    const SeriesRole role = described_.at(series).role;
+    if (role == SeriesRole::Key || role == SeriesRole::ComparedKey) {
+      entries += metrics.horizontalAdvance(series->name()) + metrics.height() + kLegendEntryRoom;
+    }
+  }
+  const qreal room = area.width() - 2 * kLegendInset;
+  const qreal width = std::min(entries + kLegendEntryRoom, room);
+  const qreal row = metrics.height() + kLegendRowPadding;
+  const qreal rows = room > 0 ? std::max(1.0, std::ceil(entries / room)) : 1;
+  legend()->setVisible(entries > 0);
+  legend()->setGeometry(QRectF(area.topLeft() + QPointF(kLegendInset, kLegendInset),
+                               QSizeF(width, rows * row + kLegendRowPadding)));
+  legend()->update();
 }
 
 void PreviewChart::SetHeading(const QString& heading) {
@@ -237,6 +326,21 @@ void PreviewChart::AddLegendKey(std::size_t column) {
 }
 
 void PreviewChart::Merge() {
+  const RecordSeries& source = detail_ ? *detail_ : record_;
+  dense_ = !source.columns.empty();
+  drawnColumns_.clear();
+  if (!detail_ || detail_->read.empty()) {
+    drawnColumns_ = record_.columns;
+  } else {
+    const EntryRange read = detail_->read;
+    for (const SeriesColumn& c : record_.columns) {
+      if (c.lastEvent <= read.first) drawnColumns_.push_back(c);
+    }
+    drawnColumns_.insert(drawnColumns_.end(), detail_->columns.begin(), detail_->columns.end());
+    for (const SeriesColumn& c : record_.columns) {
+      if (c.firstEvent > read.end) drawnColumns_.push_back(c);
+    }
+  }
   for (std::size_t c = 0; c < record_.count; ++c) {
     std::vector<SeriesPoint>& out = drawn_[c];
     out.clear();
@@ -273,34 +377,51 @@ void PreviewChart::BuildEvents() {
   std::size_t inView = 0;
   for (std::size_t c = 0; c < record_.count; ++c) inView += PointsIn(drawn_[c], time_.shown());
   showEvents_ = inView <= kMostEventDots;
-  // The lines in the other order than the legend's, so that the peak is
-  // drawn over the average.
-  for (std::size_t c = record_.count; c-- > 0;) {
-    if (stems_) {
-      AddStems(c);
-    } else {
-      AddColumn(c);
+  if (dense_) {
+    // The bands, the peak's under the average's, and over them the means,
+    // the average's on top, so that both show where they overlap.
+    for (std::size_t c = 0; c < record_.count; ++c) AddColumn(c);
+    for (std::size_t c = 0; c < record_.count; ++c) AddMeans(c);
+  } else {
+    // The lines in the other order than the legend's, so that the peak is
+    // drawn over the average.
+    for (std::size_t c = record_.count; c-- > 0;) {
+      if (stems_) {
+        AddStems(c);
+      } else {
+        AddColumn(c);
+      }
     }
   }
   AddMarkers();
-  // The threshold and the marks over the events.
+  BuildCompared();
+  // The threshold, the cursors and the marks over the events.
   if (thresholdLine_ != nullptr) {
     Remove(thresholdLine_);
     thresholdLine_ = nullptr;
     SetThreshold(threshold_);
   }
+  BuildCursors();
   BuildMarked();
+  PlaceLegend();
 }
 
 void PreviewChart::AddColumn(std::size_t column) {
-  const QColor colour = kColumnColours[column % kColumnColours.size()];
+  QColor colour = kColumnColours[column % kColumnColours.size()];
+  // A dense stretch's line through each pixel column's lowest and highest
+  // events fills the column between them: its band, light (and opaque, so
+  // that no crossing of the line darkens it) under the means.
+  if (dense_) {
+    colour =
+        QColor::fromRgbF(Lighter(colour.redF()), Lighter(colour.greenF()), Lighter(colour.blueF()));
+  }
   std::vector<ChartPoint> run;
   const auto flush = [&] {
     if (run.empty()) return;
     auto line = std::make_unique<QLineSeries>();
     line->setName(ColumnName(column, record_.count));
     QPen pen(colour);
-    pen.setWidth(kLineWidth);
+    pen.setWidth(dense_ ? 1 : kLineWidth);
     line->setPen(pen);
     line->setColor(colour);
     // A value between two gaps: a line of one point draws nothing without its dot.
@@ -321,6 +442,38 @@ void PreviewChart::AddColumn(std::size_t column) {
       continue;
     }
     run.push_back({p, column});
+  }
+  flush();
+}
+
+void PreviewChart::AddMeans(std::size_t column) {
+  // Each pixel column's mean at the middle of its time, broken where a column
+  // holds no number.
+  std::vector<ChartPoint> run;
+  const auto flush = [&] {
+    if (run.empty()) return;
+    auto line = std::make_unique<QLineSeries>();
+    QPen pen(kMeanColours[column % kMeanColours.size()]);
+    pen.setWidthF(kMeanWidth);
+    line->setPen(pen);
+    QXYSeries* added =
+        Attach(std::move(line), ChartSeries{SeriesRole::Mean, column, std::move(run)});
+    HideLegend(*this, added);
+    events_.push_back(added);
+    run.clear();
+  };
+  for (const SeriesColumn& c : drawnColumns_) {
+    const ValueTally& t = c.tally[column];
+    if (t.numbers == 0) {
+      flush();
+      continue;
+    }
+    const double mean = t.sum / static_cast<double>(t.numbers);
+    run.push_back({SeriesPoint{c.firstSeconds / 2 + c.lastSeconds / 2,
+                               c.firstEvent,
+                               {ColumnValue::State::Number, mean},
+                               true},
+                   column});
   }
   flush();
 }
@@ -375,7 +528,8 @@ void PreviewChart::AddMarkers() {
   }
   if (!overflow.points.empty()) {
     auto markers = std::make_unique<QScatterSeries>();
-    markers->setName(record_.limit ? tr("Overflow (above %1 %2)").arg(*record_.limit).arg(unit_)
+    markers->setName(record_.limit ? ValueText({ColumnValue::State::Overflow, *record_.limit},
+                                               labelUnit_, record_.limit)
                                    : tr("Overflow"));
     markers->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
     markers->setMarkerSize(kMarkerSize);
@@ -412,9 +566,76 @@ void PreviewChart::BuildMarked() {
   markedSeries_ = Attach(std::move(marks), ChartSeries{SeriesRole::Marked, 0, marked_});
 }
 
+void PreviewChart::BuildCursors() {
+  for (QXYSeries* s : cursorSeries_) Remove(s);
+  cursorSeries_.clear();
+  for (std::size_t which = 0; which < kCursors; ++which) {
+    const std::optional<ChartPoint>& at = cursors_[which];
+    if (!at) continue;
+    const QColor colour = kCursorColours[which];
+    auto line = std::make_unique<QLineSeries>();
+    QPen pen(colour);
+    pen.setStyle(Qt::DashLine);
+    pen.setWidthF(kCursorWidth);
+    line->setPen(pen);
+    const QString time =
+        at->event.timed ? EventTimeText(at->event.seconds, record_.date) : tr("no time of day");
+    line->setName(tr("Cursor %1: %2, %3")
+                      .arg(which + 1)
+                      .arg(time, ValueText(at->event.value, labelUnit_, record_.limit)));
+    cursorSeries_.push_back(
+        Attach(std::move(line), ChartSeries{SeriesRole::Cursor, at->column, {*at}}));
+    auto mark = std::make_unique<QScatterSeries>();
+    mark->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    mark->setMarkerSize(kCursorMarkSize);
+    mark->setColor(Qt::transparent);
+    QPen ring(colour);
+    ring.setWidthF(2);
+    mark->setPen(ring);
+    mark->setBorderColor(colour);
+    QXYSeries* added =
+        Attach(std::move(mark), ChartSeries{SeriesRole::CursorMark, at->column, {*at}});
+    HideLegend(*this, added);
+    cursorSeries_.push_back(added);
+  }
+}
+
+void PreviewChart::SetCursor(std::size_t which, std::optional<ChartPoint> at) {
+  if (which >= kCursors) return;
+  cursors_[which] = at;
+  BuildCursors();
+  BuildMarked();  // the marks over all else
+  PlaceLegend();
+  emit CursorsChanged();
+}
+
+std::optional<ChartPoint> PreviewChart::EventNearTime(double seconds, std::size_t column) const {
+  if (column >= record_.count) return std::nullopt;
+  const std::vector<SeriesPoint>& points = drawn_[column];
+  const auto after = std::lower_bound(points.begin(), points.end(), seconds,
+                                      [](const SeriesPoint& p, double t) { return p.seconds < t; });
+  std::optional<ChartPoint> best;
+  double distance = std::numeric_limits<double>::infinity();
+  // The nearest with a value on either side.
+  for (auto p = after; p != points.end(); ++p) {
+    if (p->value.state == ColumnValue::State::None) continue;
+    distance = p->seconds - seconds;
+    best = ChartPoint{*p, column};
+    break;
+  }
+  for (auto p = after; p != points.begin();) {
+    --p;
+    if (p->value.state == ColumnValue::State::None) continue;
+    if (seconds - p->seconds <= distance) best = ChartPoint{*p, column};
+    break;
+  }
+  return best;
+}
+
 void PreviewChart::SetMarked(std::vector<ChartPoint> points) {
   marked_ = std::move(points);
   BuildMarked();
+  PlaceLegend();
 }
 
 void PreviewChart::SetDetail(std::optional<RecordSeries> detail, Range shown) {
@@ -422,21 +643,36 @@ void PreviewChart::SetDetail(std::optional<RecordSeries> detail, Range shown) {
   detailRange_ = detail_ ? shown : Range{};
   Merge();
   BuildEvents();
+  // The values read for the range, which the whole record's reduced points
+  // there only bounded.
+  if (valueFollows_ && time_.zoomed()) {
+    const Range was = value_.shown();
+    FitValues();
+    if (!(value_.shown() == was)) ApplyRanges();
+  }
+  emit DetailChanged();
 }
 
 QXYSeries* PreviewChart::Attach(std::unique_ptr<QXYSeries> series, ChartSeries described) {
   QXYSeries* raw = series.get();
   addSeries(series.release());  // the chart owns its series
   raw->attachAxis(timeAxis_);
-  raw->attachAxis(valueAxis_);
+  raw->attachAxis(described.axis == 0 || described.axis > others_.size()
+                      ? valueAxis_
+                      : others_[described.axis - 1].axis);
   const auto [it, added] = described_.emplace(raw, std::move(described));
   order_.push_back(raw);
   Redraw(raw, it->second);
   return raw;
 }
 
-double PreviewChart::AxisValue(const ColumnValue& v) const {
-  return value_.scale().ToAxis(DrawnAt(v, value_.whole(), logScale()));
+const AxisView& PreviewChart::AxisOf(std::size_t axis) const {
+  return axis == 0 || axis > others_.size() ? value_ : others_[axis - 1].view;
+}
+
+double PreviewChart::AxisValue(const ColumnValue& v, std::size_t axis) const {
+  const AxisView& view = AxisOf(axis);
+  return view.scale().ToAxis(DrawnAt(v, view.whole(), view.scale().log));
 }
 
 double PreviewChart::StemBase() const {
@@ -454,6 +690,8 @@ void PreviewChart::Redraw(QXYSeries* series, const ChartSeries& described) {
   QList<QPointF> points;
   switch (described.role) {
     case SeriesRole::Key:
+    case SeriesRole::ComparedKey:
+    case SeriesRole::Grid:  // drawn as the axis is labelled
       return;
     case SeriesRole::Limit:
       points = across(record_.limit.value_or(0));
@@ -461,25 +699,36 @@ void PreviewChart::Redraw(QXYSeries* series, const ChartSeries& described) {
     case SeriesRole::Threshold:
       points = across(threshold_.value_or(0));
       break;
+    case SeriesRole::Cursor: {
+      // Up the whole value range: the plot shows the part it shows.
+      const Range whole = value_.whole();
+      const double t = described.points.front().event.seconds;
+      points = {{t, value_.scale().ToAxis(whole.low)}, {t, value_.scale().ToAxis(whole.high)}};
+      break;
+    }
     case SeriesRole::Stems: {
       // Up from the axis and back down for each event: the line between two
       // stems runs along the base.
       const double base = StemBase();
       points.reserve(3 * static_cast<qsizetype>(described.points.size()));
       for (const ChartPoint& p : described.points) {
-        const double t = p.event.seconds;
-        points.append({{t, base}, {t, AxisValue(p.event.value)}, {t, base}});
+        const double t = p.event.seconds + described.offset;
+        points.append({{t, base}, {t, AxisValue(p.event.value, described.axis)}, {t, base}});
       }
       break;
     }
     case SeriesRole::Line:
+    case SeriesRole::Mean:
+    case SeriesRole::CursorMark:
+    case SeriesRole::Compared:
     case SeriesRole::Tops:
     case SeriesRole::Overflow:
     case SeriesRole::Infinite:
     case SeriesRole::Marked:
       points.reserve(static_cast<qsizetype>(described.points.size()));
       for (const ChartPoint& p : described.points) {
-        points.append({p.event.seconds, AxisValue(p.event.value)});
+        points.append(
+            {p.event.seconds + described.offset, AxisValue(p.event.value, described.axis)});
       }
       break;
   }
@@ -493,8 +742,12 @@ const ChartSeries* PreviewChart::Described(const QAbstractSeries* series) const 
 
 void PreviewChart::SetLogScale(bool log) {
   if (log == logScale() || (log && !logOffered_)) return;
-  value_ = ValueView(span_, log);
+  value_ = ValueAxisView(span_, log);
+  for (OtherAxis& other : others_) {
+    other.view = ValueAxisView(other.span, log && LogScaleOffered(other.unit, other.span));
+  }
   for (QXYSeries* s : order_) Redraw(s, described_.at(s));
+
   ApplyRanges();
 }
 
@@ -519,8 +772,7 @@ void PreviewChart::SetThreshold(std::optional<double> value) {
   } else {
     Redraw(thresholdLine_, described_.at(thresholdLine_));
   }
-  thresholdLine_->setName(
-      tr("Threshold %1").arg(SiText(*value, labelUnit_, kLabelDigits, QLocale::c())).trimmed());
+  thresholdLine_->setName(tr("Threshold %1").arg(NumberText(*value, labelUnit_)));
 }
 
 QPointF PreviewChart::PositionOf(QPointF timeAndValue) const {
@@ -541,38 +793,138 @@ QPointF PreviewChart::ValueOfPoint(QPointF seriesPoint) const {
 }
 
 void PreviewChart::ZoomTo(const QRectF& area, Qt::Orientations axes) {
+  history_.Before(view(), ViewChange::Jump);
   const QPointF a = ValueAt(area.topLeft());
   const QPointF b = ValueAt(area.bottomRight());
   if (axes & Qt::Horizontal) time_.Show(a.x(), b.x());
-  if (axes & Qt::Vertical) value_.Show(a.y(), b.y());
+  if (axes & Qt::Vertical) {
+    value_.Show(a.y(), b.y());
+    valueFollows_ = false;
+  }
   ApplyRanges();
 }
 
 void PreviewChart::ZoomAt(QPointF position, double factor, Qt::Orientations axes) {
+  history_.Before(view(), ViewChange::Wheel);
   const QPointF at = ValueAt(position);
   if (axes & Qt::Horizontal) time_.Zoom(at.x(), factor);
-  if (axes & Qt::Vertical) value_.Zoom(at.y(), factor);
+  if (axes & Qt::Vertical) {
+    value_.Zoom(at.y(), factor);
+    valueFollows_ = false;
+  }
   ApplyRanges();
 }
 
 void PreviewChart::PanBy(double across, double up) {
+  history_.Before(view(), ViewChange::Pan);
   time_.Pan(across);
-  value_.Pan(up);
+  if (up != 0) {
+    value_.Pan(up);
+    valueFollows_ = false;
+  }
   ApplyRanges();
 }
 
-void PreviewChart::ShowTimes(Range seconds) {
+void PreviewChart::ShowTimes(Range seconds, ViewChange kind) {
+  history_.Before(view(), kind);
   time_.Show(seconds.low, seconds.high);
   ApplyRanges();
 }
 
-void PreviewChart::ResetZoom() {
-  time_.Reset();
-  value_.Reset();
+void PreviewChart::CentreOn(double seconds) {
+  const double half = time_.shown().span() / 2;
+  ShowTimes({seconds - half, seconds + half});
+}
+
+void PreviewChart::Show(const ShownView& shown) {
+  time_.Show(shown.time.low, shown.time.high);
+  valueFollows_ = shown.valueFollows;
+  if (!valueFollows_) value_.Show(shown.value.low, shown.value.high);
   ApplyRanges();
 }
 
+void PreviewChart::Back() {
+  if (const std::optional<ShownView> before = history_.Back(view())) Show(*before);
+}
+
+void PreviewChart::Forward() {
+  if (const std::optional<ShownView> after = history_.Forward(view())) Show(*after);
+}
+
+void PreviewChart::ResetZoom() {
+  history_.Before(view(), ViewChange::Jump);
+  time_.Reset();
+  value_.Reset();
+  valueFollows_ = true;
+  ApplyRanges();
+}
+
+void PreviewChart::FitValues() {
+  if (!time_.zoomed()) {
+    if (valueFollows_) value_.Reset();
+    for (OtherAxis& other : others_) other.view.Reset();
+    return;
+  }
+  // The values drawn in the times shown, where they are drawn: an overflow
+  // at its limit, a value beyond a float at the top.
+  ValueSpan span;
+  const auto restart = [&span] {
+    span = ValueSpan{};
+    span.lowest = std::numeric_limits<double>::infinity();
+    span.highest = -span.lowest;
+    span.lowestPositive = span.lowest;
+  };
+  const auto add = [&](double v) {
+    if (!std::isfinite(v)) return;
+    span.lowest = std::min(span.lowest, v);
+    span.highest = std::max(span.highest, v);
+    if (v > 0) span.lowestPositive = std::min(span.lowestPositive, v);
+    span.any = true;
+  };
+  const Range shown = time_.shown();
+  const auto addPoints = [&](const std::vector<SeriesPoint>& points, double offset,
+                             const AxisView& axis) {
+    auto p = std::lower_bound(points.begin(), points.end(), shown.low - offset,
+                              [](const SeriesPoint& q, double t) { return q.seconds < t; });
+    for (; p != points.end() && p->seconds <= shown.high - offset; ++p) {
+      if (p->value.state == ColumnValue::State::None) continue;
+      add(DrawnAt(p->value, axis.whole(), axis.scale().log));
+    }
+  };
+  const auto addCompared = [&](std::size_t axis, const AxisView& view) {
+    for (const ComparedRecord& other : compared_) {
+      if (other.axis != axis) continue;
+      for (std::size_t c = 0; c < other.record.count; ++c) {
+        addPoints(other.record.series[c], other.offset, view);
+      }
+    }
+  };
+  const auto fit = [&](AxisView& axis) {
+    if (!span.any) {
+      axis.Reset();
+      return;
+    }
+    if (!std::isfinite(span.lowestPositive)) span.lowestPositive = 0;
+    const Range fitted = axis.scale().log ? LogRange(span) : LinearRange(span);
+    axis.Reset();
+    axis.Show(fitted.low, fitted.high);
+  };
+  if (valueFollows_) {
+    restart();
+    for (std::size_t c = 0; c < record_.count; ++c) addPoints(drawn_[c], 0, value_);
+    addCompared(0, value_);
+    fit(value_);
+  }
+  // Each axis of another unit over its records' values shown.
+  for (std::size_t a = 0; a < others_.size(); ++a) {
+    restart();
+    addCompared(a + 1, others_[a].view);
+    fit(others_[a].view);
+  }
+}
+
 void PreviewChart::ApplyRanges() {
+  FitValues();
   // Times of one day; across days, dates too (or the days after the first).
   const bool days = time_.shown().span() > kSecondsPerDay;
   timeAxis_->setTitleText(!days          ? tr("Time of day")
@@ -632,13 +984,40 @@ void PreviewChart::Relabel() {
     }
   }
   RelabelValues(height);
+  ApplyOtherAxes();
   relabelling_ = false;
 }
 
 void PreviewChart::RelabelValues(double height) {
-  std::vector<ValueTick> ticks = ValueTicks(value_.shown(), logScale(), height, labelUnit_);
-  std::sort(ticks.begin(), ticks.end(),
+  std::vector<ValueTick> all = ValueTicks(value_.shown(), logScale(), height, labelUnit_);
+  std::sort(all.begin(), all.end(),
             [](const ValueTick& a, const ValueTick& b) { return a.at < b.at; });
+  std::vector<ValueTick> ticks;
+  std::vector<double> minor;
+  for (ValueTick& tick : all) {
+    if (tick.text.isEmpty()) {
+      minor.push_back(tick.at);
+    } else {
+      ticks.push_back(std::move(tick));
+    }
+  }
+  if (minor != minorSteps_ && minorGrid_ != nullptr) {
+    minorSteps_ = std::move(minor);
+    // One line to and fro across every minor step: its turns lie a whole
+    // span beyond the times on either side, where the plot never reaches.
+    const Range whole = time_.whole();
+    const double left = whole.low - whole.span();
+    const double right = whole.high + whole.span();
+    QList<QPointF> points;
+    points.reserve(2 * static_cast<qsizetype>(minorSteps_.size()));
+    bool rightward = true;
+    for (const double at : minorSteps_) {
+      points.append({rightward ? left : right, at});
+      points.append({rightward ? right : left, at});
+      rightward = !rightward;
+    }
+    minorGrid_->replace(points);
+  }
   QStringList texts;
   for (const ValueTick& tick : ticks) texts.append(tick.text);
   const QList<qreal> was = [this] {
@@ -692,28 +1071,14 @@ std::optional<ChartPoint> PreviewChart::EventOf(const ChartHit& hit) const {
 QString PreviewChart::ToolTip(const ChartHit& hit) const {
   const std::optional<ChartPoint> p = EventOf(hit);
   if (!p) return {};
-  QString value;
-  switch (p->event.value.state) {
-    case ColumnValue::State::Overflow:
-      value = tr("Overflow (above %1 %2)").arg(p->event.value.value).arg(unit_);
-      break;
-    case ColumnValue::State::Number:
-      value = QStringLiteral("%1 %2").arg(p->event.value.value, 0, 'g', 7).arg(unit_);
-      break;
-    case ColumnValue::State::Infinite:
-      value = tr("inf %1 (beyond a float)").arg(unit_);
-      break;
-    case ColumnValue::State::None:
-      value = tr("no value");
-      break;
-  }
+  const QString value = ValueText(p->event.value, labelUnit_, record_.limit);
   const QString time = p->event.timed ? EventTimeText(p->event.seconds, record_.date)
                                       : tr("its time stamp is no time of day");
   return tr("Event %1\n%2\n%3: %4")
       .arg(p->event.eventNumber)
       .arg(time)
       .arg(ColumnName(p->column, record_.count))
-      .arg(value.trimmed());
+      .arg(value);
 }
 
 QImage RenderChart(std::unique_ptr<QChart> chart, QSize size) {

@@ -31,7 +31,14 @@ std::vector<ValueTick> LinearTicks(Range shown, double pixels, const LabelUnit& 
   // One prefix for the axis: the largest label's, which may be a thousand
   // of it (labels up to 1000 V, rather than 0.2 kV to 1.0 kV).
   const double largest = std::max(std::abs(first), std::abs(last)) * step;
-  const int power = unit.decibel ? 0 : PrefixPower(largest * unit.scale * (1 - 1e-6));
+  int power = unit.decibel ? 0 : PrefixPower(largest * unit.scale * (1 - 1e-6));
+  // A single digit of that prefix on steps below one of it (0.1 kV to 1.1
+  // kV): the prefix below, in up to four digits (100 V to 1100 V), reads better.
+  const double ofPrefix = std::pow(10.0, power);
+  if (!unit.decibel && power > -24 && largest * unit.scale < 10 * ofPrefix &&
+      step * unit.scale < ofPrefix * (1 - 1e-9)) {
+    power -= 3;
+  }
   const int decimals = LabelDecimals(step, unit, power);
   std::vector<ValueTick> ticks;
   ticks.reserve(static_cast<std::size_t>(count));
@@ -51,7 +58,12 @@ std::vector<ValueTick> LogTicks(Range shown, double pixels, const LabelUnit& uni
   // Decades per label: one label at most beyond the farthest.
   const int perLabel = static_cast<int>(
       std::clamp(std::ceil(decades * kDecadeLabelPixels / pixels), 1.0, 2 * kFarthestDecade));
-  const bool minor = perLabel == 1 && pixels / decades >= kMinorTicksFromPixels;
+  const double perDecade = pixels / decades;
+  // Where 2 and 5 times a decade are as far apart as decades need to be
+  // (log 2 of a decade from 1 or 5 to the next), they are labelled too: a
+  // range of two or three decades gets more than its two labels.
+  const bool steps = perLabel == 1 && perDecade * std::log10(2.0) >= kDecadeLabelPixels;
+  const bool minor = perLabel == 1 && perDecade >= kMinorTicksFromPixels;
   // A hair inside, so that rounding keeps a label at an end.
   const double slack = 1e-9 * std::max(1.0, decades);
   std::vector<ValueTick> ticks;
@@ -60,10 +72,16 @@ std::vector<ValueTick> LogTicks(Range shown, double pixels, const LabelUnit& uni
     if (e >= low - slack && e <= high + slack && e % perLabel == 0) {
       ticks.push_back({static_cast<double>(e), SiText(decade, unit, kLabelDigits)});
     }
-    if (!minor) continue;
     for (int m = 2; m <= 9; ++m) {
-      const double at = std::log10(m * decade);
-      if (at > low && at < high) ticks.push_back({at, QString()});
+      const bool labelled = steps && (m == 2 || m == 5);
+      if (!labelled && !minor) continue;
+      const double value = m * decade;
+      const double at = std::log10(value);
+      if (labelled && at >= low - slack && at <= high + slack) {
+        ticks.push_back({at, SiText(value, unit, kLabelDigits)});
+      } else if (minor && at > low && at < high) {
+        ticks.push_back({at, QString()});
+      }
     }
   }
   return ticks;

@@ -95,12 +95,21 @@ constexpr const char* kStatsFooter =
 
 #ifdef KORVAN_HAVE_PLOT
 constexpr const char* kPlotFooter =
-    "Draws the record's preview chart, as the window shows it, into a PNG: the events' time\n"
-    "of day across, the values in the record's unit up; peak and average for the EMI and RF\n"
-    "modes. Overflows are marked at the limit, infinite values at the top, and empty values\n"
-    "leave gaps. A record wider than the image keeps each pixel column's lowest and highest\n"
-    "value. No display is needed: QT_QPA_PLATFORM is offscreen unless set. -o - writes the\n"
-    "PNG to standard output.\n";
+    "Draws the records' preview chart, as the window shows it, into a PNG, an SVG or a PDF (by\n"
+    "the output's ending, or --format): the events' time across, the values in the record's\n"
+    "unit up; peak and average for the EMI and RF modes. Overflows are marked at the limit,\n"
+    "infinite values at the top, and empty values leave gaps. A record wider than the image\n"
+    "draws each pixel column as the band of its lowest to highest value with its mean. -r N\n"
+    "draws list line N: of one FILE each -r, of several FILEs one -r for all or one for each in\n"
+    "their order. The first record has the chart; the others are laid over it on one time axis\n"
+    "(on the days their calendar dates give, where both have one), each in its own colour, on\n"
+    "the value axis of its unit (an axis on the right for another unit). --log draws the values\n"
+    "in decades; --threshold a line at a value: a number and a unit (100V), or a number in the\n"
+    "first record's unit. --from and --to show the times between them (10:02, 10:02:03,\n"
+    "2025-03-15 10:02:03, +1d 06:00; a time alone lies on the first record's first day),\n"
+    "--events A-B its events A to B; the value axis fits the values shown, read again for the\n"
+    "times shown as the window reads them. No display is needed: QT_QPA_PLATFORM is offscreen\n"
+    "unless set. An existing file is kept as its .BAK; -o - writes to standard output.\n";
 
 constexpr const char* kReportFooter =
     "A PDF of every record of the recordings: a first page with the recordings, their\n"
@@ -241,11 +250,30 @@ int main(int argc, char** argv) {
 
 #ifdef KORVAN_HAVE_PLOT
   korvan::cli::PlotOptions plot;
-  CLI::App* plotCommand = app.add_subcommand("plot", "Draw a record's chart into a PNG");
-  plotCommand->add_option("FILE", plot.file, "Recording file (.esd)")->required();
-  AddRecordOption(*plotCommand, plot.record, "List line to draw (from 1)");
-  plotCommand->add_option("-o,--output", plot.output, "The PNG to write, or - for standard output")
+  CLI::App* plotCommand =
+      app.add_subcommand("plot", "Draw records' chart into a PNG, an SVG or a PDF");
+  plotCommand->add_option("FILE", plot.files, "Recording files (.esd)")->required();
+  const CLI::Validator decimalRecord(
+      [](std::string& text) {
+        return korvan::cli::ParseRecordNumber(text) ? std::string()
+                                                    : korvan::cli::BadRecordNumber(text);
+      },
+      std::string());
+  plotCommand
+      ->add_option("-r,--record", plot.records,
+                   "List line to draw (from 1); again for more records")
+      ->check(decimalRecord)
+      ->type_name("N")
+      ->default_str("1")
+      ->allow_extra_args(false);
+  plotCommand
+      ->add_option("-o,--output", plot.output,
+                   "The picture to write (.png, .svg, .pdf), or - for standard output")
       ->required();
+  plotCommand
+      ->add_option("-f,--format", plot.format, "png, svg or pdf (default: by the output's name)")
+      ->check(CLI::IsMember({"png", "svg", "pdf"}))
+      ->type_name("FORMAT");
   const auto pixels = CLI::Range(korvan::cli::kSmallestPlot, korvan::cli::kLargestPlot);
   plotCommand->add_option("--width", plot.width, "Image width in pixels")
       ->default_val(plot.width)
@@ -253,6 +281,19 @@ int main(int argc, char** argv) {
   plotCommand->add_option("--height", plot.height, "Image height in pixels")
       ->default_val(plot.height)
       ->check(pixels);
+  plotCommand->add_flag("--log", plot.log, "A logarithmic value axis");
+  plotCommand
+      ->add_option("-t,--threshold", plot.threshold,
+                   "A line at a value: a number and a unit (100V)")
+      ->type_name("T");
+  CLI::Option* from = plotCommand->add_option("--from", plot.from, "Show the times from this one")
+                          ->type_name("TIME");
+  CLI::Option* to =
+      plotCommand->add_option("--to", plot.to, "Show the times up to this one")->type_name("TIME");
+  plotCommand->add_option("--events", plot.events, "Show the events A to B of the first record")
+      ->type_name("A-B")
+      ->excludes(from)
+      ->excludes(to);
   plotCommand->add_flag("-q,--quiet", plot.quiet, "No progress bar");
   plotCommand->footer(std::string(kPlotFooter) + "\n" + statuses);
 

@@ -41,6 +41,8 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<QString> reportAnswers;
   std::deque<bool> yesNoAnswers;
   std::deque<bool> replaceAnswers;  // none left: Yes, as a user who confirms
+  std::deque<QString> goToAnswers;  // a null string, or none left: cancel
+  std::deque<int> recordAnswers;    // a record's index; none left or below 0: cancel
 
   int openQuestions = 0;
   QStringList openFolders;                              // one per open question
@@ -59,6 +61,10 @@ class ScriptedDialogs final : public Dialogs {
   QStringList questions;                     // the yes-or-no questions
   QStringList replaceQuestions;
   std::vector<ShownMessage> messages;
+  std::vector<GoToKind> goToKinds;  // one per go to question
+  QStringList goToProposals;        // one per go to question
+  QStringList recordRecordings;     // one per record question
+  std::vector<QStringList> recordLines;
 
   std::optional<QString> AskOpenPath(QWidget*, const QString& folder) override {
     ++openQuestions;
@@ -133,6 +139,22 @@ class ScriptedDialogs final : public Dialogs {
   }
   void ShowMessage(QWidget*, const QString& text, MessageIcon icon) override {
     messages.push_back({text, icon});
+  }
+  std::optional<QString> AskGoTo(QWidget*, GoToKind kind, const QString&,
+                                 const QString& proposed) override {
+    goToKinds.push_back(kind);
+    goToProposals.append(proposed);
+    return Next(goToAnswers);
+  }
+  std::optional<int> AskRecord(QWidget*, const QString& recording,
+                               const QStringList& lines) override {
+    recordRecordings.append(recording);
+    recordLines.push_back(lines);
+    if (recordAnswers.empty()) return std::nullopt;
+    const int answer = recordAnswers.front();
+    recordAnswers.pop_front();
+    if (answer < 0) return std::nullopt;
+    return answer;
   }
 
  private:

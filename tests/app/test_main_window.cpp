@@ -357,6 +357,13 @@ void MainWindowTest::startsInTheNoFileState() {
   const auto* about = window_->findChild<TAboutBox*>();
   QVERIFY(about != nullptr);
   QVERIFY(about->isHidden());
+  // Its words on what the program makes fit their label whole.
+  const auto* comments = about->findChild<QLabel*>(QStringLiteral("Comments"));
+  QVERIFY(comments->text().contains(QStringLiteral("workbooks")));
+  QVERIFY2(comments->heightForWidth(comments->width()) <= comments->height(),
+           qPrintable(QStringLiteral("%1 px of text in a label %2 px high")
+                          .arg(comments->heightForWidth(comments->width()))
+                          .arg(comments->height())));
 
   // Menus and toolbar, in their order.
   const auto* file = window_->findChild<QMenu*>(QStringLiteral("File1"));

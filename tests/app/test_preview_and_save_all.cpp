@@ -226,18 +226,23 @@ void PreviewAndSaveAllTest::previewOfAWideRecordIsReduced() {
   Trigger("FilePreview1");
   QCOMPARE(Previews().size(), 1);
   const RecordWindow* preview = Previews()[0];
-  QVERIFY(preview->Note().startsWith(
-      QStringLiteral("200,000 events, each pixel column drawn as its lowest and highest value")));
-  // The events drawn: the tops of the stems of this ESD record.
+  QVERIFY(preview->Note().startsWith(QStringLiteral(
+      "200,000 events, each pixel column drawn as the band of its lowest to highest value with "
+      "its mean")));
+  // The events drawn: this ESD record's band of each pixel column's lowest
+  // and highest value, not a block of stems, and the line of its means.
   qsizetype points = 0;
+  qsizetype means = 0;
   for (QAbstractSeries* s : preview->Chart()->series()) {
     const auto* described = preview->Chart()->Described(s);
-    if (described != nullptr && described->role == SeriesRole::Tops) {
-      points += static_cast<QXYSeries*>(s)->count();
-    }
+    if (described == nullptr) continue;
+    QVERIFY(described->role != SeriesRole::Stems && described->role != SeriesRole::Tops);
+    if (described->role == SeriesRole::Line) points += static_cast<QXYSeries*>(s)->count();
+    if (described->role == SeriesRole::Mean) means += static_cast<QXYSeries*>(s)->count();
   }
   QVERIFY(points <= 2 * RecordWindow::kWidth * 4);  // a screen of any density up to 4
   QVERIFY(points >= RecordWindow::kWidth);
+  QVERIFY(means >= RecordWindow::kWidth && means <= RecordWindow::kWidth * 4);
   ExpectIdle();
 }
 

@@ -32,6 +32,7 @@ using korvan::chart::EventCount;
 using korvan::chart::Range;
 using korvan::chart::Scale;
 using korvan::chart::TimeLabel;
+using korvan::chart::ValueTick;
 using State = ColumnValue::State;
 namespace chr = std::chrono;
 
@@ -127,6 +128,7 @@ class ChartLogicTest final : public QObject {
   void wheelAndNiceSteps();
   void logarithmicAxisWhereValuesSpanDecades();
   void valuesOnALogarithmicAxis();
+  void logarithmicLabelsAtOneTwoAndFiveWhereThereIsRoom();
   void degenerateValuesGiveAFiniteAxisOfFewTicks();
   void statisticsOfEveryEventInTheRange();
   void statisticsOfAReducedRecordAreOfWholeColumns();
@@ -285,6 +287,52 @@ void ChartLogicTest::valuesOnALogarithmicAxis() {
   QCOMPARE(korvan::chart::DrawnAt({State::Overflow, 147}, whole, true), 147.0);
 }
 
+// A logarithmic axis of a few decades labels 2 and 5 times each decade where
+// they stand as far apart as decades must (demo record 13, 5 V to 611 V, had
+// only "10 V" and "100 V"); blank minor steps only where a decade is taller.
+void ChartLogicTest::logarithmicLabelsAtOneTwoAndFiveWhereThereIsRoom() {
+  const korvan::chart::LabelUnit volts = korvan::chart::LabelUnitOf("V");
+  struct Case {
+    const char* what;
+    Range shown;
+    double pixels;
+    std::vector<double> labelled;
+    std::size_t blank;
+  } cases[] = {
+      {"two decades, 90 px each", {4, 700}, 200, {5, 10, 20, 50, 100, 200, 500}, 0},
+      {"two decades, 45 px each", {4, 700}, 100, {10, 100}, 0},
+      {"three decades, 200 px each",
+       {1, 1000},
+       600,
+       {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000},
+       18},
+      {"thirty decades", {1e-15, 1e15}, 600, {}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> labelled;  // where on the axis: the logarithms
+    std::size_t blank = 0;
+    for (const ValueTick& t : korvan::chart::ValueTicks(c.shown, true, c.pixels, volts)) {
+      if (t.text.isEmpty()) {
+        ++blank;
+      } else {
+        labelled.push_back(t.at);
+      }
+    }
+    std::sort(labelled.begin(), labelled.end());
+    if (c.labelled.empty()) {
+      // Every other decade: no steps between them.
+      QVERIFY2(!labelled.empty(), c.what);
+      for (const double at : labelled) QVERIFY2(std::abs(at - std::round(at)) < 1e-9, c.what);
+    } else {
+      QVERIFY2(labelled.size() == c.labelled.size(), c.what);
+      for (std::size_t i = 0; i < labelled.size(); ++i) {
+        QVERIFY2(std::abs(labelled[i] - std::log10(c.labelled[i])) < 1e-9, c.what);
+      }
+    }
+    QVERIFY2(blank == c.blank, c.what);
+  }
+}
+
 // Values no record of the monitor's usual settings holds, but a record's
 // bytes can: zeros on a logarithmic axis, no value above zero, infinities and
 // NaN, hundreds of decades (a power density's subnormal doubles), both ends
@@ -292,7 +340,6 @@ void ChartLogicTest::valuesOnALogarithmicAxis() {
 // least value above it, and its ticks are as few as the pixels have room for
 // however it is zoomed.
 void ChartLogicTest::degenerateValuesGiveAFiniteAxisOfFewTicks() {
-  using korvan::chart::ValueTick;
   constexpr double kMax = std::numeric_limits<double>::max();
   constexpr double kLeast = std::numeric_limits<double>::denorm_min();
   constexpr double kPixels = 300;

@@ -12,6 +12,7 @@
 #include <QCategoryAxis>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QLegend>
 #include <QLineSeries>
 #include <QObject>
 #include <QSignalSpy>
@@ -381,8 +382,9 @@ void ChartViewTest::timeLabelsFollowTheZoom() {
   }
 }
 
-// A small chart leaves out its title and axis titles, and then the dates under
-// its time labels, for which the axis has no room.
+// A small chart leaves out its title and axis titles and the dates under its
+// time labels, for which the axis has no room, and lays its legend over the
+// plot rather than in a row of its own.
 void ChartViewTest::smallChartKeepsItsPlot() {
   RecordSeries dated = HandMade(Wave(100));
   dated.date = std::chrono::year(2025) / 3 / 14;
@@ -390,14 +392,18 @@ void ChartViewTest::smallChartKeepsItsPlot() {
   QVERIFY(s.view != nullptr);
   QCOMPARE(s.chart->timeLabels().at(0).day, QStringLiteral("2025-03-14"));
   QVERIFY(s.chart->title().startsWith(QStringLiteral("Record 00001")));
+  QVERIFY(s.chart->legend()->isAttachedToChart());
   s.view->resize(600, 280);
   QTRY_VERIFY_WITH_TIMEOUT(s.chart->title().isEmpty(), kHangMs);
-  QCOMPARE(s.chart->timeLabels().at(0).day, QStringLiteral("2025-03-14"));
+  QTRY_VERIFY_WITH_TIMEOUT(s.chart->timeLabels().at(0).day.isEmpty(), kHangMs);
+  QVERIFY(!s.chart->legend()->isAttachedToChart());
+  QTRY_VERIFY_WITH_TIMEOUT(s.chart->plotArea().contains(s.chart->legend()->geometry()), kHangMs);
   s.view->resize(420, 180);
   QTRY_VERIFY_WITH_TIMEOUT(s.chart->timeLabels().at(0).day.isEmpty(), kHangMs);
   s.view->resize(900, 500);
   QTRY_COMPARE_WITH_TIMEOUT(s.chart->timeLabels().at(0).day, QStringLiteral("2025-03-14"), kHangMs);
   QVERIFY(!s.chart->title().isEmpty());
+  QVERIFY(s.chart->legend()->isAttachedToChart());
 
   // Several days on one line of labels: the midnights say their dates.
   RecordSeries days = HandMade(Wave(2));

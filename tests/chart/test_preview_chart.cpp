@@ -534,7 +534,7 @@ void PreviewChartTest::valueLabelsCarrySiPrefixes() {
                Qt::Vertical);
   QStringList fine = chart.valueLabels();
   QVERIFY2(fine.contains(QString::fromUtf8("30.00 µV/m")) &&
-               fine.contains(QString::fromUtf8("29.95 µV/m")),
+               fine.contains(QString::fromUtf8("29.90 µV/m")),
            qPrintable(fine.join(QLatin1Char('|'))));
   QCOMPARE(fine.removeDuplicates(), 0);
 

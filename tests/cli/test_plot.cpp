@@ -1,4 +1,6 @@
-// korvan-convert plot: the PNG it writes without a display, and its failures.
+// korvan-convert plot: the PNG, SVG or PDF it writes without a display, the
+// window's chart settings (a logarithmic axis, a threshold, the times or
+// events shown, more records laid over the first), and its failures.
 #include <stdlib.h>
 
 #include <QColor>
@@ -205,6 +207,149 @@ TEST_F(PlotTest, ZerosAndSubnormalsOnALogarithmicAxis) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_GT(Colours(Png(Read(work_ / "zeros.png"))), 20);
+}
+
+// An SVG's text, where the chart's labels and legend are kept as text.
+std::string SvgText(const std::string& svg) {
+  std::string text;
+  for (std::size_t at = svg.find('>'); at != std::string::npos; at = svg.find('>', at + 1)) {
+    const std::size_t end = svg.find('<', at);
+    if (end == std::string::npos) break;
+    const std::string piece = svg.substr(at + 1, end - at - 1);
+    if (piece.find_first_not_of(" \n\r\t") != std::string::npos) text += piece + "|";
+  }
+  return text;
+}
+
+// The picture's format by the name's ending (any case), or --format; any
+// other name, and standard output, a PNG unless told.
+TEST_F(PlotTest, WritesPngSvgOrPdfByTheNamesEnding) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string_view begins;  // the file's first bytes; the output "-": standard output's
+    std::string file;
+  } cases[] = {
+      {{"-o", "chart.svg"}, "<?xml", "chart.svg"},
+      {{"-o", "chart.pdf"}, "%PDF-", "chart.pdf"},
+      {{"-o", "chart.PNG"}, "\x89PNG", "chart.PNG"},
+      {{"-o", "picture", "--format", "pdf"}, "%PDF-", "picture"},
+      {{"-o", "-", "--format", "svg"}, "<?xml", ""},
+      {{"-o", "-"}, "\x89PNG", ""},
+      {{"-o", "chart.txt"}, "\x89PNG", "chart.txt"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"plot", demoPath_, "-r", "4"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = Run(args);
+    EXPECT_EQ(r.status, 0) << c.args[1] << r.err;
+    const std::string bytes = c.file.empty() ? r.out : Read(work_ / c.file);
+    EXPECT_TRUE(bytes.starts_with(c.begins)) << c.args[1];
+  }
+  const std::string svg = Read(work_ / "chart.svg");
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(SvgText(svg).find("Record 00004 EMI_EIRP in W|"), std::string::npos);
+}
+
+// The window's settings: the values in decades (every label whole, as on a
+// screen), a threshold line in the legend, as a number and a unit or a
+// number in the record's unit; a threshold of another unit and a
+// logarithmic axis for decibels said not to be drawn.
+TEST_F(PlotTest, LogarithmicAxisAndThresholdAsTheWindowDrawsThem) {
+  const auto log = Run({"plot", demoPath_, "-r", "13", "--log", "--threshold", "100V", "-o",
+                        "log.svg", "--width", "1000", "--height", "500"});
+  EXPECT_EQ(log.status, 0) << log.err;
+  EXPECT_EQ(log.err, "");
+  const std::string text = SvgText(Read(work_ / "log.svg"));
+  for (const char* label : {"|10 V|", "|100 V|", "Threshold 100 V|"}) {
+    EXPECT_NE(text.find(label), std::string::npos) << label << " in " << text;
+  }
+  EXPECT_EQ(text.find("..."), std::string::npos) << text;
+  const auto linear = Run({"plot", demoPath_, "-r", "13", "-o", "linear.svg", "--threshold", "90"});
+  EXPECT_EQ(linear.status, 0) << linear.err;
+  const std::string plain = SvgText(Read(work_ / "linear.svg"));
+  EXPECT_NE(plain.find("|0 V|"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("Threshold 90 V|"), std::string::npos) << plain;
+
+  const auto other = Run({"plot", demoPath_, "-r", "13", "--threshold", "2V/m", "-o", "o.png"});
+  EXPECT_EQ(other.status, 0);
+  EXPECT_EQ(other.err, "korvan-convert: " + demoPath_ +
+                           ": record 13: the threshold 2 V/m is not drawn: its values are in V\n");
+  const auto decibels = Run({"plot", demoPath_, "-r", "1", "--log", "-o", "d.png"});
+  EXPECT_EQ(decibels.status, 0);
+  EXPECT_EQ(decibels.err,
+            "korvan-convert: " + demoPath_ +
+                ": record 1: drawn on a linear value axis: its values are in decibels, a logarithm "
+                "already\n");
+  const auto bad = Run({"plot", demoPath_, "--threshold", "lots", "-o", "b.png"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("--threshold: "), std::string::npos) << bad.err;
+}
+
+// The times shown: events A to B of the first record, or from and to a
+// time; the value axis fits the values shown there (events 1 and 2 of
+// record 13: 5 and 13 V, no 600 V label). Ranges that are none are refused.
+TEST_F(PlotTest, TimesOrEventsShown) {
+  const auto events = Run({"plot", demoPath_, "-r", "13", "--events", "1-2", "-o", "e.svg"});
+  EXPECT_EQ(events.status, 0) << events.err;
+  const std::string text = SvgText(Read(work_ / "e.svg"));
+  EXPECT_NE(text.find("10:00:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("10:03"), std::string::npos) << text;
+  EXPECT_EQ(text.find("600 V"), std::string::npos) << text;
+  EXPECT_NE(text.find("|10 V|"), std::string::npos) << text;
+  const auto times = Run({"plot", demoPath_, "-r", "13", "--from", "10:02:30", "--to",
+                          "2025-03-14 10:04:30", "-o", "t.svg"});
+  EXPECT_EQ(times.status, 0) << times.err;
+  const std::string shown = SvgText(Read(work_ / "t.svg"));
+  EXPECT_EQ(shown.find("10:01"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("10:03"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("600 V"), std::string::npos) << shown;
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--events", "4-2"}, "--events: not two event numbers A-B"},
+      {{"--events", "2"}, "--events: not two event numbers A-B"},
+      {{"--events", "1-6"}, "record 13 holds events 1 to 5"},
+      {{"--from", "25:00"}, "--from: not a time of the record: \"25:00\""},
+      {{"--from", "10:03", "--to", "10:01"}, "--to: before --from"},
+      {{"--from", "10:03", "--events", "1-2"}, "excludes"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"plot", demoPath_, "-r", "13", "-o", "bad.png"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = Run(args);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(work_ / "bad.png"));
+}
+
+// More records on one chart: of one recording each -r, of several one -r for
+// all or one for each; each after the first in the legend with its
+// recording, one of another unit on an axis of its own.
+TEST_F(PlotTest, SeveralRecordsOfOneOrMoreRecordings) {
+  const auto other = Write("other.esd", build::DemoRecording()).string();
+  const auto one = Run({"plot", demoPath_, "-r", "7", "-r", "5", "-o", "one.svg"});
+  EXPECT_EQ(one.status, 0) << one.err;
+  std::string text = SvgText(Read(work_ / "one.svg"));
+  EXPECT_NE(text.find("Record 00007 EMI_EF in V/m|"), std::string::npos) << text;
+  EXPECT_NE(text.find("demo.esd 00005 EMI_PD|"), std::string::npos) << text;
+  EXPECT_NE(text.find("W/m²"), std::string::npos) << text;
+  const auto pairs = Run({"plot", demoPath_, other, "-r", "7", "-r", "6", "-o", "pairs.svg"});
+  EXPECT_EQ(pairs.status, 0) << pairs.err;
+  text = SvgText(Read(work_ / "pairs.svg"));
+  EXPECT_NE(text.find("other.esd 00006 EMI_EF|"), std::string::npos) << text;
+  const auto each = Run({"plot", demoPath_, other, "-r", "4", "-o", "each.svg"});
+  EXPECT_EQ(each.status, 0) << each.err;
+  EXPECT_NE(SvgText(Read(work_ / "each.svg")).find("other.esd 00004 EMI_EIRP|"), std::string::npos);
+  const auto mismatched =
+      Run({"plot", demoPath_, other, "-r", "1", "-r", "2", "-r", "3", "-o", "m.png"});
+  EXPECT_EQ(mismatched.status, 1);
+  EXPECT_NE(mismatched.err.find("one -r for all of them or one for each"), std::string::npos);
+  const auto missing = Run({"plot", demoPath_, "absent.esd", "-o", "m.png"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(work_ / "m.png"));
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ expect "OLD.ESD bench run.esd chart.png demo.esd notes.csv out" korvan-convert s
 expect "chart.png" korvan-convert plot demo.esd -o c
 expect "" korvan-convert export demo.esd -r ''
 expect "" korvan-convert plot demo.esd --width ''
+expect "pdf png svg" korvan-convert plot demo.esd -f ''
+expect "" korvan-convert plot demo.esd --events ''
 
 [ "$failed" -eq 0 ] && echo "bash completion of korvan-convert: as expected"
 exit "$failed"
