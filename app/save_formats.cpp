@@ -17,7 +17,7 @@ QString Tr(std::string_view text) {
 std::vector<SaveFormat> OfferedFormats() {
   std::vector<SaveFormat> formats;
   for (const OutputFormat& format : OutputFormats()) {
-    if (format.available()) formats.push_back(format.id);
+    if (format.available()) formats.push_back(format.id());
   }
   return formats;
 }
@@ -33,6 +33,10 @@ QString FormatSuffix(SaveFormat format) {
 
 QString SaveAllChoice(SaveFormat format) {
   return Tr(FormatOf(format).allRecords);
+}
+
+QString FinishingNotice(SaveFormat format) {
+  return Tr(FormatOf(format).finishing);
 }
 
 QString NameInFormat(const QString& name, SaveFormat format) {

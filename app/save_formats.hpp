@@ -21,6 +21,8 @@ QString FormatFilter(SaveFormat format);
 QString FormatSuffix(SaveFormat format);
 // Save All's answer for the format: what it writes, and where.
 QString SaveAllChoice(SaveFormat format);
+// What the window says while a stopped save still makes the format's file.
+QString FinishingNotice(SaveFormat format);
 
 // A file name (bare, or with its folder) with the format's ending in place of
 // any format's: what a save dialog's name becomes when its format changes.

@@ -577,17 +577,17 @@ void TSDIAppForm::FileSave1Execute() {
       [this, chosen = chosen->path,
        undated = undated ? std::vector{record.listNumber} : std::vector<std::int32_t>{}](
           const ExportResult& result) { SaveEnded(chosen, result, undated); });
-  if (chosen->format == SaveFormat::Workbook) SayWhenFinishingAWorkbook();
+  SayWhenFinishing(FormatOf(chosen->format));
 }
 
-void TSDIAppForm::SayWhenFinishingAWorkbook() {
-  // Stopped, a workbook is still made of the rows written, which takes a while.
-  if (operation_ == nullptr) return;
-  connect(operation_.get(), &LongOperation::MakingFile, this, [this] {
-    if (operation_ != nullptr && operation_->StopRequested()) {
-      ShowNotice(tr("Finishing the workbook (rows written so far)…"));
-    }
-  });
+void TSDIAppForm::SayWhenFinishing(const OutputFormat& format) {
+  // Stopped, a format such as the workbook is still made of the rows written,
+  // which takes a while.
+  if (operation_ == nullptr || format.finishing.empty()) return;
+  connect(operation_.get(), &LongOperation::MakingFile, this,
+          [this, notice = FinishingNotice(format.id())] {
+            if (operation_ != nullptr && operation_->StopRequested()) ShowNotice(notice);
+          });
 }
 
 void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
@@ -660,7 +660,7 @@ void TSDIAppForm::FileSaveAll1Execute() {
       [this, target, format = *format](const SaveAllResult& run) {
         SaveAllEnded(target, format, run);
       });
-  if (*format == SaveFormat::Workbook) SayWhenFinishingAWorkbook();
+  SayWhenFinishing(FormatOf(*format));
 }
 
 void TSDIAppForm::SaveAllEnded(const QString& target, SaveFormat format, const SaveAllResult& run) {

@@ -139,9 +139,9 @@ class TSDIAppForm final : public QMainWindow {
   template <class Result, class Work, class Outcome>
   void RunOperation(ProgressKind kind, Work work, Outcome outcome);
   void EndOperation();
-  // Once the running save, stopped, makes its workbook of the rows written,
-  // the status bar says so.
-  void SayWhenFinishingAWorkbook();
+  // Once the running save, stopped, makes its file of the rows written (a
+  // workbook), the status bar says so: the format's own notice.
+  void SayWhenFinishing(const OutputFormat& format);
   void ScanEnded(const QString& path, OpenedRecording opened);
   // undated: the list numbers of the records saved without a calendar date.
   void SaveEnded(const QString& chosen, const ExportResult& result,

@@ -111,7 +111,7 @@ SaveFormat FormatOfTypedName(const QString& path, SaveFormat chosen,
   const auto isOffered = [&](SaveFormat f) {
     return std::find(offered.begin(), offered.end(), f) != offered.end();
   };
-  const SaveFormat named = FormatForName(name, &FormatOf(chosen)).id;
+  const SaveFormat named = FormatForName(name, &FormatOf(chosen)).id();
   return isOffered(named) ? named : chosen;
 }
 

@@ -27,6 +27,7 @@ struct ExportOptions : RecordingArguments {
   std::string output;       // empty: the proposed name; "-": standard output
   bool all = false;         // every record: into the folder named by output, or one file
   std::string format;       // "csv", "xlsx", "tidy"; empty: by the output's name
+  std::vector<std::string> formatOptions;  // -O NAME=VALUE, as typed, in order
   bool quiet = false;
 };
 
@@ -35,6 +36,7 @@ struct StatsOptions : RecordingArguments {
   bool all = false;
   std::vector<std::string> thresholds;  // as typed: "100V"
   std::string shifts;                   // as typed: "06:00,14:00,22:00"; empty: those
+  std::string percentiles;              // as typed: "50,95,99.9"; empty: 50,90,99
   std::string format;                   // "text", "csv", "json"; empty: by -o's name, else text
   std::string output;                   // empty or "-": standard output
   bool quiet = false;

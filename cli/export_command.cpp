@@ -18,6 +18,7 @@
 #include "cli/recording_set.hpp"
 #include "cli/standard_streams.hpp"
 #include "cli/terminal_progress.hpp"
+#include "export/formats/format_settings.hpp"
 #include "export/formats/output_format.hpp"
 #include "export/formats/writer/output_outcome.hpp"
 #include "export/save/export_message.hpp"
@@ -543,8 +544,19 @@ ExitStatus ExportMany(const ExportOptions& options, const RecordingSet& set,
 }  // namespace
 
 ExitStatus RunExport(const ExportOptions& options) {
-  const OutputFormat* format = ChosenFormat(options);
-  if (format == nullptr) return ExitStatus::Usage;
+  const OutputFormat* chosen = ChosenFormat(options);
+  if (chosen == nullptr) return ExitStatus::Usage;
+  // The format's own options, each checked against those its row declares.
+  FormatSettings settings;
+  for (const std::string& text : options.formatOptions) {
+    const std::string wrong = SetOption(*chosen, text, settings);
+    if (!wrong.empty()) {
+      ReportUsage(wrong);
+      return ExitStatus::Usage;
+    }
+  }
+  const OutputFormat given = WithSettings(*chosen, settings);
+  const OutputFormat* format = &given;
   if (options.all && !format->allInOneFile) {
     if (options.output == kStandardOutputArgument) {
       ReportUsage("--all writes one file per record; -o names their folder, not -");

@@ -18,6 +18,7 @@
 #include "cli/messages.hpp"
 #include "cli/record_number.hpp"
 #include "cli/standard_streams.hpp"
+#include "export/formats/format_text.hpp"
 #include "export/formats/output_format.hpp"
 #include "recording/messages.hpp"
 #ifdef KORVAN_HAVE_PLOT
@@ -35,10 +36,13 @@ namespace {
 using korvan::cli::Code;
 using korvan::cli::ExitStatus;
 
-constexpr const char* kDescription =
-    "Lists the records of a KORVAN event monitor recording (.esd) and exports them as CSV or\n"
-    "as an .xlsx workbook. Given recordings alone (korvan-convert FILE.esd ..., or files\n"
-    "dropped on the program), it writes every record of each into one workbook beside it.";
+// The formats' names come from their table, those this build writes.
+std::string Description() {
+  return "Lists the records of a KORVAN event monitor recording (.esd) and exports them as\n" +
+         korvan::FormatsInWords(korvan::OutputFormats()) +
+         ".\nGiven recordings alone (korvan-convert FILE.esd ..., or files dropped on the\n"
+         "program), it writes every record of each into one workbook beside it.";
+}
 
 constexpr const char* kListFooter =
     "Each line is converted to UTF-8 (each byte read as Latin-1, so 0xB5 shows as µ) and ends\n"
@@ -123,25 +127,13 @@ constexpr const char* kReportFooter =
 #endif
 
 // The formats as --format takes them (one this build does not write is refused
-// with a word of its own), and the lines of those it writes for the export's
-// help: "  csv   the fixed CSV, ...".
+// with a word of its own); the export's help lists those it writes.
 std::vector<std::string> FormatNames() {
   std::vector<std::string> names;
   for (const korvan::OutputFormat& format : korvan::OutputFormats()) {
     names.emplace_back(format.name);
   }
   return names;
-}
-
-std::string FormatHelp() {
-  std::string text = "Formats:\n";
-  for (const korvan::OutputFormat& format : korvan::OutputFormats()) {
-    if (!format.available()) continue;
-    std::string name(format.name);
-    name.resize(6, ' ');
-    text += "  " + name + std::string(format.summary) + "\n";
-  }
-  return text;
 }
 
 // -r/--record: a list number in decimal digits. Read here rather than by
@@ -194,7 +186,7 @@ int main(int argc, char** argv) {
   // failed write, --help's too.
   korvan::cli::CatchInterrupts();
   korvan::cli::Utf8Arguments arguments(argc, argv);
-  CLI::App app(kDescription, "korvan-convert");
+  CLI::App app(Description(), "korvan-convert");
   app.set_version_flag("--version", std::string("korvan-convert ") + KORVAN_VERSION);
   app.require_subcommand(1);
   // The same options on every platform: on Windows, CLI11 would otherwise take
@@ -211,7 +203,8 @@ int main(int argc, char** argv) {
   listCommand->footer(std::string(kListFooter) + "\n" + kRecordingsFooter + "\n" + statuses);
 
   korvan::cli::ExportOptions exported;
-  CLI::App* exportCommand = app.add_subcommand("export", "Export a record as CSV");
+  CLI::App* exportCommand = app.add_subcommand(
+      "export", "Export a record as " + korvan::FormatsInWords(korvan::OutputFormats()));
   AddRecordingArguments(*exportCommand, exported);
   CLI::Option* record =
       AddRecordOption(*exportCommand, exported.record, "List line to export (from 1)");
@@ -224,9 +217,14 @@ int main(int argc, char** argv) {
       // The formats are listed below, those of this build alone.
       ->check(CLI::IsMember(FormatNames()).description(""))
       ->type_name("FORMAT");
+  exportCommand
+      ->add_option("-O,--option", exported.formatOptions,
+                   "A format's own option (see below; repeatable)")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
   exportCommand->add_flag("-q,--quiet", exported.quiet, "No progress bar");
-  exportCommand->footer(FormatHelp() + "\n" + kExportFooter + "\n" + kRecordingsFooter + "\n" +
-                        kExportManyFooter + "\n" + statuses);
+  exportCommand->footer(korvan::FormatLines(korvan::OutputFormats()) + "\n" + kExportFooter + "\n" +
+                        kRecordingsFooter + "\n" + kExportManyFooter + "\n" + statuses);
 
   korvan::cli::StatsOptions stats;
   CLI::App* statsCommand = app.add_subcommand("stats", "Print the statistics of records");
@@ -241,6 +239,8 @@ int main(int argc, char** argv) {
       ->allow_extra_args(false);
   statsCommand->add_option("--shifts", stats.shifts, "The shifts' start times (06:00,14:00,22:00)")
       ->type_name("HH:MM,...");
+  statsCommand->add_option("--percentiles", stats.percentiles, "The percentiles (50,90,99)")
+      ->type_name("P,...");
   statsCommand->add_option("-f,--format", stats.format, "text, csv or json (default: text)")
       ->check(CLI::IsMember({"text", "csv", "json"}))
       ->type_name("FORMAT");

@@ -25,6 +25,7 @@ OpenedForCommand OpenNamedRecording(const std::string& path, bool showProgress, 
   opened.status = ExitStatusOf(outcome);
   if (const std::string_view message = OpenMessage(outcome); !message.empty()) {
     Report(path, message, opened.recording.error);
+    opened.why = WithReason(message, opened.recording.error);
   }
   return opened;
 }

@@ -14,6 +14,7 @@ namespace korvan::cli {
 
 struct OpenedForCommand {
   ExitStatus status = ExitStatus::Ok;  // anything else: reported, nothing listed
+  std::string why;                     // what was reported, with its reason
   OpenedRecording recording;
 };
 

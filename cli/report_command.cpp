@@ -69,6 +69,7 @@ ExitStatus RunReport(const ReportOptions& options, char* argv0, const std::strin
     }
     if (status == ExitStatus::Ok) status = s.status;
     stopped = stopped || s.stopped;
+    if (!s.unreadable.empty()) contents.unreadable[contents.recordings.size()] = s.unreadable;
     contents.recordings.push_back(s.recording);
     for (std::size_t i = 0; i < s.records.size(); ++i) {
       contents.records.push_back({s.recording, std::move(s.records[i]), std::move(r.series[i])});

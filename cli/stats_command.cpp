@@ -19,6 +19,7 @@
 #include "cli/terminal_progress.hpp"
 #include "export/save/export_message.hpp"
 #include "export/save/save_flow.hpp"
+#include "export/statistics/plant_summary.hpp"
 #include "export/statistics/statistics_output.hpp"
 #include "files/path_text.hpp"
 #include "recording/messages.hpp"
@@ -62,10 +63,19 @@ std::optional<StatisticsFormat> FormatNamedOrByOutput(const StatsOptions& option
   return StatisticsFormat::Text;
 }
 
+// Why a recording gave no records, as the exit statuses' table says it.
+std::string MeaningOf(ExitStatus status) {
+  for (const ExitStatusInfo& info : kExitStatuses) {
+    if (info.status == status) return std::string(info.meaning);
+  }
+  return "not read";
+}
+
 }  // namespace
 
 std::optional<StatisticsOptions> ParseStatisticsOptions(const std::vector<std::string>& thresholds,
-                                                        const std::string& shifts) {
+                                                        const std::string& shifts,
+                                                        const std::string& percentiles) {
   StatisticsOptions options;
   for (const std::string& text : thresholds) {
     std::string why;
@@ -89,6 +99,15 @@ std::optional<StatisticsOptions> ParseStatisticsOptions(const std::vector<std::s
     }
     options.shifts = *starts;
   }
+  if (!percentiles.empty()) {
+    std::string why;
+    const auto asked = ParsePercentiles(percentiles, &why);
+    if (!asked) {
+      ReportUsage("--percentiles " + percentiles + ": " + why);
+      return std::nullopt;
+    }
+    options.percentiles = *asked;
+  }
   return options;
 }
 
@@ -101,6 +120,7 @@ RecordingStatistics StatisticsOfRecording(const std::string& path, FileSystem& f
   out.recording = path;
   OpenedForCommand command = OpenNamedRecording(path, showProgress, fs);
   out.status = command.status;
+  out.unreadable = command.why;
   if (command.status != ExitStatus::Ok) {
     out.stopped = command.status == ExitStatus::Interrupted;
     return out;
@@ -162,7 +182,8 @@ ExitStatus RunStats(const StatsOptions& options) {
     ReportUsage("--format " + options.format + ": text, csv or json");
     return ExitStatus::Usage;
   }
-  const auto statistics = ParseStatisticsOptions(options.thresholds, options.shifts);
+  const auto statistics =
+      ParseStatisticsOptions(options.thresholds, options.shifts, options.percentiles);
   if (!statistics) return ExitStatus::Usage;
   const bool toStandardOutput = ToStandardOutput(options.output);
   std::error_code ec;
@@ -192,12 +213,23 @@ ExitStatus RunStats(const StatsOptions& options) {
     }
   };
   put(writer.Begin());
+  PlantSummaryBuilder summary(*statistics);
   const auto take = [&](RecordingStatistics& r) {
     if (r.isOutput) {
       Report(options.output, messages::kErrorFileWrite, FileError::IsTheRecording);
       refused = true;
     }
-    for (const RecordStatistics& record : r.records) put(writer.Record(r.recording, record));
+    for (const RecordStatistics& record : r.records) {
+      put(writer.Record(r.recording, record));
+      summary.Add(r.recording, record);
+    }
+    if (r.records.empty()) {
+      if (r.status == ExitStatus::Ok) {
+        summary.Empty(r.recording);
+      } else {
+        summary.Failed(r.recording, MeaningOf(r.status));
+      }
+    }
     note(r.status);
     stopped = stopped || r.stopped;
   };
@@ -228,6 +260,8 @@ ExitStatus RunStats(const StatsOptions& options) {
       stopped = true;
     }
   }
+  // Several recordings: what each of them and all of them come to.
+  if (set.many() && !set.paths.empty() && !stopped) put(writer.Summary(summary.Finish()));
   put(writer.End());
   // A stop is what a script must tell first, whatever failed before it.
   if (stopped) status = ExitStatus::Interrupted;

@@ -25,6 +25,7 @@ struct RecordingStatistics {
   ExitStatus status = ExitStatus::Ok;  // the first failure's, once reported
   bool isOutput = false;               // the recording is the output named: nothing was read
   bool stopped = false;                // a stop ended it; records holds those finished before
+  std::string unreadable;              // why it could not be opened, as reported
   std::vector<RecordStatistics> records;
 };
 
@@ -41,8 +42,10 @@ RecordingStatistics StatisticsOfRecording(const std::string& path, FileSystem& f
                                           const std::string& output, bool showProgress,
                                           const EachRecord& each = {});
 
-// --threshold and --shifts as typed; nothing after reporting a usage error.
+// --threshold, --shifts and --percentiles as typed (empty: the defaults);
+// nothing after reporting a usage error.
 std::optional<StatisticsOptions> ParseStatisticsOptions(const std::vector<std::string>& thresholds,
-                                                        const std::string& shifts);
+                                                        const std::string& shifts,
+                                                        const std::string& percentiles = {});
 
 }  // namespace korvan::cli

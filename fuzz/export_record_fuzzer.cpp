@@ -5,7 +5,8 @@
 // and with a failed write, picked by the input; and, plainly, stopped and with
 // the same failed reads, as the tidy CSV and as a workbook (read back from
 // memory), whose rows must agree with the CSV's lines: the same entries, no
-// time or value where the CSV has none.
+// time or value where the CSV has none; every other format of the table so,
+// as far as the same entries.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -18,10 +19,12 @@
 #include <vector>
 
 #include "export/formats/fixed_csv/fixed_csv.hpp"
+#include "export/formats/output_format.hpp"
 #include "export/formats/tidy_csv/tidy_csv.hpp"
 #include "export/formats/workbook/workbook.hpp"
 #include "export/formats/writer/output_outcome.hpp"
 #include "export/save/export_message.hpp"
+#include "export/save/save_record.hpp"
 #include "export/walk/block_walk.hpp"
 #include "fuzz/fuzz_support.hpp"
 #ifdef KORVAN_HAVE_WORKBOOK
@@ -247,7 +250,7 @@ void CheckTidy(std::span<const std::uint8_t> file, const Alongside& how, const L
       KORVAN_FUZZ_CHECK(day >= lastDay);
       lastDay = day;
       KORVAN_FUZZ_CHECK(f[9].size() == 8 && f[9].ends_with(":" + time));
-      KORVAN_FUZZ_CHECK(f[3].empty() || f[3].ends_with("T" + std::string(f[9])));
+      KORVAN_FUZZ_CHECK(f[3].empty() || f[3].ends_with(" " + std::string(f[9])));
       KORVAN_FUZZ_CHECK(f[10].empty());
     }
     const std::string_view printed = printedFields[2 + k % columns];
@@ -398,6 +401,25 @@ void CheckWorkbook(std::span<const std::uint8_t> file, const Alongside& how,
 }
 #endif
 
+// Every other format of the table, through its writer as a save runs it: it
+// gets as far as the CSV, on the same entries, whatever the reads did.
+void CheckTheOtherFormats(const Alongside& how, const ListedRecord& record, const Run& csv) {
+  // The formats with checks of their own (the CSV is the one compared with).
+  constexpr std::array<std::string_view, 3> kCheckedAlone{"csv", "tidy", "xlsx"};
+  for (const OutputFormat& format : OutputFormats()) {
+    if (!format.available() ||
+        std::find(kCheckedAlone.begin(), kCheckedAlone.end(), format.name) != kCheckedAlone.end()) {
+      continue;
+    }
+    CapturedOutput out;
+    const ExportResult r = how.Run([&](InputFile& in, Progress& steps) {
+      return WriteRecord(in, record, out, format, steps);
+    });
+    KORVAN_FUZZ_CHECK(r.status == csv.result.status);
+    KORVAN_FUZZ_CHECK(r.entriesDone == csv.result.entriesDone);
+  }
+}
+
 // The tidy CSV and the workbook, run as the CSV was. A stop or a spoilt read
 // falls on the same entry only where the CSV too was walked on one thread:
 // its long records' block walk reads and polls a block at a time. A workbook
@@ -411,6 +433,7 @@ void CheckTyped(std::span<const std::uint8_t> file, const Alongside& how,
   if (!alike && e.present >= BlockWalkOptions{}.from) return;
   CheckTidy(file, how, record, e, csv);
   if (withWorkbook) CheckWorkbook(file, how, record, e, csv);
+  CheckTheOtherFormats(how, record, csv);
 }
 
 // workbooks: whether the record is made into workbooks too (the first record

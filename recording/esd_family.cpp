@@ -12,6 +12,9 @@
 // | ESD_20kV_RAW | -125 | 20 kV RAW input, 5-char reference          | raw voltage, factor 0.1, capped 99.99 | "%4.3f" |
 // clang-format on
 //
+// The levels saturate: the calibration table's at 999 V (its top) and 5 V (its
+// floor), the 20 kV sensor's at 20000 V, its raw voltage at 99.99 V.
+//
 // Every part also says whether the CDM filter is on (Options bit 0) and which
 // antenna is used (Options bit 7). The decibel scale: 0.05 × (upper − lower)
 // counts per dB, the upper count standing for 40 dB; the record's ten
@@ -104,13 +107,23 @@ ValueColumns Columns(const RecordSettings& s, Notation notation,
 }
 
 ValueColumns LevelColumns(const RecordSettings& s) {
-  return Columns(s, Notation::Integer, Level);
+  ValueColumns columns = Columns(s, Notation::Integer, Level);
+  columns.top = kCalibratedTop;
+  columns.floor = kCalibratedFloor;
+  return columns;
+}
+ValueColumns TwentyKvLevelColumns(const RecordSettings& s) {
+  ValueColumns columns = Columns(s, Notation::Integer, Level);
+  columns.top = kTwentyKvTop;
+  return columns;
 }
 ValueColumns RawColumns(const RecordSettings& s) {
   return Columns(s, Notation::Fixed, RawVolts);
 }
 ValueColumns TwentyKvRawColumns(const RecordSettings& s) {
-  return Columns(s, Notation::Fixed, TwentyKvRawVolts);
+  ValueColumns columns = Columns(s, Notation::Fixed, TwentyKvRawVolts);
+  columns.top = static_cast<double>(kTwentyKvRawTop);
+  return columns;
 }
 
 constexpr SensorModeRow kModes[] = {
@@ -118,7 +131,7 @@ constexpr SensorModeRow kModes[] = {
     {SensorMode::ESD_MM, "ESD_MM", kMm, LevelColumns},
     {SensorMode::ESD_HBM, "ESD_HBM", kHbm, LevelColumns},
     {SensorMode::ESD_RAW, "ESD_RAW", kRaw, RawColumns},
-    {SensorMode::ESD_20kV_CDM, "ESD_20kV_CDM", kTwentyKvCdm, LevelColumns},
+    {SensorMode::ESD_20kV_CDM, "ESD_20kV_CDM", kTwentyKvCdm, TwentyKvLevelColumns},
     {SensorMode::ESD_20kV_RAW, "ESD_20kV_RAW", kTwentyKvRaw, TwentyKvRawColumns},
 };
 

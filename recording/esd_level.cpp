@@ -15,9 +15,9 @@ constexpr std::array<std::uint16_t, 10> kCalibrationLevels{5,   10,  20,  50,  1
                                                            150, 200, 500, 750, 1000};
 
 // Below the first calibration count, and at or above the last one.
-constexpr std::int16_t kBelowTable = 5;
-constexpr std::int16_t kCalibratedMaximum = 999;
-constexpr std::int16_t kTwentyKvMaximum = 20000;
+constexpr std::int16_t kBelowTable = kCalibratedFloor;
+constexpr std::int16_t kCalibratedMaximum = kCalibratedTop;
+constexpr std::int16_t kTwentyKvMaximum = kTwentyKvTop;
 
 // Each constant is held in a fixed precision, which decides the last volt of
 // many levels: 0.05 extended, 20, 30, 60 and 250 single, 3.2, 1.6, 2.302585092994 (in
@@ -30,7 +30,7 @@ constexpr double kLocalDistanceSlope = 3.2;   // × 0.05: 0.16 dB per cm short o
 constexpr double kRemoteDistanceSlope = 1.6;  // × 0.05: 0.08 dB per cm
 constexpr float kVoltsPerUnit = 250.0F;
 constexpr double kCapThreshold = 99.9;
-constexpr float kCappedVoltage = 99.99F;
+constexpr float kCappedVoltage = kTwentyKvRawTop;
 
 std::int16_t TwentyKvLevel(std::int16_t raw, const RecordSettings& s) {
   const Extended countsPerDb = s.CountsPerDb;

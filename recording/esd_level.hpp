@@ -26,6 +26,14 @@ float RawEsdVoltage(float decade, double factor);
 // The 20 kV sensor's cap: 99.9 V or more (inf included) reads 99.99 V.
 float CapTwentyKvVoltage(float volts);
 
+// The ranges' limits: a level of the calibration table reads 999 V at or
+// above its top and 5 V below its first count; the 20 kV sensor's level reads
+// 20000 V at or above its top, its raw voltage 99.99 V.
+inline constexpr std::int16_t kCalibratedTop = 999;
+inline constexpr std::int16_t kCalibratedFloor = 5;
+inline constexpr std::int16_t kTwentyKvTop = 20000;
+inline constexpr float kTwentyKvRawTop = 99.99F;
+
 // The raw factors: volts per unit of the amplitude ratio.
 inline constexpr double kEsdRawFactor = 0.015;
 inline constexpr double kTwentyKvRawFactor = 0.1;

@@ -45,6 +45,12 @@ struct ValueColumns {
   // The number of a reading, before the limit is applied. CountsPerDb is not 0.
   double (*convert)(std::int16_t reading, const RecordSettings& settings) = nullptr;
   RecordSettings settings;
+  // Where the range saturates, for the modes whose conversion clamps a value
+  // to a number of its own rather than an overflow: a value at or above `top`
+  // stands for anything there or above, one at or below `floor` for anything
+  // there or below. The overflow limit is the top of the others.
+  std::optional<double> top = std::nullopt;
+  std::optional<double> floor = std::nullopt;
 
   // 1 in the ESD modes, 2 (peak, average) in the others.
   std::size_t count() const { return layout == ColumnLayout::Esd ? 1 : 2; }

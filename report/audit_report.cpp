@@ -7,13 +7,16 @@
 #include <memory>
 #include <optional>
 
+#include <QAbstractAxis>
 #include <QBuffer>
 #include <QChartView>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLegend>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 #include "chart/preview_chart.hpp"
 #include "export/statistics/statistics_output.hpp"
@@ -27,9 +30,11 @@ constexpr int kDotsPerInch = 300;
 constexpr double kMarginMm = 15;
 constexpr double kMmPerInch = 25.4;
 // The chart is laid out at this size in its own pixels, then drawn into its
-// place on the page: its texts come out at about 7 points.
-constexpr QSize kChartPixels{900, 400};
-constexpr double kChartHeightMm = 80;
+// place on the page: its texts come out at about 6.3 points. Less high, its
+// axis cuts a logarithmic scale's labels (one every few decades over 300 of
+// them) to "...".
+constexpr QSize kChartPixels{1000, 500};
+constexpr double kChartHeightMm = 90;
 constexpr double kHistogramHeightMm = 42;
 constexpr int kThresholdLabelPixels = 11;
 
@@ -53,6 +58,13 @@ QString RecordingName(std::string_view recording) {
   return Q(PrintableUtf8(recording));
 }
 
+QFont NoLigatures(QFont font) {
+  // A PDF's text of "ﬀ" for "ff" is what a search or a copy finds: names of
+  // files and settings would not be found.
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
 QFont Font(double points, bool bold = false, bool fixed = false) {
   QFont font(fixed ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
   font.setPointSizeF(points);
@@ -60,7 +72,7 @@ QFont Font(double points, bool bold = false, bool fixed = false) {
   // Light hinting, as Debian's fontconfig gives it: the widths that place and
   // cut the text are then the same on every system (Windows hints fully).
   font.setHintingPreference(QFont::PreferVerticalHinting);
-  return font;
+  return NoLigatures(font);
 }
 
 // The settings part of a summary line: what follows its "//".
@@ -115,17 +127,41 @@ class Pages {
 
   void Finish() { Footer(); }
 
-  // A line of text at x, elided to `room`; right-aligned where asked.
-  void Text(double x, double room, const QString& text, const QFont& font, QColor colour = kText,
-            bool right = false) {
+  // The lines of a text wrapped into `room`: at a word's end, or anywhere in
+  // a word longer than the room; one empty line for an empty text.
+  QStringList Wrapped(const QString& text, const QFont& font, double room) const {
+    QTextLayout layout(text, font, &writer_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(room);
+      const QString part = text.mid(line.textStart(), line.textLength());
+      qsizetype end = part.size();
+      while (end > 0 && part.at(end - 1).isSpace()) --end;
+      lines.append(part.left(end));
+    }
+    layout.endLayout();
+    if (lines.isEmpty()) lines.append(QString());
+    return lines;
+  }
+
+  // Lines of text one under the other from (x, top), right-aligned where
+  // asked; the place does not move.
+  void Lines(double x, double top, double room, const QStringList& lines, const QFont& font,
+             bool right = false) {
     if (!drawing()) return;
-    const QFontMetricsF metrics(font, &writer_);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    const double height = LineHeight(font);
     painter_->setFont(font);
-    painter_->setPen(colour);
-    const QRectF box(x, y_, room, metrics.height());
-    painter_->drawText(
-        box, static_cast<int>((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), shown);
+    painter_->setPen(kText);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const QRectF box(x, top + height * static_cast<double>(i), room, height);
+      painter_->drawText(
+          box, static_cast<int>((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
+          lines[i]);
+    }
   }
 
   // Text wrapped into the width, which moves the place down.
@@ -167,12 +203,16 @@ class Pages {
   int page_ = 1;
 };
 
-// A table: its columns' titles and widths (parts of the page's width), its
-// header repeated on each page it runs onto.
+// A table: its columns' titles and widths, its header repeated on each page
+// it runs onto. Nothing in it is cut: a column of figures (numbers, dates,
+// modes) is as wide as its widest cell, the columns of names and lists share
+// the rest and wrap their texts, at a word's end or, in a word longer than
+// the column, anywhere. Its rows are drawn once all are given.
 struct Column {
   QString title;
-  double part;
+  double part;  // of the page's width: a wrapping column's share, else the least
   bool right = false;
+  bool wraps = false;
 };
 
 class Table {
@@ -181,12 +221,65 @@ class Table {
       : pages_(pages), columns_(std::move(columns)), font_(std::move(font)) {
     bold_ = font_;
     bold_.setBold(true);
-    row_ = pages_.LineHeight(font_) * 1.25;
+    line_ = pages_.LineHeight(font_);
+  }
+
+  void Row(std::vector<QString> cells, bool shaded = false) {
+    const std::size_t spans = cells.size();
+    rows_.push_back({std::move(cells), shaded, spans});
+  }
+
+  // A row whose last cell runs across the columns left (the settings under a
+  // recording, the reason a record has no figures).
+  void Spanning(std::vector<QString> cells, bool shaded = false) {
+    const std::size_t last = cells.empty() ? 0 : cells.size() - 1;
+    rows_.push_back({std::move(cells), shaded, last});
+  }
+
+  void Draw() {
+    Fit();
+    const bool titled = std::any_of(columns_.begin(), columns_.end(),
+                                    [](const Column& c) { return !c.title.isEmpty(); });
+    if (titled) Header();
+    for (const Line& row : rows_) {
+      if (pages_.stopped()) return;
+      const auto cells = Wrapped(row);
+      const double height = HeightOf(cells);
+      pages_.Need(height);
+      if (titled && pages_.page() != started_) Header();
+      if (row.shaded && pages_.drawing()) {
+        pages_.painter().fillRect(QRectF(0, pages_.y(), pages_.width(), height), kShade);
+      }
+      Cells(cells, font_, row.span);
+      pages_.Down(height);
+    }
+  }
+
+ private:
+  struct Line {
+    std::vector<QString> cells;
+    bool shaded;
+    std::size_t span;  // the cell from which on the last one runs to the table's end
+  };
+
+  static constexpr double kGapMm = 1.2;
+
+  // A row's height: its most lines, and a quarter line between rows.
+  double HeightOf(const std::vector<QStringList>& cells) const {
+    qsizetype lines = 1;
+    for (const QStringList& c : cells) lines = std::max(lines, c.size());
+    return line_ * (static_cast<double>(lines) + 0.25);
   }
 
   void Header() {
-    pages_.Need(2 * row_);
-    Cells(Titles(), bold_);
+    std::vector<QString> titles;
+    for (const Column& c : columns_) titles.push_back(c.title);
+    const Line line{titles, false, titles.size()};
+    const auto cells = Wrapped(line, bold_);
+    const double height = HeightOf(cells);
+    pages_.Need(height + 2 * line_);
+    Cells(cells, bold_, titles.size());
+    pages_.Down(height);
     if (pages_.drawing()) {
       pages_.painter().setPen(QPen(kRule, Mm(0.2)));
       pages_.painter().drawLine(QPointF(0, pages_.y()), QPointF(pages_.width(), pages_.y()));
@@ -194,50 +287,102 @@ class Table {
     started_ = pages_.page();
   }
 
-  void Row(const std::vector<QString>& cells, bool shaded = false) {
-    pages_.Need(row_);
-    if (pages_.page() != started_) Header();
-    if (shaded && pages_.drawing()) {
-      pages_.painter().fillRect(QRectF(0, pages_.y(), pages_.width(), row_), kShade);
+  // The columns' widths: each of figures as wide as its widest cell (and
+  // title), in a table of figures alone its part where the page has room;
+  // the wrapping ones share the rest by their parts. Where the figures alone
+  // are wider than the page, all are narrowed alike and wrap.
+  void Fit() {
+    const double page = pages_.width();
+    const double gap = Mm(kGapMm);
+    std::vector<double> need(columns_.size(), 0);
+    double shares = 0;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      const Column& column = columns_[c];
+      if (column.wraps) {
+        shares += column.part;
+        continue;
+      }
+      double widest = pages_.TextWidth(bold_, column.title);
+      for (const Line& row : rows_) {
+        if (c < row.cells.size() && c < row.span) {
+          widest = std::max(widest, pages_.TextWidth(font_, row.cells[c]));
+        }
+      }
+      need[c] = widest + gap;
     }
-    Cells(cells, font_);
+    widths_ = need;
+    if (shares == 0) {
+      // The parts where there is room; past the page, the slack of those
+      // wider than they need is given back, as far as it goes.
+      double total = 0;
+      double slack = 0;
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        widths_[c] = std::max(need[c], columns_[c].part * page);
+        total += widths_[c];
+        slack += widths_[c] - need[c];
+      }
+      if (total > page && slack > 0) {
+        const double giveBack = std::min(1.0, (total - page) / slack);
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+          widths_[c] -= (widths_[c] - need[c]) * giveBack;
+        }
+      }
+    } else {
+      double fixed = 0;
+      for (std::size_t c = 0; c < columns_.size(); ++c) fixed += columns_[c].wraps ? 0 : need[c];
+      const double least = Mm(12);
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].wraps)
+          widths_[c] = std::max(least, (page - fixed) * columns_[c].part / shares);
+      }
+    }
+    double total = 0;
+    for (const double w : widths_) total += w;
+    narrowed_ = total > page + 1;  // a dot's rounding is no narrowing
+    if (narrowed_) {
+      for (double& w : widths_) w *= page / total;
+    }
   }
 
-  // A line across every column but the first.
-  void Wide(const QString& text) {
-    pages_.Need(row_);
-    if (pages_.page() != started_) Header();
-    const double x = columns_.front().part * pages_.width();
-    pages_.Down(row_ * 0.125);
-    pages_.Text(x, pages_.width() - x, text, font_);
-    pages_.Down(row_ * 0.875);
+  std::vector<QStringList> Wrapped(const Line& row) const { return Wrapped(row, font_); }
+
+  std::vector<QStringList> Wrapped(const Line& row, const QFont& font) const {
+    std::vector<QStringList> cells;
+    for (std::size_t c = 0; c < row.cells.size() && c < columns_.size(); ++c) {
+      double room = widths_[c];
+      if (c == row.span) {
+        for (std::size_t k = c + 1; k < columns_.size(); ++k) room += widths_[k];
+      }
+      // A column of figures as wide as its widest keeps each on its line.
+      const bool whole = !columns_[c].wraps && !narrowed_ && c != row.span;
+      cells.push_back(whole ? QStringList{row.cells[c]}
+                            : pages_.Wrapped(row.cells[c], font, room - Mm(kGapMm)));
+      if (c == row.span) break;
+    }
+    return cells;
   }
 
- private:
-  std::vector<QString> Titles() const {
-    std::vector<QString> titles;
-    for (const Column& c : columns_) titles.push_back(c.title);
-    return titles;
-  }
-
-  void Cells(const std::vector<QString>& cells, const QFont& font) {
+  void Cells(const std::vector<QStringList>& cells, const QFont& font, std::size_t span) {
     double x = 0;
-    const double gap = Mm(1.2);
-    for (std::size_t c = 0; c < columns_.size() && c < cells.size(); ++c) {
-      const double room = columns_[c].part * pages_.width();
-      pages_.Down(row_ * 0.125);
-      pages_.Text(x, room - gap, cells[c], font, kText, columns_[c].right);
-      pages_.Down(-row_ * 0.125);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      double room = widths_[c];
+      if (c == span) {
+        for (std::size_t k = c + 1; k < columns_.size(); ++k) room += widths_[k];
+      }
+      const bool right = columns_[c].right && c != span;
+      pages_.Lines(x, pages_.y() + line_ * 0.125, room - Mm(kGapMm), cells[c], font, right);
       x += room;
     }
-    pages_.Down(row_);
   }
 
   Pages& pages_;
   std::vector<Column> columns_;
   QFont font_;
   QFont bold_;
-  double row_ = 0;
+  double line_ = 0;
+  std::vector<Line> rows_;
+  std::vector<double> widths_;
+  bool narrowed_ = false;  // the figures alone were wider than the page
   int started_ = 0;
 };
 
@@ -304,8 +449,11 @@ void Cover(Pages& pages, const ReportContents& c) {
            .arg(c.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), c.program)},
       {QStringLiteral("Recordings"),
        QStringLiteral("%1, with %2 records of %3 events")
-           .arg(english.toString(static_cast<qulonglong>(c.recordings.size())),
-                english.toString(static_cast<qulonglong>(c.records.size())), Count(events))},
+               .arg(english.toString(static_cast<qulonglong>(c.recordings.size())),
+                    english.toString(static_cast<qulonglong>(c.records.size())), Count(events)) +
+           (c.unreadable.empty()
+                ? QString()
+                : QStringLiteral("; %1 could not be read").arg(Count(c.unreadable.size())))},
       {QStringLiteral("Period covered"), PeriodOf(c.records)},
       {QStringLiteral("Thresholds"),
        ThresholdList(c.options.thresholds) +
@@ -314,20 +462,20 @@ void Cover(Pages& pages, const ReportContents& c) {
        ShiftList(c.options.shifts) +
            QStringLiteral(" (one past midnight belongs to the day it began)")},
   };
-  Table table(pages, {{QString(), 0.2}, {QString(), 0.8}}, body);
+  Table table(pages, {{QString(), 0.2}, {QString(), 0.8, false, true}}, body);
   for (const auto& [what, text] : facts) table.Row({what, text});
+  table.Draw();
   pages.Down(Mm(6));
 
   pages.Paragraph(QStringLiteral("Recordings and their monitors' settings"), Font(12, true));
   pages.Down(Mm(1));
   Table recordings(pages,
                    {{QStringLiteral("#"), 0.05, true},
-                    {QStringLiteral("Recording / monitor settings"), 0.59},
+                    {QStringLiteral("Recording / monitor settings"), 0.59, false, true},
                     {QStringLiteral("Records"), 0.08, true},
                     {QStringLiteral("Events"), 0.1, true},
                     {QStringLiteral("Dated"), 0.18, true}},
                    Font(8));
-  recordings.Header();
   for (std::size_t i = 0; i < c.recordings.size(); ++i) {
     std::uint64_t count = 0;
     std::uint64_t recordEvents = 0;
@@ -343,15 +491,25 @@ void Cover(Pages& pages, const ReportContents& c) {
           QStringLiteral("%1: %2").arg(Q(r.stats.modeName), SettingsOf(r.stats.summary));
       if (settings[s]++ == 0) order.push_back(s);
     }
+    if (const auto why = c.unreadable.find(i); why != c.unreadable.end()) {
+      recordings.Row({QString::number(i + 1), RecordingName(c.recordings[i]), QStringLiteral("-"),
+                      QStringLiteral("-"), QStringLiteral("-")},
+                     true);
+      recordings.Spanning(
+          {QString(), QStringLiteral("could not be read: %1").arg(Q(PrintableUtf8(why->second)))});
+      continue;
+    }
     recordings.Row(
         {QString::number(i + 1), RecordingName(c.recordings[i]), Count(count), Count(recordEvents),
          QStringLiteral("%1 of %2").arg(Count(dated), Count(count))},
         true);
     for (const QString& s : order) {
-      recordings.Wide(
-          s + (settings[s] > 1 ? QStringLiteral("  (%1 records)").arg(settings[s]) : QString()));
+      recordings.Spanning(
+          {QString(),
+           s + (settings[s] > 1 ? QStringLiteral("  (%1 records)").arg(settings[s]) : QString())});
     }
   }
+  recordings.Draw();
 }
 
 // The first value column's threshold counts: "100 V: 3, 2 V/m: -".
@@ -368,8 +526,33 @@ QString AboveText(const RecordStatistics& s, const std::vector<Threshold>& asked
   return parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral(", "));
 }
 
-void Summary(Pages& pages, const ReportContents& c) {
+// Where each part begins: the table of every record, then each record's
+// pages. Laid out in the first pass with no numbers, drawn in the second with
+// those the first found; its rows are as high either way.
+void Contents(Pages& pages, const ReportContents& c, const std::vector<int>& starts) {
+  pages.Down(Mm(6));
+  pages.Paragraph(QStringLiteral("Contents"), Font(12, true));
+  pages.Down(Mm(1));
+  Table table(pages, {{QString(), 0.92, false, true}, {QString(), 0.08, true, true}}, Font(8));
+  const auto page = [&](std::size_t part) {
+    return part < starts.size() ? QString::number(starts[part]) : QString();
+  };
+  table.Row({QStringLiteral("Every record"), page(0)});
+  for (std::size_t i = 0; i < c.records.size(); ++i) {
+    const ReportRecord& r = c.records[i];
+    table.Row({QStringLiteral("%1 \u00B7 record %2 \u00B7 %3")
+                   .arg(RecordingName(r.recording))
+                   .arg(r.stats.listed.listNumber)
+                   .arg(Q(r.stats.modeName)),
+               page(i + 1)});
+  }
+  table.Draw();
+}
+
+// Returns the page it begins on.
+int Summary(Pages& pages, const ReportContents& c) {
   pages.NewPage();
+  const int first = pages.page();
   pages.Paragraph(QStringLiteral("Every record"), Font(14, true));
   pages.Paragraph(
       QStringLiteral("The value, or for the EMI and RF modes the peak; an overflow (>) lies above "
@@ -377,7 +560,7 @@ void Summary(Pages& pages, const ReportContents& c) {
       Font(8));
   pages.Down(Mm(2));
   Table table(pages,
-              {{QStringLiteral("Recording"), 0.09},
+              {{QStringLiteral("Recording"), 0.3, false, true},
                {QStringLiteral("#"), 0.035, true},
                {QStringLiteral("Mode"), 0.095},
                {QStringLiteral("Unit"), 0.055},
@@ -387,16 +570,15 @@ void Summary(Pages& pages, const ReportContents& c) {
                {QStringLiteral("Largest"), 0.09, true},
                {QStringLiteral("Mean"), 0.09, true},
                {QStringLiteral("p99"), 0.09, true},
-               {QStringLiteral("At or above"), 0.1, true}},
+               {QStringLiteral("At or above"), 0.1, true, true}},
               Font(6));
-  table.Header();
   for (std::size_t i = 0; i < c.records.size() && !pages.stopped(); ++i) {
     const ReportRecord& r = c.records[i];
     const RecordStatistics& s = r.stats;
     if (!s.knownMode()) {
-      table.Row({RecordingName(r.recording), QString::number(s.listed.listNumber), Q(s.modeName),
-                 QString(), QStringLiteral("unknown sensor mode, no values")},
-                i % 2 == 1);
+      table.Spanning({RecordingName(r.recording), QString::number(s.listed.listNumber),
+                      Q(s.modeName), QStringLiteral("unknown sensor mode, no values")},
+                     i % 2 == 1);
       continue;
     }
     const ColumnStatistics& v = s.columns.front();
@@ -406,6 +588,8 @@ void Summary(Pages& pages, const ReportContents& c) {
          Number(v.mean, s), Number(v.p99, s), AboveText(s, c.options.thresholds)},
         i % 2 == 1);
   }
+  table.Draw();
+  return first;
 }
 
 // Bars of event counts, and over them those at or above the first threshold.
@@ -452,6 +636,15 @@ void Histogram(Pages& pages, const QRectF& box, const QString& title,
     if (events[i] > 0 && events.size() <= 12) {
       p.drawText(QRectF(x, barOf(events[i]).top() - line, step, line), Qt::AlignHCenter,
                  Count(events[i]));
+      // Those at or above in their bar, or over it where it is too low.
+      if (i < above.size() && above[i] > 0) {
+        const QRectF bar = barOf(above[i]);
+        const bool inside = bar.height() >= line;
+        p.setPen(inside ? QColor(Qt::white) : kAbove);
+        p.drawText(QRectF(x, inside ? bar.top() : bar.top() - line, step, line), Qt::AlignHCenter,
+                   Count(above[i]));
+        p.setPen(kText);
+      }
     }
   }
   // The key.
@@ -473,6 +666,12 @@ void Chart(Pages& pages, const QRectF& box, const ReportRecord& r) {
   QPainter& p = pages.painter();
   auto owned = std::make_unique<chart::PreviewChart>(r.series, r.stats.listed.listNumber);
   chart::PreviewChart* chart = owned.get();
+  chart->setTitleFont(NoLigatures(chart->titleFont()));
+  chart->legend()->setFont(NoLigatures(chart->legend()->font()));
+  for (QAbstractAxis* axis : chart->axes()) {
+    axis->setLabelsFont(NoLigatures(axis->labelsFont()));
+    axis->setTitleFont(NoLigatures(axis->titleFont()));
+  }
   QChartView view(owned.release());  // the view owns its chart
   view.setRenderHint(QPainter::Antialiasing);
   view.resize(kChartPixels);
@@ -514,9 +713,48 @@ void Chart(Pages& pages, const QRectF& box, const ReportRecord& r) {
   }
 }
 
-void Detail(Pages& pages, const ReportRecord& r) {
+// Each day with events: its events, those of the value or peak at or above
+// each threshold, and the events of each shift begun that day.
+void PerDay(Pages& pages, const RecordStatistics& s) {
+  if (s.days.empty()) return;
+  pages.Need(Mm(12));
+  pages.Paragraph(QStringLiteral("Per day (%1)").arg(Q(s.columns[0].quantity)), Font(9, true));
+  std::vector<Column> columns{{QStringLiteral("date"), 0.1},
+                              {QStringLiteral("events"), 0.07, true}};
+  for (const Threshold& t : s.applied) {
+    columns.push_back({QStringLiteral("\u2265 %1").arg(Q(t.Text())), 0.07, true});
+  }
+  columns.push_back({QStringLiteral("events per shift begun that day"), 0.5, false, true});
+  Table table(pages, std::move(columns), Font(7));
+  for (std::size_t i = 0; i < s.days.size(); ++i) {
+    const DayCounts& d = s.days[i];
+    const auto date = s.Day(d.day);
+    std::vector<QString> cells{date ? Q(DateText(*date)) : QString::number(d.day),
+                               Count(d.counts.events)};
+    for (std::size_t t = 0; t < s.applied.size(); ++t)
+      cells.push_back(Count(d.counts.atOrAbove[t]));
+    QStringList shifts;
+    for (const ShiftCounts& shift : s.shiftDays) {
+      if (shift.day != d.day || shift.counts.events == 0) continue;
+      shifts.append(QStringLiteral("%1: %2").arg(Q(ShiftName(s.shifts[shift.shift])),
+                                                 Count(shift.counts.events)));
+    }
+    cells.push_back(shifts.join(QStringLiteral(", ")));
+    table.Row(cells, i % 2 == 1);
+  }
+  if (s.moreDays.days > 0) {
+    table.Spanning({QStringLiteral("%1 more days").arg(Count(s.moreDays.days)),
+                    QStringLiteral("%1 events").arg(Count(s.moreDays.counts.events))});
+  }
+  table.Draw();
+  pages.Down(Mm(2));
+}
+
+// Returns the page it begins on.
+int Detail(Pages& pages, const ReportRecord& r) {
   const RecordStatistics& s = r.stats;
   pages.NewPage();
+  const int first = pages.page();
   pages.Paragraph(QStringLiteral("%1 \u00B7 record %2 \u00B7 %3")
                       .arg(RecordingName(r.recording))
                       .arg(s.listed.listNumber)
@@ -526,7 +764,7 @@ void Detail(Pages& pages, const ReportRecord& r) {
   pages.Down(Mm(1));
   if (!s.knownMode()) {
     pages.Paragraph(QStringLiteral("An unknown sensor mode: its values cannot be read."), Font(9));
-    return;
+    return first;
   }
   QString facts = QStringLiteral("%1 events").arg(Count(s.events));
   if (s.first.event != 0) {
@@ -557,7 +795,6 @@ void Detail(Pages& pages, const ReportRecord& r) {
                 {QStringLiteral("p90"), 0.08, true},
                 {QStringLiteral("p99"), 0.08, true}},
                Font(6.5));
-  values.Header();
   for (const ColumnStatistics& v : s.columns) {
     values.Row({Q(v.quantity), Count(v.numbers), Count(v.overflows),
                 QStringLiteral("%1 / %2").arg(Count(v.infinite), Count(v.none)),
@@ -567,6 +804,7 @@ void Detail(Pages& pages, const ReportRecord& r) {
                     : QStringLiteral("#%1 %2").arg(v.largest.at.event).arg(Moment(v.largest.at, s)),
                 Number(v.mean, s), Number(v.median, s), Number(v.p90, s), Number(v.p99, s)});
   }
+  values.Draw();
   pages.Down(Mm(1));
   for (std::size_t t = 0; t < s.applied.size(); ++t) {
     QStringList counts;
@@ -617,6 +855,8 @@ void Detail(Pages& pages, const ReportRecord& r) {
             QStringLiteral("Events per shift"), shiftLabels, shifts, shiftsAbove, aboveName);
   pages.Down(Mm(kHistogramHeightMm + 3));
 
+  PerDay(pages, s);
+
   pages.Need(Mm(8));
   pages.Paragraph(QStringLiteral("The largest events (%1)").arg(Q(s.columns[0].quantity)),
                   Font(9, true));
@@ -626,13 +866,14 @@ void Detail(Pages& pages, const ReportRecord& r) {
                  {QStringLiteral("date and time"), 0.3, true},
                  {QStringLiteral("value"), 0.2, true}},
                 Font(7));
-  largest.Header();
   for (std::size_t i = 0; i < s.largest.size(); ++i) {
     const ValueAt& v = s.largest[i];
     largest.Row(
         {QString::number(i + 1), QString::number(v.at.event), Moment(v.at, s), Value(v.value, s)},
         i % 2 == 1);
   }
+  largest.Draw();
+  return first;
 }
 
 // The PDF's bytes passed on to the output until a stop cuts them off: what
@@ -690,6 +931,7 @@ struct ReportDrawing::State {
   std::unique_ptr<QPdfWriter> writer;
   QPainter painter;
   std::optional<Pages> pages;  // destroyed before the painter and the writer
+  std::vector<int> starts;     // the first pass's pages of the table and of each record
   bool drawing = false;        // the second pass
   std::size_t next = 0;
   bool finished = false;
@@ -722,11 +964,15 @@ bool ReportDrawing::Next() {
     return false;
   }
   Pages& pages = *s.pages;
+  const auto begun = [&](int page) {
+    if (!s.drawing) s.starts.push_back(page);
+  };
   if (s.next == 0) {
     Cover(pages, s.contents);
-    Summary(pages, s.contents);
+    Contents(pages, s.contents, s.drawing ? s.starts : std::vector<int>{});
+    begun(Summary(pages, s.contents));
   } else {
-    Detail(pages, s.contents.records[s.next - 1]);
+    begun(Detail(pages, s.contents.records[s.next - 1]));
   }
   if (pages.stopped()) {
     s.End(ReportEnd::Stopped);

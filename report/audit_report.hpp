@@ -1,16 +1,21 @@
 // The audit report of recordings as a PDF (QPdfWriter, vector drawings): a
-// first page with the recordings, their records' monitors, the period
-// covered, the thresholds and shifts counted, and when and by what it was
-// made; a table of every record with its statistics; then a page per record
-// with its summary line, its statistics, its chart with the threshold lines,
-// its events per hour of the day and per shift, and its ten largest events.
-// Pages are numbered "Page N of M". Both korvan-convert report and the window
-// draw it through this one function; it needs a QGuiApplication (the
-// offscreen platform will do), and the chart a QApplication.
+// first page with the recordings, their records' monitors (or why one could
+// not be read), the period covered, the thresholds and shifts counted, when
+// and by what it was made, and the contents (each part's first page); a table
+// of every record with its statistics; then a page per record with its
+// summary line, its statistics, its chart with the threshold lines, its
+// events per hour of the day and per shift (a shift's bar with its count at
+// or above the first threshold), its days with their events, counts at or
+// above each threshold and shifts, and its ten largest events. Nothing is
+// cut, and the text has no ligatures. Pages are numbered "Page N of M". Both
+// korvan-convert report and the window draw it through this one function; it
+// needs a QGuiApplication (the offscreen platform will do), and the chart a
+// QApplication.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +41,8 @@ struct ReportRecord {
 struct ReportContents {
   std::vector<std::string> recordings;  // in the order given, also those without records
   std::vector<ReportRecord> records;    // in that order, each recording's in list order
+  // Why a recording could not be read, by its place in recordings.
+  std::map<std::size_t, std::string> unreadable;
   StatisticsOptions options;
   QString program;  // "korvan-convert 1.0.5"
   QDateTime made;

@@ -23,7 +23,7 @@ PACKAGES=(
 PACKAGES_ALONE=()
 # The programs the tests open the outputs with, as their users do (scripts/test
 # installs them without their recommendations: pandas would bring much of SciPy).
-CLIENT_PACKAGES=(libreoffice-calc-nogui python3-openpyxl python3-pandas)
+CLIENT_PACKAGES=(libreoffice-calc-nogui python3-openpyxl python3-pandas r-base-core)
 
 # missing_packages NAME...: those of the named packages not installed.
 missing_packages() {

@@ -13,8 +13,13 @@ namespace korvan {
 
 namespace {
 
-// The fixed CSV first: the default.
-constexpr std::array kFormats{kFixedCsvFormat, kWorkbookFormat, kTidyFormat};
+// The table: a row per format, each from its folder's header, the fixed CSV
+// first (the default), in the order the window offers them.
+constexpr std::array kFormats{
+    kFixedCsvFormat,
+    kWorkbookFormat,
+    kTidyFormat,
+};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -41,7 +46,7 @@ std::span<const OutputFormat> OutputFormats() {
 
 const OutputFormat& FormatOf(SaveFormat format) {
   return *std::find_if(kFormats.begin(), kFormats.end(),
-                       [format](const OutputFormat& row) { return row.id == format; });
+                       [format](const OutputFormat& row) { return row.name == format.name; });
 }
 
 const OutputFormat* FormatNamed(std::string_view name) {

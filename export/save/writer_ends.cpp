@@ -6,7 +6,7 @@ namespace korvan {
 
 std::unique_ptr<OutputWriter> MakeWriter(const OutputFormat& format, OutputFile& out,
                                          const WriterOptions& options, ExportResult& result) {
-  std::unique_ptr<OutputWriter> writer = format.available() ? format.make(out, options) : nullptr;
+  std::unique_ptr<OutputWriter> writer = format.available() ? format.Make(out, options) : nullptr;
   if (writer == nullptr) {
     result.status = ExportStatus::WriteError;
     result.error = FileError::NoWorkbooks;

@@ -17,6 +17,9 @@ namespace korvan {
 namespace {
 
 constexpr std::size_t kReadings = std::size_t{1} << 16;
+// The spacings under a minute, each second's own; the last bin for all those
+// of a minute or more, which the long ones' table holds exactly.
+constexpr std::size_t kShortSpacings = kShortestGap + 1;
 constexpr std::int32_t kSecondsPerMinute = 60;
 constexpr std::int32_t kMinutesPerHour = 60;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -54,22 +57,34 @@ const Run& AtRank(const std::vector<Run>& runs, std::uint64_t rank) {
   return runs.back();
 }
 
-// The percentile of `percent` (of 100) of n ordered values: at rank
-// percent × (n − 1) / 100, between the values about it. The rank is exact in
+// The percentile of `thousandths` of a percent of n ordered values: at rank
+// p × (n − 1) / 100, between the values about it. The rank is exact in
 // integers; only the interpolation is a double's.
-ColumnValue Percentile(const std::vector<Run>& runs, std::uint64_t n, std::uint64_t percent) {
+ColumnValue Percentile(const std::vector<Run>& runs, std::uint64_t n, std::uint64_t thousandths) {
   if (n == 0) return {};
-  const std::uint64_t scaled = percent * (n - 1);
-  const std::uint64_t low = scaled / 100;
-  const std::uint64_t part = scaled % 100;
+  constexpr std::uint64_t kWhole = 100 * kPercentScale;
+  const std::uint64_t scaled = thousandths * (n - 1);
+  const std::uint64_t low = scaled / kWhole;
+  const std::uint64_t part = scaled % kWhole;
   const ColumnValue& below = AtRank(runs, low).value;
   if (part == 0) return below;
   const ColumnValue& above = AtRank(runs, low + 1).value;
   if (below.state != ColumnValue::State::Number || above.state != ColumnValue::State::Number) {
     return above;
   }
-  const double fraction = static_cast<double>(part) / 100.0;
+  const double fraction = static_cast<double>(part) / static_cast<double>(kWhole);
   return {ColumnValue::State::Number, below.value + fraction * (above.value - below.value)};
+}
+
+// A value at the range's top: an overflow, or a number at or above the top
+// the conversion clamps to; at its floor: a number at or below the floor.
+bool AtTop(const ColumnValue& v, const ValueColumns& columns) {
+  if (v.state == ColumnValue::State::Overflow) return true;
+  return v.state == ColumnValue::State::Number && columns.top && v.value >= *columns.top;
+}
+
+bool AtFloor(const ColumnValue& v, const ValueColumns& columns) {
+  return v.state == ColumnValue::State::Number && columns.floor && v.value <= *columns.floor;
 }
 
 struct Free {
@@ -111,10 +126,19 @@ struct Counting {
     return static_cast<Tally*>(table);
   }()};
   std::array<std::vector<Met>, 2> met;
-  std::vector<std::uint64_t> minutes;      // by minute and cell: zero but where touched
-  std::bitset<kMinutesPerDay> touched;     // the minutes counted in
-  std::size_t cells = 1;                   // the cells of a minute, as counted in
-  std::vector<std::int32_t> shiftsMapped;  // the shifts shiftOfMinute tells
+  std::vector<std::uint64_t> minutes;   // by minute and cell: zero but where touched
+  std::bitset<kMinutesPerDay> touched;  // the minutes counted in
+  // The spacings of events that follow one another, in seconds: the short
+  // ones counted at every event (the last bin for all from kShortSpacings
+  // on), and those of a minute or more, which only a new minute's event can
+  // have, counted exactly (the clock makes none of a day or more: a time
+  // of day no earlier than the last is of the same day).
+  std::array<std::uint32_t, kShortSpacings> shortSpacings{};
+  bool shortSpacingsUsed = false;
+  std::vector<std::uint32_t> longSpacings;  // by seconds − kShortestGap
+  std::vector<std::uint32_t> longMet;       // the bins met
+  std::size_t cells = 1;                    // the cells of a minute, as counted in
+  std::vector<std::int32_t> shiftsMapped;   // the shifts shiftOfMinute tells
   std::array<std::uint8_t, kMinutesPerDay> shiftOfMinute{};
 
   Tally& TallyOf(std::size_t column, std::uint16_t reading) {
@@ -129,6 +153,7 @@ struct Counting {
   }
 
   void Clear() {
+    ClearSpacings();
     for (std::size_t c = 0; c < met.size(); ++c) {
       for (const Met& m : met[c]) TallyOf(c, m.reading).count = 0;
       met[c].clear();
@@ -139,6 +164,19 @@ struct Counting {
       std::fill_n(minutes.begin() + static_cast<std::ptrdiff_t>(minute * cells), cells, 0);
     }
     touched.reset();
+  }
+
+  void ClearSpacings() {
+    if (shortSpacingsUsed) shortSpacings.fill(0);
+    shortSpacingsUsed = false;
+    for (const std::uint32_t bin : longMet) longSpacings[bin] = 0;
+    longMet.clear();
+  }
+
+  void LongSpacing(std::int64_t seconds) {
+    if (longSpacings.empty()) longSpacings.assign(kLongestUsualGap - kShortestGap + 1, 0);
+    const auto bin = static_cast<std::uint32_t>(std::min(seconds, kLongestUsualGap) - kShortestGap);
+    if (longSpacings[bin]++ == 0) longMet.push_back(bin);
   }
 
   // Each minute's shift: the last to begin at or before it, else the last of
@@ -267,7 +305,9 @@ struct StatisticsWalk::State {
   std::int64_t runDay = kNoDay;
   std::int64_t runShiftDay = kNoDay;
   std::size_t runShift = 0;
-  std::uint32_t lastTimed = 0;  // entry index; the clock stands at its time
+  std::uint32_t lastTimed = 0;      // entry index; the clock stands at its time
+  bool hadTimed = false;            // an entry with a time of day was taken
+  std::uint64_t spacingsOfOne = 0;  // of the same minute, not in shortSpacings
   // The largest values of the first column: the least rank that joins them
   // (−inf while there are fewer than kLargestEvents, then just above the
   // least of them; NaN, which nothing reaches, when that is +inf).
@@ -301,6 +341,8 @@ struct StatisticsWalk::State {
     runCell = 0;
     runStart = 0;
     lastTimed = 0;
+    hadTimed = false;
+    spacingsOfOne = 0;
     joinFrom = -kInfinity;
     largestRanks.clear();
   }
@@ -363,6 +405,13 @@ struct StatisticsWalk::State {
   // What the loop's test sends here: an untimed entry (it counts in no run),
   // or one that begins a run: of a new cell, and maybe of a new minute, whose
   // day and shift's day it finds (the clock never goes back).
+  // A spacing from an entry of another minute (or day) than the last's.
+  [[gnu::noinline]] void Spacing(std::int64_t seconds) {
+    ++counting->shortSpacings[static_cast<std::size_t>(
+        std::min<std::int64_t>(seconds, kShortSpacings - 1))];
+    if (seconds >= kShortestGap) counting->LongSpacing(seconds);
+  }
+
   [[gnu::noinline]] void NewRun(std::int64_t at, std::size_t cell, std::uint32_t index) {
     CountRun(index);
     if (at == kNoTime) {
@@ -442,6 +491,10 @@ struct StatisticsWalk::State {
     std::int64_t minuteOfRun = runMinute;
     std::size_t cellOfRun = runCell;
     double join = joinFrom;
+    bool timedBefore = hadTimed;
+    std::uint64_t oneSecond = spacingsOfOne;
+    std::uint32_t* const spacings = counting->shortSpacings.data();
+    counting->shortSpacingsUsed = true;
     const Entry* const end = pending.data() + pendingCount;
     for (const Entry* e = pending.data(); e != end; ++e) {
       const std::uint32_t stamp =
@@ -449,14 +502,26 @@ struct StatisticsWalk::State {
       const std::int32_t second = event_time::kTimeTables.seconds[(*e)[entry::kSeconds]];
       std::int64_t at = kNoTime;
       if (stamp == stampOfMinute && second >= lastSecond) [[likely]] {
+        // The spacing from the last timed entry, of the same minute: those of
+        // 0 and 1 s, a dense record's, are counted without a store (the 1 s
+        // ones here, the 0 s ones from all the others at the end).
+        const auto spacing = static_cast<std::uint32_t>(second - lastSecond);
+        if (spacing > 1) [[unlikely]] {
+          ++spacings[spacing];
+        } else {
+          oneSecond += spacing;
+        }
         previous = minuteStart + second;
         lastSecond = second;
         at = midnight + previous;
       } else if (const std::int32_t time =
                      TimeOfDay((*e)[entry::kSeconds], (*e)[entry::kMinutes], (*e)[entry::kHours]);
                  time >= 0) {
+        const std::int64_t was = midnight + previous;
         // As EventClock::Next: a time before the last is of the next day.
         if (time < previous) midnight += kSecondsPerDay;
+        if (timedBefore) Spacing(midnight + time - was);
+        timedBefore = true;
         previous = time;
         minuteStart = time - second;
         lastSecond = second;
@@ -488,6 +553,8 @@ struct StatisticsWalk::State {
         cellOfRun = runCell;
       }
     }
+    hadTimed = timedBefore;
+    spacingsOfOne = oneSecond;
     clock = EventClock(EventClock::State{midnight, previous});
     // The last entry with a time of day, for the record's last event.
     for (std::uint32_t k = pendingCount; k-- > 0;) {
@@ -552,6 +619,53 @@ struct StatisticsWalk::State {
     }
   }
 
+  // The median spacing from the spacings counted (the short ones' last bin
+  // read from the long ones), the usual spacing's limit, and the gaps beyond it.
+  void Capture() {
+    Counting& c = *counting;
+    // Every timed event but the first has a spacing: those of 0 s within a
+    // minute are the ones counted nowhere.
+    const std::uint64_t timed = stats.events - stats.untimed;
+    if (timed < 2) return;
+    const std::uint64_t n = timed - 1;
+    std::uint64_t counted = spacingsOfOne;
+    for (const std::uint32_t k : c.shortSpacings) counted += k;
+    c.shortSpacings[1] += static_cast<std::uint32_t>(spacingsOfOne);
+    c.shortSpacings[0] += static_cast<std::uint32_t>(n - counted);
+    DataCapture& out = stats.capture;
+    const std::uint64_t middle = (n - 1) / 2;  // the lower median's rank
+    std::uint64_t below = 0;
+    bool found = false;
+    for (std::size_t sec = 0; sec + 1 < kShortSpacings && !found; ++sec) {
+      if (middle < below + c.shortSpacings[sec]) {
+        out.medianSpacing = static_cast<std::int64_t>(sec);
+        found = true;
+      }
+      below += c.shortSpacings[sec];
+    }
+    std::vector<std::uint32_t> met = c.longMet;
+    std::sort(met.begin(), met.end());
+    if (!found) {
+      // Among the long ones, from a minute on.
+      out.medianSpacing = kLongestUsualGap;
+      for (const std::uint32_t bin : met) {
+        const std::int64_t seconds = bin + kShortestGap;
+        if (middle < below + c.longSpacings[bin]) {
+          out.medianSpacing = seconds;
+          break;
+        }
+        below += c.longSpacings[bin];
+      }
+    }
+    out.gapFrom = std::clamp(kGapFactor * out.medianSpacing, kShortestGap, kLongestUsualGap);
+    for (const std::uint32_t bin : met) {
+      const std::int64_t seconds = bin + kShortestGap;
+      if (seconds <= out.gapFrom) continue;
+      out.gaps += c.longSpacings[bin];
+      out.gapSeconds += seconds * c.longSpacings[bin];
+    }
+  }
+
   EventCounts Empty() const {
     EventCounts counts;
     counts.atOrAbove.assign(count * (levels - 1), 0);
@@ -575,6 +689,7 @@ bool StatisticsWalk::Begin(const WalkedRecord& record) {
       DisplayUtf8(ListText(DecodeHeader(record.header, record.listed.listNumber - 1).line));
   stats.date = record.date;
   stats.shifts = s.options.shifts;
+  stats.percentiles = s.options.percentiles;
   if (stats.shifts.empty()) stats.shifts.push_back(0);
   if (!record.columns) return true;
 
@@ -652,8 +767,12 @@ bool StatisticsWalk::End() {
           break;
       }
       for (std::size_t t = 0; t < met.level; ++t) out.atOrAbove[s.asked[t]] += n;
+      if (AtTop(met.value, *s.valueColumns)) out.atTop += n;
+      if (AtFloor(met.value, *s.valueColumns)) out.atFloor += n;
       if (met.ranked) runs.push_back({met.rank, met.value, n, met.first});
     }
+    out.top = s.valueColumns->top ? s.valueColumns->top : s.valueColumns->limit;
+    out.floor = s.valueColumns->floor;
     if (out.numbers > 0) {
       out.mean = {ColumnValue::State::Number,
                   static_cast<double>(sum / static_cast<long double>(out.numbers))};
@@ -676,10 +795,15 @@ bool StatisticsWalk::End() {
       out.least = {merged.front().value, merged.front().first};
       out.largest = {merged.back().value, merged.back().first};
     }
-    out.median = Percentile(merged, ranked, 50);
-    out.p90 = Percentile(merged, ranked, 90);
-    out.p99 = Percentile(merged, ranked, 99);
+    out.median = Percentile(merged, ranked, 50 * kPercentScale);
+    out.p90 = Percentile(merged, ranked, 90 * kPercentScale);
+    out.p99 = Percentile(merged, ranked, 99 * kPercentScale);
+    for (const std::uint32_t p : stats.percentiles) {
+      out.percentiles.push_back(Percentile(merged, ranked, p));
+    }
   }
+
+  s.Capture();
 
   // Hours and shifts from the minutes counted in, days and shifts of days
   // from theirs.
@@ -711,6 +835,12 @@ bool StatisticsWalk::End() {
 RecordStatistics StatisticsWalk::Result(const ExportResult& result) {
   state_->stats.result = result;
   return std::move(state_->stats);
+}
+
+AgainstRange Against(const ColumnStatistics& column, double threshold) {
+  if (column.top && threshold >= *column.top) return AgainstRange::AtOrAboveTop;
+  if (column.floor && threshold <= *column.floor) return AgainstRange::AtOrBelowFloor;
+  return AgainstRange::Within;
 }
 
 std::optional<std::chrono::sys_days> RecordStatistics::Day(std::int64_t day) const {

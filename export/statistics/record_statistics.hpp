@@ -88,8 +88,35 @@ struct ColumnStatistics {
   ColumnValue median;
   ColumnValue p90;
   ColumnValue p99;
+  std::vector<ColumnValue> percentiles;  // per RecordStatistics::percentiles
   std::vector<std::uint64_t> atOrAbove;  // per threshold applied
+  // The range's limits (ValueColumns::top, floor, limit) and the values at
+  // them: at or above the top (an overflow included), at or below the floor.
+  std::optional<double> top;
+  std::optional<double> floor;
+  std::uint64_t atTop = 0;
+  std::uint64_t atFloor = 0;
 };
+
+// Where a threshold lies against a column's range: within it, at or above its
+// top (a count there holds only the values saturated at the top, or none above
+// an overflow limit), at or below its floor (every value at the floor counts).
+enum class AgainstRange { Within, AtOrAboveTop, AtOrBelowFloor };
+AgainstRange Against(const ColumnStatistics& column, double threshold);
+
+// How much of a record's time was monitored: its events' spacing, and the
+// gaps, spacings longer than the usual one (kGapFactor × the median spacing,
+// at least kShortestGap, at most kLongestUsualGap seconds).
+struct DataCapture {
+  std::int64_t medianSpacing = 0;  // seconds between events that follow one another
+  std::int64_t gapFrom = 0;        // a spacing longer than this is a gap
+  std::uint64_t gaps = 0;
+  std::int64_t gapSeconds = 0;
+};
+
+inline constexpr std::int64_t kGapFactor = 10;
+inline constexpr std::int64_t kShortestGap = 60;
+inline constexpr std::int64_t kLongestUsualGap = 86400;
 
 struct DayCounts {
   std::int64_t day = 0;  // days after the start date
@@ -124,11 +151,12 @@ struct RecordStatistics {
   EventMoment first;          // the first and last event with a time of day
   EventMoment last;
   std::vector<ColumnStatistics> columns;
-  std::vector<Threshold> applied;        // in the record's unit, in the order asked
-  std::vector<Threshold> notApplied;     // in another unit
-  std::vector<std::int32_t> shifts;      // the start minutes asked for
-  std::array<EventCounts, 24> hours;     // by the hour of the day
-  std::vector<EventCounts> shiftTotals;  // per shift, over every day
+  std::vector<Threshold> applied;          // in the record's unit, in the order asked
+  std::vector<Threshold> notApplied;       // in another unit
+  std::vector<std::int32_t> shifts;        // the start minutes asked for
+  std::vector<std::uint32_t> percentiles;  // asked for, in thousandths of a percent
+  std::array<EventCounts, 24> hours;       // by the hour of the day
+  std::vector<EventCounts> shiftTotals;    // per shift, over every day
   // With a calendar date: each day with events, the first of them up to the
   // cap, and the days after those.
   std::vector<DayCounts> days;
@@ -140,6 +168,7 @@ struct RecordStatistics {
   // The events of the largest values of the first column (the value or the
   // peak), largest first, at most kLargestEvents; equal values by event order.
   std::vector<ValueAt> largest;
+  DataCapture capture;
 
   bool knownMode() const { return !unit.empty(); }
   // The seconds from the first to the last event with a time of day.

@@ -141,6 +141,64 @@ std::optional<std::vector<std::int32_t>> ParseShifts(std::string_view text, std:
   return starts;
 }
 
+std::optional<std::vector<std::uint32_t>> ParsePercentiles(std::string_view text,
+                                                           std::string* why) {
+  std::vector<std::uint32_t> out;
+  std::size_t from = 0;
+  const std::string_view shape =
+      "percentiles are numbers from 0 to 100 with at most three decimals, such as 50,95,99.9";
+  while (true) {
+    const std::size_t comma = text.find(',', from);
+    const std::string_view piece = Trimmed(text.substr(from, comma - from));
+    const std::size_t point = piece.find('.');
+    const std::string_view whole = piece.substr(0, point);
+    const std::string_view decimals =
+        point == std::string_view::npos ? std::string_view() : piece.substr(point + 1);
+    const auto digits = [](std::string_view d) {
+      return std::all_of(d.begin(), d.end(), [](char c) { return IsDigit(c); });
+    };
+    if (whole.empty() || whole.size() > 3 || !digits(whole) || decimals.size() > 3 ||
+        !digits(decimals) || (point != std::string_view::npos && decimals.empty())) {
+      Say(why, std::string(shape));
+      return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    std::from_chars(whole.data(), whole.data() + whole.size(), value);
+    value *= kPercentScale;
+    std::uint32_t scale = kPercentScale;
+    for (const char d : decimals) {
+      scale /= 10;
+      value += static_cast<std::uint32_t>(d - '0') * scale;
+    }
+    if (value > 100 * kPercentScale) {
+      Say(why, std::string(shape));
+      return std::nullopt;
+    }
+    out.push_back(value);
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  if (out.size() > kMostPercentiles) {
+    Say(why, "at most " + std::to_string(kMostPercentiles) + " percentiles");
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::string PercentileName(std::uint32_t thousandths) {
+  if (thousandths == 50 * kPercentScale) return "median";
+  std::string name = "p" + std::to_string(thousandths / kPercentScale);
+  std::uint32_t rest = thousandths % kPercentScale;
+  if (rest != 0) {
+    name += '.';
+    for (std::uint32_t scale = kPercentScale / 10; rest != 0; scale /= 10) {
+      name += static_cast<char>('0' + rest / scale);
+      rest %= scale;
+    }
+  }
+  return name;
+}
+
 std::string ShiftName(std::int32_t startMinute) {
   const auto two = [](std::int32_t v) {
     return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};

@@ -55,12 +55,25 @@ inline constexpr std::size_t kMostDays = 1000;
 // this many rows of them for each day listed.
 inline constexpr std::size_t kMostShiftsPerDay = 10;
 
+// Percentiles in thousandths of a percent (99.9 is 99900), so that the rank
+// of one is exact: at most this many, each from 0 to 100 with at most three
+// decimals, as typed "50,95,99.9".
+inline constexpr std::size_t kMostPercentiles = 10;
+inline constexpr std::uint32_t kPercentScale = 1000;
+std::optional<std::vector<std::uint32_t>> ParsePercentiles(std::string_view text,
+                                                           std::string* why = nullptr);
+// "median" for the 50th, else "p90", "p99.9".
+std::string PercentileName(std::uint32_t thousandths);
+
 struct StatisticsOptions {
   std::vector<Threshold> thresholds;
   // Minutes of the day the shifts begin at, increasing, at least one.
   std::vector<std::int32_t> shifts = {6 * 60, 14 * 60, 22 * 60};
   // The days the per-day tables list (kMostDays; a test lowers it).
   std::size_t mostDays = kMostDays;
+  // The percentiles the outputs give, in thousandths of a percent.
+  std::vector<std::uint32_t> percentiles = {50 * kPercentScale, 90 * kPercentScale,
+                                            99 * kPercentScale};
 };
 
 // At most this many thresholds: each minute and day of a record counts its

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <vector>
 
+#include "export/statistics/plant_summary.hpp"
 #include "export/text/json.hpp"
 #include "export/text/tidy_text.hpp"
 #include "recording/display_text.hpp"
@@ -41,6 +43,19 @@ std::string_view StatusWord(ExportStatus status) {
       return "unknown_mode";
   }
   return "read_error";
+}
+
+// A threshold against the range, as the CSV's state and JSON say it.
+std::string_view AgainstWord(AgainstRange against) {
+  switch (against) {
+    case AgainstRange::Within:
+      return "ok";
+    case AgainstRange::AtOrAboveTop:
+      return "at_or_above_top";
+    case AgainstRange::AtOrBelowFloor:
+      return "at_or_below_floor";
+  }
+  return "ok";
 }
 
 std::string Fixed(double value, int decimals) {
@@ -163,9 +178,13 @@ std::string DateText(chr::sys_days day) {
 }
 
 std::string ValueText(const ColumnValue& value, const RecordStatistics& stats, bool withUnit) {
-  const std::string unit = stats.unit.empty() || !withUnit ? "" : " " + stats.unit;
+  return ValueTextIn(value, stats.notation, withUnit ? stats.unit : std::string_view());
+}
+
+std::string ValueTextIn(const ColumnValue& value, Notation notation, std::string_view unitName) {
+  const std::string unit = unitName.empty() ? "" : " " + std::string(unitName);
   const auto number = [&](double v) {
-    switch (stats.notation) {
+    switch (notation) {
       case Notation::Integer:
         return v == std::trunc(v) ? Fixed(v, 0) : Fixed(v, 1);
       case Notation::Fixed:
@@ -204,6 +223,50 @@ std::string SpanText(std::int64_t seconds) {
   return days == 0 ? time : std::to_string(days) + " d " + time;
 }
 
+namespace {
+
+// The values at the range's limits, and each threshold at or beyond one, said
+// in words: a count there is no plain count of values above a number.
+void AppendSaturationText(std::string& out, const RecordStatistics& s) {
+  for (const ColumnStatistics& c : s.columns) {
+    const std::string who = s.columns.size() > 1 ? std::string(c.quantity) + ": " : "";
+    const bool overflowLimit = s.limit.has_value();
+    if (c.top && c.atTop > 0) {
+      out += "  " + who + Count(c.atTop) + (c.atTop == 1 ? " event" : " events") +
+             (overflowLimit ? " above the range's limit (" : " at or above the range's top (") +
+             ValueText({State::Number, *c.top}, s) + ")\n";
+    }
+    if (c.floor && c.atFloor > 0) {
+      out += "  " + who + Count(c.atFloor) + (c.atFloor == 1 ? " event" : " events") +
+             " at or below the range's floor (" + ValueText({State::Number, *c.floor}, s) + ")\n";
+    }
+    for (const Threshold& t : s.applied) {
+      const std::string limitText = ValueText(
+          {State::Number, Against(c, t.value) == AgainstRange::AtOrBelowFloor ? c.floor.value_or(0)
+                                                                              : c.top.value_or(0)},
+          s);
+      switch (Against(c, t.value)) {
+        case AgainstRange::Within:
+          break;
+        case AgainstRange::AtOrAboveTop:
+          out += "  " + who + t.Text() + (t.value > *c.top ? " is above" : " is at") +
+                 (overflowLimit ? " the range's limit (" : " the range's top (") + limitText +
+                 "): " + Count(c.atTop) + (c.atTop == 1 ? " event" : " events") +
+                 (overflowLimit ? " overflowed above it" : " saturated at the top") + "\n";
+          break;
+        case AgainstRange::AtOrBelowFloor:
+          if (c.atFloor == 0) break;  // no value stands for less than it reads
+          out += "  " + who + t.Text() + (t.value < *c.floor ? " is below" : " is at") +
+                 " the range's floor (" + limitText + "): " + Count(c.atFloor) +
+                 (c.atFloor == 1 ? " event" : " events") + " at the floor counted\n";
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void AppendStatisticsText(std::string& out, std::string_view recording, const RecordStatistics& s) {
   out += PrintableUtf8(recording);
   out += ": record " + std::to_string(s.listed.listNumber) + ", " + s.modeName;
@@ -220,18 +283,34 @@ void AppendStatisticsText(std::string& out, std::string_view recording, const Re
   out += "\n";
 
   TextTable values;
-  values.Add({"quantity", "numbers", "overflows", "infinite", "none", "least", "largest",
-              "largest at", "mean", "median", "p90", "p99"});
+  std::vector<std::string> valueTitles{"quantity", "numbers", "overflows",  "infinite", "none",
+                                       "least",    "largest", "largest at", "mean"};
+  for (const std::uint32_t p : s.percentiles) valueTitles.push_back(PercentileName(p));
+  values.Add(std::move(valueTitles));
   for (const ColumnStatistics& c : s.columns) {
-    values.Add({std::string(c.quantity), Count(c.numbers), Count(c.overflows), Count(c.infinite),
-                Count(c.none), ValueText(c.least.value, s), ValueText(c.largest.value, s),
-                c.largest.at.event == 0
-                    ? "-"
-                    : "#" + std::to_string(c.largest.at.event) + " " + MomentText(c.largest.at, s),
-                ValueText(c.mean, s), ValueText(c.median, s), ValueText(c.p90, s),
-                ValueText(c.p99, s)});
+    std::vector<std::string> row{
+        std::string(c.quantity),
+        Count(c.numbers),
+        Count(c.overflows),
+        Count(c.infinite),
+        Count(c.none),
+        ValueText(c.least.value, s),
+        ValueText(c.largest.value, s),
+        c.largest.at.event == 0
+            ? "-"
+            : "#" + std::to_string(c.largest.at.event) + " " + MomentText(c.largest.at, s),
+        ValueText(c.mean, s)};
+    for (const ColumnValue& v : c.percentiles) row.push_back(ValueText(v, s));
+    values.Add(std::move(row));
   }
   values.AppendTo(out);
+  if (s.events > 1 && s.first.event != 0) {
+    const DataCapture& c = s.capture;
+    out += "  spacing " + SpanText(c.medianSpacing) + " (median); " + Count(c.gaps) +
+           (c.gaps == 1 ? " gap" : " gaps") + " longer than " + SpanText(c.gapFrom);
+    if (c.gaps > 0) out += ", " + SpanText(c.gapSeconds) + " in all";
+    out += "\n";
+  }
 
   if (!s.applied.empty()) {
     TextTable above;
@@ -245,6 +324,7 @@ void AppendStatisticsText(std::string& out, std::string_view recording, const Re
     }
     above.AppendTo(out);
   }
+  AppendSaturationText(out, s);
 
   TextTable hours;
   hours.Add(BinTitles("hour", s));
@@ -301,6 +381,8 @@ class CsvRows {
     head_ += ',';
     AppendCsvField(head_, s.modeName);
     head_ += ',';
+    AppendCsvField(tail_, StatusWord(s.result.status));
+    tail_ += ',';
     AppendCsvField(tail_, PrintableUtf8(recording));
   }
 
@@ -379,8 +461,12 @@ class CsvRows {
 }  // namespace
 
 void AppendStatisticsCsv(std::string& out, std::string_view recording, const RecordStatistics& s) {
-  if (!s.knownMode()) return;  // no values: no rows, as in the tidy CSV
   CsvRows rows(out, recording, s);
+  if (!s.knownMode()) {
+    // No values: the record said, with its events (none) and its status.
+    rows.Add(CsvRows::Count("", "events", s.events));
+    return;
+  }
   rows.Add(CsvRows::Count("", "events", s.events));
   rows.Add(CsvRows::Count("", "untimed", s.untimed));
   for (const auto& [statistic, moment] :
@@ -398,6 +484,25 @@ void AppendStatisticsCsv(std::string& out, std::string_view recording, const Rec
     span.state = "none";
   }
   rows.Add(span);
+  // The data capture: the median spacing, and the gaps longer than the usual
+  // spacing's limit (in the threshold field), how many and how long in all.
+  if (s.first.event != 0 && s.events > 1) {
+    CsvRow median("", "median_spacing");
+    median.value = FloatField(static_cast<double>(s.capture.medianSpacing));
+    median.unit = "s";
+    median.state = "ok";
+    rows.Add(median);
+    CsvRow gaps = CsvRows::Count("", "gaps", s.capture.gaps);
+    gaps.threshold = FloatField(static_cast<double>(s.capture.gapFrom));
+    gaps.unit = "s";
+    rows.Add(gaps);
+    CsvRow gapTime("", "gap_time");
+    gapTime.value = FloatField(static_cast<double>(s.capture.gapSeconds));
+    gapTime.threshold = gaps.threshold;
+    gapTime.unit = "s";
+    gapTime.state = "ok";
+    rows.Add(gapTime);
+  }
 
   for (const ColumnStatistics& c : s.columns) {
     rows.Add(CsvRows::Count(c.quantity, "numbers", c.numbers));
@@ -411,19 +516,33 @@ void AppendStatisticsCsv(std::string& out, std::string_view recording, const Rec
       rows.SetMoment(r, at->at);
       rows.Add(r);
     }
-    for (const auto& [statistic, value] :
-         {std::pair<std::string_view, const ColumnValue*>{"mean", &c.mean},
-          {"median", &c.median},
-          {"p90", &c.p90},
-          {"p99", &c.p99}}) {
-      CsvRow r(c.quantity, statistic);
-      rows.SetValue(r, *value);
+    {
+      CsvRow r(c.quantity, "mean");
+      rows.SetValue(r, c.mean);
+      rows.Add(r);
+    }
+    for (std::size_t p = 0; p < c.percentiles.size(); ++p) {
+      const std::string name = PercentileName(s.percentiles[p]);
+      CsvRow r(c.quantity, name);
+      rows.SetValue(r, c.percentiles[p]);
+      rows.Add(r);
+    }
+    // The range's limits: the limit in the threshold field, the values at it counted.
+    for (const auto& [statistic, limit, n] :
+         {std::tuple<std::string_view, std::optional<double>, std::uint64_t>{"at_top", c.top,
+                                                                             c.atTop},
+          {"at_floor", c.floor, c.atFloor}}) {
+      if (!limit) continue;
+      CsvRow r = CsvRows::Count(c.quantity, statistic, n);
+      r.threshold = FloatField(*limit);
+      r.unit = s.unit;
       rows.Add(r);
     }
     for (std::size_t t = 0; t < s.applied.size(); ++t) {
       CsvRow r = CsvRows::Count(c.quantity, "at_or_above", c.atOrAbove[t]);
       r.threshold = FloatField(s.applied[t].value);
       r.unit = s.unit;
+      r.state = AgainstWord(Against(c, s.applied[t].value));
       rows.Add(r);
     }
     // A threshold in another unit: said, with its own unit and no count.
@@ -574,6 +693,17 @@ void AppendStatisticsJson(std::string& out, std::string_view recording, const Re
   } else {
     j.Null();
   }
+  j.Key("capture");
+  if (s.first.event != 0 && s.events > 1) {
+    j.Open('{');
+    j.Key("median_spacing_seconds").SignedInteger(s.capture.medianSpacing);
+    j.Key("gap_from_seconds").SignedInteger(s.capture.gapFrom);
+    j.Key("gaps").Integer(s.capture.gaps);
+    j.Key("gap_seconds").SignedInteger(s.capture.gapSeconds);
+    j.Close('}');
+  } else {
+    j.Null();
+  }
   j.Key("thresholds");
   ThresholdsJson(j, s.applied);
   j.Key("thresholds_not_applied");
@@ -594,18 +724,32 @@ void AppendStatisticsJson(std::string& out, std::string_view recording, const Re
       MomentJson(j, at->at, s);
       j.Close('}');
     }
-    for (const auto& [key, value] :
-         {std::pair<std::string_view, const ColumnValue*>{"mean", &c.mean},
-          {"median", &c.median},
-          {"p90", &c.p90},
-          {"p99", &c.p99}}) {
-      j.Key(key).Open('{');
-      ValueJson(j, *value);
+    j.Key("mean").Open('{');
+    ValueJson(j, c.mean);
+    j.Close('}');
+    for (std::size_t p = 0; p < c.percentiles.size(); ++p) {
+      j.Key(PercentileName(s.percentiles[p])).Open('{');
+      ValueJson(j, c.percentiles[p]);
       j.Close('}');
     }
     j.Key("at_or_above").Open('[');
     for (const std::uint64_t n : c.atOrAbove) j.Integer(n);
     j.Close(']');
+    j.Key("against_range").Open('[');
+    for (const Threshold& t : s.applied) j.String(AgainstWord(Against(c, t.value)));
+    j.Close(']');
+    for (const auto& [key, limit] :
+         {std::pair<std::string_view, std::optional<double>>{"range_top", c.top},
+          {"range_floor", c.floor}}) {
+      j.Key(key);
+      if (limit) {
+        j.Number(*limit);
+      } else {
+        j.Null();
+      }
+    }
+    j.Key("at_top").Integer(c.atTop);
+    j.Key("at_floor").Integer(c.atFloor);
     j.Close('}');
   }
   j.Close(']');
@@ -690,6 +834,352 @@ std::string StatisticsWriter::Record(std::string_view recording, const RecordSta
     case StatisticsFormat::Json:
       out += first_ ? "\n" : ",\n";
       AppendStatisticsJson(out, recording, stats);
+      break;
+  }
+  first_ = false;
+  return out;
+}
+
+namespace {
+
+// A date and time of the summary: "2025-03-14 09:05:07" ("T" between them in
+// the CSV and JSON).
+std::string WhenText(std::optional<chr::sys_seconds> when, std::string_view between = " ") {
+  if (!when) return "-";
+  const auto day = chr::floor<chr::days>(*when);
+  return DateText(day) + std::string(between) + TimeOfDayText((*when - day).count());
+}
+
+std::string RateText(const RecordingSummary& r) {
+  const auto rate = r.EventsPerHour();
+  return rate ? Fixed(*rate, 1) : "-";
+}
+
+std::string NameOf(const RecordingSummary& r) {
+  return r.recording.empty() ? "total" : PrintableUtf8(r.recording);
+}
+
+std::string LargestText(const SummaryValue& v) {
+  return ValueTextIn(v.value, v.notation, v.unit);
+}
+
+// Where a largest value was: "record 14, #6 2025-03-14 09:06:12".
+std::string LargestAtText(const SummaryValue& v) {
+  std::string text = "record " + std::to_string(v.record) + ", #" + std::to_string(v.at.event);
+  if (v.when) {
+    text += " " + WhenText(v.when);
+  } else if (v.at.time.valid) {
+    const std::int64_t day = v.at.time.seconds / kSecondsPerDay;
+    text += day == 0 ? " " : " +" + std::to_string(day) + "d ";
+    text += TimeOfDayText(v.at.time.seconds);
+  }
+  return text;
+}
+
+// "06:00 on a.esd (12)": the shift, its recording and what ranked it.
+std::string WorstShiftText(const PlantSummary& p, const PlantShift& s) {
+  return ShiftName(p.shifts[s.shift]) + " on " + NameOf(p.recordings[s.recording]) + " (" +
+         Count(p.thresholds.empty() ? s.events : s.atOrAboveFirst) + ")";
+}
+
+void AppendPlantSummaryText(std::string& out, const PlantSummary& p) {
+  out += "Summary of " + std::to_string(p.recordings.size()) +
+         (p.recordings.size() == 1 ? " recording\n" : " recordings\n");
+  TextTable table;
+  std::vector<std::string> titles{"recording", "records", "events",   "first",   "last",
+                                  "monitored", "gaps",    "gap time", "events/h"};
+  for (const Threshold& t : p.thresholds) titles.push_back("\xE2\x89\xA5" + t.Text());
+  table.Add(std::move(titles));
+  const auto row = [&](const RecordingSummary& r) {
+    if (!r.failure.empty()) {
+      table.Add({NameOf(r), "not read"});
+      return;
+    }
+    std::vector<std::string> cells{
+        NameOf(r),         Count(r.records),       Count(r.events),
+        WhenText(r.first), WhenText(r.last),       SpanText(r.monitoredSeconds),
+        Count(r.gaps),     SpanText(r.gapSeconds), RateText(r)};
+    for (const std::uint64_t n : r.atOrAbove) cells.push_back(Count(n));
+    table.Add(std::move(cells));
+  };
+  for (const RecordingSummary& r : p.recordings) row(r);
+  row(p.total);
+  table.AppendTo(out);
+
+  TextTable largest;
+  largest.Add({"largest", "value", "at"});
+  for (const RecordingSummary& r : p.recordings) {
+    for (const SummaryValue& v : r.largest)
+      largest.Add({NameOf(r), LargestText(v), LargestAtText(v)});
+  }
+  for (const SummaryValue& v : p.total.largest) {
+    largest.Add({"total", LargestText(v), PrintableUtf8(v.recording) + " " + LargestAtText(v)});
+  }
+  largest.AppendTo(out);
+
+  out += p.thresholds.empty()
+             ? "Ranking by events:\n"
+             : "Ranking by events at or above " + p.thresholds.front().Text() + ":\n";
+  TextTable ranking;
+  for (std::size_t place = 0; place < p.ranking.size(); ++place) {
+    const RecordingSummary& r = p.recordings[p.ranking[place]];
+    ranking.Add({std::to_string(place + 1) + ".", NameOf(r),
+                 Count(r.atOrAbove.empty() ? r.events : r.atOrAbove.front())});
+  }
+  ranking.AppendTo(out);
+
+  if (!p.days.empty()) {
+    out += "Per day:\n";
+    TextTable days;
+    std::vector<std::string> dayTitles{"day", "events"};
+    for (const Threshold& t : p.thresholds) dayTitles.push_back("\xE2\x89\xA5" + t.Text());
+    dayTitles.emplace_back("worst shift");
+    days.Add(std::move(dayTitles));
+    for (const PlantDay& d : p.days) {
+      std::vector<std::string> cells{DateText(d.date), Count(d.events)};
+      for (const std::uint64_t n : d.atOrAbove) cells.push_back(Count(n));
+      cells.push_back(d.worst ? WorstShiftText(p, *d.worst) : "-");
+      days.Add(std::move(cells));
+    }
+    if (p.moreDays > 0) days.Add({MoreDaysText(p.moreDays), Count(p.moreDaysEvents)});
+    days.AppendTo(out);
+  }
+  out += "Settings of the monitors:\n";
+  for (const RecordingSummary& r : p.recordings) {
+    if (!r.failure.empty()) {
+      out += "  " + NameOf(r) + ": not read: " + r.failure + "\n";
+      continue;
+    }
+    for (const std::string& line : r.settings) out += "  " + NameOf(r) + ": " + line + "\n";
+  }
+}
+
+// The summary's CSV rows: per recording (by its path in the recording field)
+// and for the totals (the recording field empty), each a statistic of its own.
+void AppendPlantSummaryCsv(std::string& out, const PlantSummary& p) {
+  const auto add = [&out](std::string_view record, std::string_view statistic,
+                          std::string_view threshold, std::string_view value, std::string_view unit,
+                          std::string_view state, std::string_view event, std::string_view time,
+                          std::string_view recording) {
+    AppendCsvField(out, record);
+    out += ",,,";  // mode, quantity
+    AppendCsvField(out, statistic);
+    out += ",,,,";  // hour, shift, date
+    for (const std::string_view field : {threshold, value, unit, state, event, time}) {
+      AppendCsvField(out, field);
+      out += ',';
+    }
+    out += ",,,";  // day, time_of_day, status
+    AppendCsvField(out, recording);
+    out += "\r\n";
+  };
+  const auto count = [](std::uint64_t n) { return FloatField(static_cast<double>(n)); };
+  const auto rows = [&](const RecordingSummary& r, std::string_view prefix,
+                        std::optional<std::size_t> rank) {
+    const std::string name = r.recording.empty() ? "" : PrintableUtf8(r.recording);
+    const auto stat = [&](std::string_view what) {
+      return std::string(prefix) + std::string(what);
+    };
+    if (!r.failure.empty()) {
+      add("", stat("status"), "", "", "", "not_read", "", "", name);
+      if (rank) add("", stat("rank"), "", count(*rank), "", "ok", "", "", name);
+      return;
+    }
+    add("", stat("records"), "", count(r.records), "", "ok", "", "", name);
+    add("", stat("incomplete"), "", count(r.incomplete), "", "ok", "", "", name);
+    add("", stat("events"), "", count(r.events), "", "ok", "", "", name);
+    add("", stat("first"), "", "", "", r.first ? "ok" : "none", "",
+        r.first ? WhenText(r.first, "T") : "", name);
+    add("", stat("last"), "", "", "", r.last ? "ok" : "none", "",
+        r.last ? WhenText(r.last, "T") : "", name);
+    add("", stat("monitored"), "", FloatField(static_cast<double>(r.monitoredSeconds)), "s", "ok",
+        "", "", name);
+    add("", stat("gaps"), "", count(r.gaps), "", "ok", "", "", name);
+    add("", stat("gap_time"), "", FloatField(static_cast<double>(r.gapSeconds)), "s", "ok", "", "",
+        name);
+    const auto rate = r.EventsPerHour();
+    add("", stat("event_rate"), "", rate ? FloatField(*rate) : "", "1/h", rate ? "ok" : "none", "",
+        "", name);
+    for (std::size_t t = 0; t < p.thresholds.size(); ++t) {
+      add("", stat("at_or_above"), FloatField(p.thresholds[t].value), count(r.atOrAbove[t]),
+          p.thresholds[t].unit, "ok", "", "", name);
+    }
+    for (const SummaryValue& v : r.largest) {
+      add(std::to_string(v.record), stat("max"), "",
+          v.value.state == State::Infinite ? "" : FloatField(v.value.value), v.unit,
+          StateWord(v.value.state), std::to_string(v.at.event), v.when ? WhenText(v.when, "T") : "",
+          name);
+    }
+    if (rank) add("", stat("rank"), "", count(*rank), "", "ok", "", "", name);
+  };
+  std::vector<std::size_t> rankOf(p.recordings.size(), 0);
+  for (std::size_t place = 0; place < p.ranking.size(); ++place)
+    rankOf[p.ranking[place]] = place + 1;
+  for (std::size_t i = 0; i < p.recordings.size(); ++i)
+    rows(p.recordings[i], "recording_", rankOf[i]);
+  rows(p.total, "total_", std::nullopt);
+  // Per day across the recordings (the date in the date field), its worst
+  // shift with the shift and the recording it was on.
+  const auto dayRow = [&out](std::string_view statistic, std::string_view shift,
+                             std::string_view date, std::string_view threshold,
+                             std::string_view value, std::string_view unit,
+                             std::string_view recording) {
+    out += ",,,";
+    AppendCsvField(out, statistic);
+    out += ",,";
+    AppendCsvField(out, shift);
+    out += ',';
+    AppendCsvField(out, date);
+    out += ',';
+    AppendCsvField(out, threshold);
+    out += ',';
+    AppendCsvField(out, value);
+    out += ',';
+    AppendCsvField(out, unit);
+    out += ",ok,,,,,,";
+    AppendCsvField(out, recording);
+    out += "\r\n";
+  };
+  for (const PlantDay& d : p.days) {
+    const std::string date = DateText(d.date);
+    dayRow("day_events", "", date, "", count(d.events), "", "");
+    for (std::size_t t = 0; t < p.thresholds.size(); ++t) {
+      dayRow("day_at_or_above", "", date, FloatField(p.thresholds[t].value), count(d.atOrAbove[t]),
+             p.thresholds[t].unit, "");
+    }
+    if (d.worst) {
+      const PlantShift& w = *d.worst;
+      dayRow("day_worst_shift", ShiftTime(p.shifts[w.shift]), date, "",
+             count(p.thresholds.empty() ? w.events : w.atOrAboveFirst), "",
+             PrintableUtf8(p.recordings[w.recording].recording));
+    }
+  }
+  if (p.moreDays > 0) {
+    dayRow("more_days", "", "", "", count(p.moreDays), "", "");
+    dayRow("more_days_events", "", "", "", count(p.moreDaysEvents), "", "");
+  }
+}
+
+void SummaryJson(std::string& out, const PlantSummary& p, const RecordingSummary& r,
+                 std::optional<std::size_t> rank) {
+  Json j(out);
+  j.Open('{');
+  j.Key("kind").String(r.recording.empty() ? "total" : "recording");
+  j.Key("recording");
+  if (r.recording.empty()) {
+    j.Null();
+  } else {
+    j.String(PrintableUtf8(r.recording));
+  }
+  j.Key("status").String(r.failure.empty() ? "read" : "not_read");
+  if (!r.failure.empty()) j.Key("failure").String(r.failure);
+  j.Key("settings").Open('[');
+  for (const std::string& line : r.settings) j.String(line);
+  j.Close(']');
+  j.Key("modes").Open('[');
+  for (const std::string& mode : r.modes) j.String(mode);
+  j.Close(']');
+  j.Key("records").Integer(r.records);
+  j.Key("incomplete").Integer(r.incomplete);
+  j.Key("events").Integer(r.events);
+  for (const auto& [key, when] :
+       {std::pair<std::string_view, std::optional<chr::sys_seconds>>{"first", r.first},
+        {"last", r.last}}) {
+    j.Key(key);
+    if (when) {
+      j.String(WhenText(when, "T"));
+    } else {
+      j.Null();
+    }
+  }
+  j.Key("monitored_seconds").SignedInteger(r.monitoredSeconds);
+  j.Key("gaps").Integer(r.gaps);
+  j.Key("gap_seconds").SignedInteger(r.gapSeconds);
+  j.Key("events_per_hour");
+  if (const auto rate = r.EventsPerHour()) {
+    j.Number(*rate);
+  } else {
+    j.Null();
+  }
+  j.Key("thresholds");
+  ThresholdsJson(j, p.thresholds);
+  j.Key("at_or_above").Open('[');
+  for (const std::uint64_t n : r.atOrAbove) j.Integer(n);
+  j.Close(']');
+  j.Key("largest").Open('[');
+  for (const SummaryValue& v : r.largest) {
+    j.Open('{');
+    ValueJson(j, v.value);
+    j.Key("unit").String(v.unit);
+    j.Key("record").Integer(static_cast<std::uint64_t>(v.record));
+    j.Key("event").Integer(v.at.event);
+    j.Key("time");
+    if (v.when) {
+      j.String(WhenText(v.when, "T"));
+    } else {
+      j.Null();
+    }
+    j.Close('}');
+  }
+  j.Close(']');
+  if (rank) j.Key("rank").Integer(*rank);
+  if (r.recording.empty()) {
+    j.Key("days").Open('[');
+    for (const PlantDay& d : p.days) {
+      j.Open('{').Key("date").String(DateText(d.date)).Key("events").Integer(d.events);
+      j.Key("at_or_above").Open('[');
+      for (const std::uint64_t n : d.atOrAbove) j.Integer(n);
+      j.Close(']');
+      j.Key("worst_shift");
+      if (d.worst) {
+        j.Open('{')
+            .Key("start")
+            .String(ShiftName(p.shifts[d.worst->shift]))
+            .Key("recording")
+            .String(PrintableUtf8(p.recordings[d.worst->recording].recording))
+            .Key("events")
+            .Integer(d.worst->events)
+            .Key("at_or_above_first")
+            .Integer(d.worst->atOrAboveFirst)
+            .Close('}');
+      } else {
+        j.Null();
+      }
+      j.Close('}');
+    }
+    j.Close(']');
+    j.Key("more_days").Integer(p.moreDays);
+    j.Key("more_days_events").Integer(p.moreDaysEvents);
+  }
+  j.Close('}');
+}
+
+void AppendPlantSummaryJson(std::string& out, const PlantSummary& p) {
+  std::vector<std::size_t> rankOf(p.recordings.size(), 0);
+  for (std::size_t place = 0; place < p.ranking.size(); ++place)
+    rankOf[p.ranking[place]] = place + 1;
+  for (std::size_t i = 0; i < p.recordings.size(); ++i) {
+    SummaryJson(out, p, p.recordings[i], rankOf[i]);
+    out += ",\n";
+  }
+  SummaryJson(out, p, p.total, std::nullopt);
+}
+
+}  // namespace
+
+std::string StatisticsWriter::Summary(const PlantSummary& summary) {
+  std::string out;
+  switch (format_) {
+    case StatisticsFormat::Text:
+      if (!first_) out += "\n";
+      AppendPlantSummaryText(out, summary);
+      break;
+    case StatisticsFormat::Csv:
+      AppendPlantSummaryCsv(out, summary);
+      break;
+    case StatisticsFormat::Json:
+      out += first_ ? "\n" : ",\n";
+      AppendPlantSummaryJson(out, summary);
       break;
   }
   first_ = false;

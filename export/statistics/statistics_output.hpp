@@ -9,10 +9,13 @@
 // date-times in ISO 8601, the recording last), one row per record, quantity
 // and statistic:
 //
-//   record,mode,quantity,statistic,hour,shift,date,threshold,value,unit,state,event,time,day,time_of_day,recording
-//   14,ESD_CDM,value,max,,,,,950.0,V,ok,7,2025-03-14T09:05:30,0,09:05:30,demo.esd
-//   14,ESD_CDM,value,at_or_above,,,,100.0,3.0,,ok,,,,,demo.esd
-//   14,ESD_CDM,,hour,9,,,,14.0,,ok,,,,,demo.esd
+//   record,mode,quantity,statistic,hour,shift,date,threshold,value,unit,state,event,time,day,time_of_day,status,recording
+//   14,ESD_CDM,value,max,,,,,950.0,V,ok,7,2025-03-14T09:05:30,0,09:05:30,complete,demo.esd
+//   14,ESD_CDM,value,at_or_above,,,,100.0,3.0,,ok,,,,,complete,demo.esd
+//   14,ESD_CDM,,hour,9,,,,14.0,,ok,,,,,complete,demo.esd
+//
+// The status is the record's walk's (complete, cut_short, read_error,
+// unknown_mode: a record of an unknown mode has its events row alone).
 //
 // The days a per-day table does not list (past the cap) are said after it:
 // in the text a row "201 more days" with their events, in the CSV the rows
@@ -28,12 +31,16 @@
 #include "export/statistics/record_statistics.hpp"
 
 namespace korvan {
+struct PlantSummary;
+}
+
+namespace korvan {
 
 enum class StatisticsFormat { Text, Csv, Json };
 
 inline constexpr std::string_view kStatisticsCsvHeader =
     "record,mode,quantity,statistic,hour,shift,date,threshold,value,unit,state,event,time,day,"
-    "time_of_day,recording\r\n";
+    "time_of_day,status,recording\r\n";
 
 // Makes the text of one run: Begin, a Record per record in order, End.
 class StatisticsWriter {
@@ -43,6 +50,8 @@ class StatisticsWriter {
   std::string Begin() const;
   // recording: how the output names the record's recording (its path as given).
   std::string Record(std::string_view recording, const RecordStatistics& stats);
+  // After the records: the summary per recording, their ranking and the totals.
+  std::string Summary(const PlantSummary& summary);
   std::string End() const;
 
  private:
@@ -64,6 +73,9 @@ void AppendStatisticsJson(std::string& out, std::string_view recording,
 // "inf V", and "-" for no value; without the unit where a table's title has it.
 std::string ValueText(const ColumnValue& value, const RecordStatistics& stats,
                       bool withUnit = true);
+
+// The same in a notation and unit of one's choice (no unit where it is empty).
+std::string ValueTextIn(const ColumnValue& value, Notation notation, std::string_view unit);
 
 // When an event happened, as people read it: "2025-03-14 09:05:07", or without
 // a calendar date the time of day and the days after the first ("+1d 06:30:00");

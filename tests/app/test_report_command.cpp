@@ -144,7 +144,8 @@ void ExpectFiguresOf(const QString& text, const std::string& name, const Bytes& 
     const QString heading =
         QString::fromStdString(name + " \xC2\xB7 record " + std::to_string(s.listed.listNumber) +
                                " \xC2\xB7 " + s.modeName);
-    const qsizetype at = text.indexOf(heading);
+    // Past the first page, whose contents name it too.
+    const qsizetype at = text.indexOf(heading, text.indexOf(QLatin1Char('\f')));
     QVERIFY2(at >= 0, qPrintable(heading));
     // pdftotext ends each page with a form feed.
     const qsizetype from = text.lastIndexOf(QLatin1Char('\f'), at);

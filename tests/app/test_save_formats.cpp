@@ -60,12 +60,25 @@ Q_DECLARE_METATYPE(SaveFormat)
 
 namespace {
 
-// The formats this build offers, in the dialog's order.
+// The formats this build offers, in the dialog's order: every format of the
+// table that it writes.
 std::vector<SaveFormat> ExpectedFormats() {
-  if (korvan::FormatOf(SaveFormat::Workbook).available()) {
-    return {SaveFormat::Csv, SaveFormat::Workbook, SaveFormat::Tidy};
+  std::vector<SaveFormat> formats;
+  for (const korvan::OutputFormat& format : korvan::OutputFormats()) {
+    if (format.available()) formats.push_back(format.id());
   }
-  return {SaveFormat::Csv, SaveFormat::Tidy};
+  return formats;
+}
+
+// The formats offered besides the three these tests know by name, in order.
+std::vector<SaveFormat> OtherFormats() {
+  std::vector<SaveFormat> others;
+  for (const SaveFormat format : ExpectedFormats()) {
+    if (format != SaveFormat::Csv && format != SaveFormat::Workbook && format != SaveFormat::Tidy) {
+      others.push_back(format);
+    }
+  }
+  return others;
 }
 
 // korvan-convert with these arguments: whether it ended with status 0.
@@ -105,7 +118,7 @@ bool SameOutput(const QString& window, const QString& command, SaveFormat format
 }
 
 QString Ending(SaveFormat format) {
-  return QString::fromLatin1(format == SaveFormat::Workbook ? "xlsx" : "csv");
+  return korvan::app::FormatSuffix(format);
 }
 
 // A record of `entries` events, one a second from 08:00:00, dated by BCD bytes.
@@ -528,6 +541,10 @@ void SaveFormatsTest::saveDialogNameFollowsItsFileType() {
     expectedNames.append(QStringLiteral("ESD_CDM.xlsx"));
   }
   expectedFilters.append(QStringLiteral("Tidy CSV for data tools (*.csv)"));
+  // And every other format of the table after them, as its row calls it.
+  for (const SaveFormat other : OtherFormats()) {
+    expectedFilters.append(korvan::app::FormatFilter(other));
+  }
   expectedNames.append({QStringLiteral("ESD_CDM_tidy.csv"), QStringLiteral("ESD_CDM.csv"),
                         QStringLiteral("ESD_CDM_tidy.csv")});
   QCOMPARE(filters, expectedFilters);
@@ -642,7 +659,13 @@ void SaveFormatsTest::saveAllQuestionAnswersTheFormatChosen() {
         shown.append(QString(choice->text()).remove(QLatin1Char('&')));
         if (choice->isChecked()) checked = shown.last();
       }
-      if (!choices.isEmpty()) QTest::mouseClick(choices.last(), Qt::LeftButton);
+      // The tidy CSV's.
+      for (QRadioButton* choice : choices) {
+        if (QString(choice->text()).remove(QLatin1Char('&')) ==
+            korvan::app::SaveAllChoice(SaveFormat::Tidy)) {
+          QTest::mouseClick(choice, Qt::LeftButton);
+        }
+      }
       auto* buttons = dialog->findChild<QDialogButtonBox*>();
       QTest::mouseClick(buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
                         Qt::LeftButton);
@@ -655,12 +678,14 @@ void SaveFormatsTest::saveAllQuestionAnswersTheFormatChosen() {
   if (korvan::FormatOf(SaveFormat::Workbook).available()) {
     expected.append(QStringLiteral("One Excel workbook, a sheet per record"));
   }
-  expected.append(QStringLiteral("One tidy CSV for data tools, a row per value"));
+  const QString tidy = QStringLiteral("One tidy CSV for data tools, a row per value");
+  expected.append(tidy);
+  for (const SaveFormat other : OtherFormats()) expected.append(korvan::app::SaveAllChoice(other));
   QCOMPARE(shown, expected);
   QCOMPARE(checked, expected.first());
   answer(false);
   QCOMPARE(dialogs.AskSaveAllFormat(nullptr, formats, SaveFormat::Tidy), std::nullopt);
-  QCOMPARE(checked, expected.last());
+  QCOMPARE(checked, tidy);
 }
 
 // A save over a file says first what becomes of it, truthfully also where its

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,7 +20,9 @@
 
 #include "cli_fixture.hpp"
 #include "export/formats/output_format.hpp"
+#include "export/save/save_record.hpp"
 #include "held_run.hpp"
+#include "recording/record_scanner.hpp"
 #include "tests/support/workbook_xml.hpp"
 #include "tools/recording_builder.hpp"
 
@@ -31,9 +34,19 @@ using build::Record;
 using build::Recording;
 
 constexpr std::string_view kZipMagic = "PK\x03\x04";
-constexpr std::string_view kNoWorkbooks =
-    "korvan-convert: xlsx is not available in this build; --format csv or tidy\n"
-    "Run with --help for more information.\n";
+// What a build without workbooks says to xlsx: the formats it writes instead.
+std::string NoWorkbooks() {
+  std::vector<std::string> built;
+  for (const OutputFormat& format : OutputFormats()) {
+    if (format.available()) built.emplace_back(format.name);
+  }
+  std::string words;
+  for (std::size_t i = 0; i < built.size(); ++i) {
+    words += (i == 0 ? "" : i + 1 == built.size() ? " or " : ", ") + built[i];
+  }
+  return "korvan-convert: xlsx is not available in this build; --format " + words +
+         "\nRun with --help for more information.\n";
+}
 
 class FormatsTest : public CliTest {
  protected:
@@ -43,6 +56,20 @@ class FormatsTest : public CliTest {
     demoPath_ = Write("demo.esd", demo_).string();
   }
   bool IsWorkbook(const fs::path& file) { return Read(file).starts_with(kZipMagic); }
+  // Whether the file is what the format's writer makes of the demo's record.
+  bool AsTheCoreWritesIt(const fs::path& file, const OutputFormat& format, int listNumber) {
+    MemoryInput in(demo_);
+    NoProgress quiet;
+    const RecordList list = ScanRecording(in, quiet);
+    MemoryOutput out;
+    WriteRecord(in, ListedAt(list, static_cast<std::size_t>(listNumber - 1)), out, format, quiet);
+    if (!out.text().starts_with(kZipMagic)) return Read(file) == out.text();
+    const fs::path made = work_ / "made-by-the-core";
+    std::ofstream(made, std::ios::binary) << out.text();
+    const bool same = PartsButTheTime(file) == PartsButTheTime(made);
+    fs::remove(made);
+    return same;
+  }
 
   std::vector<std::uint8_t> demo_;
   std::string demoPath_;
@@ -72,24 +99,74 @@ TEST_F(FormatsTest, TheFormatByTheNameOrByTheOption) {
     const auto r = Run(args);
     if (!FormatOf(SaveFormat::Workbook).available() && c.format == SaveFormat::Workbook) {
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, kNoWorkbooks);
+      EXPECT_EQ(r.err, NoWorkbooks());
       EXPECT_FALSE(fs::exists(work_ / c.file));
       continue;
     }
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    switch (c.format) {
-      case SaveFormat::Workbook:
-        EXPECT_TRUE(IsWorkbook(work_ / c.file));
-        break;
-      case SaveFormat::Tidy:
-        EXPECT_EQ(Read(work_ / c.file), ExpectedTidy(demo_, 14));
-        break;
-      case SaveFormat::Csv:
-        EXPECT_EQ(Read(work_ / c.file), ExpectedCsv(demo_, 14));
-        break;
-    }
+    EXPECT_TRUE(AsTheCoreWritesIt(work_ / c.file, FormatOf(c.format), 14));
   }
+}
+
+// Every format of the table by its name: the file named as proposed, the same
+// as the core's writer makes it (a zip part for part: it stamps its time).
+TEST_F(FormatsTest, EveryFormatByItsName) {
+  for (const OutputFormat& format : OutputFormats()) {
+    SCOPED_TRACE(std::string(format.name));
+    if (!format.available()) continue;
+    const auto r = Run({"export", demoPath_, "-r", "14", "--format", std::string(format.name)});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(AsTheCoreWritesIt(work_ / ProposedFileName("ESD_CDM", format), format, 14));
+  }
+}
+
+// -O NAME=VALUE: the workbook's layout, and what is wrong with an option said
+// as a usage error before anything is written.
+TEST_F(FormatsTest, AFormatsOwnOptionGoesToItsWriter) {
+  const auto usage = [](const std::string& said) {
+    return "korvan-convert: " + said + "\nRun with --help for more information.\n";
+  };
+  const struct {
+    std::vector<std::string> options;
+    std::string err;
+  } wrong[] = {
+      {{"-O", "layout=one-sheet"}, usage("csv has no option layout (it has none)")},
+      {{"-f", "tidy", "--option", "sep=;"}, usage("tidy has no option sep (it has none)")},
+      {{"-f", "xlsx", "-O", "layout=two"}, usage("layout=two: xlsx's layout is auto or one-sheet")},
+      {{"-o", "x.xlsx", "-O", "layout"}, usage("layout: a format's option is NAME=VALUE")},
+  };
+  for (const auto& c : wrong) {
+    std::vector<std::string> args{"export", demoPath_, "--all"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(args.back());
+    const auto r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    if (FormatOf(SaveFormat::Workbook).available() || c.err.find("xlsx") == std::string::npos) {
+      EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(Names(work_), std::vector<std::string>{"demo.esd"});
+  }
+  if (!FormatOf(SaveFormat::Workbook).available()) GTEST_SKIP() << "a build without workbooks";
+  const auto sheets = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> args{"export", demoPath_, "--all", "-f", "xlsx", "-o", "all.xlsx"};
+    args.insert(args.end(), options.begin(), options.end());
+    EXPECT_EQ(Run(args).status, 0);
+    std::vector<std::string> names;
+    if (const auto book = ReadXlsx(work_ / "all.xlsx")) {
+      for (const auto& sheet : book->sheets) names.push_back(sheet.name);
+    }
+    fs::remove(work_ / "all.xlsx");
+    fs::remove(work_ / "all.xlsx.BAK");
+    return names;
+  };
+  // The demo's 14 records, a sheet each by default; on one sheet when asked,
+  // the last of two settings holding.
+  EXPECT_EQ(sheets({}).size(), 2U + 14U);
+  EXPECT_EQ(sheets({"-O", "layout=one-sheet"}),
+            (std::vector<std::string>{"Records", "Statistics", "Events"}));
+  EXPECT_EQ(sheets({"-O", "layout=one-sheet", "-O", "layout=auto"}).size(), 2U + 14U);
 }
 
 TEST_F(FormatsTest, ANameAgainstTheFormatIsAUsageError) {
@@ -109,10 +186,13 @@ TEST_F(FormatsTest, ANameAgainstTheFormatIsAUsageError) {
     EXPECT_NE(r.err.find("Run with --help"), std::string::npos) << r.err;
     EXPECT_EQ(Names(work_), std::vector<std::string>{"demo.esd"});
   }
+  // The rules of every extension of the table, these first.
   const auto r = Run({"export", demoPath_, "--format", "csv", "-o", "x.xlsx"});
-  EXPECT_EQ(r.err,
-            "korvan-convert: x.xlsx: the name's extension does not go with --format csv (.csv "
-            "names csv or tidy, .xlsx names xlsx)\nRun with --help for more information.\n");
+  EXPECT_TRUE(
+      r.err.starts_with("korvan-convert: x.xlsx: the name's extension does not go with "
+                        "--format csv (.csv names csv or tidy, .xlsx names xlsx"))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with(")\nRun with --help for more information.\n")) << r.err;
 }
 
 TEST_F(FormatsTest, EveryRecordIntoOneTidyFile) {
@@ -147,7 +227,7 @@ TEST_F(FormatsTest, EveryRecordIntoOneWorkbook) {
   const auto r = Run({"export", demoPath_, "--all", "--format", "xlsx", "-o", "book.xlsx"});
   if (!FormatOf(SaveFormat::Workbook).available()) {
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kNoWorkbooks);
+    EXPECT_EQ(r.err, NoWorkbooks());
     GTEST_SKIP() << "a build without workbooks";
   }
   EXPECT_EQ(r.status, 0);
@@ -368,7 +448,7 @@ TEST_F(FormatsTest, ARecordWithoutACalendarDateIsReported) {
   EXPECT_NE(Read(work_ / "ESD_RAW_tidy.csv").find(",23:00:00,"), std::string::npos);
   const auto dated = Run({"export", path, "-r", "1", "--format", "tidy", "-o", "-"});
   EXPECT_EQ(dated.err, "");
-  EXPECT_NE(dated.out.find(",2025-02-28T23:00:00,"), std::string::npos);
+  EXPECT_NE(dated.out.find(",2025-02-28 23:00:00,"), std::string::npos);
   const auto all = Run({"export", path, "--all", "--format", "tidy", "-o", "-"});
   EXPECT_EQ(all.err, notice);
   // The fixed CSV has no dates to tell about.

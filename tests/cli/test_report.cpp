@@ -123,7 +123,8 @@ TEST_F(ReportTest, HoldsEveryRecordsFigures) {
       const std::string heading = name + " \xC2\xB7 record " + std::to_string(s.listed.listNumber) +
                                   " \xC2\xB7 " + s.modeName;
       SCOPED_TRACE(heading);
-      const auto at = text.find(heading);
+      // Past the first page, whose contents name it too.
+      const auto at = text.find(heading, text.find('\f'));
       ASSERT_NE(at, std::string::npos);
       // The record's page: pdftotext ends each with a form feed.
       const auto from = text.rfind('\f', at);
@@ -207,6 +208,170 @@ TEST_F(ReportTest, AFailingRecordingIsSaidAndTheOthersReported) {
   EXPECT_TRUE(Read(work_ / "good.esd") == std::string(demo.begin(), demo.end()));
 }
 
+// The text searches and copies as it reads: no ligature (U+FB00 to U+FB06,
+// "ﬀ" for "ff") in the page's text nor in the chart's legend.
+TEST_F(ReportTest, TextWithoutLigatures) {
+  Write("demo.esd", build::DemoRecording());
+  ASSERT_EQ(Run({"report", "demo.esd", "-o", "audit.pdf"}).status, 0);
+  const std::string text = Text("audit.pdf");
+  for (unsigned c = 0xFB00; c <= 0xFB06; ++c) {
+    const std::string utf8{'\xEF', '\xAC', static_cast<char>(0x80 + c - 0xFB00)};
+    EXPECT_EQ(text.find(utf8), std::string::npos) << std::hex << c;
+  }
+  for (const char* words : {"cdm filter off", "EM field mode", "Overflow (above 20 V/m)"}) {
+    EXPECT_NE(text.find(words), std::string::npos) << words;
+  }
+}
+
+// Nothing cut where a figure, a name or a threshold stands: the table of
+// every record sizes its columns of figures to them and names each row's
+// recording whole, the values of a record's page (overflows of 1.070e+00)
+// fit their columns, the thresholds wrap on the cover, and a recording that
+// cannot be read is listed with its reason.
+TEST_F(ReportTest, NothingIsCut) {
+  const std::string line = "plant_line_3_monitor_7.esd";
+  const Bytes demo = build::DemoRecording();
+  Write(line, demo);
+  build::Recording zeros;
+  zeros.Add(DensitiesDownToZero());
+  Write("zeros.esd", zeros.bytes());
+  Write("norecord.esd", Bytes(2048, 0));
+  const auto r = Run({"report", line,       "zeros.esd", "norecord.esd", "-t", "100V",
+                      "-t",     "-5dBm",    "-t",        "1V/m",         "-t", "0.5W",
+                      "-t",     "20000V",   "-t",        "1e-3W/m2",     "-t", "30dB\xC2\xB5V",
+                      "-o",     "audit.pdf"});
+  EXPECT_EQ(r.status, 4) << r.err;
+  const std::string text = Text("audit.pdf");
+  EXPECT_EQ(text.find("\xE2\x80\xA6"), std::string::npos) << text;
+  // Nor a chart's axis label (the chart cuts with three dots).
+  EXPECT_EQ(text.find("\n...\n"), std::string::npos) << text;
+
+  std::string cover = text.substr(0, text.find('\f'));
+  std::replace(cover.begin(), cover.end(), '\n', ' ');
+  for (const char* words :
+       {"3, with 15 records of 272 events; 1 could not be read", "norecord.esd",
+        "could not be read: Not valid data found", "100 V, -5 dBm, 1 V/m, 0.5 W, 20000 V,",
+        "0.001 W/m\xC2\xB2, 30 dB\xC2\xB5V", "Reference =Bench 2 mW/cm2;"}) {
+    EXPECT_NE(cover.find(words), std::string::npos) << words << "\n" << cover;
+  }
+
+  const auto from = text.find("Every record", text.find('\f'));
+  ASSERT_NE(from, std::string::npos);
+  const std::string table = text.substr(from, text.find('\f', from) - from);
+  std::size_t named = 0;
+  for (auto at = table.find(line); at != std::string::npos; at = table.find(line, at + 1)) ++named;
+  EXPECT_EQ(named, 14U) << table;
+  EXPECT_NE(table.find("zeros.esd"), std::string::npos);
+  const auto blankless = [](std::string t) {
+    t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ' ' || c == '\n'; }),
+            t.end());
+    return t;
+  };
+  StatisticsOptions options;
+  options.thresholds = {{100, "V"}};
+  for (const Bytes& bytes : {demo, zeros.bytes()}) {
+    for (const RecordStatistics& s : StatisticsOfEvery(bytes, options)) {
+      const ColumnStatistics& v = s.columns.front();
+      for (const ColumnValue* figure : {&v.largest.value, &v.mean, &v.p99}) {
+        const std::string shown = ValueText(*figure, s, false);
+        EXPECT_NE(blankless(table).find(blankless(shown)), std::string::npos)
+            << s.modeName << ": " << shown;
+      }
+      for (const std::string& mode : {s.modeName, MomentText(s.first, s)}) {
+        EXPECT_NE(table.find(mode), std::string::npos) << mode;
+      }
+    }
+  }
+  // The overflows' limit in each column of the record's values, whole.
+  const auto page = text.find("zeros.esd \xC2\xB7 record 1 \xC2\xB7 EMI_PD", text.find('\f'));
+  ASSERT_NE(page, std::string::npos);
+  const std::string values = text.substr(page, text.find('\f', page) - page);
+  std::size_t limits = 0;
+  for (auto at = values.find(">1.070e+00"); at != std::string::npos;
+       at = values.find(">1.070e+00", at + 1)) {
+    ++limits;
+  }
+  EXPECT_GE(limits, 6U) << values;  // largest, p90 and p99 of peak and average
+}
+
+// A record's page counts its days: per day the events, those at or above
+// each threshold and the events of each shift begun that day; a record over
+// midnight has a row for each day. The shift's bar carries the count at or
+// above beside its events'.
+TEST_F(ReportTest, PerDayAndShiftCounts) {
+  Write("demo.esd", build::DemoRecording());
+  ASSERT_EQ(Run({"report", "demo.esd", "-t", "100V", "-t", "-29dBm", "-o", "audit.pdf"}).status, 0);
+  const std::string text = Text("audit.pdf");
+  const auto pageOf = [&](const std::string& heading) {
+    const auto at = text.find(heading, text.find('\f'));  // past the contents
+    if (at == std::string::npos) return std::string();
+    const auto from = text.find("Per day", at);
+    return text.substr(from, text.find('\f', at) - from);
+  };
+  const auto blankless = [](std::string t) {
+    t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ' ' || c == '\n'; }),
+            t.end());
+    return t;
+  };
+  // Record 14: 8 events on 2025-03-14, 3 of them at or above 100 V, all in
+  // the shift from 06:00.
+  const std::string cdm = pageOf("demo.esd \xC2\xB7 record 14 \xC2\xB7 ESD_CDM");
+  EXPECT_NE(blankless(cdm).find("Perday(value)dateevents\xE2\x89\xA5"
+                                "100V"),
+            std::string::npos)
+      << cdm;
+  EXPECT_NE(blankless(cdm).find("2025-03-148306:00:8"), std::string::npos) << cdm;
+  // Record 3 from 23:59:05 to 00:00:25: the peaks -30.0, -28.0 and -24.0 dBm
+  // on the first day, -19.0 and -35.0 on the next.
+  const std::string rf = pageOf("demo.esd \xC2\xB7 record 3 \xC2\xB7 RF");
+  EXPECT_NE(blankless(rf).find("2007-04-073222:00:5"), std::string::npos) << rf;
+  EXPECT_NE(blankless(rf).find("2007-04-0821"), std::string::npos) << rf;
+  const auto shifts = text.find("Events per shift", text.find("record 14", text.find('\f')));
+  const std::string bars = text.substr(shifts, text.find("Per day", shifts) - shifts);
+  EXPECT_NE(bars.find("\n8\n\n3\n"), std::string::npos) << bars;
+}
+
+// The first page's contents name each part with the page it begins on: the
+// table of every record, then each record's page under its heading.
+TEST_F(ReportTest, ContentsGiveEachPartsPage) {
+  Write("line1.esd", build::DemoRecording());
+  build::Recording zeros;
+  zeros.Add(DensitiesDownToZero());
+  Write("line2.esd", zeros.bytes());
+  ASSERT_EQ(Run({"report", "line1.esd", "line2.esd", "-o", "audit.pdf"}).status, 0);
+  const std::string pdf = (work_ / "audit.pdf").string();
+  const std::string cover = Output("pdftotext -layout -enc UTF-8 -f 1 -l 1 '" + pdf + "' -");
+  const auto pageOf = [&](const std::string& part) {
+    const auto at = cover.find(part + " ");
+    if (at == std::string::npos) return 0;
+    const std::string line = cover.substr(at, cover.find('\n', at) - at);
+    return std::atoi(line.substr(line.find_last_of(' ') + 1).c_str());
+  };
+  std::vector<std::string> parts{"Every record"};
+  for (int r = 1; r <= 14; ++r) {
+    parts.push_back("line1.esd \xC2\xB7 record " + std::to_string(r) + " \xC2\xB7 ");
+  }
+  parts.push_back("line2.esd \xC2\xB7 record 1 \xC2\xB7 EMI_PD");
+  int previous = 1;
+  for (const std::string& part : parts) {
+    SCOPED_TRACE(part);
+    // The heading's mode follows the record's number in the contents too.
+    std::string named = part;
+    if (named.ends_with(" ")) {
+      const auto at = cover.find(named);
+      ASSERT_NE(at, std::string::npos) << cover;
+      named = cover.substr(at, cover.find(' ', at + named.size()) - at);
+    }
+    const int page = pageOf(named);
+    EXPECT_GT(page, previous);
+    previous = page;
+    const std::string text = Output("pdftotext -enc UTF-8 -f " + std::to_string(page) + " -l " +
+                                    std::to_string(page) + " '" + pdf + "' -");
+    EXPECT_TRUE(text.starts_with(named)) << text.substr(0, 200);
+  }
+  EXPECT_EQ(previous, 17);
+}
+
 // SIGINT while the report is written onto standard output (held by the pipe
 // until it is read, so that the signal comes while the pages are drawn): the
 // drawing ends at the next record or page, and what was written is said to
@@ -251,6 +416,9 @@ TEST_F(ReportTest, ZerosAndSubnormalsOnALogarithmicAxis) {
   const std::string text = Text("zeros.pdf");
   EXPECT_NE(text.find("zeros.esd \xC2\xB7 record 1 \xC2\xB7 EMI_PD"), std::string::npos) << text;
   EXPECT_NE(text.find("203 events"), std::string::npos) << text;
+  // The axis has its labels, each whole (the chart cuts with three dots).
+  EXPECT_NE(text.find("1 zW/m\xC2\xB2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n...\n"), std::string::npos) << text;
 }
 
 }  // namespace

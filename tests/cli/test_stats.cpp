@@ -111,18 +111,19 @@ TEST_F(CliTest, StatsInEveryFormat) {
   const auto row = [&](const std::string& key) {
     const auto at = rows.find(key);
     EXPECT_NE(at, rows.end()) << key;
-    return at == rows.end() ? std::vector<std::string>(16) : at->second;
+    return at == rows.end() ? std::vector<std::string>(17) : at->second;
   };
   // Record 1 is the RF record, the file's last.
   EXPECT_EQ(row("1//events//")[8], "4.0");
   const auto max = row("1/peak/max//");
-  ASSERT_EQ(max.size(), 16U);
+  ASSERT_EQ(max.size(), 17U);
   EXPECT_EQ(max[8], "0.0");  // the limit, which the overflow lies above
   EXPECT_EQ(max[9], "dBm");
   EXPECT_EQ(max[10], "overflow");
   EXPECT_EQ(max[11], "4");
   EXPECT_EQ(max[12], "2025-03-14T14:00:01");
-  EXPECT_EQ(max[15], path);
+  EXPECT_EQ(max[15], "complete");
+  EXPECT_EQ(max[16], path);
   EXPECT_EQ(row("1/peak/median//")[8], "-2.5");
   EXPECT_EQ(row("1/peak/at_or_above//-5.0")[8], "3.0");
   EXPECT_EQ(row("1/peak/at_or_above//50.0")[10], "not_applied");
@@ -168,6 +169,24 @@ TEST_F(CliTest, StatsInEveryFormat) {
     EXPECT_TRUE(end == peak.size() || peak[end] == ' ') << title << "\n" << titles << "\n" << peak;
     EXPECT_NE(peak[end - 1], ' ') << title << "\n" << titles << "\n" << peak;
   }
+}
+
+TEST_F(CliTest, StatsOfThePercentilesAskedFor) {
+  const std::string path = Write("two.esd", TwoRecords()).string();
+  StatisticsOptions options;
+  options.percentiles = {95'000, 99'900};
+  const auto json = Run({"stats", path, "--all", "--percentiles", "95,99.9", "-f", "json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "[" + CoreStatistics(TwoRecords(), path, options, StatisticsFormat::Json) + "\n]\n");
+  EXPECT_NE(json.out.find("\"p99.9\":{"), std::string::npos);
+  EXPECT_EQ(json.out.find("\"median\":"), std::string::npos);
+  const auto bad = Run({"stats", path, "--percentiles", "50,100.5"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(
+      bad.err.starts_with("korvan-convert: --percentiles 50,100.5: percentiles are numbers "
+                          "from 0 to 100"))
+      << bad.err;
 }
 
 TEST_F(CliTest, StatsReportAsExportDoes) {
@@ -350,11 +369,22 @@ TEST_F(CliTest, AFailingRecordingAmongGoodOnes) {
     const auto stats = Run({"stats", "mixed", "--all", "-f", "csv", "-j", jobs});
     EXPECT_EQ(stats.status, 4) << "the first failure's, in the order given";
     EXPECT_EQ(stats.err, failures);
-    EXPECT_EQ(stats.out, std::string(kStatisticsCsvHeader) +
-                             CoreStatistics(demo, Found("mixed/a.esd"), {}, StatisticsFormat::Csv) +
-                             CoreStatistics(shortFile.bytes(), Found("mixed/c.esd"), {},
-                                            StatisticsFormat::Csv) +
-                             CoreStatistics(two, Found("mixed/d.esd"), {}, StatisticsFormat::Csv));
+    const std::string records =
+        std::string(kStatisticsCsvHeader) +
+        CoreStatistics(demo, Found("mixed/a.esd"), {}, StatisticsFormat::Csv) +
+        CoreStatistics(shortFile.bytes(), Found("mixed/c.esd"), {}, StatisticsFormat::Csv) +
+        CoreStatistics(two, Found("mixed/d.esd"), {}, StatisticsFormat::Csv);
+    ASSERT_TRUE(stats.out.starts_with(records));
+    // Then the summary: the recording without a record listed as not read,
+    // the one cut short with its record counted as incomplete.
+    const std::string summary = stats.out.substr(records.size());
+    EXPECT_NE(
+        summary.find(",,,recording_status,,,,,,,not_read,,,,,," + Found("mixed/b.esd") + "\r\n"),
+        std::string::npos)
+        << summary;
+    EXPECT_NE(
+        summary.find(",,,recording_incomplete,,,,,1.0,,ok,,,,,," + Found("mixed/c.esd") + "\r\n"),
+        std::string::npos);
     fs::remove_all(work_ / "out");
     const auto exported = Run({"export", "mixed", "--all", "-o", "out", "-j", jobs});
     EXPECT_EQ(exported.status, 4);
@@ -370,6 +400,75 @@ TEST_F(CliTest, AFailingRecordingAmongGoodOnes) {
   const auto missing = Run({"list", "gone.esd", "mixed", "-q"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_TRUE(missing.err.starts_with("korvan-convert: gone.esd: Error File Read")) << missing.err;
+}
+
+// A folder of recordings: after the records, each recording's summary, their
+// ranking and the totals, in the three formats, the values worked out here.
+TEST_F(CliTest, StatsOfAFolderSummariseEachRecordingAndAll) {
+  // a: 700 V and 20 V 30 s apart, undated; -10, -5, 0 dBm and an overflow on
+  // 14 March 2025, 13:59:58 to 14:00:01. b: the ESD record twice. c: no record.
+  fs::create_directories(work_ / "plant");
+  Write("plant/a.esd", TwoRecords());
+  Recording twice;
+  twice.Add(SmallCdm());
+  twice.Add(SmallCdm());
+  Write("plant/b.esd", twice.bytes());
+  Write("plant/c.esd", Bytes(2048, 0));
+  const std::string a = Found("plant/a.esd");
+  const std::string b = Found("plant/b.esd");
+  const std::string c = Found("plant/c.esd");
+
+  const auto csv = Run({"stats", "plant", "--all", "-t", "50V", "-f", "csv"});
+  EXPECT_EQ(csv.status, 4);
+  for (const std::string& row : std::vector<std::string>{
+           ",,,recording_events,,,,,6.0,,ok,,,,,," + a,
+           ",,,recording_first,,,,,,,ok,,2025-03-14T13:59:58,,,," + a,
+           ",,,recording_last,,,,,,,ok,,2025-03-14T14:00:01,,,," + a,
+           ",,,recording_monitored,,,,,33.0,s,ok,,,,,," + a,
+           ",,,recording_at_or_above,,,,50.0,1.0,V,ok,,,,,," + a,
+           ",,,recording_rank,,,,,2.0,,ok,,,,,," + a,
+           "1,,,recording_max,,,,,0.0,dBm,overflow,4,2025-03-14T14:00:01,,,," + a,
+           ",,,recording_events,,,,,4.0,,ok,,,,,," + b,
+           ",,,recording_first,,,,,,,none,,,,,," + b,
+           ",,,recording_monitored,,,,,60.0,s,ok,,,,,," + b,
+           ",,,recording_event_rate,,,,,240.0,1/h,ok,,,,,," + b,
+           ",,,recording_at_or_above,,,,50.0,2.0,V,ok,,,,,," + b,
+           ",,,recording_rank,,,,,1.0,,ok,,,,,," + b,
+           ",,,recording_rank,,,,,3.0,,ok,,,,,," + c,
+           ",,,total_records,,,,,4.0,,ok,,,,,,",
+           // a's RF record is the one with a calendar date; none of its events in volts.
+           ",,,day_events,,,2025-03-14,,4.0,,ok,,,,,,",
+           ",,,day_at_or_above,,,2025-03-14,50.0,0.0,V,ok,,,,,,",
+           ",,,total_events,,,,,10.0,,ok,,,,,,",
+           ",,,total_monitored,,,,,93.0,s,ok,,,,,,",
+           ",,,total_at_or_above,,,,50.0,3.0,V,ok,,,,,,",
+       }) {
+    EXPECT_NE(csv.out.find("\n" + row + "\r\n"), std::string::npos) << row;
+  }
+
+  const auto json = Run({"stats", "plant", "--all", "-t", "50V", "-f", "json"});
+  EXPECT_NE(json.out.find(",\n{\"kind\":\"recording\",\"recording\":\"" + c +
+                          "\",\"status\":\"not_read\",\"failure\":\"no record found in the "
+                          "recording (Not valid data found)\""),
+            std::string::npos)
+      << json.out;
+  const std::size_t total = json.out.find(",\n{\"kind\":\"total\",\"recording\":null,");
+  ASSERT_NE(total, std::string::npos);
+  EXPECT_NE(json.out.find("\"records\":4,\"incomplete\":0,\"events\":10,", total),
+            std::string::npos);
+  EXPECT_TRUE(json.out.ends_with("}\n]\n"));
+
+  const auto text = Run({"stats", "plant", "--all", "-t", "50V"});
+  EXPECT_NE(text.out.find("Summary of 3 recordings\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Ranking by events at or above 50 V:\n"), std::string::npos);
+  const std::size_t ranking = text.out.find("Ranking by");
+  EXPECT_LT(text.out.find(b, ranking), text.out.find(a, ranking));
+  EXPECT_NE(text.out.find(c + ": not read: no record found"), std::string::npos);
+  EXPECT_NE(text.out.find("\n  " + c + "  not read\n"), std::string::npos) << "in the table";
+
+  // One recording alone: its records, no summary.
+  const auto one = Run({"stats", a, "--all", "-t", "50V", "-f", "csv"});
+  EXPECT_EQ(one.out.find("recording_"), std::string::npos);
 }
 
 TEST_F(CliTest, BatchesIntoOneFolderKeepEveryRecordingsFiles) {

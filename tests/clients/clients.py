@@ -37,15 +37,17 @@ def run(args, env=None):
     return result
 
 
-def libreoffice(sources, target, outdir, lang):
+def libreoffice(sources, target, outdir, lang, infilter=None):
     """Converts the files with LibreOffice headless under the locale `lang`, with
-    a profile of its own (a user's first start), into outdir."""
+    a profile of its own (a user's first start), into outdir; infilter: the
+    import filter and its options, as the text import dialog would set them."""
     if isinstance(sources, str):
         sources = [sources]
     profile = tempfile.mkdtemp(prefix="korvan-lo-")
     env = dict(os.environ, LANG=lang, LC_ALL=lang, LANGUAGE="")
+    options = [] if infilter is None else ["--infilter=" + infilter]
     try:
-        run(["soffice", "-env:UserInstallation=file://" + profile, "--headless",
+        run(["soffice", "-env:UserInstallation=file://" + profile, "--headless", *options,
              "--convert-to", target, "--outdir", outdir] + sources, env)
     finally:
         shutil.rmtree(profile, ignore_errors=True)
@@ -216,7 +218,7 @@ def tidy_rows(records):
             for c, quantity in enumerate(quantities):
                 text = event["values"][c]
                 yield {"record": number, "mode": mode, "event": event["number"],
-                       "time": when.strftime("%Y-%m-%dT%H:%M:%S") if when else None,
+                       "time": when.strftime("%Y-%m-%d %H:%M:%S") if when else None,
                        "quantity": quantity, "printed": text, "state": STATES.get(text, "ok"),
                        "day": record.day_of(i), "time_of_day": record.time_of_day(i),
                        "bad_stamp": "[" + event["time"] + "]" if bad else None}

@@ -62,10 +62,13 @@ def main():
         print(f"no node or no @duckdb/node-api in {modules}: the tidy CSV not read in DuckDB")
 
     run([convert, "stats", "plant", "--all", "-q", "-o", "stats.csv"])
-    check_names(pandas.read_csv("stats.csv")["recording"], "the statistics' CSV in pandas")
+    # The rows of all recordings together (totals, days) name none.
+    check_names(pandas.read_csv("stats.csv")["recording"].dropna(),
+                "the statistics' CSV in pandas")
     stats = json.loads(utf8(run([convert, "stats", "plant", "--all", "-q", "-f", "json"]).stdout,
                             "the statistics' JSON"))
-    check_names([record["recording"] for record in stats], "the statistics' JSON")
+    check_names([record["recording"] for record in stats if record.get("kind") != "total"],
+                "the statistics' JSON")
     text = utf8(run([convert, "stats", "plant", "--all", "-q"]).stdout, "the statistics' text")
     check_names([line.split(": record")[0] for line in text.splitlines() if ": record " in line],
                 "the statistics' text")

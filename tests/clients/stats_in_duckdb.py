@@ -113,7 +113,19 @@ def main():
             compared += 1
 
     # The JSON says the same as the CSV.
-    objects = json.loads(stats_json)
+    # After the records: one summary of each recording and one of all of them,
+    # whose events are the records'.
+    everything = json.loads(stats_json)
+    objects = [o for o in everything if "kind" not in o]
+    summaries = [o for o in everything if o.get("kind") == "recording"]
+    check(len(summaries) == len(set(o["recording"] for o in objects)), "a summary per recording")
+    for summary in summaries:
+        check(summary["events"] == sum(o["events"] for o in objects
+                                       if o["recording"] == summary["recording"]),
+              f"{summary['recording']}: the summary's events")
+    total = [o for o in everything if o.get("kind") == "total"]
+    check(len(total) == 1 and total[0]["events"] == sum(o["events"] for o in objects),
+          "the total's events")
     check(len(objects) == len(events), f"{len(objects)} objects, {len(events)} records")
     for o in objects:
         stem = os.path.splitext(os.path.basename(o["recording"]))[0]

@@ -45,9 +45,7 @@ def check_file(name, table, path, records):
             check(got == want[column], f"{where}: {column} {row[column]!r}")
         for column in ("mode", "quantity", "state", "time_of_day", "bad_stamp"):
             check(row[column] == want[column], f"{where}: {column} {row[column]!r}")
-        # DuckDB's text of a TIMESTAMP has a space for the T.
-        time = None if row["time"] is None else row["time"].replace(" ", "T")
-        check(time == want["time"], f"{where}: time {row['time']!r}")
+        check(row["time"] == want["time"], f"{where}: time {row['time']!r}")
         # JSON gives a double of 1e16 to 1e21 in integer digits.
         value = None if row["value"] is None else float(row["value"])
         check_tidy_value(where, text[5], value, want["printed"])

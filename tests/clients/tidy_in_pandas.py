@@ -82,6 +82,8 @@ def check_file(name, path, records, book=None):
     check(str(times.dtype) == "datetime64[ns]", f"{name}: to_datetime gives {times.dtype}")
     check(times.isna().tolist() == [r["time"] is None for r in expected],
           f"{name}: to_datetime made NaT of a time")
+    got = [None if pandas.isna(t) else t.strftime("%Y-%m-%d %H:%M:%S") for t in times]
+    check(got == [r["time"] for r in expected], f"{name}: to_datetime moved a time")
     # Sorted by day and time of day, each record's events keep their order,
     # past midnight and without a calendar date too.
     timed = df.dropna(subset=["day"]).astype({"day": "int64"})

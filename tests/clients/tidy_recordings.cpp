@@ -7,6 +7,9 @@
 // record (the one ESD_HBM record) with no others; DIR/mixed.lookalikes lists
 // those as "RECORD EVENT" lines, by list number, since the fixed CSV cannot
 // tell them. DIR/esd_only.esd: ESD records of whole volts only.
+// DIR/folder.esd, for a folder of tidy CSVs: record 1 of no events (its file
+// holds the header alone), record 2 of 400 events without a value (equal
+// level counts) and record 3 of whole volts.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +100,18 @@ Record LookalikeStamps() {
   return r;
 }
 
+Record EmptyValues() {
+  Record r(0);
+  r.Calibration(kCalibrationCounts).Levels(2000, 2000).Date(0x14, 0x03, 0x45);
+  return AddEntries(r, 8 * 3600, 5, std::vector<int>(400, 1500));
+}
+
+Record NoEvents() {
+  Record r(0);
+  r.Calibration(kCalibrationCounts).Levels(3000, 2000).Date(0x14, 0x03, 0x45);
+  return r;
+}
+
 bool Write(const std::filesystem::path& path, const std::vector<Record>& records) {
   korvan::build::Recording file;
   for (const Record& r : records) file.Add(r);
@@ -121,7 +136,11 @@ int main(int argc, char** argv) {
   const std::vector<Record> mixed{LookalikeStamps(), HugeRawVolts(), UndatedField(), DatedLevels(),
                                   EsdLevels(0, false)};
   const std::vector<Record> esd{EsdLevels(0, true), EsdLevels(1, false), EsdLevels(2, true)};
-  if (!Write(dir / "mixed.esd", mixed) || !Write(dir / "esd_only.esd", esd)) return 1;
+  const std::vector<Record> folder{EsdLevels(0, true), EmptyValues(), NoEvents()};
+  if (!Write(dir / "mixed.esd", mixed) || !Write(dir / "esd_only.esd", esd) ||
+      !Write(dir / "folder.esd", folder)) {
+    return 1;
+  }
   std::ofstream lookalikes(dir / "mixed.lookalikes", std::ios::trunc);
   lookalikes << "3 45\n5 2\n5 5\n";
   return lookalikes ? 0 : 1;

@@ -69,6 +69,12 @@ expect "out" korvan-convert export demo.esd -f csv --all -o ''
 expect "$("$program" export --help | help_formats | LC_ALL=C sort | paste -sd ' ')" \
   korvan-convert export demo.esd --format ''
 expect "tidy" korvan-convert export demo.esd -f t
+# A format's own options as NAME=VALUE, of the format chosen (every format's without one).
+if "$program" export --help | help_formats | grep -qx xlsx; then
+  expect "layout=auto layout=one-sheet" korvan-convert export demo.esd -f xlsx -O ''
+  expect "layout=one-sheet" korvan-convert export demo.esd -O layout=o
+fi
+expect "" korvan-convert export demo.esd -f csv --option ''
 expect "csv json text" korvan-convert stats demo.esd --format ''
 expect "letter" korvan-convert report demo.esd --paper l
 expect "" korvan-convert stats demo.esd --threshold ''

@@ -32,9 +32,9 @@ std::unique_ptr<OutputWriter> MakeFixedCsvWriter(OutputFile& out, const WriterOp
 
 // The fixed CSV's row of the table of formats (output_format.hpp).
 inline constexpr OutputFormat kFixedCsvFormat{
-    .id = SaveFormat::Csv,
     .name = "csv",
     .summary = "the fixed CSV, byte for byte as the window has always saved it",
+    .called = "the fixed CSV",
     .title = "CSV",
     .extension = "csv",
     .ending = ".csv",
@@ -45,6 +45,7 @@ inline constexpr OutputFormat kFixedCsvFormat{
     .allRecords = "CSV files, one per record, in a folder",
     .stopped = " event lines; the output is partial",
     .madeBeforeWritten = "",
+    .finishing = "",
     .built = AlwaysBuilt,
     .make = MakeFixedCsvWriter,
 };

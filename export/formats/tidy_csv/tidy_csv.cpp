@@ -230,7 +230,7 @@ class TidyRows {
     AppendTwoDigits(out, static_cast<unsigned>(ymd.month()));
     *out++ = '-';
     AppendTwoDigits(out, static_cast<unsigned>(ymd.day()));
-    *out++ = 'T';
+    *out++ = ' ';
     return {text.data(), out};
   }
 

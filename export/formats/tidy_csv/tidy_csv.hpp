@@ -3,14 +3,16 @@
 // it without being told anything.
 //
 //   record,mode,event,time,quantity,value,unit,state,day,time_of_day,bad_stamp
-//   14,ESD_CDM,1,2025-03-14T09:05:07,value,12.0,V,ok,0,09:05:07,
+//   14,ESD_CDM,1,2025-03-14 09:05:07,value,12.0,V,ok,0,09:05:07,
 //   3,RF,2,,peak,20.0,dBm,overflow,1,00:00:05,
 //   3,RF,3,,peak,19.5,dBm,ok,,,[10:00:00]
 //
 // UTF-8, RFC 4180 (CR LF line ends; a field is quoted only where it holds a
 // comma, a quote or a line end).
-// - time: the ISO 8601 date-time where the record has a calendar date, else
-//   empty (never a time of day alone, which a reader would put on some date).
+// - time: the ISO 8601 date-time where the record has a calendar date, with
+//   the space between date and time that ISO 8601 and RFC 3339 allow (R's
+//   as.POSIXct reads no "T" there and drops the time of day), else empty
+//   (never a time of day alone, which a reader would put on some date).
 // - value: the shortest text that reads back as the same double, always with
 //   a point or an exponent (AppendTidyNumber, export/text/tidy_text.hpp); an
 //   overflow carries the limit; empty for an infinite number and for none.
@@ -86,9 +88,9 @@ std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOption
 
 // The tidy CSV's row of the table of formats (output_format.hpp).
 inline constexpr OutputFormat kTidyFormat{
-    .id = SaveFormat::Tidy,
     .name = "tidy",
     .summary = "a CSV for data tools: UTF-8, one row per value",
+    .called = "a tidy CSV",
     .title = "Tidy CSV for data tools",
     .extension = "csv",
     .ending = "_tidy.csv",
@@ -99,6 +101,7 @@ inline constexpr OutputFormat kTidyFormat{
     .allRecords = "One tidy CSV for data tools, a row per value",
     .stopped = " events; the output is partial: their rows are kept",
     .madeBeforeWritten = "",
+    .finishing = "",
     .built = AlwaysBuilt,
     .make = MakeTidyWriter,
 };

@@ -14,9 +14,12 @@ namespace korvan {
 namespace {
 
 // The value columns' titles: the value (or peak) first, the average after it.
-constexpr std::array<const char*, 12> kColumnTitles{
-    "numbers",       "overflows",  "infinite", "none",   "least", "largest",
-    "largest event", "largest at", "mean",     "median", "p90",   "p99"};
+// The largest value's state says what its number is (an overflow's limit);
+// "at top" and "at floor" count the values at the range's limits.
+constexpr std::array<const char*, 15> kColumnTitles{
+    "numbers", "overflows",     "infinite",      "none",   "least",
+    "largest", "largest event", "largest at",    "mean",   "median",
+    "p90",     "p99",           "largest state", "at top", "at floor"};
 constexpr std::array<const char*, 2> kGroups{"Value/peak ", "Average "};
 constexpr std::array<const char*, 9> kRecordTitles{"Record",  "Sheet", "Mode", "Unit",    "Events",
                                                    "Untimed", "First", "Last", "Span (s)"};
@@ -138,6 +141,20 @@ void StatisticsSheet::Add(const RecordStatistics& stats, std::string_view record
     Moment(c++, column.largest.at, stats);
     for (const ColumnValue* v : {&column.mean, &column.median, &column.p90, &column.p99}) {
       Value(c++, *v, stats, true);
+    }
+    const ColumnValue::State state = column.largest.value.state;
+    if (state == ColumnValue::State::Overflow || state == ColumnValue::State::Infinite) {
+      Check(worksheet_write_string(sheet_, row_, c,
+                                   state == ColumnValue::State::Overflow ? "overflow" : "infinite",
+                                   nullptr));
+    }
+    ++c;
+    for (const auto& [limit, n] :
+         {std::pair{column.top, column.atTop}, {column.floor, column.atFloor}}) {
+      if (limit) {
+        Check(worksheet_write_number(sheet_, row_, c, static_cast<double>(n), formats_.count));
+      }
+      ++c;
     }
   }
   ++row_;

@@ -3,7 +3,8 @@
 // linked to its sheet, with its events, first and last date-time and per
 // value column its states, least, largest (with its event and date-time),
 // mean, median and percentiles as numbers; an overflow as its limit,
-// highlighted, as on the record sheets. Nothing of a record is kept once its
+// highlighted, as on the record sheets, the largest's state beside them, and
+// the values at the range's top and floor counted. Nothing of a record is kept once its
 // row is written.
 #pragma once
 

@@ -167,8 +167,9 @@ lxw_error PrintSetup(lxw_worksheet* sheet, lxw_row_t titleRows) {
 }  // namespace
 
 WorkbookLayout LayoutOf(const WorkbookOptions& options) {
-  return options.records > options.sheetPerRecordLimit ? WorkbookLayout::OneSheet
-                                                       : WorkbookLayout::SheetPerRecord;
+  return options.oneSheet || options.records > options.sheetPerRecordLimit
+             ? WorkbookLayout::OneSheet
+             : WorkbookLayout::SheetPerRecord;
 }
 
 std::string SheetName(std::int32_t listNumber, std::string_view modeName, std::uint32_t sheet) {
@@ -953,11 +954,12 @@ class WorkbookWriter final : public OutputWriter {
   }
 
  private:
-  // Past a few hundred records, one long sheet of them all.
+  // Past a few hundred records, or asked for, one long sheet of them all.
   static WorkbookOptions Options(const WriterOptions& writer) {
     WorkbookOptions options;
     options.records = writer.records;
     options.recordings = writer.recordings;
+    options.oneSheet = writer.ValueOf(kWorkbookOptions[0]) == "one-sheet";
     return options;
   }
 

@@ -18,6 +18,7 @@
 //   ends leaves it (workbook_scratch.hpp).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +53,16 @@ enum class WorkbookLayout {
   OneSheet,        // every record's events on one long sheet
 };
 
+// The workbook's own option, -O layout=one-sheet: every record on one long
+// sheet, however few (a sheet each otherwise, up to kSheetPerRecordLimit).
+inline constexpr std::array<std::string_view, 2> kLayoutValues{"auto", "one-sheet"};
+inline constexpr std::array kWorkbookOptions{FormatOption{
+    .name = "layout",
+    .help = "one-sheet puts every record on one Events sheet",
+    .fallback = "auto",
+    .values = kLayoutValues,
+}};
+
 struct WorkbookOptions {
   std::uint32_t sheetRows = kSheetRows;  // fewer in tests, to reach a second sheet
   std::uint32_t chartedEvents = kChartedEvents;
@@ -59,6 +70,8 @@ struct WorkbookOptions {
   // sheetPerRecordLimit go on one long sheet.
   std::size_t records = 0;
   std::size_t sheetPerRecordLimit = kSheetPerRecordLimit;
+  // Every record on one long sheet, however few.
+  bool oneSheet = false;
   // Where the scratch files go; empty: the temporary folder (TMPDIR, else
   // /tmp; on Windows the system's).
   std::filesystem::path scratchFolder;
@@ -128,9 +141,9 @@ std::unique_ptr<OutputWriter> MakeWorkbookWriter(OutputFile& out, const WriterOp
 
 // The workbook's row of the table of formats (output_format.hpp).
 inline constexpr OutputFormat kWorkbookFormat{
-    .id = SaveFormat::Workbook,
     .name = "xlsx",
     .summary = "a workbook of numbers and date-times, a sheet per record",
+    .called = "an .xlsx workbook",
     .title = "Excel workbook",
     .extension = "xlsx",
     .ending = ".xlsx",
@@ -141,8 +154,10 @@ inline constexpr OutputFormat kWorkbookFormat{
     .allRecords = "One Excel workbook, a sheet per record",
     .stopped = " events; the output is partial: the workbook holds their rows",
     .madeBeforeWritten = "the workbook is made in full before it is written",
+    .finishing = "Finishing the workbook (rows written so far)…",
     .built = WorkbookBuilt,
     .make = MakeWorkbookWriter,
+    .options = kWorkbookOptions,
 };
 
 }  // namespace korvan

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "export/formats/writer/output_writer.hpp"
@@ -24,16 +25,28 @@ inline constexpr BackupRule kPictureBackup = BackupRule::AfterName;
 // Of the statistics and of the audit report: after the whole name, too.
 inline constexpr BackupRule kDocumentBackup = BackupRule::AfterName;
 
-enum class SaveFormat {
-  Csv,       // the fixed CSV, byte for byte as it always was (fixed_csv/)
-  Workbook,  // the .xlsx workbook (workbook/)
-  Tidy,      // the tidy CSV for data tools (tidy_csv/)
+// A format as the front ends keep and compare it: its --format word, which is
+// its row's and unique in the table.
+struct SaveFormat {
+  std::string_view name;
+
+  friend constexpr bool operator==(const SaveFormat&, const SaveFormat&) = default;
+
+  // The formats the front ends name themselves, as a default or a preference;
+  // a format needs none of these to be offered, chosen and written.
+  static const SaveFormat Csv;
+  static const SaveFormat Workbook;
+  static const SaveFormat Tidy;
 };
 
+inline constexpr SaveFormat SaveFormat::Csv{"csv"};
+inline constexpr SaveFormat SaveFormat::Workbook{"xlsx"};
+inline constexpr SaveFormat SaveFormat::Tidy{"tidy"};
+
 struct OutputFormat {
-  SaveFormat id;
   std::string_view name;       // --format's word: "csv"
   std::string_view summary;    // what it is, for --help and the man page
+  std::string_view called;     // its name in a sentence: "an .xlsx workbook"
   std::string_view title;      // the Save dialog's file type, before " (*.csv)"
   std::string_view extension;  // of its files, without the dot: "csv"
   std::string_view ending;     // of a proposed name: ".csv", "_tidy.csv"
@@ -52,12 +65,27 @@ struct OutputFormat {
   // until all of it is made (a workbook is one zip, put together at its end);
   // empty for a format written as it is made.
   std::string_view madeBeforeWritten;
+  // The window's notice while a stopped save still makes the file of what was
+  // written; empty for a format a stop ends at once.
+  std::string_view finishing;
   // Whether this build writes it (no workbook where libxlsxwriter is missing).
   bool (*built)();
-  // A writer into out; nullptr where the format is not built.
+  // A writer into out; nullptr where the format is not built. Its own
+  // options come in options.settings (see Make).
   std::unique_ptr<OutputWriter> (*make)(OutputFile& out, const WriterOptions& options);
+  // Its options of its own (export -O NAME=VALUE); none for most.
+  std::span<const FormatOption> options = {};
+  // The values given for its options where this is the row of a save that was
+  // given some (WithSettings); none in the table: the defaults.
+  const FormatSettings* settings = nullptr;
 
   bool available() const { return built(); }
+  SaveFormat id() const { return {name}; }
+  // Its writer, with the values given for its options.
+  std::unique_ptr<OutputWriter> Make(OutputFile& out, WriterOptions writer) const {
+    if (writer.settings == nullptr) writer.settings = settings;
+    return make(out, writer);
+  }
 };
 
 // The `built` of a format every build writes.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "export/formats/writer/format_options.hpp"
 #include "export/walk/export_result.hpp"
 #include "files/file_io.hpp"
 #include "recording/opened_recording.hpp"
@@ -27,6 +28,13 @@ struct WriterOptions {
   // a workbook each sheet's by its number (R1, R2, ... in the order begun)
   // and the index lists the recording's name.
   bool recordings = false;
+  // The format's own options as given (see format_options.hpp); none: their
+  // defaults.
+  const FormatSettings* settings = nullptr;
+
+  std::string_view ValueOf(const FormatOption& option) const {
+    return settings != nullptr ? settings->ValueOf(option) : option.fallback;
+  }
 };
 
 class OutputWriter {

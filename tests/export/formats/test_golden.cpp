@@ -1,6 +1,5 @@
-// The demo recording against checked-in reference output: its record list, the
-// CSV of every record, and the one file of every record in each format that
-// writes one (in all/, named as --all names it: demo.xlsx, demo_tidy.csv). To
+// The demo recording against checked-in reference output: its record list and
+// its records in every format of the table, named as --all names them. To
 // regenerate on purpose after a deliberate change:
 //   KORVAN_UPDATE_GOLDEN=1 build/tests/korvan_tests --gtest_filter='Golden.*'
 // and review the diff of tests/golden/ before committing it.
@@ -11,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "export/formats/fixed_csv/fixed_csv.hpp"
 #include "export/formats/output_format.hpp"
 #include "export/save/save_all.hpp"
+#include "export/save/save_record.hpp"
 #include "recording/record_scanner.hpp"
 #include "tests/support/test_folder.hpp"
 #include "tests/support/workbook_xml.hpp"
@@ -57,7 +56,7 @@ TEST(Golden, DemoRecordingInExamplesIsTheGeneratorsOutput) {
   EXPECT_EQ(Slurp(path), std::string(bytes.begin(), bytes.end()));
 }
 
-TEST(Golden, DemoRecordingListAndEveryRecordsCsv) {
+TEST(Golden, DemoRecordingList) {
   MemoryInput file(build::DemoRecording());
   NoProgress quiet;
   const RecordList list = ScanRecording(file, quiet);
@@ -65,17 +64,6 @@ TEST(Golden, DemoRecordingListAndEveryRecordsCsv) {
   std::string listed;
   for (const auto& line : list.lines) listed += line + "\n";
   CheckGolden("demo-list.txt", listed);
-
-  const auto count = static_cast<std::int32_t>(list.lines.size());
-  for (std::int32_t i = 0; i < count; ++i) {
-    const auto offset = list.RecordOffsets[static_cast<std::size_t>(i)];
-    MemoryOutput out;
-    const auto result = WriteFixedCsv(file, {offset, i + 1, count}, out, quiet);
-    EXPECT_EQ(result.status, ExportStatus::Complete);
-    CheckGolden(AllRecordsFileName(i + 1, list.facts[static_cast<std::size_t>(i)].modeName(),
-                                   FormatOf(SaveFormat::Csv)),
-                out.text());
-  }
 }
 
 // A workbook is compared part by part: its zip stamps the time it was made.
@@ -83,15 +71,46 @@ bool IsZip(const std::string& bytes) {
   return bytes.starts_with("PK\x03\x04");
 }
 
-TEST(Golden, DemoRecordingInEveryFormatOfOneFile) {
+// The file (or a part of its zip) against its golden file.
+void CheckMade(const std::string& name, const std::string& made,
+               const std::filesystem::path& folder) {
+  SCOPED_TRACE(name);
+  if (!IsZip(made) || Updating()) {
+    CheckGolden(name, made);
+    return;
+  }
+  const auto path = folder / std::filesystem::path(name).filename();
+  std::ofstream(path, std::ios::binary) << made;
+  const auto golden = testing::PartsButTheTime(kGolden / name);
+  ASSERT_FALSE(golden.empty()) << kGolden / name << " is missing";
+  EXPECT_EQ(testing::PartsButTheTime(path), golden) << "differs from " << kGolden / name;
+}
+
+// Every format of the table: one of a file per record, each record's as
+// --all names it (00001_RF.csv); one of every record in one file, that file
+// in all/ (all/demo.xlsx, all/demo_tidy.csv). A format without its golden
+// files fails here.
+TEST(Golden, DemoRecordingInEveryFormat) {
   MemoryInput file(build::DemoRecording());
   NoProgress quiet;
   const RecordList list = ScanRecording(file, quiet);
   const auto folder = testing::FreshTestFolder("korvan-golden");
   for (const OutputFormat& format : OutputFormats()) {
-    if (!format.allInOneFile || !format.available()) continue;
-    const std::string name = "all/" + AllRecordsOutputName("demo.esd", format);
-    SCOPED_TRACE(name);
+    if (!format.available()) continue;
+    SCOPED_TRACE(std::string(format.name));
+    if (!format.allInOneFile) {
+      const auto count = static_cast<std::int32_t>(list.lines.size());
+      for (std::int32_t i = 0; i < count; ++i) {
+        MemoryOutput out;
+        const auto result =
+            WriteRecord(file, ListedAt(list, static_cast<std::size_t>(i)), out, format, quiet);
+        EXPECT_EQ(result.status, ExportStatus::Complete);
+        CheckMade(
+            AllRecordsFileName(i + 1, list.facts[static_cast<std::size_t>(i)].modeName(), format),
+            out.text(), folder);
+      }
+      continue;
+    }
     class Quiet final : public SaveAllObserver {
      public:
       Progress& RecordProgress(const ListedRecord&, std::size_t,
@@ -106,16 +125,7 @@ TEST(Golden, DemoRecordingInEveryFormatOfOneFile) {
     MemoryOutput out;
     const SaveAllResult run = WriteAllRecords(file, list, out, format, observer);
     EXPECT_EQ(run.status, ExportStatus::Complete);
-    if (!IsZip(out.text()) || Updating()) {
-      CheckGolden(name, out.text());
-      continue;
-    }
-    const auto path = folder / AllRecordsOutputName("demo.esd", format);
-    std::ofstream(path, std::ios::binary) << out.text();
-    const auto made = testing::PartsButTheTime(path);
-    const auto golden = testing::PartsButTheTime(kGolden / name);
-    ASSERT_FALSE(golden.empty()) << kGolden / name << " is missing";
-    EXPECT_EQ(made, golden) << "differs from " << kGolden / name;
+    CheckMade("all/" + AllRecordsOutputName("demo.esd", format), out.text(), folder);
   }
   std::filesystem::remove_all(folder);
 }

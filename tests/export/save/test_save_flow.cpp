@@ -601,9 +601,13 @@ TEST(SaveFlowNames, EachFormatsBackupIsItsOwn) {
     backups.push_back(BackupPath(ProposedFileName("EMI_EIRP", format), format.backup).string());
   }
   backups.push_back(BackupPath("EMI_EIRP.png", kPictureBackup).string());
-  EXPECT_EQ(backups, (std::vector<std::string>{"EMI_EIRP.BAK", "EMI_EIRP.xlsx.BAK",
-                                               "EMI_EIRP_tidy.csv.BAK", "EMI_EIRP.png.BAK"}));
+  std::vector<std::string> distinct = backups;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_EQ(distinct.size(), backups.size()) << "two formats share a backup";
+  EXPECT_EQ(backups.front(), "EMI_EIRP.BAK") << "the fixed CSV's, as it always was";
   for (const std::string& backup : backups) {
+    EXPECT_TRUE(backup.ends_with(".BAK")) << backup;
     for (const OutputFormat& format : OutputFormats()) {
       EXPECT_FALSE(backup.ends_with("." + std::string(format.extension))) << backup;
     }

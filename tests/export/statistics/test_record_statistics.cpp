@@ -223,6 +223,30 @@ TEST(RecordStatistics, OddCountsInterpolateBetweenTheirRanks) {
   EXPECT_EQ(one.span(), 0);
 }
 
+TEST(RecordStatistics, PercentilesAskedForOnTheirEdges) {
+  // The same five values: rank p × 4 / 100.
+  const std::vector<Event> events{
+      {1100, H(8)}, {1200, H(8, 1)}, {1250, H(8, 2)}, {1280, H(8, 3)}, {1290, H(8, 4)}};
+  StatisticsOptions options;
+  options.percentiles = {0, 50'000, 95'000, 99'900, 100'000, 12'345};
+  const RecordStatistics s = StatsOf(RfDbm(events, false), options);
+  const std::vector<ColumnValue>& p = s.columns[0].percentiles;
+  ASSERT_EQ(p.size(), 6U);
+  ExpectValue(p[0], State::Number, -20);                // the least
+  ExpectValue(p[1], State::Number, -5);                 // the median
+  ExpectValue(p[2], State::Number, -1.2);               // rank 3.8
+  ExpectValue(p[3], State::Number, -1.004);             // rank 3.996
+  ExpectValue(p[4], State::Number, -1);                 // the largest
+  ExpectValue(p[5], State::Number, -20 + 0.4938 * 10);  // rank 0.4938
+  // The median and the 90th and 99th stay for the outputs that name them.
+  ExpectValue(s.columns[0].p90, State::Number, -1.4);
+  std::string csv;
+  AppendStatisticsCsv(csv, "r.esd", s);
+  EXPECT_NE(csv.find("1,RF,peak,p99.9,,,,,-1.004,dBm,ok,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("1,RF,peak,p12.345,"), std::string::npos);
+  EXPECT_EQ(csv.find("1,RF,peak,p90,"), std::string::npos);
+}
+
 TEST(RecordStatistics, NoneAndInfiniteValues) {
   // Equal level counts: no slope, every value none.
   Record flat(10);
@@ -261,6 +285,108 @@ TEST(RecordStatistics, NoneAndInfiniteValues) {
   EXPECT_EQ(value.atOrAbove, std::vector<std::uint64_t>{2});
   EXPECT_EQ(value.mean.state, State::Number);
   EXPECT_TRUE(std::isfinite(value.mean.value));
+}
+
+// Values at the range's limits are counted apart, and a threshold at or beyond
+// a limit is said with them: an ESD level saturates at 999 V and 5 V, an RF
+// dBm reading overflows above 0 dBm.
+TEST(RecordStatistics, ValuesAtTheRangesLimitsAndThresholdsBeyondThem) {
+  Record cdm(0);
+  cdm.Calibration(testing::kCalibrationCounts).Levels(3000, 2000).Distance(1.5F);
+  // Far above the table's last count: 999 V; below its first: 5 V.
+  testing::AddEntries(cdm, H(9), 5, {3000, 2600, 1050, 1500, 1050, 2500});
+  StatisticsOptions esd;
+  esd.thresholds = {T(1000, "V"), T(999, "V"), T(100, "V"), T(5, "V")};
+  const RecordStatistics levels = StatsOf(cdm, esd);
+  const ColumnStatistics& v = levels.columns[0];
+  EXPECT_EQ(v.top, 999.0);
+  EXPECT_EQ(v.floor, 5.0);
+  EXPECT_EQ(v.atTop, 3U);
+  EXPECT_EQ(v.atFloor, 2U);
+  EXPECT_EQ(v.atOrAbove, (std::vector<std::uint64_t>{0, 3, 3, 6}));
+  std::vector<AgainstRange> against;
+  for (const Threshold& t : levels.applied) against.push_back(Against(v, t.value));
+  EXPECT_EQ(against,
+            (std::vector<AgainstRange>{AgainstRange::AtOrAboveTop, AgainstRange::AtOrAboveTop,
+                                       AgainstRange::Within, AgainstRange::AtOrBelowFloor}));
+
+  // Overflows above 0 dBm; the reading at 0 dBm is a number, no overflow.
+  StatisticsOptions rf;
+  rf.thresholds = {T(0.5, "dBm"), T(0, "dBm"), T(-5, "dBm")};
+  const RecordStatistics dbm = StatsOf(
+      RfDbm({{1200, H(1)}, {1301, H(1, 0, 1)}, {1400, H(1, 0, 2)}, {1300, H(1, 0, 3)}}, false), rf);
+  const ColumnStatistics& peak = dbm.columns[0];
+  EXPECT_EQ(peak.top, 0.0);
+  EXPECT_FALSE(peak.floor);
+  EXPECT_EQ(peak.atTop, 2U);
+  EXPECT_EQ(peak.atOrAbove, (std::vector<std::uint64_t>{0, 3, 3}));
+  EXPECT_EQ(Against(peak, 0.5), AgainstRange::AtOrAboveTop);
+  EXPECT_EQ(Against(peak, -5), AgainstRange::Within);
+
+  // Said in each output rather than a plain 0.
+  std::string text;
+  AppendStatisticsText(text, "a.esd", levels);
+  EXPECT_NE(text.find("  1000 V is above the range's top (999 V): 3 events saturated at the top\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  2 events at or below the range's floor (5 V)\n"), std::string::npos);
+  std::string dbmText;
+  AppendStatisticsText(dbmText, "a.esd", dbm);
+  EXPECT_NE(dbmText.find("peak: 0.5 dBm is above the range's limit (0.000 dBm): 2 events "
+                         "overflowed above it\n"),
+            std::string::npos)
+      << dbmText;
+  std::string csv;
+  AppendStatisticsCsv(csv, "a.esd", levels);
+  EXPECT_NE(csv.find("1,ESD_CDM,value,at_or_above,,,,1000.0,0.0,V,at_or_above_top,"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("1,ESD_CDM,value,at_top,,,,999.0,3.0,V,ok,"), std::string::npos);
+  EXPECT_NE(csv.find("1,ESD_CDM,value,at_floor,,,,5.0,2.0,V,ok,"), std::string::npos);
+  std::string json;
+  AppendStatisticsJson(json, "a.esd", levels);
+  EXPECT_NE(json.find("\"against_range\":[\"at_or_above_top\",\"at_or_above_top\",\"ok\","
+                      "\"at_or_below_floor\"],\"range_top\":999,\"range_floor\":5,"
+                      "\"at_top\":3,\"at_floor\":2"),
+            std::string::npos)
+      << json;
+}
+
+// The usual spacing is ten times the median spacing, at least a minute and at
+// most a day; gaps are the spacings longer than it, an event without a time
+// of day skipped.
+TEST(RecordStatistics, GapsAreSpacingsLongerThanTenTimesTheMedian) {
+  struct Case {
+    std::string what;
+    std::vector<int> seconds;  // -1: no time of day
+    std::int64_t median, gapFrom;
+    std::uint64_t gaps;
+    std::int64_t gapSeconds;
+  };
+  const Case cases[] = {
+      {"every 10 s, then 101 s and 100 s", {0, 10, 20, 30, 40, 141, 241}, 10, 100, 1, 101},
+      {"every second: no gap under a minute", {0, 1, 2, 3, 63, 64, 65, 126}, 1, 60, 1, 61},
+      {"an untimed event between", {0, 10, 20, -1, 30, 200, 210}, 10, 100, 1, 170},
+      // Spacings of 4096 s and more are read exactly: a median of 5000 s.
+      {"hours apart", {0, 5000, 10000, 15000, 20000}, 5000, 50000, 0, 0},
+      // An earlier time of day is of the next day: the longest spacing there is.
+      {"almost a day", {0, 60, 120, 180, 240, 239}, 60, 600, 1, kDay - 1},
+      {"one event", {5}, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Event> events;
+    for (const int at : c.seconds) events.push_back({1200, at});
+    const RecordStatistics s = StatsOf(RfDbm(events, true), {});
+    EXPECT_EQ(s.capture.medianSpacing, c.median);
+    EXPECT_EQ(s.capture.gapFrom, c.gapFrom);
+    EXPECT_EQ(s.capture.gaps, c.gaps);
+    EXPECT_EQ(s.capture.gapSeconds, c.gapSeconds);
+  }
+  // Walks one after another on a thread keep no spacing of the one before.
+  const RecordStatistics again = StatsOf(RfDbm({{1200, 0}, {1200, 3}, {1200, 6}}, true), {});
+  EXPECT_EQ(again.capture.medianSpacing, 3);
+  EXPECT_EQ(again.capture.gaps, 0U);
 }
 
 TEST(RecordStatistics, ShiftsThatDoNotCrossMidnight) {
@@ -650,7 +776,9 @@ TEST(RecordStatistics, AClockSteppingBackListsItsFirstDaysAndCountsTheRestTogeth
 
   std::string csv;
   AppendStatisticsCsv(csv, "r.esd", s);
-  const auto csvRow = [&](const std::string& fields) { return "1,RF," + fields + ",r.esd\r\n"; };
+  const auto csvRow = [&](const std::string& fields) {
+    return "1,RF," + fields + ",complete,r.esd\r\n";
+  };
   EXPECT_NE(csv.find(csvRow(",more_days,,,,," + std::to_string(more) + ".0,,ok,,,,")),
             std::string::npos)
       << csv.substr(csv.size() - 800);
@@ -662,11 +790,11 @@ TEST(RecordStatistics, AClockSteppingBackListsItsFirstDaysAndCountsTheRestTogeth
   EXPECT_NE(csv.find(csvRow(",more_shift_days,,,,," + std::to_string(s.moreShiftDays.days) +
                             ".0,,ok,,,,")),
             std::string::npos);
-  // The record's 5 rows and 12 of each quantity, then the hours, the shifts,
-  // the days and the shifts of days (one each), each with its 2 × 2
-  // thresholds, and the two counts of more days with their events.
+  // The record's 5 rows, 3 of its data capture and 13 of each quantity (its limit's one among
+  // them), then the hours, the shifts, the days and the shifts of days (one each), each with its 2
+  // × 2 thresholds, and the two counts of more days with their events.
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'),
-            5 + 2 * 12 + (24 + 3 + 100 + 100) * 5 + 2 * (1 + 5));
+            5 + 3 + 2 * 13 + (24 + 3 + 100 + 100) * 5 + 2 * (1 + 5));
 
   std::string json;
   AppendStatisticsJson(json, "r.esd", s);
@@ -827,6 +955,34 @@ TEST(StatisticsOptions, ShiftsAsTyped) {
     EXPECT_EQ(ParseShifts(c.text, &why), c.parsed) << why;
   }
   EXPECT_EQ(ShiftName(360), "06:00");
+}
+
+TEST(StatisticsOptions, PercentilesAsTyped) {
+  using P = std::vector<std::uint32_t>;
+  const std::vector<std::pair<std::string, std::optional<P>>> cases{
+      {"50,95,99.9", P{50'000, 95'000, 99'900}},
+      {"0, 100", P{0, 100'000}},
+      {"99.999", P{99'999}},
+      {"100.0", P{100'000}},
+      {"100.001", std::nullopt},
+      {"99.9999", std::nullopt},
+      {"-1", std::nullopt},
+      {"50,", std::nullopt},
+      {"5.", std::nullopt},
+      {".5", std::nullopt},
+      {"1e2", std::nullopt},
+      {"", std::nullopt},
+      {"1,2,3,4,5,6,7,8,9,10,11", std::nullopt},
+  };
+  for (const auto& [text, parsed] : cases) {
+    SCOPED_TRACE(text);
+    std::string why;
+    EXPECT_EQ(ParsePercentiles(text, &why), parsed) << why;
+  }
+  EXPECT_EQ(PercentileName(50'000), "median");
+  EXPECT_EQ(PercentileName(90'000), "p90");
+  EXPECT_EQ(PercentileName(99'900), "p99.9");
+  EXPECT_EQ(PercentileName(250), "p0.25");
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST(RecordSeries, TimesAreTheTidyCsvsDayForDay) {
     double previous = 0;
     for (std::size_t i = 0; i < c.times.size(); ++i) {
       const SeriesPoint& p = series.series[0][i];
-      // "1,EMI_EF,1,2025-03-14T23:59:50,peak,…": the fourth field.
+      // "1,EMI_EF,1,2025-03-14 23:59:50,peak,…": the fourth field.
       std::string time = lines[1 + 2 * i];
       for (int k = 0; k < 3; ++k) time = time.substr(time.find(',') + 1);
       time = time.substr(0, time.find(','));
@@ -255,7 +255,7 @@ TEST(RecordSeries, TimesAreTheTidyCsvsDayForDay) {
         const auto t = static_cast<int>(std::fmod(p.seconds, kDay));
         char expected[32];
         const std::chrono::year_month_day ymd(day);
-        std::snprintf(expected, sizeof expected, "%04d-%02u-%02uT%02d:%02d:%02d",
+        std::snprintf(expected, sizeof expected, "%04d-%02u-%02u %02d:%02d:%02d",
                       static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
                       static_cast<unsigned>(ymd.day()), t / 3600, t / 60 % 60, t % 60);
         EXPECT_EQ(time, expected) << i;

@@ -79,7 +79,7 @@ std::string ExpectedTime(const std::optional<chr::year_month_day>& date, long lo
   const chr::year_month_day d(chr::sys_days(*date) + chr::days(day));
   return std::to_string(static_cast<int>(d.year())) + "-" +
          TwoDigits(static_cast<unsigned>(d.month())) + "-" +
-         TwoDigits(static_cast<unsigned>(d.day())) + "T" + TimeOfDay(secondsOfDay);
+         TwoDigits(static_cast<unsigned>(d.day())) + " " + TimeOfDay(secondsOfDay);
 }
 
 // A record of every mode, undated (their date bytes are 0) and dated, and one
@@ -180,15 +180,15 @@ TEST(TidyCsv, TimesOnTheirDaysOrWithoutThem) {
       {"12-hour times, dated, past midnight",
        {0x14, 0x03, 0x45},
        {{0x05, 0x59, 0x71}, {0x05, 0x00, 0x52}, {0x05, 0x00, 0x72}},
-       {{"2025-03-14T23:59:05", "0", "23:59:05", ""},
-        {"2025-03-15T00:00:05", "1", "00:00:05", ""},
-        {"2025-03-15T12:00:05", "1", "12:00:05", ""}}},
+       {{"2025-03-14 23:59:05", "0", "23:59:05", ""},
+        {"2025-03-15 00:00:05", "1", "00:00:05", ""},
+        {"2025-03-15 12:00:05", "1", "12:00:05", ""}}},
       {"the end of a leap February",
        {0x28, 0x02, 0x44},
        {{0x00, 0x00, 0x23}, {0x00, 0x00, 0x01}, {0x00, 0x00, 0x00}},
-       {{"2024-02-28T23:00:00", "0", "23:00:00", ""},
-        {"2024-02-29T01:00:00", "1", "01:00:00", ""},
-        {"2024-03-01T00:00:00", "2", "00:00:00", ""}}},
+       {{"2024-02-28 23:00:00", "0", "23:00:00", ""},
+        {"2024-02-29 01:00:00", "1", "01:00:00", ""},
+        {"2024-03-01 00:00:00", "2", "00:00:00", ""}}},
       {"no calendar date: no date-time, the days still counted past midnight",
        {0x31, 0x02, 0x45},
        {{0x52, 0x57, 0x23}, {0x51, 0x57, 0x00}, {0x10, 0x00, 0x00}, {0x59, 0x59, 0x23}},
@@ -203,11 +203,11 @@ TEST(TidyCsv, TimesOnTheirDaysOrWithoutThem) {
         {0x00, 0x00, 0x0A},
         {0x00, 0x00, 0x40},
         {0x00, 0x00, 0x09}},
-       {{"2000-01-01T10:00:00", "0", "10:00:00", ""},
+       {{"2000-01-01 10:00:00", "0", "10:00:00", ""},
         {"", "", "", "[9:010:00]"},
         {"", "", "", "[10:00:00]"},
         {"", "", "", "[0:00:00 AM]"},
-        {"2000-01-02T09:00:00", "1", "09:00:00", ""}}},
+        {"2000-01-02 09:00:00", "1", "09:00:00", ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

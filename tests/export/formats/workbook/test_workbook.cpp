@@ -377,6 +377,9 @@ TEST_F(WorkbookTest, SaveAllListsTheRecordsLinkedToTheirSheets) {
   const auto& statistics = book->sheets[1];
   ASSERT_EQ(statistics.rows.size(), 3U);
   EXPECT_EQ(statistics.rows[0].At("O")->value, "Value/peak largest");
+  EXPECT_EQ(statistics.rows[0].At("V")->value, "Value/peak largest state");
+  EXPECT_EQ(statistics.rows[0].At("W")->value, "Value/peak at top");
+  EXPECT_EQ(statistics.rows[0].At("X")->value, "Value/peak at floor");
   const std::string modes[] = {"ESD_CDM", "RF"};
   for (std::size_t k = 0; k < 2; ++k) {
     const auto& row = statistics.rows[1 + k];
@@ -389,6 +392,10 @@ TEST_F(WorkbookTest, SaveAllListsTheRecordsLinkedToTheirSheets) {
     EXPECT_EQ(row.At("N")->number(), sheet.rows[2].At("C")->number());
     EXPECT_EQ(row.At("O")->number(), sheet.rows[2].At("C")->number());
     EXPECT_EQ(row.At("P")->value, "1") << "the first event of the largest value";
+    // The values at the range's limits: an ESD level's top and floor, an RF
+    // scale's overflow limit, which has no floor.
+    ASSERT_NE(row.At("W"), nullptr);
+    EXPECT_EQ(row.At("X") != nullptr, k == 0);
     const std::string link =
         "<hyperlink ref=\"B" + std::to_string(2 + k) + "\" location=\"'" + sheet.name + "'!A1\"";
     EXPECT_NE(statistics.xml.find(link), std::string::npos) << link;
