@@ -17,7 +17,6 @@
 #include "export/walk/event_time.hpp"
 #include "export/walk/record_walk.hpp"
 #include "recording/display_text.hpp"
-#include "recording/usable_cores.hpp"
 
 namespace korvan {
 
@@ -320,13 +319,6 @@ class TidyRecord {
   std::optional<EventClock> clock_;
 };
 
-unsigned DefaultWorkers() {
-  // As the fixed CSV's: a long record's rows on a few threads while they are
-  // written, as many as the cores this process may use, two at least.
-  constexpr unsigned kMostWorkers = 4;
-  return std::clamp(UsableCores(), 2U, kMostWorkers);
-}
-
 class TidyWriter final : public OutputWriter {
  public:
   TidyWriter(OutputFile& out, const WriterOptions& options)
@@ -372,7 +364,7 @@ void TidyCsv::BeginRecording(std::string_view name) {
 }
 
 ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record, Progress& progress) {
-  return Add(recording, record, progress, BlockWalkOptions{DefaultWorkers()});
+  return Add(recording, record, progress, BlockWalkOptions{DefaultBlockWorkers()});
 }
 
 ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record, Progress& progress,
