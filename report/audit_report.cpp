@@ -1,6 +1,9 @@
 #include "report/audit_report.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -19,6 +22,7 @@
 #include <QTextLayout>
 
 #include "chart/preview_chart.hpp"
+#include "export/statistics/plant_summary.hpp"
 #include "export/statistics/statistics_output.hpp"
 #include "recording/display_text.hpp"
 
@@ -526,6 +530,196 @@ QString AboveText(const RecordStatistics& s, const std::vector<Threshold>& asked
   return parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral(", "));
 }
 
+// The summary's texts, as stats writes them: its figures are to be found the
+// same in both.
+QString WhenText(std::optional<std::chrono::sys_seconds> when) {
+  if (!when) return QStringLiteral("-");
+  const auto day = std::chrono::floor<std::chrono::days>(*when);
+  const std::int64_t seconds = (*when - day).count();
+  return Q(DateText(day)) + QStringLiteral(" %1:%2:%3")
+                                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString RateText(const RecordingSummary& r) {
+  const auto rate = r.EventsPerHour();
+  if (!rate) return QStringLiteral("-");
+  std::array<char, 400> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), *rate,
+                                 std::chars_format::fixed, 1)
+                       .ptr;
+  return Q(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+}
+
+// Where a largest value was: "record 14, #6 2025-03-14 09:06:12".
+QString LargestAtText(const SummaryValue& v) {
+  QString text = QStringLiteral("record %1, #%2").arg(v.record).arg(v.at.event);
+  if (v.when) {
+    text += QLatin1Char(' ') + WhenText(v.when);
+  } else if (v.at.time.valid) {
+    const std::int64_t day = v.at.time.seconds / kSecondsPerDay;
+    const std::int64_t seconds = v.at.time.seconds % kSecondsPerDay;
+    text += day == 0 ? QStringLiteral(" ") : QStringLiteral(" +%1d ").arg(day);
+    text += QStringLiteral("%1:%2:%3")
+                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  }
+  return text;
+}
+
+QString AtOrAboveTitle(const Threshold& t) {
+  return QStringLiteral("\u2265") + Q(t.Text());
+}
+
+// A heading over a table, kept on the page of the table's first rows.
+void Heading(Pages& pages, const QString& text) {
+  const QFont font = Font(11, true);
+  pages.Need(pages.LineHeight(font) + 4 * pages.LineHeight(Font(6.5)));
+  pages.Down(Mm(4));
+  pages.Paragraph(text, font);
+  pages.Down(Mm(1));
+}
+
+// What was given summed up per recording (monitor) and over all, as stats
+// counts it for several recordings: each one's records, events, period,
+// monitored time, gaps, rate and counts at or above each threshold with its
+// monitors' settings; the largest values and where they were; the ranking;
+// the days across the recordings with their worst shift. Returns the page it
+// begins on.
+int PlantPages(Pages& pages, const PlantSummary& p) {
+  pages.NewPage();
+  const int first = pages.page();
+  pages.Paragraph(QStringLiteral("Summary per recording"), Font(14, true));
+  pages.Paragraph(
+      QStringLiteral("Monitored: each record's first to last event, added up; gaps: the spacings "
+                     "longer than the record's usual one. The events at or above each threshold "
+                     "are those of the records of its unit, compared with the unrounded values."),
+      Font(8));
+  pages.Down(Mm(2));
+  const QFont font = Font(6.5);
+  std::vector<Column> columns{{QStringLiteral("Recording / monitor settings"), 0.25, false, true},
+                              {QStringLiteral("Records"), 0.05, true},
+                              {QStringLiteral("Events"), 0.06, true},
+                              {QStringLiteral("First"), 0.1, true},
+                              {QStringLiteral("Last"), 0.1, true},
+                              {QStringLiteral("Monitored"), 0.07, true},
+                              {QStringLiteral("Gaps"), 0.04, true},
+                              {QStringLiteral("Gap time"), 0.07, true},
+                              {QStringLiteral("Events/h"), 0.06, true}};
+  for (const Threshold& t : p.thresholds) columns.push_back({AtOrAboveTitle(t), 0.05, true});
+  Table table(pages, columns, font);
+  // The totals' settings are those listed above them.
+  const auto row = [&](const RecordingSummary& r, const QString& name, bool settings = true) {
+    if (!r.failure.empty()) {
+      table.Spanning(
+          {name, QStringLiteral("could not be read: %1").arg(Q(PrintableUtf8(r.failure)))}, true);
+      return;
+    }
+    std::vector<QString> cells{name,
+                               Count(r.records),
+                               Count(r.events),
+                               WhenText(r.first),
+                               WhenText(r.last),
+                               Q(SpanText(r.monitoredSeconds)),
+                               Count(r.gaps),
+                               Q(SpanText(r.gapSeconds)),
+                               RateText(r)};
+    for (const std::uint64_t n : r.atOrAbove) cells.push_back(Count(n));
+    table.Row(std::move(cells), true);
+    if (!settings) return;
+    if (!r.modes.empty()) {
+      QStringList modes;
+      for (const std::string& m : r.modes) modes.append(Q(m));
+      table.Spanning({QStringLiteral("Modes: %1").arg(modes.join(QStringLiteral(", ")))});
+    }
+    for (const std::string& line : r.settings) table.Spanning({Q(line).simplified()});
+    if (r.incomplete > 0) {
+      table.Spanning({QStringLiteral("%1 of the records incomplete (an unknown mode, cut short or "
+                                     "unreadable)")
+                          .arg(Count(r.incomplete))});
+    }
+  };
+  for (const RecordingSummary& r : p.recordings) row(r, RecordingName(r.recording));
+  row(p.total, QStringLiteral("Total"), false);
+  table.Draw();
+
+  Heading(pages, QStringLiteral("Largest value per unit"));
+  Table largest(pages,
+                {{QStringLiteral("Recording"), 0.3, false, true},
+                 {QStringLiteral("Value"), 0.12, true},
+                 {QStringLiteral("Where: record, event, when"), 0.58, false, true}},
+                font);
+  for (const RecordingSummary& r : p.recordings) {
+    for (const SummaryValue& v : r.largest) {
+      largest.Row({RecordingName(r.recording), Q(ValueTextIn(v.value, v.notation, v.unit)),
+                   LargestAtText(v)});
+    }
+  }
+  for (const SummaryValue& v : p.total.largest) {
+    largest.Row({QStringLiteral("Total"), Q(ValueTextIn(v.value, v.notation, v.unit)),
+                 RecordingName(v.recording) + QLatin1Char(' ') + LargestAtText(v)},
+                true);
+  }
+  largest.Draw();
+
+  Heading(
+      pages,
+      p.thresholds.empty()
+          ? QStringLiteral("Ranking by events")
+          : QStringLiteral("Ranking by events at or above %1").arg(Q(p.thresholds.front().Text())));
+  Table ranking(
+      pages,
+      {{QStringLiteral("#"), 0.05, true},
+       {QStringLiteral("Recording"), 0.8, false, true},
+       {p.thresholds.empty() ? QStringLiteral("Events") : AtOrAboveTitle(p.thresholds.front()),
+        0.15, true}},
+      font);
+  for (std::size_t place = 0; place < p.ranking.size(); ++place) {
+    const RecordingSummary& r = p.recordings[p.ranking[place]];
+    ranking.Row({QStringLiteral("%1.").arg(place + 1), RecordingName(r.recording),
+                 Count(r.atOrAbove.empty() ? r.events : r.atOrAbove.front())});
+  }
+  ranking.Draw();
+
+  if (!p.days.empty()) {
+    Heading(pages, QStringLiteral("Per day across the recordings"));
+    std::vector<Column> dayColumns{{QStringLiteral("Day"), 0.1},
+                                   {QStringLiteral("Events"), 0.08, true}};
+    for (const Threshold& t : p.thresholds) dayColumns.push_back({AtOrAboveTitle(t), 0.07, true});
+    dayColumns.push_back({p.thresholds.empty()
+                              ? QStringLiteral("Worst shift, on (events)")
+                              : QStringLiteral("Worst shift, on (events at or above %1)")
+                                    .arg(Q(p.thresholds.front().Text())),
+                          0.5, false, true});
+    Table days(pages, dayColumns, font);
+    for (std::size_t i = 0; i < p.days.size(); ++i) {
+      const PlantDay& d = p.days[i];
+      std::vector<QString> cells{Q(DateText(d.date)), Count(d.events)};
+      for (const std::uint64_t n : d.atOrAbove) cells.push_back(Count(n));
+      if (d.worst) {
+        const PlantShift& w = *d.worst;
+        cells.push_back(QStringLiteral("%1 on %2 (%3)")
+                            .arg(Q(ShiftName(p.shifts[w.shift])),
+                                 RecordingName(p.recordings[w.recording].recording),
+                                 Count(p.thresholds.empty() ? w.events : w.atOrAboveFirst)));
+      } else {
+        cells.push_back(QStringLiteral("-"));
+      }
+      days.Row(std::move(cells), i % 2 == 1);
+    }
+    if (p.moreDays > 0) {
+      days.Row({QStringLiteral("%1 more %2")
+                    .arg(Count(p.moreDays),
+                         p.moreDays == 1 ? QStringLiteral("day") : QStringLiteral("days")),
+                Count(p.moreDaysEvents)});
+    }
+    days.Draw();
+  }
+  return first;
+}
+
 // Where each part begins: the table of every record, then each record's
 // pages. Laid out in the first pass with no numbers, drawn in the second with
 // those the first found; its rows are as high either way.
@@ -537,14 +731,15 @@ void Contents(Pages& pages, const ReportContents& c, const std::vector<int>& sta
   const auto page = [&](std::size_t part) {
     return part < starts.size() ? QString::number(starts[part]) : QString();
   };
-  table.Row({QStringLiteral("Every record"), page(0)});
+  table.Row({QStringLiteral("Summary per recording"), page(0)});
+  table.Row({QStringLiteral("Every record"), page(1)});
   for (std::size_t i = 0; i < c.records.size(); ++i) {
     const ReportRecord& r = c.records[i];
     table.Row({QStringLiteral("%1 \u00B7 record %2 \u00B7 %3")
                    .arg(RecordingName(r.recording))
                    .arg(r.stats.listed.listNumber)
                    .arg(Q(r.stats.modeName)),
-               page(i + 1)});
+               page(i + 2)});
   }
   table.Draw();
 }
@@ -906,12 +1101,34 @@ std::unique_ptr<QPdfWriter> WriterFor(const ReportContents& contents, QIODevice&
   return writer;
 }
 
+// The summary of the recordings given, made as stats makes it: each
+// recording's records in their order, one without records as not read (with
+// its reason) or as read whole and empty.
+PlantSummary PlantOf(const ReportContents& c) {
+  PlantSummaryBuilder builder(c.options);
+  std::size_t next = 0;  // the records come in their recordings' order
+  for (std::size_t i = 0; i < c.recordings.size(); ++i) {
+    const std::size_t from = next;
+    for (; next < c.records.size() && c.records[next].recording == c.recordings[i]; ++next) {
+      builder.Add(c.recordings[i], c.records[next].stats);
+    }
+    if (next != from) continue;
+    if (const auto why = c.unreadable.find(i); why != c.unreadable.end()) {
+      builder.Failed(c.recordings[i], why->second);
+    } else {
+      builder.Empty(c.recordings[i]);
+    }
+  }
+  return builder.Finish();
+}
+
 }  // namespace
 
-// Part 0 of a pass is the cover and the table, part 1 + i record i's pages.
+// Part 0 of a pass is the cover, the summary of the recordings and the table
+// of every record, part 1 + i record i's pages.
 struct ReportDrawing::State {
   State(const ReportContents& c, QIODevice& out, StopCheck check)
-      : contents(c), stop(std::move(check)), device(out) {
+      : contents(c), plant(PlantOf(c)), stop(std::move(check)), device(out) {
     counting.open(QIODevice::WriteOnly);
     writer = WriterFor(contents, counting);
     pages.emplace(*writer, nullptr, 0, contents.program, stop);
@@ -925,6 +1142,7 @@ struct ReportDrawing::State {
   }
 
   const ReportContents& contents;
+  PlantSummary plant;
   StopCheck stop;
   CutOff device;
   QBuffer counting;  // the first pass's, which counts the pages
@@ -970,6 +1188,7 @@ bool ReportDrawing::Next() {
   if (s.next == 0) {
     Cover(pages, s.contents);
     Contents(pages, s.contents, s.drawing ? s.starts : std::vector<int>{});
+    begun(PlantPages(pages, s.plant));
     begun(Summary(pages, s.contents));
   } else {
     begun(Detail(pages, s.contents.records[s.next - 1]));
