@@ -124,7 +124,8 @@ class Pages {
     if (drawing()) writer_.newPage();
     ++page_;
     y_ = 0;
-    if (stop_ && stop_()) stopped_ = true;
+    // Once stopped it is not asked again: what is left of the part is idle.
+    if (!stopped_ && stop_ && stop_()) stopped_ = true;
   }
   // A stop was asked at a new page: nothing more is laid out.
   bool stopped() const { return stopped_; }
@@ -1189,7 +1190,7 @@ bool ReportDrawing::Next() {
     Cover(pages, s.contents);
     Contents(pages, s.contents, s.drawing ? s.starts : std::vector<int>{});
     begun(PlantPages(pages, s.plant));
-    begun(Summary(pages, s.contents));
+    if (!pages.stopped()) begun(Summary(pages, s.contents));
   } else {
     begun(Detail(pages, s.contents.records[s.next - 1]));
   }
