@@ -590,6 +590,9 @@ void Heading(Pages& pages, const QString& text) {
 // the days across the recordings with their worst shift. Returns the page it
 // begins on.
 int PlantPages(Pages& pages, const PlantSummary& p) {
+  // The counts at or above the thresholds go a few thresholds to a table, so
+  // that however many are asked each keeps a column wide enough.
+  constexpr std::size_t kThresholdsPerTable = 6;
   pages.NewPage();
   const int first = pages.page();
   pages.Paragraph(QStringLiteral("Summary per recording"), Font(14, true));
@@ -600,57 +603,85 @@ int PlantPages(Pages& pages, const PlantSummary& p) {
       Font(8));
   pages.Down(Mm(2));
   const QFont font = Font(6.5);
-  std::vector<Column> columns{{QStringLiteral("Recording / monitor settings"), 0.25, false, true},
-                              {QStringLiteral("Records"), 0.05, true},
-                              {QStringLiteral("Events"), 0.06, true},
-                              {QStringLiteral("First"), 0.1, true},
-                              {QStringLiteral("Last"), 0.1, true},
-                              {QStringLiteral("Monitored"), 0.07, true},
-                              {QStringLiteral("Gaps"), 0.04, true},
-                              {QStringLiteral("Gap time"), 0.07, true},
-                              {QStringLiteral("Events/h"), 0.06, true}};
-  for (const Threshold& t : p.thresholds) columns.push_back({AtOrAboveTitle(t), 0.05, true});
-  Table table(pages, columns, font);
-  // The totals' settings are those listed above them.
-  const auto row = [&](const RecordingSummary& r, const QString& name, bool settings = true) {
+  // Each recording's name, then its figures and settings under it: the
+  // names never share the width with the figures.
+  Table table(pages,
+              {{QStringLiteral("#"), 0.04, true},
+               {QStringLiteral("Records"), 0.07, true},
+               {QStringLiteral("Events"), 0.08, true},
+               {QStringLiteral("First"), 0.16, true},
+               {QStringLiteral("Last"), 0.16, true},
+               {QStringLiteral("Monitored"), 0.12, true},
+               {QStringLiteral("Gaps"), 0.07, true},
+               {QStringLiteral("Gap time"), 0.12, true},
+               {QStringLiteral("Events/h"), 0.08, true}},
+              font);
+  // Under the name: the # column is left empty.
+  const auto figures = [](const RecordingSummary& r) {
+    return std::vector<QString>{
+        QString(),         Count(r.records),          Count(r.events),
+        WhenText(r.first), WhenText(r.last),          Q(SpanText(r.monitoredSeconds)),
+        Count(r.gaps),     Q(SpanText(r.gapSeconds)), RateText(r)};
+  };
+
+  for (std::size_t i = 0; i < p.recordings.size(); ++i) {
+    const RecordingSummary& r = p.recordings[i];
+    table.Spanning({QString::number(i + 1), RecordingName(r.recording)}, true);
     if (!r.failure.empty()) {
       table.Spanning(
-          {name, QStringLiteral("could not be read: %1").arg(Q(PrintableUtf8(r.failure)))}, true);
-      return;
+          {QString(), QStringLiteral("could not be read: %1").arg(Q(PrintableUtf8(r.failure)))});
+      continue;
     }
-    std::vector<QString> cells{name,
-                               Count(r.records),
-                               Count(r.events),
-                               WhenText(r.first),
-                               WhenText(r.last),
-                               Q(SpanText(r.monitoredSeconds)),
-                               Count(r.gaps),
-                               Q(SpanText(r.gapSeconds)),
-                               RateText(r)};
-    for (const std::uint64_t n : r.atOrAbove) cells.push_back(Count(n));
-    table.Row(std::move(cells), true);
-    if (!settings) return;
+    table.Row(figures(r));
     if (!r.modes.empty()) {
       QStringList modes;
       for (const std::string& m : r.modes) modes.append(Q(m));
-      table.Spanning({QStringLiteral("Modes: %1").arg(modes.join(QStringLiteral(", ")))});
+      table.Spanning(
+          {QString(), QStringLiteral("Modes: %1").arg(modes.join(QStringLiteral(", ")))});
     }
-    for (const std::string& line : r.settings) table.Spanning({Q(line).simplified()});
+    for (const std::string& line : r.settings) table.Spanning({QString(), Q(line).simplified()});
     if (r.incomplete > 0) {
-      table.Spanning({QStringLiteral("%1 of the records incomplete (an unknown mode, cut short or "
-                                     "unreadable)")
-                          .arg(Count(r.incomplete))});
+      table.Spanning({QString(), QStringLiteral("%1 of the records incomplete (an unknown mode, "
+                                                "cut short or unreadable)")
+                                     .arg(Count(r.incomplete))});
     }
-  };
-  for (const RecordingSummary& r : p.recordings) row(r, RecordingName(r.recording));
-  row(p.total, QStringLiteral("Total"), false);
+  }
+  // The totals' settings are those listed above them.
+  table.Spanning({QString(), QStringLiteral("Total over all")}, true);
+  table.Row(figures(p.total));
   table.Draw();
+
+  if (!p.thresholds.empty()) Heading(pages, QStringLiteral("Events at or above each threshold"));
+  for (std::size_t from = 0; from < p.thresholds.size(); from += kThresholdsPerTable) {
+    const std::size_t to = std::min(p.thresholds.size(), from + kThresholdsPerTable);
+    std::vector<Column> columns{{QStringLiteral("#"), 0.04, true},
+                                {QStringLiteral("Recording"), 0.5, false, true}};
+    for (std::size_t t = from; t < to; ++t) {
+      columns.push_back({AtOrAboveTitle(p.thresholds[t]), 0.08, true});
+    }
+    Table above(pages, columns, font);
+    const auto counts = [&](const RecordingSummary& r, QString place, QString name) {
+      if (!r.failure.empty()) {
+        above.Spanning({std::move(place), std::move(name), QStringLiteral("not read")});
+        return;
+      }
+      std::vector<QString> cells{std::move(place), std::move(name)};
+      for (std::size_t t = from; t < to; ++t) cells.push_back(Count(r.atOrAbove[t]));
+      above.Row(std::move(cells), r.recording.empty());
+    };
+    for (std::size_t i = 0; i < p.recordings.size(); ++i) {
+      counts(p.recordings[i], QString::number(i + 1), RecordingName(p.recordings[i].recording));
+    }
+    counts(p.total, QString(), QStringLiteral("Total"));
+    above.Draw();
+    pages.Down(Mm(2));
+  }
 
   Heading(pages, QStringLiteral("Largest value per unit"));
   Table largest(pages,
-                {{QStringLiteral("Recording"), 0.3, false, true},
+                {{QStringLiteral("Recording"), 0.5, false, true},
                  {QStringLiteral("Value"), 0.12, true},
-                 {QStringLiteral("Where: record, event, when"), 0.58, false, true}},
+                 {QStringLiteral("Where: record, event, when"), 0.5, false, true}},
                 font);
   for (const RecordingSummary& r : p.recordings) {
     for (const SummaryValue& v : r.largest) {
@@ -686,37 +717,49 @@ int PlantPages(Pages& pages, const PlantSummary& p) {
 
   if (!p.days.empty()) {
     Heading(pages, QStringLiteral("Per day across the recordings"));
-    std::vector<Column> dayColumns{{QStringLiteral("Day"), 0.1},
-                                   {QStringLiteral("Events"), 0.08, true}};
-    for (const Threshold& t : p.thresholds) dayColumns.push_back({AtOrAboveTitle(t), 0.07, true});
-    dayColumns.push_back({p.thresholds.empty()
-                              ? QStringLiteral("Worst shift, on (events)")
-                              : QStringLiteral("Worst shift, on (events at or above %1)")
-                                    .arg(Q(p.thresholds.front().Text())),
-                          0.5, false, true});
-    Table days(pages, dayColumns, font);
-    for (std::size_t i = 0; i < p.days.size(); ++i) {
-      const PlantDay& d = p.days[i];
-      std::vector<QString> cells{Q(DateText(d.date)), Count(d.events)};
-      for (const std::uint64_t n : d.atOrAbove) cells.push_back(Count(n));
-      if (d.worst) {
-        const PlantShift& w = *d.worst;
-        cells.push_back(QStringLiteral("%1 on %2 (%3)")
-                            .arg(Q(ShiftName(p.shifts[w.shift])),
-                                 RecordingName(p.recordings[w.recording].recording),
-                                 Count(p.thresholds.empty() ? w.events : w.atOrAboveFirst)));
-      } else {
-        cells.push_back(QStringLiteral("-"));
+    // "06:00 on a.esd (12)": the shift, its recording and what ranked it.
+    const auto worstShift = [&p](const PlantDay& d) {
+      if (!d.worst) return QStringLiteral("-");
+      const PlantShift& w = *d.worst;
+      return QStringLiteral("%1 on %2 (%3)")
+          .arg(Q(ShiftName(p.shifts[w.shift])), RecordingName(p.recordings[w.recording].recording),
+               Count(p.thresholds.empty() ? w.events : w.atOrAboveFirst));
+    };
+    // The first thresholds beside the worst shift, any more in tables of
+    // their own under it, each day's row in each.
+    for (std::size_t from = 0; from == 0 || from < p.thresholds.size();
+         from += kThresholdsPerTable) {
+      const std::size_t to = std::min(p.thresholds.size(), from + kThresholdsPerTable);
+      const bool worst = from == 0;
+      std::vector<Column> columns{{QStringLiteral("Day"), 0.1},
+                                  {QStringLiteral("Events"), 0.08, true}};
+      for (std::size_t t = from; t < to; ++t) {
+        columns.push_back({AtOrAboveTitle(p.thresholds[t]), 0.08, true});
       }
-      days.Row(std::move(cells), i % 2 == 1);
+      if (worst) {
+        columns.push_back({p.thresholds.empty()
+                               ? QStringLiteral("Worst shift, on (events)")
+                               : QStringLiteral("Worst shift, on (events at or above %1)")
+                                     .arg(Q(p.thresholds.front().Text())),
+                           0.5, false, true});
+      }
+      Table days(pages, columns, font);
+      for (std::size_t i = 0; i < p.days.size(); ++i) {
+        const PlantDay& d = p.days[i];
+        std::vector<QString> cells{Q(DateText(d.date)), Count(d.events)};
+        for (std::size_t t = from; t < to; ++t) cells.push_back(Count(d.atOrAbove[t]));
+        if (worst) cells.push_back(worstShift(d));
+        days.Row(std::move(cells), i % 2 == 1);
+      }
+      if (p.moreDays > 0) {
+        days.Row({QStringLiteral("%1 more %2")
+                      .arg(Count(p.moreDays),
+                           p.moreDays == 1 ? QStringLiteral("day") : QStringLiteral("days")),
+                  Count(p.moreDaysEvents)});
+      }
+      days.Draw();
+      pages.Down(Mm(2));
     }
-    if (p.moreDays > 0) {
-      days.Row({QStringLiteral("%1 more %2")
-                    .arg(Count(p.moreDays),
-                         p.moreDays == 1 ? QStringLiteral("day") : QStringLiteral("days")),
-                Count(p.moreDaysEvents)});
-    }
-    days.Draw();
   }
   return first;
 }

@@ -486,6 +486,9 @@ TEST_F(ReportTest, SummaryPagesSayWhatStatsSays) {
   ASSERT_NE(summary, std::string::npos) << out;
   const auto settings = out.find("Settings of the monitors:\n", summary);
   const auto rows = CellsOf(out.substr(summary, settings - summary));
+  // The name, 8 figures, then the counts at or above each threshold.
+  constexpr std::size_t kFigures = 9;
+  const std::size_t thresholds = asked.size() / 2;
   std::size_t compared = 0;
   bool titles = true;  // the next line is a table's titles
   for (const std::vector<std::string>& row : rows) {
@@ -505,13 +508,23 @@ TEST_F(ReportTest, SummaryPagesSayWhatStatsSays) {
     }
     SCOPED_TRACE(row[0]);
     if (row.size() == 2 && row[1] == "not read") {
-      EXPECT_TRUE(HoldsInOrder(lines, {row[0], "could not be read: Not valid data found"}))
-          << pages;
+      EXPECT_TRUE(HoldsInOrder(lines, {row[0], "not read"})) << pages;
+      EXPECT_TRUE(HoldsInOrder(lines, {"could not be read: Not valid data found"})) << pages;
       continue;
     }
-    std::vector<std::string> wanted = row;
-    if (wanted[0] == "total") wanted.erase(wanted.begin());
-    EXPECT_TRUE(HoldsInOrder(lines, wanted)) << ::testing::PrintToString(wanted) << "\n" << pages;
+    const std::string name = row[0] == "total" ? "Total" : row[0];
+    std::vector<std::vector<std::string>> wanted{row};
+    if (row.size() == kFigures + thresholds) {
+      // A recording's figures on a line of their own under its name, its
+      // counts at or above the thresholds after its name in their table.
+      wanted = {{row.begin() + 1, row.begin() + kFigures}, {name}};
+      wanted[1].insert(wanted[1].end(), row.begin() + kFigures, row.end());
+    } else if (row[0] == "total") {
+      wanted[0].erase(wanted[0].begin());
+    }
+    for (const std::vector<std::string>& cells : wanted) {
+      EXPECT_TRUE(HoldsInOrder(lines, cells)) << ::testing::PrintToString(cells) << "\n" << pages;
+    }
     ++compared;
   }
   // 4 recordings read and the totals, their largest, the ranking of 5, 2 days.
