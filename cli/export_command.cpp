@@ -25,6 +25,7 @@
 #include "export/save/save_all.hpp"
 #include "export/save/save_flow.hpp"
 #include "export/save/save_record.hpp"
+#include "export/save/writer_ends.hpp"
 #include "files/path_text.hpp"
 #include "recording/messages.hpp"
 
@@ -426,7 +427,8 @@ ExitStatus ExportManyInOne(const ExportOptions& options, const RecordingSet& set
   writerOptions.recordings = true;
   const auto writeAll = [&](OutputFile& out) {
     ExportResult result;
-    const std::unique_ptr<OutputWriter> writer = format.Make(out, writerOptions);
+    const std::unique_ptr<OutputWriter> writer = MakeWriter(format, out, writerOptions, result);
+    if (writer == nullptr) return result;
     bool fileFailed = false;
     // One file: the recordings one after another, on one worker.
     RunnerOptions runner = Runner(options, set.paths.size(), showProgress);
@@ -453,17 +455,7 @@ ExitStatus ExportManyInOne(const ExportOptions& options, const RecordingSet& set
         [&](std::size_t, ExitStatus& one) { status.Note(one); });
     SayStopBefore(set, done, status);
     TerminalProgress finishing("Finishing " + name, showProgress);
-    std::error_code error;
-    if (!writer->Finish(finishing, error)) {
-      if (error == std::errc::operation_canceled) {
-        // Given up on a stop before the file was made: nothing to keep.
-        result.status = ExportStatus::Stopped;
-        result.kept = OutputKept::Previous;
-      } else {
-        result.status = ExportStatus::WriteError;
-        result.error = error;
-      }
-    } else if (status.stopped()) {
+    if (FinishWriter(*writer, finishing, result) && status.stopped()) {
       result.status = ExportStatus::Stopped;
     }
     return result;
@@ -477,8 +469,9 @@ ExitStatus ExportManyInOne(const ExportOptions& options, const RecordingSet& set
     const auto out = StandardOutput();
     written = WriteToStream(none, *out, writeAll);
   } else {
-    written = SaveOutput(LocalFileSystem(), none, target, format.backup, writeAll,
-                         [] { return InterruptRequested(); });
+    written = SaveOutput(
+        LocalFileSystem(), none, target, format.backup, writeAll,
+        [] { return InterruptRequested(); }, ScratchFor(format));
   }
   ReportBackup(written.replaced, name);
   if (written.status == ExportStatus::WriteError && StoppedWhileWaiting(written.error)) {

@@ -1,19 +1,16 @@
 #include "export/save/save_record.hpp"
 
 #include "export/save/save_flow.hpp"
+#include "export/save/writer_ends.hpp"
 
 namespace korvan {
 
 ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
-                         const OutputFormat& format, Progress& progress) {
+                         const OutputFormat& format, Progress& progress,
+                         const WriterOptions& options) {
   ExportResult result;
-  const std::unique_ptr<OutputWriter> writer =
-      format.available() ? format.Make(out, WriterOptions{}) : nullptr;
-  if (writer == nullptr) {
-    result.status = ExportStatus::WriteError;
-    result.error = FileError::NoWorkbooks;
-    return result;
-  }
+  const std::unique_ptr<OutputWriter> writer = MakeWriter(format, out, options, result);
+  if (writer == nullptr) return result;
   result = writer->Add(recording, record, progress);
   // A record whose header could not be read gave the output nothing of its
   // own (a tidy CSV's header row, a workbook without a sheet): the name keeps
@@ -22,17 +19,7 @@ ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, Outpu
     result.kept = OutputKept::Previous;
     return result;
   }
-  std::error_code error;
-  if (!writer->Finish(progress, error) && result.status != ExportStatus::WriteError) {
-    if (error == std::errc::operation_canceled) {
-      // Given up on a stop before the file was made: nothing to keep.
-      result.status = ExportStatus::Stopped;
-      result.kept = OutputKept::Previous;
-    } else {
-      result.status = ExportStatus::WriteError;
-      result.error = error;
-    }
-  }
+  FinishWriter(*writer, progress, result);
   return result;
 }
 
@@ -42,7 +29,20 @@ ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord
   return SaveOutput(
       fs, recording, chosen, format.backup,
       [&](OutputFile& out) { return WriteRecord(recording, record, out, format, progress); },
-      [&] { return progress.StopRequested(); });
+      [&] { return progress.StopRequested(); }, ScratchFor(format));
+}
+
+ExportResult SaveChosenEntries(FileSystem& fs, InputFile& recording, const ListedRecord& record,
+                               const EntryChoice& choice, const std::filesystem::path& chosen,
+                               const OutputFormat& format, Progress& progress) {
+  WriterOptions options;
+  options.choice = &choice;
+  return SaveOutput(
+      fs, recording, chosen, format.backup,
+      [&](OutputFile& out) {
+        return WriteRecord(recording, record, out, format, progress, options);
+      },
+      [&] { return progress.StopRequested(); }, ScratchFor(format));
 }
 
 }  // namespace korvan

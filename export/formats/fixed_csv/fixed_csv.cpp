@@ -10,12 +10,12 @@
 #include "export/formats/writer/line_sink.hpp"
 #include "export/text/value_texts.hpp"
 #include "export/walk/block_walk.hpp"
+#include "export/walk/chosen_entries.hpp"
 #include "export/walk/entry_reader.hpp"
 #include "export/walk/record_walk.hpp"
 #include "recording/layout.hpp"
 #include "recording/sensor_family.hpp"
 #include "recording/text_buffer.hpp"
-#include "recording/usable_cores.hpp"
 
 namespace korvan {
 
@@ -88,33 +88,27 @@ class CsvWriter {
   EventLineWriter lines_;
 };
 
-unsigned DefaultWorkers() {
-  // The text of a long record is made on a few threads while it is written;
-  // more would only wait for their turn to write. Two pay even on one or two
-  // cores: one makes its text while the other's write waits for the system.
-  // The cores counted are those this process may run on, asked each time:
-  // taskset or a container may leave it two of the machine's many.
-  constexpr unsigned kMostWorkers = 4;
-  return std::clamp(UsableCores(), 2U, kMostWorkers);
-}
-
 class FixedCsvWriter final : public OutputWriter {
  public:
-  explicit FixedCsvWriter(OutputFile& out) : out_(out) {}
+  FixedCsvWriter(OutputFile& out, const EntryChoice* choice) : out_(out), choice_(choice) {}
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
-    return WriteFixedCsv(recording, record, out_, progress);
+    if (choice_ == nullptr) return WriteFixedCsv(recording, record, out_, progress);
+    // The record's frame and the chosen entries' lines, on one thread.
+    CsvWriter csv(out_);
+    return WalkChosen(recording, record, *choice_, progress, csv);
   }
   bool Finish(Progress&, std::error_code&) override { return true; }
 
  private:
   OutputFile& out_;
+  const EntryChoice* choice_;
 };
 
 }  // namespace
 
 ExportResult WriteFixedCsv(InputFile& recording, const ListedRecord& record, OutputFile& out,
                            Progress& progress) {
-  return WriteFixedCsv(recording, record, out, progress, BlockWalkOptions{DefaultWorkers()});
+  return WriteFixedCsv(recording, record, out, progress, BlockWalkOptions{DefaultBlockWorkers()});
 }
 
 ExportResult WriteFixedCsv(InputFile& recording, const ListedRecord& record, OutputFile& out,
@@ -123,8 +117,8 @@ ExportResult WriteFixedCsv(InputFile& recording, const ListedRecord& record, Out
   return WalkRecordInBlocks(recording, record, progress, csv, options);
 }
 
-std::unique_ptr<OutputWriter> MakeFixedCsvWriter(OutputFile& out, const WriterOptions&) {
-  return std::make_unique<FixedCsvWriter>(out);
+std::unique_ptr<OutputWriter> MakeFixedCsvWriter(OutputFile& out, const WriterOptions& options) {
+  return std::make_unique<FixedCsvWriter>(out, options.choice);
 }
 
 }  // namespace korvan
