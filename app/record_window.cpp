@@ -29,7 +29,6 @@
 #include "chart/number_text.hpp"
 #include "chart/range_statistics.hpp"
 #include "chart/si_prefix.hpp"
-#include "chart/value_text.hpp"
 #include "export/save/export_message.hpp"
 #include "export/views/chosen_tally.hpp"
 #include "export/views/stretch_statistics.hpp"
