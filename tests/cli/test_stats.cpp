@@ -447,7 +447,12 @@ TEST_F(CliTest, StatsOfAFolderSummariseEachRecordingAndAll) {
   }
 
   const auto json = Run({"stats", "plant", "--all", "-t", "50V", "-f", "json"});
-  EXPECT_NE(json.out.find(",\n{\"kind\":\"recording\",\"recording\":\"" + c +
+  // JSON doubles the backslashes of a Windows path.
+  std::string cInJson;
+  for (const char letter : c) {
+    cInJson += letter == '\\' ? std::string("\\\\") : std::string(1, letter);
+  }
+  EXPECT_NE(json.out.find(",\n{\"kind\":\"recording\",\"recording\":\"" + cInJson +
                           "\",\"status\":\"not_read\",\"failure\":\"no record found in the "
                           "recording (Not valid data found)\""),
             std::string::npos)
