@@ -416,7 +416,7 @@ class CsvRows {
     if (!m.time.valid) return;
     const std::int64_t day = m.time.seconds / kSecondsPerDay;
     if (const auto date = CalendarDay(s_, day)) {
-      r.time = DateText(*date) + "T" + TimeOfDayText(m.time.seconds);
+      r.time = DateText(*date) + " " + TimeOfDayText(m.time.seconds);
     }
     r.day = std::to_string(day);
     r.timeOfDay = TimeOfDayText(m.time.seconds);
@@ -842,8 +842,8 @@ std::string StatisticsWriter::Record(std::string_view recording, const RecordSta
 
 namespace {
 
-// A date and time of the summary: "2025-03-14 09:05:07" ("T" between them in
-// the CSV and JSON).
+// A date and time of the summary: "2025-03-14 09:05:07" (in JSON with a "T"
+// between them; the CSV keeps the space, as the tidy CSV does).
 std::string WhenText(std::optional<chr::sys_seconds> when, std::string_view between = " ") {
   if (!when) return "-";
   const auto day = chr::floor<chr::days>(*when);
@@ -989,9 +989,9 @@ void AppendPlantSummaryCsv(std::string& out, const PlantSummary& p) {
     add("", stat("incomplete"), "", count(r.incomplete), "", "ok", "", "", name);
     add("", stat("events"), "", count(r.events), "", "ok", "", "", name);
     add("", stat("first"), "", "", "", r.first ? "ok" : "none", "",
-        r.first ? WhenText(r.first, "T") : "", name);
+        r.first ? WhenText(r.first, " ") : "", name);
     add("", stat("last"), "", "", "", r.last ? "ok" : "none", "",
-        r.last ? WhenText(r.last, "T") : "", name);
+        r.last ? WhenText(r.last, " ") : "", name);
     add("", stat("monitored"), "", FloatField(static_cast<double>(r.monitoredSeconds)), "s", "ok",
         "", "", name);
     add("", stat("gaps"), "", count(r.gaps), "", "ok", "", "", name);
@@ -1007,7 +1007,7 @@ void AppendPlantSummaryCsv(std::string& out, const PlantSummary& p) {
     for (const SummaryValue& v : r.largest) {
       add(std::to_string(v.record), stat("max"), "",
           v.value.state == State::Infinite ? "" : FloatField(v.value.value), v.unit,
-          StateWord(v.value.state), std::to_string(v.at.event), v.when ? WhenText(v.when, "T") : "",
+          StateWord(v.value.state), std::to_string(v.at.event), v.when ? WhenText(v.when, " ") : "",
           name);
     }
     if (rank) add("", stat("rank"), "", count(*rank), "", "ok", "", "", name);

@@ -2,8 +2,10 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "export/formats/workbook/spreadsheet_days.hpp"
@@ -24,14 +26,52 @@ constexpr std::array<const char*, 2> kGroups{"Value/peak ", "Average "};
 constexpr std::array<const char*, 9> kRecordTitles{"Record",  "Sheet", "Mode", "Unit",    "Events",
                                                    "Untimed", "First", "Last", "Span (s)"};
 
+// The sheet's columns end here: the columns of many shifts and thresholds past
+// it are left out rather than fail the workbook.
+constexpr std::uint32_t kLastColumns = LXW_COL_MAX;
+
+// "Value/peak ≥100 V", and after it the bin: "Value/peak ≥100 V 09h".
+std::string AtOrAboveTitle(const char* group, const Threshold& threshold,
+                           std::string_view bin = {}) {
+  std::string title = std::string(group) + "\xE2\x89\xA5" + threshold.Text();
+  if (!bin.empty()) title += " " + std::string(bin);
+  return title;
+}
+
+// The titles of a bin: its events, then per value column and threshold those
+// at or above it.
+void AddBinTitles(std::vector<std::string>& titles, const std::string& bin,
+                  const std::vector<Threshold>& thresholds) {
+  titles.push_back("Events " + bin);
+  for (const char* group : kGroups) {
+    for (const Threshold& t : thresholds) titles.push_back(AtOrAboveTitle(group, t, bin));
+  }
+}
+
+std::string HourName(std::size_t hour) {
+  return (hour < 10 ? "0" : "") + std::to_string(hour) + "h";
+}
+
+// Where the record counted the threshold asked: its index among those applied.
+std::optional<std::size_t> AppliedIndex(const RecordStatistics& stats, const Threshold& t) {
+  const auto it = std::find(stats.applied.begin(), stats.applied.end(), t);
+  if (it == stats.applied.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - stats.applied.begin());
+}
+
 constexpr double kNarrow = 11;
 constexpr double kWide = 20;
 
 }  // namespace
 
 StatisticsSheet::StatisticsSheet(lxw_workbook* workbook, lxw_worksheet* sheet,
-                                 const SheetFormats& formats, bool recordings)
-    : recordings_(recordings), sheet_(sheet), formats_(formats) {
+                                 const SheetFormats& formats, bool recordings,
+                                 const StatisticsOptions& asked)
+    : thresholds_(asked.thresholds),
+      shifts_(asked.shifts.size()),
+      recordings_(recordings),
+      sheet_(sheet),
+      formats_(formats) {
   betweenWholeOnes_ = workbook_add_format(workbook);
   format_set_num_format(betweenWholeOnes_, "0.0");
 
@@ -41,6 +81,18 @@ StatisticsSheet::StatisticsSheet(lxw_workbook* workbook, lxw_worksheet* sheet,
   for (const char* group : kGroups) {
     for (const char* title : kColumnTitles) titles.push_back(std::string(group) + title);
   }
+  for (const char* group : kGroups) {
+    for (const Threshold& t : thresholds_) titles.push_back(AtOrAboveTitle(group, t));
+  }
+  for (std::size_t h = 0; h < 24; ++h) AddBinTitles(titles, HourName(h), thresholds_);
+  for (const std::int32_t start : asked.shifts) AddBinTitles(titles, ShiftName(start), thresholds_);
+  titles.emplace_back("Days");
+  for (const char* group : kGroups) {
+    for (const Threshold& t : thresholds_) {
+      titles.push_back(std::string(group) + "days \xE2\x89\xA5" + t.Text());
+    }
+  }
+  titles.resize(std::min<std::size_t>(titles.size(), kLastColumns));
   for (std::size_t c = 0; c < titles.size(); ++c) {
     Check(worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c), titles[c].c_str(),
                                  formats_.title));
@@ -55,6 +107,29 @@ StatisticsSheet::StatisticsSheet(lxw_workbook* workbook, lxw_worksheet* sheet,
 
 void StatisticsSheet::Check(int written) {
   if (written != LXW_NO_ERROR && !error_) error_ = {written, xlsx::LibraryErrorCategory()};
+}
+
+void StatisticsSheet::Count(std::uint32_t column, std::uint64_t n) {
+  if (column >= kLastColumns) return;
+  Check(worksheet_write_number(sheet_, row_, static_cast<lxw_col_t>(column), static_cast<double>(n),
+                               formats_.count));
+}
+
+// A bin's events, then per value column and threshold asked those at or above
+// it; nothing where the record has no such column or did not apply the
+// threshold (another unit).
+void StatisticsSheet::Bin(std::uint32_t& column, const EventCounts& counts,
+                          const RecordStatistics& stats) {
+  Count(column++, counts.events);
+  for (std::size_t g = 0; g < kGroups.size(); ++g) {
+    for (const Threshold& t : thresholds_) {
+      const auto applied = AppliedIndex(stats, t);
+      if (applied && g < stats.columns.size()) {
+        Count(column, counts.atOrAbove[g * stats.applied.size() + *applied]);
+      }
+      ++column;
+    }
+  }
 }
 
 void StatisticsSheet::Value(std::uint16_t column, const ColumnValue& value,
@@ -155,6 +230,41 @@ void StatisticsSheet::Add(const RecordStatistics& stats, std::string_view record
         Check(worksheet_write_number(sheet_, row_, c, static_cast<double>(n), formats_.count));
       }
       ++c;
+    }
+  }
+  // The columns after both groups, whether the record has one or two.
+  std::uint32_t col =
+      static_cast<std::uint32_t>(recordings_ ? 1 : 0) +
+      static_cast<std::uint32_t>(kRecordTitles.size() + kGroups.size() * kColumnTitles.size());
+  for (std::size_t g = 0; g < kGroups.size(); ++g) {
+    for (const Threshold& t : thresholds_) {
+      const auto applied = AppliedIndex(stats, t);
+      if (applied && g < stats.columns.size()) Count(col, stats.columns[g].atOrAbove[*applied]);
+      ++col;
+    }
+  }
+  for (const EventCounts& hour : stats.hours) Bin(col, hour, stats);
+  for (std::size_t i = 0; i < shifts_; ++i) {
+    if (i < stats.shiftTotals.size()) {
+      Bin(col, stats.shiftTotals[i], stats);
+    } else {
+      col += static_cast<std::uint32_t>(1 + kGroups.size() * thresholds_.size());
+    }
+  }
+  // The days with events, and of those listed the days with events at or
+  // above each threshold; none without a calendar date.
+  if (stats.date) Count(col, stats.days.size() + stats.moreDays.days);
+  ++col;
+  for (std::size_t g = 0; g < kGroups.size(); ++g) {
+    for (const Threshold& t : thresholds_) {
+      const auto applied = AppliedIndex(stats, t);
+      if (stats.date && applied && g < stats.columns.size()) {
+        const std::size_t k = g * stats.applied.size() + *applied;
+        Count(col, static_cast<std::uint64_t>(std::count_if(
+                       stats.days.begin(), stats.days.end(),
+                       [&](const DayCounts& d) { return d.counts.atOrAbove[k] > 0; })));
+      }
+      ++col;
     }
   }
   ++row_;

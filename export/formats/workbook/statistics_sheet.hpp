@@ -4,8 +4,11 @@
 // value column its states, least, largest (with its event and date-time),
 // mean, median and percentiles as numbers; an overflow as its limit,
 // highlighted, as on the record sheets, the largest's state beside them, and
-// the values at the range's top and floor counted. Nothing of a record is kept once its
-// row is written.
+// the values at the range's top and floor counted; then per value column the
+// events at or above each threshold asked, the events (and those at or above
+// each threshold) per hour of the day and per shift, and the days with events
+// (and those with events at or above each threshold), as stats counts them.
+// Nothing of a record is kept once its row is written.
 #pragma once
 
 #include <array>
@@ -13,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "export/statistics/record_statistics.hpp"
 
@@ -42,8 +46,9 @@ class StatisticsSheet {
   // Writes the titles into `sheet`, made by the workbook when it began (set up
   // for printing with one title row). recordings: a first column names each
   // record's recording.
+  // asked: the thresholds and shifts counted, a column each.
   StatisticsSheet(lxw_workbook* workbook, lxw_worksheet* sheet, const SheetFormats& formats,
-                  bool recordings);
+                  bool recordings, const StatisticsOptions& asked);
 
   // The record's row, written at once; sheet: the name of the record's first sheet.
   void Add(const RecordStatistics& stats, std::string_view recording, const std::string& sheet);
@@ -56,7 +61,11 @@ class StatisticsSheet {
   void Value(std::uint16_t column, const ColumnValue& value, const RecordStatistics& stats,
              bool between);
   void Moment(std::uint16_t column, const EventMoment& moment, const RecordStatistics& stats);
+  void Count(std::uint32_t column, std::uint64_t n);
+  void Bin(std::uint32_t& column, const EventCounts& counts, const RecordStatistics& stats);
 
+  std::vector<Threshold> thresholds_;
+  std::size_t shifts_ = 0;
   bool recordings_;
   lxw_worksheet* sheet_;
   std::uint32_t row_ = 1;

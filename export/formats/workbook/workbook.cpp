@@ -207,7 +207,6 @@ struct Workbook::Book {
   // counted on the walk that writes its sheets.
   lxw_worksheet* statisticsSheet = nullptr;
   std::unique_ptr<StatisticsSheet> statistics;
-  StatisticsOptions statisticsOptions;
   std::unique_ptr<StatisticsWalk> counted;
   // Of a workbook of several recordings: the one whose records are added.
   std::string recording;
@@ -361,9 +360,12 @@ struct Workbook::Book {
     statisticsSheet = AddSheet(std::string(kStatisticsSheetName), 1);
     if (statisticsSheet == nullptr) return;
     const SheetFormats formats{title, event, dateTime, timeOfDay, value, overflowValue};
-    statistics =
-        std::make_unique<StatisticsSheet>(workbook, statisticsSheet, formats, options.recordings);
-    counted = std::make_unique<StatisticsWalk>(statisticsOptions);
+    static const StatisticsOptions kDefaults;
+    const StatisticsOptions& asked =
+        options.statistics != nullptr ? *options.statistics : kDefaults;
+    statistics = std::make_unique<StatisticsSheet>(workbook, statisticsSheet, formats,
+                                                   options.recordings, asked);
+    counted = std::make_unique<StatisticsWalk>(asked);
   }
 
   // The record's row of statistics, and whether the sheet's scratch file took
@@ -960,6 +962,7 @@ class WorkbookWriter final : public OutputWriter {
     options.records = writer.records;
     options.recordings = writer.recordings;
     options.oneSheet = writer.ValueOf(kWorkbookOptions[0]) == "one-sheet";
+    options.statistics = writer.statistics;
     return options;
   }
 

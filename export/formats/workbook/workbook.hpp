@@ -80,6 +80,9 @@ struct WorkbookOptions {
   bool makeInChild = true;
   // The records of several recordings (see WriterOptions::recordings).
   bool recordings = false;
+  // The thresholds and shifts the Statistics sheet counts by, which outlive
+  // the workbook; none: the defaults.
+  const StatisticsOptions* statistics = nullptr;
 };
 
 WorkbookLayout LayoutOf(const WorkbookOptions& options);
