@@ -2,6 +2,7 @@
 // with them what stats counts (read back from the sheet and compared with
 // stats' CSV of the same recording), the CSVs stay as they are, and they are
 // read as stats reads them.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -221,6 +222,101 @@ TEST_F(ExportStatisticsTest, TheyAreReadAsStatsReadsThem) {
     EXPECT_EQ(export_.err, stats.err);
     EXPECT_FALSE(fs::exists(work_ / "out")) << "nothing written";
   }
+}
+
+// An RF record dated 14 March 2025 on its dBm scale: peaks of -10 and -5 dBm
+// at 13:59:58 and 13:59:59.
+build::Record DatedRf() {
+  build::Record r(10);
+  r.Levels(1100, 1000).Options(2).Attenuation(0).Date(0x14, 0x03, 0x45);
+  r.AddEntry({1200, 0x58, 0x59, 0x13, 1290, 0}).AddEntry({1250, 0x59, 0x59, 0x13, 1290, 0});
+  return r;
+}
+
+TEST_F(ExportStatisticsTest, AWorkbookOfRecordingsEndsItsStatisticsWithTheirSummary) {
+  if (!FormatOf(SaveFormat::Workbook).available()) GTEST_SKIP() << "a build without workbooks";
+  build::Recording small;
+  small.Add(DatedRf());
+  Write("b.esd", small.bytes());
+  Write("a.esd", demo_);
+  // b first: the ranking (by the events at or above 100 V) puts a first.
+  const std::vector<std::string> asked{"b.esd", "a.esd", "--all", "-t", "100V", "-t", "-7dBm"};
+  ASSERT_EQ(Run(With({"export", "-f", "xlsx", "-o", "both.xlsx"}, asked)).status, 0);
+  const RunResult stats = Run(With({"stats", "-f", "csv"}, asked));
+  ASSERT_EQ(stats.status, 0) << stats.err;
+  // stats' summary rows by recording ("" for the totals) and statistic.
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> summary;
+  for (const std::string& line : CsvLines(stats.out)) {
+    const auto f = Fields(line);
+    for (const std::string prefix : {"recording_", "total_"}) {
+      if (!f[3].starts_with(prefix)) continue;
+      std::string key = f[3].substr(prefix.size());
+      if (key == "at_or_above") key += " " + f[7];
+      if (key == "max") key += " " + f[9];
+      summary[f[16]][key] = f;
+    }
+  }
+  ASSERT_EQ(summary.size(), 3U);
+
+  const auto book = ReadXlsx(work_ / "both.xlsx");
+  ASSERT_TRUE(book);
+  const XlsxSheet* sheet = book->Sheet("Statistics");
+  ASSERT_NE(sheet, nullptr);
+  // The records' rows (14 + 1), a blank row, then the summary's titles.
+  const auto titlesAt = std::find_if(sheet->rows.begin(), sheet->rows.end(), [](const XlsxRow& r) {
+    return r.At("A") != nullptr && r.At("A")->value == "Recording" && r.number > 1;
+  });
+  ASSERT_NE(titlesAt, sheet->rows.end());
+  EXPECT_EQ(titlesAt->number, 1 + 15 + 2U);
+  std::map<std::string, std::string> columns;  // title → column
+  for (const XlsxCell& cell : titlesAt->cells) columns[cell.value] = ColumnOf(cell.ref);
+  // The sheet's titles and the CSV's statistic (and value field) they stand for.
+  const std::vector<std::pair<std::string, std::string>> checked{
+      {"Records", "records"},
+      {"Incomplete", "incomplete"},
+      {"Events", "events"},
+      {"Monitored (s)", "monitored"},
+      {"Gaps", "gaps"},
+      {"Gap time (s)", "gap_time"},
+      {"Events per hour", "event_rate"},
+      {"\xE2\x89\xA5-7 dBm", "at_or_above -7.0"},
+      {"\xE2\x89\xA5"
+       "100 V",
+       "at_or_above 100.0"},
+      {"Largest (dBm)", "max dBm"},
+      {"Largest (V)", "max V"}};
+  const std::vector<std::pair<std::string, std::string>> rows{
+      {"b.esd", "b.esd"}, {"a.esd", "a.esd"}, {"total", ""}};
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const XlsxRow& row = *(titlesAt + 1 + static_cast<std::ptrdiff_t>(k));
+    const auto& [name, recording] = rows[k];
+    SCOPED_TRACE(name);
+    ASSERT_EQ(row.At("A")->value, name);
+    const auto& expected = summary.at(recording);
+    for (const auto& [title, key] : checked) {
+      ASSERT_TRUE(columns.contains(title)) << title;
+      const XlsxCell* cell = row.At(columns[title]);
+      if (!expected.contains(key)) {
+        EXPECT_EQ(cell, nullptr) << title;
+        continue;
+      }
+      ASSERT_NE(cell, nullptr) << title;
+      EXPECT_NEAR(cell->number(), std::strtod(expected.at(key)[8].c_str(), nullptr), 1e-9) << title;
+    }
+    const XlsxCell* rank = row.At(columns["Rank"]);
+    if (recording.empty()) {
+      EXPECT_EQ(rank, nullptr);
+    } else {
+      ASSERT_NE(rank, nullptr);
+      EXPECT_EQ(rank->value, expected.at("rank")[8].substr(0, 1));
+    }
+    // The largest dBm value's record and event, as stats has them.
+    if (expected.contains("max dBm")) {
+      EXPECT_EQ(row.At(columns["Largest (dBm) record"])->value, expected.at("max dBm")[0]);
+      EXPECT_EQ(row.At(columns["Largest (dBm) event"])->value, expected.at("max dBm")[11]);
+    }
+  }
+  EXPECT_EQ(summary.at("a.esd").at("rank")[8], "1.0") << "a ranks first, though given second";
 }
 
 }  // namespace

@@ -132,6 +132,20 @@ void StatisticsSheet::Bin(std::uint32_t& column, const EventCounts& counts,
   }
 }
 
+void StatisticsSheet::Text(std::uint32_t column, const std::string& text, lxw_format* format) {
+  if (column >= kLastColumns) return;
+  Check(worksheet_write_string(sheet_, row_, static_cast<lxw_col_t>(column), text.c_str(), format));
+}
+
+void StatisticsSheet::When(std::uint32_t column, std::optional<std::chrono::sys_seconds> when) {
+  if (!when || column >= kLastColumns) return;
+  constexpr std::chrono::sys_days kEpoch = std::chrono::year(1899) / std::chrono::December / 30;
+  const auto day = std::chrono::floor<std::chrono::days>(*when);
+  Check(worksheet_write_number(sheet_, row_, static_cast<lxw_col_t>(column),
+                               SpreadsheetDays((day - kEpoch).count(), (*when - day).count()),
+                               formats_.dateTime));
+}
+
 void StatisticsSheet::Value(std::uint16_t column, const ColumnValue& value,
                             const RecordStatistics& stats, bool between) {
   const auto col = static_cast<lxw_col_t>(column);
@@ -268,6 +282,119 @@ void StatisticsSheet::Add(const RecordStatistics& stats, std::string_view record
     }
   }
   ++row_;
+}
+
+}  // namespace korvan
+
+namespace korvan {
+
+namespace {
+
+constexpr std::array<const char*, 10> kSummaryTitles{
+    "Recording", "Rank", "Records",       "Incomplete", "Events",
+    "First",     "Last", "Monitored (s)", "Gaps",       "Gap time (s)"};
+
+}  // namespace
+
+// A recording's row (rank 0: the totals): its counts, period and data capture,
+// the events per hour, at or above each threshold, and per unit met its
+// largest value with its record, event and date-time.
+void StatisticsSheet::SummaryRow(const RecordingSummary& r, const PlantSummary& p,
+                                 std::size_t rank) {
+  std::uint32_t c = 0;
+  Text(c++, r.recording.empty() ? std::string("total") : r.recording);
+  if (rank > 0) Count(c, rank);
+  ++c;
+  Count(c++, r.records);
+  Count(c++, r.incomplete);
+  Count(c++, r.events);
+  When(c++, r.first);
+  When(c++, r.last);
+  Count(c++, static_cast<std::uint64_t>(r.monitoredSeconds));
+  Count(c++, r.gaps);
+  Count(c++, static_cast<std::uint64_t>(r.gapSeconds));
+  if (const auto rate = r.EventsPerHour()) {
+    Check(
+        worksheet_write_number(sheet_, row_, static_cast<lxw_col_t>(c), *rate, betweenWholeOnes_));
+  }
+  ++c;
+  for (const std::uint64_t n : r.atOrAbove) Count(c++, n);
+  for (const SummaryValue& unit : p.total.largest) {
+    const auto it = std::find_if(r.largest.begin(), r.largest.end(),
+                                 [&](const SummaryValue& v) { return v.unit == unit.unit; });
+    if (it != r.largest.end() && it->record != 0 && c + 4 < kLastColumns) {
+      const auto notation = static_cast<std::size_t>(it->notation);
+      const bool overflow = it->value.state == ColumnValue::State::Overflow;
+      if (overflow || it->value.state == ColumnValue::State::Number) {
+        Check(worksheet_write_number(
+            sheet_, row_, static_cast<lxw_col_t>(c), it->value.value,
+            overflow ? formats_.overflow[notation] : formats_.values[notation]));
+      } else if (it->value.state == ColumnValue::State::Infinite) {
+        Text(c, "infinite");
+      }
+      Count(c + 1, static_cast<std::uint64_t>(it->record));
+      if (it->at.event != 0) Count(c + 2, it->at.event);
+      When(c + 3, it->when);
+    }
+    c += 4;
+  }
+  if (!r.failure.empty()) Text(c, r.failure);
+  ++row_;
+}
+
+void StatisticsSheet::AddSummary(const PlantSummary& p) {
+  if (error_) return;
+  ++row_;  // a blank row between the records and the summary
+  std::vector<std::string> titles(kSummaryTitles.begin(), kSummaryTitles.end());
+  titles.emplace_back("Events per hour");
+  for (const Threshold& t : p.thresholds) titles.push_back("\xE2\x89\xA5" + t.Text());
+  for (const SummaryValue& unit : p.total.largest) {
+    const std::string largest = "Largest (" + unit.unit + ")";
+    for (const char* after : {"", " record", " event", " at"}) titles.push_back(largest + after);
+  }
+  titles.emplace_back("Not read");
+  for (std::size_t c = 0; c < titles.size(); ++c) {
+    Text(static_cast<std::uint32_t>(c), titles[c], formats_.title);
+  }
+  ++row_;
+  std::vector<std::size_t> rank(p.recordings.size());
+  for (std::size_t k = 0; k < p.ranking.size(); ++k) rank[p.ranking[k]] = k + 1;
+  for (std::size_t i = 0; i < p.recordings.size(); ++i) SummaryRow(p.recordings[i], p, rank[i]);
+  SummaryRow(p.total, p, 0);
+
+  // The days across the recordings, with the worst shift of each.
+  if (p.days.empty()) return;
+  ++row_;
+  titles = {"Day", "Events"};
+  for (const Threshold& t : p.thresholds) titles.push_back("\xE2\x89\xA5" + t.Text());
+  for (const char* title : {"Worst shift", "Worst shift's recording", "Worst shift's events"}) {
+    titles.emplace_back(title);
+  }
+  if (!p.thresholds.empty()) {
+    titles.push_back("Worst shift's \xE2\x89\xA5" + p.thresholds.front().Text());
+  }
+  for (std::size_t c = 0; c < titles.size(); ++c) {
+    Text(static_cast<std::uint32_t>(c), titles[c], formats_.title);
+  }
+  ++row_;
+  for (const PlantDay& day : p.days) {
+    std::uint32_t c = 0;
+    When(c++, std::chrono::sys_seconds(day.date));
+    Count(c++, day.events);
+    for (const std::uint64_t n : day.atOrAbove) Count(c++, n);
+    if (day.worst) {
+      Text(c, ShiftName(p.shifts[day.worst->shift]));
+      Text(c + 1, p.recordings[day.worst->recording].recording);
+      Count(c + 2, day.worst->events);
+      if (!p.thresholds.empty()) Count(c + 3, day.worst->atOrAboveFirst);
+    }
+    ++row_;
+  }
+  if (p.moreDays > 0) {
+    Text(0, std::to_string(p.moreDays) + " more days");
+    Count(1, p.moreDaysEvents);
+    ++row_;
+  }
 }
 
 }  // namespace korvan

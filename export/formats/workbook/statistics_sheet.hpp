@@ -8,16 +8,22 @@
 // events at or above each threshold asked, the events (and those at or above
 // each threshold) per hour of the day and per shift, and the days with events
 // (and those with events at or above each threshold), as stats counts them.
-// Nothing of a record is kept once its row is written.
+// Nothing of a record is kept once its row is written. A workbook of several
+// recordings ends the sheet with their summary (plant_summary.hpp): a row per
+// recording with its rank and one of the totals, then a row per day across
+// them with its worst shift.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "export/statistics/plant_summary.hpp"
 #include "export/statistics/record_statistics.hpp"
 
 // libxlsxwriter's, known here only by name.
@@ -53,6 +59,9 @@ class StatisticsSheet {
   // The record's row, written at once; sheet: the name of the record's first sheet.
   void Add(const RecordStatistics& stats, std::string_view recording, const std::string& sheet);
 
+  // After every record's row: the summary of the recordings, below them.
+  void AddSummary(const PlantSummary& summary);
+
   // The first failure, in libxlsxwriter's error category, or nothing.
   std::error_code error() const { return error_; }
 
@@ -62,6 +71,9 @@ class StatisticsSheet {
              bool between);
   void Moment(std::uint16_t column, const EventMoment& moment, const RecordStatistics& stats);
   void Count(std::uint32_t column, std::uint64_t n);
+  void Text(std::uint32_t column, const std::string& text, lxw_format* format = nullptr);
+  void When(std::uint32_t column, std::optional<std::chrono::sys_seconds> when);
+  void SummaryRow(const RecordingSummary& r, const PlantSummary& p, std::size_t rank);
   void Bin(std::uint32_t& column, const EventCounts& counts, const RecordStatistics& stats);
 
   std::vector<Threshold> thresholds_;

@@ -208,6 +208,8 @@ struct Workbook::Book {
   lxw_worksheet* statisticsSheet = nullptr;
   std::unique_ptr<StatisticsSheet> statistics;
   std::unique_ptr<StatisticsWalk> counted;
+  // Of a workbook of several recordings: their summary, at the sheet's end.
+  std::optional<PlantSummaryBuilder> plant;
   // Of a workbook of several recordings: the one whose records are added.
   std::string recording;
   std::string sheetPrefix;  // "R2 "
@@ -366,6 +368,7 @@ struct Workbook::Book {
     statistics = std::make_unique<StatisticsSheet>(workbook, statisticsSheet, formats,
                                                    options.recordings, asked);
     counted = std::make_unique<StatisticsWalk>(asked);
+    if (options.recordings) plant.emplace(asked);
   }
 
   // The record's row of statistics, and whether the sheet's scratch file took
@@ -373,6 +376,7 @@ struct Workbook::Book {
   void AddStatistics(const RecordStatistics& stats, const std::string& sheet) {
     if (statistics == nullptr || error) return;
     statistics->Add(stats, recording, sheet);
+    if (plant) plant->Add(recording, stats);
     if (const std::error_code written = statistics->error()) Fail(written);
     CheckScratch(statisticsSheet);
   }
@@ -871,6 +875,8 @@ ExportResult Workbook::Add(InputFile& recording, const ListedRecord& record, Pro
 
 void Workbook::BeginRecording(std::string_view name) {
   book_->recording = PrintableUtf8(name);
+  // Listed in the summary even where it holds no records.
+  if (book_->plant) book_->plant->Empty(book_->recording);
   // Appended piece by piece: GCC's -O3 takes a joined string for an overlap.
   book_->sheetPrefix.clear();
   book_->sheetPrefix += 'R';
@@ -885,6 +891,10 @@ bool Workbook::Finish(OutputFile& out, std::error_code& error) {
 
 bool Workbook::Finish(OutputFile& out, std::error_code& error, Progress& progress) {
   Book& b = *book_;
+  if (b.plant && b.statistics && !b.error) {
+    b.statistics->AddSummary(b.plant->Finish());
+    if (const std::error_code written = b.statistics->error()) b.Fail(written);
+  }
   if (b.workbook == nullptr || b.error || !b.FlushScratch()) {
     error = b.error;
     return false;
