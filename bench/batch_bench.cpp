@@ -25,12 +25,9 @@
 #include <thread>
 #include <vector>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 #include "bench_support.hpp"
 #include "recording/layout.hpp"
+#include "recording/usable_cores.hpp"
 #include "tools/recording_builder.hpp"
 
 #ifndef KORVAN_BENCH_DIR
@@ -46,22 +43,11 @@ namespace fs = std::filesystem;
 using korvan::bench::SequentialRead;
 using korvan::bench::WriteAll;
 
-unsigned Cores() {
-#ifdef __linux__
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  if (sched_getaffinity(0, sizeof(cpus), &cpus) == 0 && CPU_COUNT(&cpus) > 0) {
-    return static_cast<unsigned>(CPU_COUNT(&cpus));
-  }
-#endif
-  return std::max(1U, std::thread::hardware_concurrency());
-}
-
 struct Config {
   unsigned recordings = 64;
   unsigned records = 12;
   std::uint32_t entries = 65'000;
-  unsigned jobs = Cores();
+  unsigned jobs = korvan::UsableCores();
   fs::path dir = KORVAN_BENCH_DIR;
   fs::path out;  // empty: dir / batch_bench_out
   fs::path Folder() const {
@@ -158,27 +144,14 @@ void ExportAll(benchmark::State& state, unsigned jobs) {
 }
 
 bool ParseOwnFlags(int& argc, char** argv) {
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const auto value = [&](std::size_t at) { return std::stoul(arg.substr(at)); };
-    if (arg.starts_with("--recordings=")) {
-      config.recordings = static_cast<unsigned>(value(13));
-    } else if (arg.starts_with("--records=")) {
-      config.records = static_cast<unsigned>(value(10));
-    } else if (arg.starts_with("--entries=")) {
-      config.entries = static_cast<std::uint32_t>(value(10));
-    } else if (arg.starts_with("--jobs=")) {
-      config.jobs = static_cast<unsigned>(value(7));
-    } else if (arg.starts_with("--dir=")) {
-      config.dir = arg.substr(6);
-    } else if (arg.starts_with("--out=")) {
-      config.out = arg.substr(6);
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
+  korvan::bench::OwnFlags()
+      .Number("recordings", config.recordings)
+      .Number("records", config.records)
+      .Number("entries", config.entries)
+      .Number("jobs", config.jobs)
+      .Path("dir", config.dir)
+      .Path("out", config.out)
+      .TakeOwn(argc, argv);
   return config.recordings > 0 && config.records > 0 && config.jobs > 0;
 }
 

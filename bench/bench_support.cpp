@@ -170,4 +170,47 @@ double RatioReporter::Mean(const std::string& name) const {
   return sum / static_cast<double>(it->second.size());
 }
 
+OwnFlags& OwnFlags::Value(std::string name, Take take) {
+  flags_.push_back({std::move(name), std::move(take), {}});
+  return *this;
+}
+
+OwnFlags& OwnFlags::Switch(std::string name, std::function<void()> set) {
+  flags_.push_back({std::move(name), {}, std::move(set)});
+  return *this;
+}
+
+bool OwnFlags::TakeOne(std::string_view argument) const {
+  if (!argument.starts_with("--")) return false;
+  argument.remove_prefix(2);
+  const std::size_t equals = argument.find('=');
+  const std::string_view name = argument.substr(0, equals);
+  for (const Flag& flag : flags_) {
+    if (flag.name != name) continue;
+    if (flag.on && equals == std::string_view::npos) {
+      flag.on();
+      return true;
+    }
+    if (flag.value && equals != std::string_view::npos) {
+      flag.value(argument.substr(equals + 1));
+      return true;
+    }
+  }
+  return false;
+}
+
+void OwnFlags::TakeOwn(int& argc, char** argv) const {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (!TakeOne(argv[i])) argv[kept++] = argv[i];
+  }
+  argc = kept;
+}
+
+void OwnFlags::TakeAll(int argc, char** argv) const {
+  for (int i = 1; i < argc; ++i) {
+    if (!TakeOne(argv[i])) throw std::invalid_argument("unknown argument: " + std::string(argv[i]));
+  }
+}
+
 }  // namespace korvan::bench

@@ -1,17 +1,22 @@
 // What the benchmarks share: a quiet progress, the recording written once and
 // kept for the next run, the plain sequential read and dd they are measured against,
-// the peak resident set of a run in a fresh process, and the ratios of the
-// measured times.
+// the peak resident set of a run in a fresh process, the ratios of the
+// measured times, and the parser of each benchmark's own flags.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "recording/progress.hpp"
@@ -79,6 +84,59 @@ class RatioReporter final : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, std::vector<double>> times_;
   std::map<std::string, double> means_;
+};
+
+// A benchmark's own flags, "--name=value" or a switch "--name", each with
+// where its value goes. A number that does not read whole throws
+// std::invalid_argument naming the flag.
+class OwnFlags {
+ public:
+  using Take = std::function<void(std::string_view value)>;
+
+  // --name=VALUE, given to `take`.
+  OwnFlags& Value(std::string name, Take take);
+  // --name alone.
+  OwnFlags& Switch(std::string name, std::function<void()> set);
+  OwnFlags& Switch(std::string name, bool& into) {
+    return Switch(std::move(name), [&into] { into = true; });
+  }
+  OwnFlags& Text(std::string name, std::string& into) {
+    return Value(std::move(name), [&into](std::string_view v) { into = v; });
+  }
+  OwnFlags& Path(std::string name, std::filesystem::path& into) {
+    return Value(std::move(name), [&into](std::string_view v) { into = std::string(v); });
+  }
+  template <typename T>
+  requires std::integral<T> || std::floating_point<T> OwnFlags& Number(std::string name, T& into) {
+    return Value(name, [&into, name](std::string_view v) { into = ReadNumber<T>(name, v); });
+  }
+
+  // Takes the flags it knows out of argv and leaves the others in order, for
+  // benchmark::Initialize to read.
+  void TakeOwn(int& argc, char** argv) const;
+  // Every argument one of these flags; any other throws std::invalid_argument.
+  void TakeAll(int argc, char** argv) const;
+
+  template <typename T>
+  static T ReadNumber(std::string_view name, std::string_view text) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || text.empty()) {
+      throw std::invalid_argument("not a number: --" + std::string(name) + "=" + std::string(text));
+    }
+    return value;
+  }
+
+ private:
+  // True when `argument` is one of the flags, then taken.
+  bool TakeOne(std::string_view argument) const;
+
+  struct Flag {
+    std::string name;
+    Take value;                // for --name=VALUE
+    std::function<void()> on;  // for a switch
+  };
+  std::vector<Flag> flags_;
 };
 
 }  // namespace korvan::bench

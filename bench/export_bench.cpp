@@ -176,24 +176,17 @@ void RunMemoryProbe(const Family& f) {
 // Takes the bench's own flags out of argv; returns the family of a memory probe run.
 const Family* ParseOwnFlags(int& argc, char** argv) {
   const Family* probe = nullptr;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.starts_with(kMemoryProbe)) {
-      for (const auto& f : kFamilies) {
-        if (arg.substr(kMemoryProbe.size()) == f.name) probe = &f;
-      }
-    } else if (arg.starts_with("--entries=")) {
-      config.entries = static_cast<std::uint32_t>(std::stoul(arg.substr(10)));
-    } else if (arg.starts_with("--dir=")) {
-      config.dir = arg.substr(6);
-    } else if (arg.starts_with("--family=")) {
-      config.family = arg.substr(9);
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
+  korvan::bench::OwnFlags()
+      .Value("memory_probe",
+             [&probe](std::string_view name) {
+               for (const auto& f : kFamilies) {
+                 if (name == f.name) probe = &f;
+               }
+             })
+      .Number("entries", config.entries)
+      .Path("dir", config.dir)
+      .Text("family", config.family)
+      .TakeOwn(argc, argv);
   return probe;
 }
 

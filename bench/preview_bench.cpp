@@ -283,29 +283,24 @@ void ReportWindowMemory() {
 // Takes this program's own flags out of argv; true for the memory probe.
 bool ParseOwnFlags(int& argc, char** argv, std::string& windowProbe) {
   bool probe = false;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == kMemoryProbe) {
-      probe = true;
+  korvan::bench::OwnFlags flags;
+  flags.Switch("memory_probe", probe)
+      .Number("entries", config.entries)
+      .Number("columns", config.columns)
+      .Path("dir", config.dir)
+      .Value("clock", [](std::string_view clock) {
+        if (clock != "back" && clock != "forward") {
+          throw std::invalid_argument("--clock is back or forward");
+        }
+        config.clock = clock == "back" ? korvan::bench::WalkClock::StepsBack
+                                       : korvan::bench::WalkClock::Forward;
+      });
 #ifdef KORVAN_BENCH_CHART
-    } else if (arg.starts_with(kWindowProbe)) {
-      windowProbe = arg.substr(kWindowProbe.size());
+  flags.Text("window_probe", windowProbe);
+#else
+  (void)windowProbe;
 #endif
-    } else if (arg.starts_with("--entries=")) {
-      config.entries = static_cast<std::uint32_t>(std::stoul(arg.substr(10)));
-    } else if (arg.starts_with("--columns=")) {
-      config.columns = std::stoul(arg.substr(10));
-    } else if (arg.starts_with("--dir=")) {
-      config.dir = arg.substr(6);
-    } else if (arg == "--clock=back" || arg == "--clock=forward") {
-      config.clock = arg == "--clock=back" ? korvan::bench::WalkClock::StepsBack
-                                           : korvan::bench::WalkClock::Forward;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
+  flags.TakeOwn(argc, argv);
   return probe;
 }
 

@@ -181,20 +181,11 @@ void RunMemoryProbe() {
 
 bool ParseOwnFlags(int& argc, char** argv) {
   bool probe = false;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == kMemoryProbe) {
-      probe = true;
-    } else if (arg.starts_with("--size_mib=")) {
-      config.sizeMiB = std::stoll(arg.substr(11));
-    } else if (arg.starts_with("--dir=")) {
-      config.dir = arg.substr(6);
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
+  korvan::bench::OwnFlags()
+      .Switch("memory_probe", probe)
+      .Number("size_mib", config.sizeMiB)
+      .Path("dir", config.dir)
+      .TakeOwn(argc, argv);
   return probe;
 }
 

@@ -173,23 +173,19 @@ std::string ClockFlag() {
 
 bool ParseOwnFlags(int& argc, char** argv) {
   bool probe = false;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == kMemoryProbe) {
-      probe = true;
-    } else if (arg.starts_with("--entries=")) {
-      config.entries = static_cast<std::uint32_t>(std::stoul(arg.substr(10)));
-    } else if (arg.starts_with("--dir=")) {
-      config.dir = arg.substr(6);
-    } else if (arg == "--clock=back" || arg == "--clock=forward") {
-      config.clock = arg == "--clock=back" ? korvan::bench::WalkClock::StepsBack
-                                           : korvan::bench::WalkClock::Forward;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
+  korvan::bench::OwnFlags()
+      .Switch("memory_probe", probe)
+      .Number("entries", config.entries)
+      .Path("dir", config.dir)
+      .Value("clock",
+             [](std::string_view clock) {
+               if (clock != "back" && clock != "forward") {
+                 throw std::invalid_argument("--clock is back or forward");
+               }
+               config.clock = clock == "back" ? korvan::bench::WalkClock::StepsBack
+                                              : korvan::bench::WalkClock::Forward;
+             })
+      .TakeOwn(argc, argv);
   return probe;
 }
 

@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "family_recordings.hpp"
 #include "recording/layout.hpp"
 
@@ -83,33 +84,21 @@ std::vector<std::string> Split(std::string_view text) {
 
 Config Parse(int argc, char** argv) {
   Config config;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const auto value = [&](std::string_view name) -> std::optional<std::string> {
-      if (!arg.starts_with(name) || arg.size() <= name.size() || arg[name.size()] != '=') {
-        return std::nullopt;
-      }
-      return std::string(arg.substr(name.size() + 1));
-    };
-    if (const auto v = value("--entries")) {
-      config.entries.clear();
-      for (const std::string& n : Split(*v)) {
-        config.entries.push_back(static_cast<std::uint32_t>(std::stoul(n)));
-      }
-    } else if (const auto f = value("--formats")) {
-      config.formats = Split(*f);
-    } else if (const auto r = value("--runs")) {
-      config.runs = std::stoi(*r);
-    } else if (const auto a = value("--at")) {
-      config.at = std::stod(*a);
-    } else if (const auto c = value("--convert")) {
-      config.convert = *c;
-    } else if (const auto d = value("--dir")) {
-      config.dir = *d;
-    } else {
-      throw std::runtime_error("unknown argument: " + std::string(arg));
-    }
-  }
+  korvan::bench::OwnFlags()
+      .Value("entries",
+             [&config](std::string_view list) {
+               config.entries.clear();
+               for (const std::string& n : Split(list)) {
+                 config.entries.push_back(
+                     korvan::bench::OwnFlags::ReadNumber<std::uint32_t>("entries", n));
+               }
+             })
+      .Value("formats", [&config](std::string_view list) { config.formats = Split(list); })
+      .Number("runs", config.runs)
+      .Number("at", config.at)
+      .Path("convert", config.convert)
+      .Path("dir", config.dir)
+      .TakeAll(argc, argv);
   return config;
 }
 

@@ -26,6 +26,7 @@
 #include "export/save/save_all.hpp"
 #include "export/save/save_flow.hpp"
 #include "export/save/save_record.hpp"
+#include "export/save/writer_ends.hpp"
 #include "files/path_text.hpp"
 #include "recording/messages.hpp"
 
@@ -427,7 +428,8 @@ ExitStatus ExportManyInOne(const ExportOptions& options, const RecordingSet& set
   writerOptions.recordings = true;
   const auto writeAll = [&](OutputFile& out) {
     ExportResult result;
-    const std::unique_ptr<OutputWriter> writer = format.Make(out, writerOptions);
+    const std::unique_ptr<OutputWriter> writer = MakeWriter(format, out, writerOptions, result);
+    if (writer == nullptr) return result;
     bool fileFailed = false;
     // One file: the recordings one after another, on one worker.
     RunnerOptions runner = Runner(options, set.paths.size(), showProgress);
@@ -454,17 +456,7 @@ ExitStatus ExportManyInOne(const ExportOptions& options, const RecordingSet& set
         [&](std::size_t, ExitStatus& one) { status.Note(one); });
     SayStopBefore(set, done, status);
     TerminalProgress finishing("Finishing " + name, showProgress);
-    std::error_code error;
-    if (!writer->Finish(finishing, error)) {
-      if (error == std::errc::operation_canceled) {
-        // Given up on a stop before the file was made: nothing to keep.
-        result.status = ExportStatus::Stopped;
-        result.kept = OutputKept::Previous;
-      } else {
-        result.status = ExportStatus::WriteError;
-        result.error = error;
-      }
-    } else if (status.stopped()) {
+    if (FinishWriter(*writer, finishing, result) && status.stopped()) {
       result.status = ExportStatus::Stopped;
     }
     return result;

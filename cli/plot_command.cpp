@@ -1,6 +1,5 @@
 #include "cli/plot_command.hpp"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
@@ -20,6 +19,7 @@
 #include "chart/picture.hpp"
 #include "chart/preview_chart.hpp"
 #include "chart/typed_time.hpp"
+#include "cli/drawn_output.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/messages.hpp"
 #include "cli/opened_recording.hpp"
@@ -40,8 +40,6 @@
 namespace korvan::cli {
 
 namespace {
-
-constexpr std::string_view kStandardOutputArgument = "-";
 
 // A record drawn: its recording, its place there and what was read of it.
 struct Drawn {
@@ -86,30 +84,6 @@ std::optional<double> PlainNumber(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return v;
-}
-
-// The picture written through the file layer and the save flow, as every export's
-// output: it appears whole, an existing file is kept as its backup, a device,
-// FIFO or link is written as it is, and the recording itself is refused.
-ExportResult WritePicture(const QByteArray& bytes, const std::string& output,
-                          InputFile& recording) {
-  const auto write = [&](OutputFile& out) {
-    ExportResult result;
-    if (!out.Write(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-      result.status = ExportStatus::WriteError;
-      result.error = out.LastError();
-    }
-    return result;
-  };
-  if (output == kStandardOutputArgument) {
-    const auto out = StandardOutput();
-    return WriteToStream(recording, *out, write);
-  }
-  const ExportResult written =
-      SaveOutput(LocalFileSystem(), recording, PathFromUtf8(output), kPictureBackup, write,
-                 [] { return InterruptRequested(); });
-  ReportBackup(written.replaced, output);
-  return written;
 }
 
 QString FromUtf8(const std::string& text) {
@@ -228,10 +202,7 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
     shown = chart::Range{*low, *high};
   }
 
-  StartQtWithoutDisplay();
-  int argc = 1;
-  char* argv[] = {argv0, nullptr};
-  QApplication application(argc, argv);
+  const QtWithoutDisplay qt(argv0);
   auto owned = std::make_unique<chart::PreviewChart>(first.series, first.record.listNumber);
   chart::PreviewChart& chart = *owned;
   if (shown) chart.ShowTimes(*shown);
@@ -307,7 +278,16 @@ ExitStatus RunPlot(const PlotOptions& options, char* argv0) {
     Report(outputName, messages::kErrorFileWrite);
     return ExitStatus::WriteError;
   }
-  const ExportResult written = WritePicture(bytes, options.output, firstFile);
+  // As every export's output: a device, FIFO or link is written as it is.
+  const ExportResult written =
+      WriteDrawnOutput(firstFile, options.output, kPictureBackup, [&](OutputFile& out) {
+        ExportResult result;
+        if (!out.Write(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+          result.status = ExportStatus::WriteError;
+          result.error = out.LastError();
+        }
+        return result;
+      });
   if (written.status == ExportStatus::WriteError) {
     if (written.error == std::errc::interrupted && InterruptRequested()) {
       Report(first.name, "stopped; no chart written");

@@ -64,4 +64,9 @@ void StartQtWithoutDisplay() {
   qInstallMessageHandler(QuietQtNotes);
 }
 
+QtWithoutDisplay::QtWithoutDisplay(char* argv0) : argv_{argv0, nullptr} {
+  StartQtWithoutDisplay();
+  application_.emplace(argc_, argv_);
+}
+
 }  // namespace korvan::cli

@@ -4,15 +4,11 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
-#include <thread>
-
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 #include "cli/messages.hpp"
 #include "files/path_text.hpp"
 #include "recording/messages.hpp"
+#include "recording/usable_cores.hpp"
 
 namespace korvan::cli {
 
@@ -86,15 +82,7 @@ RecordingSet GatherRecordings(const std::vector<std::string>& arguments, bool re
 }
 
 unsigned DefaultJobs() {
-#ifdef __linux__
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  if (sched_getaffinity(0, sizeof(cpus), &cpus) == 0) {
-    const int count = CPU_COUNT(&cpus);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-#endif
-  return std::max(1U, std::thread::hardware_concurrency());
+  return UsableCores();
 }
 
 std::string SharedStem(const std::vector<std::string>& paths) {

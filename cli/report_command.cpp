@@ -4,12 +4,11 @@
 // existing file is kept as its .BAK) or onto standard output.
 #include "cli/report_command.hpp"
 
-#include <QApplication>
-
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "cli/drawn_output.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/messages.hpp"
 #include "cli/qt_start.hpp"
@@ -29,8 +28,6 @@
 namespace korvan::cli {
 
 namespace {
-
-constexpr std::string_view kStandardOutputArgument = "-";
 
 struct RecordingReport {
   RecordingStatistics statistics;
@@ -110,10 +107,7 @@ ExitStatus RunReport(const ReportOptions& options, char* argv0, const std::strin
   if (refused) return ExitStatus::WriteError;
   if (contents.records.empty() && status != ExitStatus::Ok) return status;
 
-  StartQtWithoutDisplay();
-  int argc = 1;
-  char* argv[] = {argv0, nullptr};
-  QApplication application(argc, argv);
+  const QtWithoutDisplay qt(argv0);
   contents.program = QString::fromStdString(program);
   contents.made = QDateTime::currentDateTime();
   contents.pageSize = options.paper == "letter" ? QPageSize(QPageSize::Letter)
@@ -124,17 +118,9 @@ ExitStatus RunReport(const ReportOptions& options, char* argv0, const std::strin
   const auto write = [&](OutputFile& out) {
     return report::WriteAuditReportTo(contents, out, [] { return InterruptRequested(); });
   };
-  ExportResult written;
   // Each recording was compared with the output as it was opened.
   const MemoryInput none(std::vector<std::uint8_t>{});
-  if (toStandardOutput) {
-    const auto out = StandardOutput();
-    written = WriteToStream(none, *out, write);
-  } else {
-    written = SaveOutput(LocalFileSystem(), none, PathFromUtf8(options.output), kDocumentBackup,
-                         write, [] { return InterruptRequested(); });
-  }
-  ReportBackup(written.replaced, name);
+  const ExportResult written = WriteDrawnOutput(none, options.output, kDocumentBackup, write);
   if (written.status == ExportStatus::Stopped) {
     Report(name, written.stoppedWhenComplete ? StoppedWhenCompleteMessage()
                  : toStandardOutput

@@ -1,8 +1,8 @@
 # Run by CPack on its staging folder before it builds the package: strips the
-# programs, and korvan-convert's module of plot and report, as Debian's own
-# packaging does: debugging symbols and the compiler's .comment and .note
-# sections, which nothing reads at run time; of the module, every symbol that
-# its loading does not need (--strip-unneeded).
+# programs, and korvan-convert's modules (plot and report's, the workbook's),
+# as Debian's own packaging does: debugging symbols and the compiler's .comment
+# and .note sections, which nothing reads at run time; of the modules, every
+# symbol that their loading does not need (--strip-unneeded).
 function(strip_packaged file)
   execute_process(
     COMMAND "${CPACK_STRIP}" ${ARGN} --remove-section=.comment --remove-section=.note "${file}"
@@ -19,7 +19,7 @@ endif()
 foreach(program IN LISTS programs)
   strip_packaged("${program}")
 endforeach()
-# The package's one shared object is the module.
+# The package's shared objects are the modules.
 file(GLOB_RECURSE modules LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*.so")
 foreach(module IN LISTS modules)
   strip_packaged("${module}" --strip-unneeded)

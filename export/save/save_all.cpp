@@ -7,6 +7,7 @@
 #include "export/formats/writer/output_outcome.hpp"
 #include "export/save/save_flow.hpp"
 #include "export/save/save_record.hpp"
+#include "export/save/writer_ends.hpp"
 #include "files/path_text.hpp"
 
 namespace korvan {
@@ -72,13 +73,8 @@ ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFi
   WriterOptions options;
   options.allRecords = true;
   options.records = list.RecordOffsets.size();
-  const std::unique_ptr<OutputWriter> writer =
-      format.available() ? format.Make(out, options) : nullptr;
-  if (writer == nullptr) {
-    result.status = ExportStatus::WriteError;
-    result.error = FileError::NoWorkbooks;
-    return result;
-  }
+  const std::unique_ptr<OutputWriter> writer = MakeWriter(format, out, options, result);
+  if (writer == nullptr) return result;
   SaveEach(
       list, observer, [&](const ListedRecord&) { return path; },
       [&](const ListedRecord& record, const std::filesystem::path&, Progress& progress) {
@@ -96,17 +92,7 @@ ExportResult WriteOneFile(InputFile& recording, const RecordList& list, OutputFi
   }
   // The last record's progress, which the making of the file polls.
   NoProgress none;
-  std::error_code error;
-  if (!writer->Finish(last != nullptr ? *last : none, error)) {
-    if (error == std::errc::operation_canceled) {
-      // Given up on a stop before the file was made: nothing to keep.
-      result.status = ExportStatus::Stopped;
-      result.kept = OutputKept::Previous;
-    } else {
-      result.status = ExportStatus::WriteError;
-      result.error = error;
-    }
-  } else if (!Finished(run.status)) {
+  if (FinishWriter(*writer, last != nullptr ? *last : none, result) && !Finished(run.status)) {
     // The file is made but not of every record: the save flow keeps it as
     // partial after a stop or a read error, and none after a failed write.
     result.status = run.status;

@@ -1,19 +1,15 @@
 #include "export/save/save_record.hpp"
 
 #include "export/save/save_flow.hpp"
+#include "export/save/writer_ends.hpp"
 
 namespace korvan {
 
 ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                          const OutputFormat& format, Progress& progress) {
   ExportResult result;
-  const std::unique_ptr<OutputWriter> writer =
-      format.available() ? format.Make(out, WriterOptions{}) : nullptr;
-  if (writer == nullptr) {
-    result.status = ExportStatus::WriteError;
-    result.error = FileError::NoWorkbooks;
-    return result;
-  }
+  const std::unique_ptr<OutputWriter> writer = MakeWriter(format, out, WriterOptions{}, result);
+  if (writer == nullptr) return result;
   result = writer->Add(recording, record, progress);
   // A record whose header could not be read gave the output nothing of its
   // own (a tidy CSV's header row, a workbook without a sheet): the name keeps
@@ -22,17 +18,7 @@ ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, Outpu
     result.kept = OutputKept::Previous;
     return result;
   }
-  std::error_code error;
-  if (!writer->Finish(progress, error) && result.status != ExportStatus::WriteError) {
-    if (error == std::errc::operation_canceled) {
-      // Given up on a stop before the file was made: nothing to keep.
-      result.status = ExportStatus::Stopped;
-      result.kept = OutputKept::Previous;
-    } else {
-      result.status = ExportStatus::WriteError;
-      result.error = error;
-    }
-  }
+  FinishWriter(*writer, progress, result);
   return result;
 }
 

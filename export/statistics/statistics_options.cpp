@@ -187,7 +187,10 @@ std::optional<std::vector<std::uint32_t>> ParsePercentiles(std::string_view text
 
 std::string PercentileName(std::uint32_t thousandths) {
   if (thousandths == 50 * kPercentScale) return "median";
-  std::string name = "p" + std::to_string(thousandths / kPercentScale);
+  // Appended rather than "p" + to_string(...), which GCC 12 at -O3 takes for
+  // an overlapping copy (-Wrestrict).
+  std::string name(1, 'p');
+  name += std::to_string(thousandths / kPercentScale);
   std::uint32_t rest = thousandths % kPercentScale;
   if (rest != 0) {
     name += '.';

@@ -23,6 +23,7 @@
 
 #include "export/walk/record_walk.hpp"
 #include "recording/page_buffer.hpp"
+#include "recording/usable_cores.hpp"
 
 namespace korvan {
 
@@ -62,6 +63,17 @@ struct BlockWalkOptions {
   // Records with fewer entries present are walked on the calling thread alone.
   std::uint32_t from = std::uint32_t{1} << 16;
 };
+
+// The workers of a long record's walk when its writer does not say: its text
+// is made on a few threads while it is written, and more would only wait for
+// their turn to write. Two pay even on one or two cores: one makes its text
+// while the other's write waits for the system. The cores counted are those
+// this process may run on, asked each time: taskset or a container may leave
+// it two of the machine's many.
+inline unsigned DefaultBlockWorkers() {
+  constexpr unsigned kMostWorkers = 4;
+  return std::clamp(UsableCores(), 2U, kMostWorkers);
+}
 
 namespace walk {
 

@@ -15,7 +15,6 @@
 #include "recording/layout.hpp"
 #include "recording/sensor_family.hpp"
 #include "recording/text_buffer.hpp"
-#include "recording/usable_cores.hpp"
 
 namespace korvan {
 
@@ -88,16 +87,6 @@ class CsvWriter {
   EventLineWriter lines_;
 };
 
-unsigned DefaultWorkers() {
-  // The text of a long record is made on a few threads while it is written;
-  // more would only wait for their turn to write. Two pay even on one or two
-  // cores: one makes its text while the other's write waits for the system.
-  // The cores counted are those this process may run on, asked each time:
-  // taskset or a container may leave it two of the machine's many.
-  constexpr unsigned kMostWorkers = 4;
-  return std::clamp(UsableCores(), 2U, kMostWorkers);
-}
-
 class FixedCsvWriter final : public OutputWriter {
  public:
   explicit FixedCsvWriter(OutputFile& out) : out_(out) {}
@@ -114,7 +103,7 @@ class FixedCsvWriter final : public OutputWriter {
 
 ExportResult WriteFixedCsv(InputFile& recording, const ListedRecord& record, OutputFile& out,
                            Progress& progress) {
-  return WriteFixedCsv(recording, record, out, progress, BlockWalkOptions{DefaultWorkers()});
+  return WriteFixedCsv(recording, record, out, progress, BlockWalkOptions{DefaultBlockWorkers()});
 }
 
 ExportResult WriteFixedCsv(InputFile& recording, const ListedRecord& record, OutputFile& out,

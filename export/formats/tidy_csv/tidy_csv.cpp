@@ -16,7 +16,6 @@
 #include "export/walk/event_time.hpp"
 #include "export/walk/record_walk.hpp"
 #include "recording/display_text.hpp"
-#include "recording/usable_cores.hpp"
 
 namespace korvan {
 
@@ -317,13 +316,6 @@ class TidyRecord {
   std::optional<EventClock> clock_;
 };
 
-unsigned DefaultWorkers() {
-  // As the fixed CSV's: a long record's rows on a few threads while they are
-  // written, as many as the cores this process may use, two at least.
-  constexpr unsigned kMostWorkers = 4;
-  return std::clamp(UsableCores(), 2U, kMostWorkers);
-}
-
 class TidyWriter final : public OutputWriter {
  public:
   TidyWriter(OutputFile& out, bool recordings) : out_(out), tidy_(out, recordings) {}
@@ -366,7 +358,7 @@ void TidyCsv::BeginRecording(std::string_view name) {
 }
 
 ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record, Progress& progress) {
-  return Add(recording, record, progress, BlockWalkOptions{DefaultWorkers()});
+  return Add(recording, record, progress, BlockWalkOptions{DefaultBlockWorkers()});
 }
 
 ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record, Progress& progress,
