@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/statistics/plant_summary.hpp"
+#include "export/statistics/value_statistics.hpp"
 #include "export/text/json.hpp"
 #include "export/text/tidy_text.hpp"
 #include "recording/display_text.hpp"
@@ -283,23 +284,28 @@ void AppendStatisticsText(std::string& out, std::string_view recording, const Re
   out += "\n";
 
   TextTable values;
-  std::vector<std::string> valueTitles{"quantity", "numbers", "overflows",  "infinite", "none",
-                                       "least",    "largest", "largest at", "mean"};
+  std::vector<std::string> valueTitles{"quantity"};
+  for (const ValueStatistic& statistic : kValueStatistics) {
+    valueTitles.emplace_back(statistic.label);
+    if (statistic.eventColumns) valueTitles.push_back(std::string(statistic.label) + " at");
+  }
   for (const std::uint32_t p : s.percentiles) valueTitles.push_back(PercentileName(p));
   values.Add(std::move(valueTitles));
   for (const ColumnStatistics& c : s.columns) {
-    std::vector<std::string> row{
-        std::string(c.quantity),
-        Count(c.numbers),
-        Count(c.overflows),
-        Count(c.infinite),
-        Count(c.none),
-        ValueText(c.least.value, s),
-        ValueText(c.largest.value, s),
-        c.largest.at.event == 0
-            ? "-"
-            : "#" + std::to_string(c.largest.at.event) + " " + MomentText(c.largest.at, s),
-        ValueText(c.mean, s)};
+    std::vector<std::string> row{std::string(c.quantity)};
+    for (const ValueStatistic& statistic : kValueStatistics) {
+      if (statistic.count != nullptr) {
+        row.push_back(Count(statistic.count(c)));
+        continue;
+      }
+      const ValueAt at = statistic.value(c);
+      row.push_back(ValueText(at.value, s));
+      if (statistic.eventColumns) {
+        row.push_back(at.at.event == 0
+                          ? "-"
+                          : "#" + std::to_string(at.at.event) + " " + MomentText(at.at, s));
+      }
+    }
     for (const ColumnValue& v : c.percentiles) row.push_back(ValueText(v, s));
     values.Add(std::move(row));
   }
@@ -505,20 +511,15 @@ void AppendStatisticsCsv(std::string& out, std::string_view recording, const Rec
   }
 
   for (const ColumnStatistics& c : s.columns) {
-    rows.Add(CsvRows::Count(c.quantity, "numbers", c.numbers));
-    rows.Add(CsvRows::Count(c.quantity, "overflows", c.overflows));
-    rows.Add(CsvRows::Count(c.quantity, "infinite", c.infinite));
-    rows.Add(CsvRows::Count(c.quantity, "none", c.none));
-    for (const auto& [statistic, at] :
-         {std::pair<std::string_view, const ValueAt*>{"min", &c.least}, {"max", &c.largest}}) {
-      CsvRow r(c.quantity, statistic);
-      rows.SetValue(r, at->value);
-      rows.SetMoment(r, at->at);
-      rows.Add(r);
-    }
-    {
-      CsvRow r(c.quantity, "mean");
-      rows.SetValue(r, c.mean);
+    for (const ValueStatistic& statistic : kValueStatistics) {
+      if (statistic.count != nullptr) {
+        rows.Add(CsvRows::Count(c.quantity, statistic.key, statistic.count(c)));
+        continue;
+      }
+      const ValueAt at = statistic.value(c);
+      CsvRow r(c.quantity, statistic.key);
+      rows.SetValue(r, at.value);
+      if (statistic.withEvent) rows.SetMoment(r, at.at);
       rows.Add(r);
     }
     for (std::size_t p = 0; p < c.percentiles.size(); ++p) {
@@ -713,20 +714,17 @@ void AppendStatisticsJson(std::string& out, std::string_view recording, const Re
   for (const ColumnStatistics& c : s.columns) {
     j.Open('{');
     j.Key("quantity").String(c.quantity);
-    j.Key("numbers").Integer(c.numbers);
-    j.Key("overflows").Integer(c.overflows);
-    j.Key("infinite").Integer(c.infinite);
-    j.Key("none").Integer(c.none);
-    for (const auto& [key, at] :
-         {std::pair<std::string_view, const ValueAt*>{"min", &c.least}, {"max", &c.largest}}) {
-      j.Key(key).Open('{');
-      ValueJson(j, at->value);
-      MomentJson(j, at->at, s);
+    for (const ValueStatistic& statistic : kValueStatistics) {
+      if (statistic.count != nullptr) {
+        j.Key(statistic.key).Integer(statistic.count(c));
+        continue;
+      }
+      const ValueAt at = statistic.value(c);
+      j.Key(statistic.key).Open('{');
+      ValueJson(j, at.value);
+      if (statistic.withEvent) MomentJson(j, at.at, s);
       j.Close('}');
     }
-    j.Key("mean").Open('{');
-    ValueJson(j, c.mean);
-    j.Close('}');
     for (std::size_t p = 0; p < c.percentiles.size(); ++p) {
       j.Key(PercentileName(s.percentiles[p])).Open('{');
       ValueJson(j, c.percentiles[p]);

@@ -10,18 +10,31 @@
 
 #include "export/formats/workbook/spreadsheet_days.hpp"
 #include "export/formats/workbook/workbook_calls.hpp"
+#include "export/statistics/value_statistics.hpp"
 
 namespace korvan {
 
 namespace {
 
-// The value columns' titles: the value (or peak) first, the average after it.
+// The value columns' titles, the value (or peak) first, the average after it:
+// the table's statistics (with a largest value's event and time), then these.
 // The largest value's state says what its number is (an overflow's limit);
 // "at top" and "at floor" count the values at the range's limits.
-constexpr std::array<const char*, 15> kColumnTitles{
-    "numbers", "overflows",     "infinite",      "none",   "least",
-    "largest", "largest event", "largest at",    "mean",   "median",
-    "p90",     "p99",           "largest state", "at top", "at floor"};
+constexpr std::array<const char*, 6> kMoreTitles{"median",        "p90",    "p99",
+                                                 "largest state", "at top", "at floor"};
+
+std::vector<std::string> ColumnTitles() {
+  std::vector<std::string> titles;
+  for (const ValueStatistic& statistic : kValueStatistics) {
+    titles.emplace_back(statistic.label);
+    if (statistic.eventColumns) {
+      titles.push_back(std::string(statistic.label) + " event");
+      titles.push_back(std::string(statistic.label) + " at");
+    }
+  }
+  titles.insert(titles.end(), kMoreTitles.begin(), kMoreTitles.end());
+  return titles;
+}
 constexpr std::array<const char*, 2> kGroups{"Value/peak ", "Average "};
 constexpr std::array<const char*, 9> kRecordTitles{"Record",  "Sheet", "Mode", "Unit",    "Events",
                                                    "Untimed", "First", "Last", "Span (s)"};
@@ -79,7 +92,7 @@ StatisticsSheet::StatisticsSheet(lxw_workbook* workbook, lxw_worksheet* sheet,
   if (recordings_) titles.emplace_back("Recording");
   titles.insert(titles.end(), kRecordTitles.begin(), kRecordTitles.end());
   for (const char* group : kGroups) {
-    for (const char* title : kColumnTitles) titles.push_back(std::string(group) + title);
+    for (const std::string& title : ColumnTitles()) titles.push_back(group + title);
   }
   for (const char* group : kGroups) {
     for (const Threshold& t : thresholds_) titles.push_back(AtOrAboveTitle(group, t));
@@ -218,17 +231,20 @@ void StatisticsSheet::Add(const RecordStatistics& stats, std::string_view record
   }
   ++c;
   for (const ColumnStatistics& column : stats.columns) {
-    for (const std::uint64_t n : {column.numbers, column.overflows, column.infinite, column.none}) {
-      Check(worksheet_write_number(sheet_, row_, c++, static_cast<double>(n), formats_.count));
+    for (const ValueStatistic& statistic : kValueStatistics) {
+      if (statistic.count != nullptr) {
+        Count(c++, statistic.count(column));
+        continue;
+      }
+      const ValueAt at = statistic.value(column);
+      Value(c++, at.value, stats, statistic.between);
+      if (statistic.eventColumns) {
+        if (at.at.event != 0) Count(c, at.at.event);
+        ++c;
+        Moment(c++, at.at, stats);
+      }
     }
-    Value(c++, column.least.value, stats, false);
-    Value(c++, column.largest.value, stats, false);
-    if (column.largest.at.event != 0) {
-      Check(worksheet_write_number(sheet_, row_, c, column.largest.at.event, formats_.count));
-    }
-    ++c;
-    Moment(c++, column.largest.at, stats);
-    for (const ColumnValue* v : {&column.mean, &column.median, &column.p90, &column.p99}) {
+    for (const ColumnValue* v : {&column.median, &column.p90, &column.p99}) {
       Value(c++, *v, stats, true);
     }
     const ColumnValue::State state = column.largest.value.state;
@@ -249,7 +265,7 @@ void StatisticsSheet::Add(const RecordStatistics& stats, std::string_view record
   // The columns after both groups, whether the record has one or two.
   std::uint32_t col =
       static_cast<std::uint32_t>(recordings_ ? 1 : 0) +
-      static_cast<std::uint32_t>(kRecordTitles.size() + kGroups.size() * kColumnTitles.size());
+      static_cast<std::uint32_t>(kRecordTitles.size() + kGroups.size() * ColumnTitles().size());
   for (std::size_t g = 0; g < kGroups.size(); ++g) {
     for (const Threshold& t : thresholds_) {
       const auto applied = AppliedIndex(stats, t);
