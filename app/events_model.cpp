@@ -1,10 +1,12 @@
 #include "app/events_model.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <QLocale>
 
 #include "app/message_text.hpp"
+#include "chart/number_text.hpp"
 #include "chart/preview_chart.hpp"
 
 namespace korvan::app {
@@ -14,8 +16,6 @@ namespace {
 constexpr int kFixedColumns = 2;  // the event and its time
 // Runs of rows kept once found.
 constexpr std::size_t kRunsKept = 64;
-// Significant digits of a value the table shows.
-constexpr int kShownDigits = 10;
 
 std::unique_ptr<InputFile> OrEmpty(std::unique_ptr<InputFile> file) {
   if (file != nullptr) return file;
@@ -36,13 +36,12 @@ QString StateText(ColumnValue::State state) {
   return {};
 }
 
-// A value's number as the user's locale writes it, no group separators: in a
-// copy every digit the double needs, so that a spreadsheet reads it back
-// exactly; in the table ten significant digits, its tooltip all of them.
-QString NumberText(double v, bool every = true) {
+// A value's number with every digit the double needs, as the user's locale
+// writes it, no group separators: a spreadsheet reads it back exactly.
+QString EveryDigit(double v) {
   QLocale locale;
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale.toString(v, 'g', every ? QLocale::FloatingPointShortest : kShownDigits);
+  return locale.toString(v, 'g', QLocale::FloatingPointShortest);
 }
 
 QString DateTime(std::int64_t seconds, const chart::RecordDay& date, bool alone) {
@@ -68,7 +67,14 @@ EventsModel::EventsModel(std::unique_ptr<InputFile> file, ListedRecord record,
       record_(record),
       whole_(std::move(whole)),
       entries_(*file_, record_, *whole_),
-      unit_(FromCore(whole_->unit)) {
+      unit_(FromCore(whole_->unit)),
+      labelUnit_(chart::LabelUnitOf(whole_->unit)) {
+  // The notation the record's CSV prints its values in: the table shows as many digits.
+  WalkedRecord walked;
+  ExportResult started;
+  if (StartWalk(*file_, record_, walked, started) && walked.columns) {
+    notation_ = walked.columns->notation;
+  }
   NoProgress none;
   rows_ = EventRows::Make(*file_, record_, *whole_, {}, {}, none);  // event order: no read
 }
@@ -95,7 +101,20 @@ QStringList EventsModel::Titles() const {
 
 QVariant EventsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return {};
-  if (role == Qt::DisplayRole) return Titles().value(section);
+  if (role == Qt::DisplayRole) {
+    // Sorted by more than one key: each key's place and way ("Peak (V) ▼1").
+    QString title = Titles().value(section);
+    if (keys_.size() > 1) {
+      for (std::size_t k = 0; k < keys_.size(); ++k) {
+        if (keys_[k].column != section) continue;
+        title += QStringLiteral(" %1%2")
+                     .arg(keys_[k].order == Qt::DescendingOrder ? QStringLiteral("\u25BC")
+                                                                : QStringLiteral("\u25B2"))
+                     .arg(k + 1);
+      }
+    }
+    return title;
+  }
   // The values sort largest first at the first click; the events in their order.
   if (role == Qt::InitialSortOrderRole) {
     return section >= kFixedColumns ? Qt::DescendingOrder : Qt::AscendingOrder;
@@ -117,7 +136,36 @@ std::size_t EventsModel::MarkedColumn() const {
 }
 
 void EventsModel::sort(int column, Qt::SortOrder order) {
-  emit SortRequested(OrderOf(column, order));
+  const bool add = std::exchange(addKey_, false);
+  const auto valueColumn = [](int c) { return c < kFixedColumns ? -1 : (c - kFixedColumns) / 2; };
+  std::vector<SortKey> keys = keys_;
+  if (!add) keys.clear();
+  const auto same = std::find_if(keys.begin(), keys.end(),
+                                 [column](const SortKey& k) { return k.column == column; });
+  if (same != keys.end()) {
+    same->order = order;
+  } else {
+    keys.push_back({column, order});
+  }
+  // The keys that order anything: the first, and after a value's one of the
+  // other value column (rows of equal events are none).
+  keys_ = {keys.front()};
+  if (valueColumn(keys.front().column) >= 0) {
+    for (std::size_t k = 1; k < keys.size(); ++k) {
+      const int other = valueColumn(keys[k].column);
+      if (other >= 0 && other != valueColumn(keys.front().column)) {
+        keys_.push_back(keys[k]);
+        break;
+      }
+    }
+  }
+  emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+  RowOrder rowOrder = OrderOf(keys_.front().column, keys_.front().order);
+  if (keys_.size() > 1) {
+    const RowOrder then = OrderOf(keys_[1].column, keys_[1].order);
+    rowOrder.then = RowOrder::Then{then.key, then.column, then.descending};
+  }
+  emit SortRequested(rowOrder);
 }
 
 void EventsModel::SetRows(EventRows rows) {
@@ -171,6 +219,36 @@ std::optional<std::uint32_t> EventsModel::EntryOfRow(std::uint64_t row) const {
   return (*run)[row % kRun];
 }
 
+std::optional<std::uint32_t> EventsModel::KnownEntryOfRow(std::uint64_t row) const {
+  if (row >= rows_.size()) return std::nullopt;
+  if (rows_.direct()) return rows_.EntryAt(row);
+  const auto known = runs_.find(row / kRun);
+  if (known == runs_.end() || row % kRun >= known->second.size()) return std::nullopt;
+  return known->second[row % kRun];
+}
+
+std::vector<RowSpan> EventsModel::SpansOf(const QItemSelection& selection) const {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  for (const QItemSelectionRange& r : selection) {
+    ranges.emplace_back(static_cast<std::uint64_t>(r.top()),
+                        static_cast<std::uint64_t>(r.bottom()) + 1);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<RowSpan> spans;
+  for (const auto& [first, end] : ranges) {
+    if (!spans.empty() && first <= spans.back().end) {
+      spans.back().end = std::max(spans.back().end, end);
+    } else {
+      spans.push_back({first, end, std::nullopt, std::nullopt});
+    }
+  }
+  for (RowSpan& span : spans) {
+    span.firstEntry = KnownEntryOfRow(span.first);
+    span.lastEntry = KnownEntryOfRow(span.end - 1);
+  }
+  return spans;
+}
+
 std::optional<EventRow> EventsModel::EventOfRow(std::uint64_t row) const {
   const std::optional<std::uint32_t> entry = EntryOfRow(row);
   if (!entry) return std::nullopt;
@@ -191,7 +269,8 @@ QString EventsModel::Text(const EventRow& row, int column, bool every) const {
   switch (v.state) {
     case ColumnValue::State::Number:
     case ColumnValue::State::Overflow:  // the limit, as the workbook holds it
-      return NumberText(v.value, every);
+      // As the chart labels it, with the digits of the record's CSV.
+      return every ? EveryDigit(v.value) : chart::RecordNumberText(v.value, labelUnit_, notation_);
     case ColumnValue::State::Infinite:
       return QStringLiteral("inf");
     case ColumnValue::State::None:
@@ -216,7 +295,8 @@ QVariant EventsModel::data(const QModelIndex& index, int role) const {
   return Text(*event, index.column(), role == Qt::ToolTipRole);
 }
 
-QString EventsModel::CopyText(const QItemSelection& selection, std::uint64_t most) const {
+QString EventsModel::CopyText(const QItemSelection& selection, std::uint64_t most,
+                              Digits digits) const {
   QStringList lines{Titles().join(QLatin1Char('\t'))};
   // The selected rows in the table's order, each once.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
@@ -244,7 +324,8 @@ QString EventsModel::CopyText(const QItemSelection& selection, std::uint64_t mos
       if (!event) continue;
       QStringList cells;
       for (int column = 0; column < columnCount(); ++column) {
-        cells.append(column == 1 ? TimeText(*event, true) : Text(*event, column, true));
+        cells.append(column == 1 ? TimeText(*event, true)
+                                 : Text(*event, column, digits == Digits::Full));
       }
       lines.append(cells.join(QLatin1Char('\t')));
     }

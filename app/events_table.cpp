@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 
 namespace korvan::app {
@@ -99,6 +100,14 @@ EventsTable::EventsTable(QWidget* parent, int windowRows)
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &EventsTable::ViewScrolled);
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &EventsTable::UpdateRowsBar);
   connect(&rowsBar_, &QScrollBar::valueChanged, this, &EventsTable::ShowFrom);
+  horizontalHeader()->viewport()->installEventFilter(this);
+}
+
+bool EventsTable::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
+    emit HeaderPressed(static_cast<QMouseEvent*>(event)->modifiers());
+  }
+  return QTableView::eventFilter(watched, event);
 }
 
 EventsTable::~EventsTable() {

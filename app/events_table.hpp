@@ -47,7 +47,12 @@ class EventsTable final : public QTableView {
 
   void selectAll() override;
 
+ signals:
+  // A press on the header, with its keys (Shift adds a sort key).
+  void HeaderPressed(Qt::KeyboardModifiers modifiers);
+
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void updateGeometries() override;
 

@@ -210,6 +210,45 @@ QString ReportNotice(const ExportResult& saved, std::size_t records, const QStri
   }
 }
 
+QString SaveMessage(const ExportResult& result, const QString& chosen, const QString& recording,
+                    bool* warning) {
+  switch (result.status) {
+    case ExportStatus::Complete:
+    case ExportStatus::Stopped:
+      return {};
+    case ExportStatus::CutShort:
+    case ExportStatus::UnknownMode:
+    case ExportStatus::ReadError:
+    case ExportStatus::WriteError:
+      break;
+  }
+  // The file the message is about: the recording read, or the file saved.
+  const bool aboutRecording = SubjectOf(result.status) == MessageSubject::Recording;
+  QString text =
+      FailureText(ExportMessage(result), aboutRecording ? recording : chosen, result.error);
+  // What could be read is kept, said to be a part; a file that could not be
+  // replaced is kept as it was.
+  const QString name = QFileInfo(chosen).fileName();
+  if (result.kept == OutputKept::Partial) {
+    text += QLatin1Char('\n') + name + QStringLiteral(": ") + FromCore(PartialMessage(result));
+  } else if (const std::string_view kept = NotWrittenMessage(result); !kept.empty()) {
+    text += QLatin1Char('\n') + name + QStringLiteral(": ") + FromCore(kept);
+  }
+  if (warning != nullptr) {
+    *warning =
+        result.status == ExportStatus::CutShort || result.status == ExportStatus::UnknownMode;
+  }
+  return text;
+}
+
+QString StopSaveQuestion(const QString& saving, bool madeAtItsEnd) {
+  return madeAtItsEnd
+             ? Tr("Saving %1 is not finished. Stop and give it up? A workbook is made "
+                  "only at its end: nothing of it is saved.")
+                   .arg(saving)
+             : Tr("Saving %1 is not finished. Stop and keep the part written?").arg(saving);
+}
+
 QString SaveAllStoppedMessage(const SaveAllSummary& summary, const QString& target) {
   const bool oneFile = summary.oneFile;
   const QString where = QDir::toNativeSeparators(target);

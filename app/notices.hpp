@@ -51,6 +51,19 @@ QString SaveAllNotice(const SaveAllSummary& summary, const QString& target);
 // before is kept"; empty where a message box says what went wrong.
 QString ReportNotice(const ExportResult& saved, std::size_t records, const QString& fileName);
 
+// The message box after a save that did not come out whole (a record cut
+// short or of an unknown mode, a read or write error): the core's message
+// about the recording read or the file saved (`chosen`), and what became of
+// the file; empty where the notice says all (complete, stopped). `warning`:
+// whether it is a warning rather than an error.
+QString SaveMessage(const ExportResult& result, const QString& chosen, const QString& recording,
+                    bool* warning);
+
+// The question before a save running is stopped as its window closes:
+// "Saving ESD_CDM.csv is not finished. Stop and keep the part written?"; for
+// a file made only at its end (a workbook), that it is then given up.
+QString StopSaveQuestion(const QString& saving, bool madeAtItsEnd);
+
 // A stopped Save All's message: how many of the files (of the records in the
 // one file) are complete and which is partial, with how many of its events.
 QString SaveAllStoppedMessage(const SaveAllSummary& summary, const QString& target);

@@ -13,18 +13,23 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include "app/chart_picture.hpp"
 #include "app/file_names.hpp"
 #include "app/message_text.hpp"
 #include "app/remembered_places.hpp"
+#include "app/shared_threshold.hpp"
 #include "app/typed_input.hpp"
+#include "chart/number_text.hpp"
 #include "chart/range_statistics.hpp"
 #include "chart/si_prefix.hpp"
 #include "chart/value_text.hpp"
 #include "export/save/export_message.hpp"
+#include "export/views/chosen_tally.hpp"
 #include "export/views/stretch_statistics.hpp"
+#include "export/views/value_histogram.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan::app {
@@ -53,10 +58,6 @@ QString NoteOf(const RecordSeries& series) {
     note += QStringLiteral("; ") + FromCore(message);
   }
   return note;
-}
-
-QString Number(double v) {
-  return QString::number(v, 'g', 6);
 }
 
 // "Peak: lowest 1.2 V/m, highest 3.4 V/m, mean 2.1 V/m (3 overflows, not in
@@ -91,6 +92,63 @@ QString CountText(const chart::EventCount& n) {
                         : RecordWindow::tr("%1 events").arg(GroupedCount(n.least));
   }
   return RecordWindow::tr("%1 to %2 events").arg(GroupedCount(n.least), GroupedCount(n.most));
+}
+
+// "Selected: 12 events (events 5 to 20,000). Peak: lowest …", as the shown
+// range's are given.
+QString SelectionText(const ChosenTally& tally, const std::string& unit) {
+  if (tally.events == 0) return RecordWindow::tr("Selected: no event");
+  QString text =
+      RecordWindow::tr("Selected: %1 (events %2 to %3)")
+          .arg(tally.events == 1 ? RecordWindow::tr("1 event")
+                                 : RecordWindow::tr("%1 events").arg(GroupedCount(tally.events)),
+               GroupedCount(tally.firstEvent), GroupedCount(tally.lastEvent));
+  for (std::size_t c = 0; c < tally.count; ++c) {
+    const ValueTally& t = tally.values[c];
+    chart::SeriesStatistics s;
+    s.numbers = t.numbers;
+    s.overflows = t.overflows;
+    s.infinite = t.infinite;
+    s.empty = t.empty;
+    if (t.numbers > 0) {
+      s.lowest = t.lowest;
+      s.highest = t.highest;
+      s.mean = t.sum / static_cast<double>(t.numbers);
+    }
+    text += (c == 0 ? QStringLiteral(". ") : QStringLiteral("; ")) +
+            SeriesLine(chart::PreviewChart::ColumnName(c, tally.count), s, unit);
+  }
+  return text;
+}
+
+// Whether an entry holds a value the table shows as it shows `value`: the
+// value columns' readings that do, as tables. Nothing where the record's
+// header cannot be read.
+std::function<bool(const WalkEntry&)> ValueMatch(InputFile& file, const ListedRecord& record,
+                                                 double value, const QLocale& locale) {
+  WalkedRecord walked;
+  ExportResult started;
+  if (!StartWalk(file, record, walked, started) || !walked.columns) return {};
+  const ValueColumns& columns = *walked.columns;
+  const chart::LabelUnit unit = chart::LabelUnitOf(columns.unit);
+  const QString sought = chart::RecordNumberText(value, unit, columns.notation, locale);
+  constexpr std::size_t kReadings = std::size_t{1} << 16;
+  auto tables = std::make_shared<std::array<std::vector<bool>, 2>>();
+  for (std::size_t c = 0; c < columns.count(); ++c) {
+    (*tables)[c].assign(kReadings, false);
+    for (std::size_t r = 0; r < kReadings; ++r) {
+      const ColumnValue v = columns.Value(static_cast<std::int16_t>(r));
+      (*tables)[c][r] =
+          (v.state == ColumnValue::State::Number || v.state == ColumnValue::State::Overflow) &&
+          chart::RecordNumberText(v.value, unit, columns.notation, locale) == sought;
+    }
+  }
+  return [tables, count = columns.count()](const WalkEntry& e) {
+    for (std::size_t c = 0; c < count; ++c) {
+      if ((*tables)[c][static_cast<std::uint16_t>(ReadingOf(c, e.bytes()))]) return true;
+    }
+    return false;
+  };
 }
 
 // The settings of a summary line: what follows its "//", blanks closed up.
@@ -141,10 +199,22 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   statisticsBox_.setTitle(tr("Shown range"));
   statisticsLayout_.addWidget(&statistics_);
   statisticsLayout_.addWidget(&thresholdCount_);
+  statisticsLayout_.addWidget(&selectionStatistics_);
   statisticsLayout_.addWidget(&note_);
   statisticsLayout_.addStretch(1);
 
   CreateTable();
+  eventsSave_ =
+      new EventsSave(*this, dialogs_, files_, recording_, record_, FromCore(series.modeName));
+  connect(eventsSave_, &EventsSave::Ended, this, [this](const QString& notice) {
+    tableNote_.setText(notice);
+    // Closed while it saved: gone now.
+    if (closingAfterSave_) close();
+  });
+  selectionStatistics_.setObjectName(QStringLiteral("SelectionStatistics"));
+  selectionStatistics_.setWordWrap(true);
+  selectionStatistics_.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  selectionStatistics_.hide();
   // Below the chart the events table and, in a tab beside it, the statistics
   // in full; the shown range's at a glance beside both.
   tabs_.setObjectName(QStringLiteral("RecordTabs"));
@@ -190,6 +260,9 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
           [this](int index) { sideScroll_.setVisible(tabs_.widget(index) != statisticsView_); });
   connect(statisticsView_, &StatisticsView::OptionsChanged, this,
           &RecordWindow::StatisticsOptionsChanged);
+  // The record's values, from its read for the chart.
+  statisticsView_->SetDistribution({DistributionOf(*whole_, 0), DistributionOf(*whole_, 1)},
+                                   whole_->count);
 
   CreateActions();
   CreateTools();
@@ -200,7 +273,8 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   });
   // The chart, then the table, by Tab.
   setTabOrder(view_, &table_);
-  UpdateStatistics();
+  // The threshold the statistics were counted at last, in the record's unit.
+  ShowThreshold();
   UpdateTableNote();
   CountRecord();
   resize(kWidth, kHeight);
@@ -217,8 +291,8 @@ void RecordWindow::CreateTable() {
   auto* show = new QLabel(tr("Show only events"), &filterRow_);
   filters->addWidget(show);
   aboveOnly_.setObjectName(QStringLiteral("AboveOnly"));
-  aboveOnly_.setText(tr("&above the threshold"));
-  aboveOnly_.setToolTip(tr("Only the events with a value above the threshold typed above"));
+  aboveOnly_.setText(tr("&at or above the threshold"));
+  aboveOnly_.setToolTip(tr("Only the events with a value at or above the threshold typed above"));
   shownOnly_.setObjectName(QStringLiteral("ShownOnly"));
   shownOnly_.setText(tr("in the shown time ra&nge"));
   shownOnly_.setToolTip(tr("Only the events of the time range the chart shows"));
@@ -258,6 +332,13 @@ void RecordWindow::CreateTable() {
   }
   tableNote_.setObjectName(QStringLiteral("EventsNote"));
   tableLayout_.addWidget(&filterRow_);
+  filterBar_ = new EventsFilterBar(whole_->unit, whole_->count, whole_->date, &tablePanel_);
+  connect(filterBar_, &EventsFilterBar::Changed, this, &RecordWindow::RequestRows);
+  tableLayout_.addWidget(filterBar_);
+  findBar_ = new EventsFindBar(whole_->unit, whole_->date, &tablePanel_);
+  connect(findBar_, &EventsFindBar::FindRequested, this, &RecordWindow::Find);
+  connect(findBar_, &EventsFindBar::Closed, this, [this] { table_.setFocus(); });
+  tableLayout_.addWidget(findBar_);
   tableRowLayout_.setContentsMargins(0, 0, 0, 0);
   tableRowLayout_.setSpacing(0);
   tableRowLayout_.addWidget(&table_, 1);
@@ -265,8 +346,18 @@ void RecordWindow::CreateTable() {
   tableLayout_.addWidget(&tableRow_, 1);
   tableLayout_.addWidget(&tableNote_);
 
+  // Shift+click on a header adds a sort key.
+  connect(&table_, &EventsTable::HeaderPressed, model_, [this](Qt::KeyboardModifiers modifiers) {
+    model_->AddSortKey(modifiers.testFlag(Qt::ShiftModifier));
+  });
   connect(model_, &EventsModel::SortRequested, this, [this](RowOrder order) {
     order_ = order;
+    // The header's mark on the first key; the others say their place.
+    const EventsModel::SortKey first = model_->SortKeys().front();
+    {
+      const QSignalBlocker quiet(table_.horizontalHeader());
+      table_.horizontalHeader()->setSortIndicator(first.column, first.order);
+    }
     RequestRows();
   });
   connect(model_, &EventsModel::EntriesWanted, this,
@@ -287,6 +378,9 @@ void RecordWindow::CreateTable() {
           });
   connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &RecordWindow::UpdateMarks);
+  connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &RecordWindow::CountSelection);
+  connect(model_, &QAbstractItemModel::modelReset, this, &RecordWindow::CountSelection);
   connect(model_, &QAbstractItemModel::dataChanged, this, &RecordWindow::UpdateMarks);
 }
 
@@ -310,8 +404,17 @@ void RecordWindow::CreateActions() {
 
   CopyRows1.setObjectName(QStringLiteral("RecordCopyRows"));
   CopyRows1.setText(tr("Copy selected &events"));
-  CopyRows1.setStatusTip(tr("Copy the selected events as text for a spreadsheet"));
-  connect(&CopyRows1, &QAction::triggered, this, &RecordWindow::CopyRows);
+  CopyRows1.setStatusTip(tr("Copy the selected events as the table shows them"));
+  connect(&CopyRows1, &QAction::triggered, this,
+          [this] { CopyRows(EventsModel::Digits::AsShown); });
+
+  CopyFull1.setObjectName(QStringLiteral("RecordCopyFull"));
+  CopyFull1.setText(tr("Copy with full &precision"));
+  CopyFull1.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  CopyFull1.setStatusTip(
+      tr("Copy the selected events with every digit of their values, as numbers a spreadsheet "
+         "takes in"));
+  connect(&CopyFull1, &QAction::triggered, this, [this] { CopyRows(EventsModel::Digits::Full); });
 
   chart::PreviewChart* chart = Chart();
   LogScale1.setObjectName(QStringLiteral("RecordLogScale"));
@@ -334,9 +437,32 @@ void RecordWindow::CreateActions() {
   ResetZoom1.setStatusTip(tr("Show the whole record"));
   connect(&ResetZoom1, &QAction::triggered, chart, &chart::PreviewChart::ResetZoom);
 
+  Find1.setObjectName(QStringLiteral("RecordFind"));
+  Find1.setText(tr("F&ind..."));
+  Find1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  Find1.setStatusTip(tr("Find an event by its number, its time or a value, in the table's order"));
+  connect(&Find1, &QAction::triggered, this, [this] {
+    tabs_.setCurrentWidget(&tablePanel_);
+    findBar_->Open();
+  });
+
+  SaveShown1.setObjectName(QStringLiteral("RecordSaveShown"));
+  SaveShown1.setText(tr("Save events &shown as..."));
+  SaveShown1.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  SaveShown1.setStatusTip(
+      tr("Save the events the table shows (what its filters keep) as a CSV, a workbook or a tidy "
+         "CSV"));
+  connect(&SaveShown1, &QAction::triggered, this, [this] { SaveEvents(false); });
+
+  SaveSelected1.setObjectName(QStringLiteral("RecordSaveSelected"));
+  SaveSelected1.setText(tr("Save se&lected events as..."));
+  SaveSelected1.setStatusTip(
+      tr("Save the events of the rows selected as a CSV, a workbook or a tidy CSV"));
+  connect(&SaveSelected1, &QAction::triggered, this, [this] { SaveEvents(true); });
+
   Filter1.setObjectName(QStringLiteral("RecordFilter"));
   Filter1.setText(tr("&Filter events"));
-  Filter1.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  Filter1.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
   Filter1.setStatusTip(tr("Go to the table's filter"));
   connect(&Filter1, &QAction::triggered, this, [this] {
     tabs_.setCurrentWidget(&tablePanel_);
@@ -359,12 +485,17 @@ void RecordWindow::CreateActions() {
   QMenu* events = menuBar()->addMenu(tr("&Events"));
   events->addAction(&Copy1);
   events->addAction(&CopyRows1);
+  events->addAction(&CopyFull1);
   events->addSeparator();
   events->addAction(&Filter1);
+  events->addAction(&Find1);
+  events->addSeparator();
+  events->addAction(&SaveShown1);
+  events->addAction(&SaveSelected1);
   // The chart's own menu on a right click, and the table's.
   view_->setContextMenuPolicy(Qt::ActionsContextMenu);
   view_->addActions({&SaveChart1, &CopyChart1, &LogScale1, &ResetZoom1});
-  table_.addActions({&CopyRows1, &Filter1});
+  table_.addActions({&CopyRows1, &CopyFull1, &Filter1, &Find1, &SaveShown1, &SaveSelected1});
 
   tools_.setObjectName(QStringLiteral("RecordTools"));
   tools_.setMovable(false);
@@ -378,7 +509,8 @@ void RecordWindow::CreateActions() {
   thresholdEdit_.setObjectName(QStringLiteral("RecordThreshold"));
   thresholdEdit_.setPlaceholderText(tr("none"));
   thresholdEdit_.setToolTip(
-      tr("A value in %1: its line is drawn, and the events above it counted").arg(FromCore(unit)));
+      tr("A value in %1: its line is drawn, and the events at or above it counted")
+          .arg(FromCore(unit)));
   thresholdEdit_.setClearButtonEnabled(true);
   thresholdEdit_.setMaximumWidth(thresholdEdit_.fontMetrics().averageCharWidth() *
                                  (kThresholdEditCharacters + 6));
@@ -416,19 +548,36 @@ void RecordWindow::SetThresholdText(const QString& text) {
 }
 
 void RecordWindow::ThresholdEdited() {
-  // A number as the user's locale writes it: "1,000" is a thousand in en-US.
+  // As the user's locale writes numbers, with an SI prefix and the unit or
+  // none: "0.5 kV", "0,5 kV" in German, "1,000" a thousand in en-US.
   const QString text = thresholdEdit_.text().trimmed();
-  const std::optional<double> value = ReadTypedNumber(text);
+  QString why;
+  const std::optional<double> value =
+      text.isEmpty() ? std::nullopt : chart::ReadRecordValue(text, whole_->unit, &why);
   if (!text.isEmpty() && !value) {
-    thresholdCount_.setText(tr("\"%1\" is not a number").arg(thresholdEdit_.text()));
+    thresholdCount_.setText(why);
     thresholdCount_.show();
     return;
   }
-  if (value == threshold_) return;
+  if (value == threshold_) {
+    ShowThreshold();
+    return;
+  }
+  // The Statistics tab counts it first.
+  const StatisticsOptions options = WithWindowThreshold(statisticsOptions_, whole_->unit, value);
+  statisticsView_->SetOptions(options);
+  StatisticsOptionsChanged(options);
+}
+
+void RecordWindow::ShowThreshold() {
+  const std::optional<double> value = WindowThreshold(statisticsOptions_, whole_->unit);
+  const bool changed = value != threshold_;
   threshold_ = value;
+  const QSignalBlocker quiet(thresholdEdit_);
+  thresholdEdit_.setText(value ? chart::TypedValueText(*value, whole_->unit) : QString());
   Chart()->SetThreshold(threshold_);
   UpdateStatistics();
-  if (aboveOnly_.isChecked()) RequestRows();
+  if (changed && aboveOnly_.isChecked()) RequestRows();
 }
 
 void RecordWindow::ShownRangeChanged() {
@@ -489,6 +638,7 @@ void RecordWindow::CountShown() {
 
 void RecordWindow::StatisticsOptionsChanged(const StatisticsOptions& options) {
   statisticsOptions_ = options;
+  ShowThreshold();
   // For the next record window and File > Report... too.
   RememberedPlaces().SetStatistics(options);
   CountRecord();
@@ -545,14 +695,25 @@ std::optional<EntryRange> RecordWindow::ShownEntries() const {
 }
 
 void RecordWindow::RequestRows() {
-  RowFilter filter;
-  if (aboveOnly_.isChecked() && threshold_) filter.above = threshold_;
+  RowsAsked asked;
+  asked.order = order_;
+  RowFilter& filter = asked.filter;
+  if (aboveOnly_.isChecked() && threshold_) filter.atOrAbove = threshold_;
   if (shownOnly_.isChecked()) {
     filter.range = ShownEntries();
     if (!filter.range) return;  // asked again once the range is read
   }
-  if (model_->rows().order() == order_ && model_->rows().filter() == filter && !sorting_) return;
-  if (order_.key == RowOrder::Key::Event && !filter.above) {
+  // What cannot be read is said in the bar, and the rows stay as they are.
+  const std::optional<EventsFilterBar::Typed> typed = filterBar_->Read();
+  if (!typed) return;
+  filter.column = typed->column;
+  filter.least = typed->least;
+  filter.most = typed->most;
+  filter.states = typed->states;
+  asked.times = typed->times;
+  if (rowsAsked_ == asked) return;
+  rowsAsked_ = asked;
+  if (!asked.times && order_.key == RowOrder::Key::Event && !filter.ReadsValues()) {
     // Known without a read.
     MemoryInput none(std::vector<std::uint8_t>{});
     NoProgress quiet;
@@ -565,9 +726,17 @@ void RecordWindow::RequestRows() {
   UpdateTableNote();
   worker_->Post<EventRows>(
       RecordWorker::Kind::Rows,
-      [whole = whole_, record = record_, order = order_, filter](InputFile& file,
-                                                                 Progress& progress) {
-        return EventRows::Make(file, record, *whole, order, filter, progress);
+      [whole = whole_, record = record_, asked](InputFile& file, Progress& progress) {
+        RowFilter kept = asked.filter;
+        if (asked.times) {
+          // The times' events are a stretch: times never go back.
+          const EntryRange between =
+              EntriesBetween(file, record, *whole, asked.times->low, asked.times->high, progress);
+          const EntryRange range = kept.range.value_or(EntryRange{0, whole->entries()});
+          const std::uint32_t first = std::max(range.first, between.first);
+          kept.range = EntryRange{first, std::max(first, std::min(range.end, between.end))};
+        }
+        return EventRows::Make(file, record, *whole, asked.order, kept, progress);
       },
       [this](EventRows rows) {
         sorting_ = false;
@@ -575,6 +744,126 @@ void RecordWindow::RequestRows() {
         UpdateTableNote();
         UpdateMarks();
       });
+}
+
+void RecordWindow::CountSelection() {
+  const QItemSelection selection = table_.SelectedRows();
+  const std::uint64_t asked = ++selectionAsked_;
+  if (selection.isEmpty() || sorting_) {
+    selectionStatistics_.clear();
+    selectionStatistics_.hide();
+    return;
+  }
+  std::vector<RowSpan> spans = model_->SpansOf(selection);
+  // Every row: what the filters keep.
+  if (spans.size() == 1 && spans[0].first == 0 && spans[0].end >= model_->rows().size()) {
+    spans.clear();
+  }
+  selectionStatistics_.setText(tr("Selected: counting…"));
+  selectionStatistics_.show();
+  auto rows = std::make_shared<const EventRows>(model_->rows());
+  worker_->Post<std::optional<ChosenTally>>(
+      RecordWorker::Kind::Selection,
+      [rows, record = record_, spans](InputFile& file,
+                                      Progress& progress) -> std::optional<ChosenTally> {
+        const std::optional<EntryChoice> choice = ChoiceOfRows(rows, file, record, spans, progress);
+        if (!choice) return std::nullopt;
+        ChosenTally tally = TallyChosen(file, record, *choice, progress);
+        if (tally.result.status == ExportStatus::Stopped) return std::nullopt;
+        return tally;
+      },
+      [this, asked](std::optional<ChosenTally> tally) {
+        if (asked != selectionAsked_ || !tally) return;
+        selectionStatistics_.setText(SelectionText(*tally, whole_->unit));
+      });
+}
+
+void RecordWindow::Find(bool forward) {
+  const std::optional<EventsFindBar::Sought> sought = findBar_->Read();
+  if (!sought) return;
+  // From the current row's event, where the table knows it.
+  std::optional<std::uint32_t> from;
+  if (const QModelIndex current = table_.currentIndex(); current.isValid()) {
+    from =
+        model_->KnownEntryOfRow(static_cast<std::uint64_t>(table_.WindowFirst() + current.row()));
+  }
+  findBar_->Say(tr("Finding…"));
+  auto rows = std::make_shared<const EventRows>(model_->rows());
+  worker_->Post<std::optional<FoundRow>>(
+      RecordWorker::Kind::Find,
+      [rows, whole = whole_, record = record_, sought = *sought, from, forward, locale = QLocale()](
+          InputFile& file, Progress& progress) -> std::optional<FoundRow> {
+        RowMatch match;
+        switch (sought.what) {
+          case EventsFindBar::Sought::What::Event:
+            match.within = {sought.event - 1, sought.event};
+            break;
+          case EventsFindBar::Sought::What::Time:
+            match.within =
+                EntriesBetween(file, record, *whole, sought.times.low, sought.times.high, progress);
+            break;
+          case EventsFindBar::Sought::What::Value:
+            match.within = {0, whole->entries()};
+            match.takes = ValueMatch(file, record, sought.value, locale);
+            if (!match.takes) return std::nullopt;
+            break;
+        }
+        return FindRow(*rows, file, record, match, from, forward, progress);
+      },
+      [this, rows](std::optional<FoundRow> found) {
+        if (!(rows->order() == model_->rows().order() &&
+              rows->filter() == model_->rows().filter())) {
+          return;
+        }
+        if (!found) {
+          findBar_->Say(tr("No event the table shows matches"));
+          return;
+        }
+        SelectRow(found->row);
+        const QString where =
+            tr("Row %1: event %2")
+                .arg(GroupedCount(found->row + 1), GroupedCount(found->entry + 1));
+        findBar_->Say(found->wrapped ? where + tr(", from the other end") : where);
+      });
+}
+
+void RecordWindow::SaveEvents(bool selected) {
+  if (sorting_) {
+    tableNote_.setText(tr("The events are still being sorted and filtered"));
+    return;
+  }
+  std::vector<RowSpan> spans;
+  if (selected) {
+    const QItemSelection selection = table_.SelectedRows();
+    if (selection.isEmpty()) {
+      tableNote_.setText(tr("No row is selected"));
+      return;
+    }
+    spans = model_->SpansOf(selection);
+    if (spans.size() == 1 && spans[0].first == 0 && spans[0].end >= model_->rows().size()) {
+      spans.clear();
+    }
+  }
+  if (model_->rows().size() == 0) {
+    tableNote_.setText(tr("No event to save"));
+    return;
+  }
+  eventsSave_->Save(std::make_shared<const EventRows>(model_->rows()), std::move(spans));
+}
+
+void RecordWindow::closeEvent(QCloseEvent* event) {
+  if (eventsSave_->busy()) {
+    // Asked once; gone at once, and closed once the save has stopped.
+    if (!closingAfterSave_ && !eventsSave_->StopForClose()) {
+      event->ignore();
+      return;
+    }
+    closingAfterSave_ = true;
+    hide();
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void RecordWindow::UpdateTableNote() {
@@ -677,14 +966,15 @@ void RecordWindow::UpdateStatistics() {
   }
   QStringList counts;
   for (std::size_t c = 0; c < record.count; ++c) {
-    const chart::EventCount n = chart::EventsAbove(record, c, *threshold_, shown);
+    const chart::EventCount n = chart::EventsAtOrAbove(record, c, *threshold_, shown);
     counts.append(
         record.count > 1
             ? tr("%1 %2").arg(chart::PreviewChart::ColumnName(c, record.count), CountText(n))
             : CountText(n));
   }
-  thresholdCount_.setText(tr("Above the threshold %1 %2: %3")
-                              .arg(Number(*threshold_), unit, counts.join(QStringLiteral(", "))));
+  thresholdCount_.setText(
+      tr("At or above the threshold %1: %2")
+          .arg(chart::TypedValueText(*threshold_, record.unit), counts.join(QStringLiteral(", "))));
 }
 
 void RecordWindow::SaveChart() {
@@ -706,7 +996,7 @@ void RecordWindow::Copy() {
   // From the table, its rows; elsewhere, the chart.
   const QWidget* focus = QApplication::focusWidget();
   if (focus != nullptr && (focus == &table_ || table_.isAncestorOf(focus))) {
-    CopyRows();
+    CopyRows(EventsModel::Digits::AsShown);
   } else {
     CopyChart();
   }
@@ -716,11 +1006,11 @@ void RecordWindow::CopyChart() {
   QApplication::clipboard()->setImage(view_->Picture());
 }
 
-void RecordWindow::CopyRows() {
+void RecordWindow::CopyRows(EventsModel::Digits digits) {
   const QItemSelection selection = table_.SelectedRows();
   if (selection.isEmpty()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const QString text = model_->CopyText(selection, kMostCopied);
+  const QString text = model_->CopyText(selection, kMostCopied, digits);
   QApplication::restoreOverrideCursor();
   auto* mime = new QMimeData;
   mime->setText(text);

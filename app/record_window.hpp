@@ -37,7 +37,10 @@
 
 #include "app/cursor_panel.hpp"
 #include "app/dialogs.hpp"
+#include "app/events_filter_bar.hpp"
+#include "app/events_find_bar.hpp"
 #include "app/events_model.hpp"
+#include "app/events_save.hpp"
 #include "app/events_table.hpp"
 #include "app/record_worker.hpp"
 #include "app/statistics_view.hpp"
@@ -85,10 +88,14 @@ class RecordWindow final : public QMainWindow {
   QString Note() const { return note_.text(); }
   // The events of the shown time range, each series' lowest, highest and mean.
   QString Statistics() const { return statistics_.text(); }
-  // How many events of the shown range lie above the threshold.
+  // How many events of the shown range lie at or above the threshold.
   QString ThresholdCount() const { return thresholdCount_.text(); }
   // What the table shows: "20,000,000 events", "Sorting…", ….
   QString TableNote() const { return tableNote_.text(); }
+  // The statistics of the rows selected, as the shown range's are given.
+  QString SelectionStatistics() const { return selectionStatistics_.text(); }
+  EventsFilterBar* FilterBar() const { return filterBar_; }
+  EventsFindBar* FindBar() const { return findBar_; }
   // The statistics' panel, for more of them.
   QGroupBox* StatisticsPanel() { return &statisticsBox_; }
   // The statistics of the record and of the shown range counted in full, in
@@ -110,6 +117,10 @@ class RecordWindow final : public QMainWindow {
 
   // The threshold typed: a number, or nothing to remove the line.
   void SetThresholdText(const QString& text);
+  // The window's one threshold, in the record's unit: the toolbar's, drawn on
+  // the chart and filtering the table, which the Statistics tab counts first
+  // (typing in either changes the other); nothing without one.
+  std::optional<double> threshold() const { return threshold_; }
 
   // Under the chart: the whole record (a dense one's events per minute or hour).
   chart::OverviewStrip* Overview() const { return overview_; }
@@ -129,8 +140,11 @@ class RecordWindow final : public QMainWindow {
   void SaveChart();
   void Copy();
   void CopyChart();
-  void CopyRows();
+  void CopyRows(EventsModel::Digits digits);
   void ThresholdEdited();
+  // The window's threshold as the statistics' options have it, in the
+  // toolbar, on the chart and in the counts.
+  void ShowThreshold();
   void UpdateStatistics();
   // The full statistics of the record, and of the shown range where it is zoomed.
   void CountRecord();
@@ -147,6 +161,11 @@ class RecordWindow final : public QMainWindow {
   // Selects the row of an entry where the table shows it, and then says `note`.
   void SelectEntry(std::uint32_t entry, const QString& note = {});
   void SelectRow(std::uint64_t row);
+  // The statistics of the rows selected, counted on the worker.
+  void CountSelection();
+  void Find(bool forward);
+  // The table's rows (no spans) or those selected, saved in a format.
+  void SaveEvents(bool selected);
 
   // The tools of record_window_tools.cpp: their actions and menus.
   void CreateTools();
@@ -171,6 +190,10 @@ class RecordWindow final : public QMainWindow {
   RecordWorker& WorkerOf(const QString& path);
   void RebuildComparedMenu();
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
   Dialogs& dialogs_;
   FileSystem& files_;
   QString recording_;
@@ -180,6 +203,17 @@ class RecordWindow final : public QMainWindow {
   std::optional<double> threshold_;
   RowOrder order_;
   bool sorting_ = false;
+  // What the table's rows were last asked for with: the order, the filter but
+  // for a time range typed, and that range.
+  struct RowsAsked {
+    RowOrder order;
+    RowFilter filter;
+    std::optional<chart::Range> times;
+    bool operator==(const RowsAsked&) const = default;
+  };
+  std::optional<RowsAsked> rowsAsked_ = RowsAsked{};
+  std::uint64_t selectionAsked_ = 0;  // the statistics of the selection counted last
+  bool closingAfterSave_ = false;
   chart::Range detailWanted_{};  // the shown range a detail was asked for
   bool detailPending_ = false;
   StatisticsOptions statisticsOptions_;
@@ -212,6 +246,9 @@ class RecordWindow final : public QMainWindow {
   QHBoxLayout tableRowLayout_{&tableRow_};
   EventsTable table_;
   QLabel tableNote_;
+  EventsFilterBar* filterBar_;      // a child of tablePanel_
+  EventsFindBar* findBar_;          // a child of tablePanel_
+  EventsSave* eventsSave_;          // a child of the window
   StatisticsView* statisticsView_;  // a child of tabs_
   // The shown range's statistics and the cursors, beside the tabs, scrolled
   // where the height is too little for them.
@@ -222,6 +259,7 @@ class RecordWindow final : public QMainWindow {
   QVBoxLayout statisticsLayout_{&statisticsBox_};
   QLabel statistics_;
   QLabel thresholdCount_;
+  QLabel selectionStatistics_;  // in statisticsBox_, and so after it
   QLabel note_;
   QToolBar tools_{this};
   QLineEdit thresholdEdit_;
@@ -230,9 +268,13 @@ class RecordWindow final : public QMainWindow {
   QAction Copy1{this};
   QAction CopyChart1{this};
   QAction CopyRows1{this};
+  QAction CopyFull1{this};
   QAction LogScale1{this};
   QAction ResetZoom1{this};
   QAction Filter1{this};
+  QAction Find1{this};
+  QAction SaveShown1{this};
+  QAction SaveSelected1{this};
   QAction Close1{this};
   QAction Back1{this};
   QAction Forward1{this};

@@ -37,11 +37,13 @@ class RecordWorker final : public QObject {
     Locate,
     Statistics,
     ShownStatistics,
+    Find,              // a row of the events table matching what is looked for
+    Selection,         // the statistics of the rows selected
     CursorStatistics,  // of the events between the chart's cursors
     Search,            // the next event at or above the threshold
     Compared,          // a record laid over the chart (by a worker of its recording)
   };
-  static constexpr std::size_t kKinds = 9;
+  static constexpr std::size_t kKinds = 11;
 
   // Opens the recording for the worker's own reads; without it no work runs.
   RecordWorker(FileSystem& files, const std::filesystem::path& recording,

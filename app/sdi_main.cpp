@@ -438,9 +438,11 @@ void TSDIAppForm::EnterFileListedState() {
   QString name = QFileInfo(RecordingPath).fileName();
   name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
   setWindowTitle(Caption() + QStringLiteral(" - ") + name);
-  // Ready for the keyboard: the list focused, its first line current, none selected.
+  // Ready for the keyboard: the list focused, its first line current; selected
+  // where it is the only one, so that Preview and Save take it at once.
   ListBox1.setFocus();
-  ListBox1.setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  ListBox1.setCurrentRow(0, list.lines.size() == 1 ? QItemSelectionModel::ClearAndSelect
+                                                   : QItemSelectionModel::NoUpdate);
 }
 
 template <class Result, class Work, class Outcome>
@@ -568,6 +570,7 @@ void TSDIAppForm::FileSave1Execute() {
       FormatOf(chosen->format).datedTimes && record.facts.knownMode() && !record.facts.calendarDate;
 
   savingName_ = QFileInfo(chosen->path).fileName();
+  savingMadeAtItsEnd_ = !FormatOf(chosen->format).madeBeforeWritten.empty();
   RunOperation<ExportResult>(
       ProgressKind::Recording,
       [&files = files_, recording = Recording.file.get(), record, path = PathOf(chosen->path),
@@ -595,32 +598,9 @@ void TSDIAppForm::SaveEnded(const QString& chosen, const ExportResult& result,
   const QString name = QFileInfo(chosen).fileName();
   const QString notice = WithBackupNote(SaveNotice(result, name), result.replaced, name);
   ShowNotice(notice.isEmpty() ? notice : WithUndatedNote(notice, undated));
-  const std::string message = ExportMessage(result);
-  switch (result.status) {
-    case ExportStatus::Complete:
-    case ExportStatus::Stopped:
-      return;
-    case ExportStatus::CutShort:
-    case ExportStatus::UnknownMode:
-    case ExportStatus::ReadError:
-    case ExportStatus::WriteError: {
-      // The file the message is about: the recording read, or the file saved.
-      const bool recording = SubjectOf(result.status) == MessageSubject::Recording;
-      QString text = FailureText(message, recording ? RecordingPath : chosen, result.error);
-      // What could be read is kept, said to be a part; a file that could not
-      // be replaced is kept as it was.
-      if (result.kept == OutputKept::Partial) {
-        text += QLatin1Char('\n') + name + QStringLiteral(": ") + FromCore(PartialMessage(result));
-      } else if (const std::string_view kept = NotWrittenMessage(result); !kept.empty()) {
-        text += QLatin1Char('\n') + name + QStringLiteral(": ") + FromCore(kept);
-      }
-      ShowMessage(text, result.status == ExportStatus::CutShort ||
-                                result.status == ExportStatus::UnknownMode
-                            ? MessageIcon::Warning
-                            : MessageIcon::Error);
-      return;
-    }
-  }
+  bool warning = false;
+  const QString message = SaveMessage(result, chosen, RecordingPath, &warning);
+  if (!message.isEmpty()) ShowMessage(message, warning ? MessageIcon::Warning : MessageIcon::Error);
 }
 
 void TSDIAppForm::FileSaveAll1Execute() {
@@ -649,6 +629,7 @@ void TSDIAppForm::FileSaveAll1Execute() {
     target = chosen->path;
   }
 
+  savingMadeAtItsEnd_ = !FormatOf(*format).madeBeforeWritten.empty();
   savingName_ = FormatOf(*format).allInOneFile ? QFileInfo(target).fileName()
                                                : QDir::toNativeSeparators(target);
   RunOperation<SaveAllResult>(
@@ -907,10 +888,10 @@ void TSDIAppForm::CancelOperations() {
 
 void TSDIAppForm::closeEvent(QCloseEvent* event) {
   // A save's file is partial where it stops now: asked first.
+  // A workbook is made of its rows only at its end: stopped now, it is given up
+  // (as nobody would see that it was partial) and the file there before stays.
   if (operation_ != nullptr && !savingName_.isEmpty() &&
-      !dialogs_.AskYesNo(
-          this,
-          tr("Saving %1 is not finished. Stop and keep the part written?").arg(savingName_))) {
+      !dialogs_.AskYesNo(this, StopSaveQuestion(savingName_, savingMadeAtItsEnd_))) {
     event->ignore();
     return;
   }

@@ -200,6 +200,8 @@ class TSDIAppForm final : public QMainWindow {
   // What the running save writes, for the question before quitting; empty
   // for any other operation.
   QString savingName_;
+  // Whether what it writes is made only at its end (a workbook).
+  bool savingMadeAtItsEnd_ = false;
 };
 
 }  // namespace korvan::app

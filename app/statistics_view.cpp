@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include <QChartView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -28,6 +30,19 @@ const QColor kShownBar(0x1F, 0x4E, 0x9A);
 const QColor kAxis(0xA0, 0xA0, 0xA0);
 constexpr int kDigits = 6;
 constexpr int kBarsWidth = 250;
+
+// A chart in the table's place asks for the table's room: a chart view would
+// ask for its scene's, and take the bars' width.
+class DistributionView final : public QChartView {
+ public:
+  DistributionView(QChart* chart, const QWidget& table, QWidget* parent)
+      : QChartView(chart, parent), table_(table) {}
+  QSize sizeHint() const override { return table_.sizeHint(); }
+  QSize minimumSizeHint() const override { return table_.minimumSizeHint(); }
+
+ private:
+  const QWidget& table_;
+};
 // The lines of text a plot of bars needs at least: its title, the bars, their labels.
 constexpr double kPlotLines = 4.5;
 
@@ -77,6 +92,49 @@ QString HourSpan(std::size_t h) {
   return QStringLiteral("%1:00\u2013%2:00")
       .arg(h, 2, 10, QLatin1Char('0'))
       .arg((h + 1) % 24, 2, 10, QLatin1Char('0'));
+}
+
+// "2025-03-14", the day `day` days after the record's start day ("+3d" past
+// the last calendar day).
+QString DayLabel(const RecordStatistics& s, std::int64_t day) {
+  const auto date = s.Day(day);
+  return date ? FromCore(DateText(*date)) : QStringLiteral("+%1d").arg(day);
+}
+
+// "201 more days": the days a table lists no more.
+QString MoreDays(std::uint64_t days) {
+  return days == 1 ? Tr("1 more day") : Tr("%1 more days").arg(GroupedCount(days));
+}
+
+// The events counted, and those at or above each threshold of each value
+// column, as the section's title says: "1,234 (12 | 3; 40 | 9)" for two
+// thresholds of the peak and the average.
+QString CountsText(const EventCounts& counts, const RecordStatistics& r) {
+  QString text = GroupedCount(counts.events);
+  const std::size_t thresholds = r.applied.size();
+  if (thresholds == 0 || r.columns.empty()) return text;
+  QStringList at;
+  for (std::size_t t = 0; t < thresholds; ++t) {
+    QStringList columns;
+    for (std::size_t c = 0; c < r.columns.size(); ++c) {
+      const std::size_t i = c * thresholds + t;
+      columns.append(i < counts.atOrAbove.size() ? GroupedCount(counts.atOrAbove[i]) : Dash());
+    }
+    at.append(columns.join(QStringLiteral(" | ")));
+  }
+  return text + QStringLiteral(" (") + at.join(QStringLiteral("; ")) + QLatin1Char(')');
+}
+
+// "Per day", and with thresholds what its cells count: "Per day: events
+// (peak | average at or above 140 dBµV/m; 120 dBµV/m)".
+QString CountsTitle(const QString& title, const RecordStatistics& r) {
+  if (r.applied.empty() || r.columns.empty()) return title;
+  QStringList thresholds;
+  for (const Threshold& t : r.applied) thresholds.append(ThresholdText(t));
+  QStringList columns;
+  for (const ColumnStatistics& c : r.columns) columns.append(FromCore(c.quantity));
+  return Tr("%1: events (%2 at or above %3)")
+      .arg(title, columns.join(QStringLiteral(" | ")), thresholds.join(QStringLiteral("; ")));
 }
 
 // One row of the table: its label and a cell per statistics shown, made of
@@ -155,6 +213,44 @@ std::vector<Section> SectionsOf(const RecordStatistics& s) {
         {HourSpan(h), [h](const RecordStatistics& r) { return Count(r.hours[h].events); }});
   }
   sections.push_back(std::move(hours));
+  // The calendar days, as korvan-convert stats lists them: the first of them
+  // up to its cap, the days after them together.
+  if (!s.date) return sections;
+  Section days{CountsTitle(Tr("Per day"), s), {}, false};
+  for (const DayCounts& d : s.days) {
+    days.rows.push_back({DayLabel(s, d.day), [day = d.day](const RecordStatistics& r) {
+                           const auto at = std::find_if(
+                               r.days.begin(), r.days.end(),
+                               [day](const DayCounts& other) { return other.day == day; });
+                           return at != r.days.end() ? CountsText(at->counts, r) : Count(0);
+                         }});
+  }
+  if (s.moreDays.days > 0) {
+    days.rows.push_back({MoreDays(s.moreDays.days), [](const RecordStatistics& r) {
+                           return r.moreDays.days > 0 ? CountsText(r.moreDays.counts, r) : Dash();
+                         }});
+  }
+  sections.push_back(std::move(days));
+  Section shiftDays{CountsTitle(Tr("Per shift of each day"), s), {}, false};
+  for (const ShiftCounts& d : s.shiftDays) {
+    const QString label = DayLabel(s, d.day) + QLatin1Char(' ') +
+                          (d.shift < s.shifts.size() ? ShiftSpan(s.shifts, d.shift) : Dash());
+    shiftDays.rows.push_back(
+        {label, [day = d.day, shift = d.shift](const RecordStatistics& r) {
+           const auto at = std::find_if(
+               r.shiftDays.begin(), r.shiftDays.end(),
+               [&](const ShiftCounts& other) { return other.day == day && other.shift == shift; });
+           return at != r.shiftDays.end() ? CountsText(at->counts, r) : Count(0);
+         }});
+  }
+  if (s.moreShiftDays.days > 0) {
+    shiftDays.rows.push_back({MoreDays(s.moreShiftDays.days), [](const RecordStatistics& r) {
+                                return r.moreShiftDays.days > 0
+                                           ? CountsText(r.moreShiftDays.counts, r)
+                                           : Dash();
+                              }});
+  }
+  sections.push_back(std::move(shiftDays));
   return sections;
 }
 
@@ -335,7 +431,13 @@ StatisticsView::StatisticsView(std::string unit, const StatisticsOptions& option
   tree_.setSelectionMode(QAbstractItemView::ExtendedSelection);
   tree_.header()->setStretchLastSection(false);
   tree_.header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  columns->addWidget(&tree_, 1);
+  // The table, and in tabs of the same room the record's values as a
+  // histogram and an exceedance curve: the most room the tab has.
+  tableTabs_ = new QTabWidget(this);
+  tableTabs_->setObjectName(QStringLiteral("StatisticsTableTabs"));
+  tableTabs_->setDocumentMode(true);
+  tableTabs_->addTab(&tree_, Tr("Table"));
+  columns->addWidget(tableTabs_, 1);
   side->addWidget(&bars_, 1);
   columns->addLayout(side);
 
@@ -371,6 +473,33 @@ void StatisticsView::Edited() {
   shifts_.setText(TypedShiftsText(options_.shifts));
   Fill();
   emit OptionsChanged(options_);
+}
+
+void StatisticsView::SetDistribution(const std::array<std::vector<ValueCount>, 2>& values,
+                                     std::size_t count) {
+  // Each view owns the chart it is made with (one set later would orphan its own).
+  while (tableTabs_->count() > 1) delete tableTabs_->widget(1);
+  histogram_ =
+      new chart::DistributionChart(chart::DistributionChart::Kind::Histogram, values, count, unit_);
+  exceedance_ = new chart::DistributionChart(chart::DistributionChart::Kind::Exceedance, values,
+                                             count, unit_);
+  const std::pair<chart::DistributionChart*, QString> charts[] = {{histogram_, Tr("Histogram")},
+                                                                  {exceedance_, Tr("Exceedance")}};
+  for (const auto& [chart, title] : charts) {
+    auto* view = new DistributionView(chart, tree_, tableTabs_);
+    view->setObjectName(chart->objectName() + QStringLiteral("View"));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setSizePolicy(tree_.sizePolicy());
+    tableTabs_->addTab(view, title);
+  }
+}
+
+void StatisticsView::SetOptions(const StatisticsOptions& options) {
+  options_ = options;
+  error_.clear();
+  thresholds_.setText(TypedThresholdsText(options_.thresholds));
+  shifts_.setText(TypedShiftsText(options_.shifts));
+  Fill();
 }
 
 void StatisticsView::SetRecord(const RecordStatistics* record) {
@@ -465,6 +594,12 @@ void StatisticsView::Fill() {
   FitTable();
 }
 
+void StatisticsView::showEvent(QShowEvent* event) {
+  QGroupBox::showEvent(event);
+  // Its columns' widths are those of the rows it shows: known once it is shown.
+  FitTable();
+}
+
 void StatisticsView::FitTable() {
   // No wider than its columns, so that a wide window gives the rest to the bars.
   // (The tree view's widths of its items, which it keeps protected, are a view's.)
@@ -474,6 +609,8 @@ void StatisticsView::FitTable() {
     width += std::max(view.sizeHintForColumn(c), tree_.header()->sectionSizeHint(c));
   }
   tree_.setMaximumWidth(width);
+  // The charts in its tabs as wide as the table.
+  tableTabs_->setMaximumWidth(width);
 }
 
 }  // namespace korvan::app

@@ -3,8 +3,11 @@
 // the peak and the average) the numbers, overflows, infinite values and none,
 // the least and largest with their events, the mean, median and 90th and 99th
 // percentile, the events at or above each threshold, per shift and per hour
-// of the day, the last two also as bars. Above them the thresholds and shifts
-// they count, typed as the user's locale writes numbers.
+// of the day, per calendar day and per shift of each day, the hours' and
+// shifts' shares also as bars; in tabs beside the table the record's values
+// as a histogram and as an exceedance curve (the events at or above each value).
+// Above them the thresholds and shifts they count, typed as the user's locale
+// writes numbers.
 #pragma once
 
 #include <array>
@@ -20,8 +23,12 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include "chart/distribution_chart.hpp"
 #include "export/statistics/record_statistics.hpp"
 #include "export/statistics/statistics_options.hpp"
+#include "export/views/value_distribution.hpp"
+
+class QTabWidget;
 
 namespace korvan::app {
 
@@ -71,6 +78,9 @@ class StatisticsView final : public QGroupBox {
   StatisticsView(std::string unit, const StatisticsOptions& options, QWidget* parent = nullptr);
 
   const StatisticsOptions& options() const { return options_; }
+  // Options changed elsewhere (the toolbar's threshold): shown as typed, not
+  // announced again.
+  void SetOptions(const StatisticsOptions& options);
 
   // The record's statistics, once counted; nothing while they are.
   void SetRecord(const RecordStatistics* record);
@@ -87,9 +97,20 @@ class StatisticsView final : public QGroupBox {
   QTreeWidget* Table() { return &tree_; }
   StatisticsBars* Bars() { return &bars_; }
 
+  // The record's values (DistributionOf each value column, `count` of them):
+  // their histogram and exceedance curve, in tabs beside the table's.
+  void SetDistribution(const std::array<std::vector<ValueCount>, 2>& values, std::size_t count);
+  chart::DistributionChart* Histogram() const { return histogram_; }
+  chart::DistributionChart* Exceedance() const { return exceedance_; }
+  // The table's tabs: the table, the histogram and the exceedance curve.
+  QTabWidget* TableTabs() const { return tableTabs_; }
+
  signals:
   // New thresholds or shifts were typed and read.
   void OptionsChanged(const StatisticsOptions& options);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Edited();
@@ -109,6 +130,10 @@ class StatisticsView final : public QGroupBox {
   QLabel note_;
   QTreeWidget tree_;
   StatisticsBars bars_;
+  QTabWidget* tableTabs_;  // a child of the view
+  // The charts of the views in tableTabs_ (each owns its own), once set.
+  chart::DistributionChart* histogram_ = nullptr;
+  chart::DistributionChart* exceedance_ = nullptr;
 };
 
 }  // namespace korvan::app

@@ -11,6 +11,7 @@
 #include "app/file_names.hpp"
 #include "app/message_text.hpp"
 #include "app/save_formats.hpp"
+#include "chart/number_text.hpp"
 
 namespace korvan::app {
 
@@ -27,16 +28,6 @@ void Say(QString* why, const QString& text) {
   if (why != nullptr) *why = text;
 }
 
-// Where a typed threshold's unit begins: at its first letter. No unit begins
-// with an e, which a number's exponent is.
-qsizetype UnitStart(const QString& typed) {
-  for (qsizetype i = 0; i < typed.size(); ++i) {
-    const QChar c = typed.at(i);
-    if (c.isLetter() && c.toLower() != QLatin1Char('e')) return i;
-  }
-  return typed.size();
-}
-
 }  // namespace
 
 std::optional<std::vector<Threshold>> ReadTypedThresholds(const QString& text,
@@ -46,32 +37,14 @@ std::optional<std::vector<Threshold>> ReadTypedThresholds(const QString& text,
   for (const QString& piece : text.split(QLatin1Char(';'))) {
     const QString typed = piece.trimmed();
     if (typed.isEmpty()) continue;
-    const qsizetype at = UnitStart(typed);
-    const std::optional<double> value = ReadTypedNumber(typed.left(at), locale);
+    QString reason;
+    const std::optional<chart::TypedValue> value =
+        chart::ReadTypedValue(typed, unit, &reason, locale);
     if (!value) {
-      Say(why, QCoreApplication::translate("TypedInput",
-                                           "\"%1\" is no number and unit, such as "
-                                           "100 V; thresholds are separated by ;")
-                   .arg(typed));
+      Say(why, reason);
       return std::nullopt;
     }
-    Threshold threshold{*value, std::string(unit)};
-    const QString named = typed.mid(at).trimmed();
-    if (!named.isEmpty()) {
-      // The unit as the families spell it, ASCII spellings too.
-      std::string reason;
-      const std::optional<Threshold> parsed = ParseThreshold("0 " + named.toStdString(), &reason);
-      if (!parsed) {
-        Say(why, QStringLiteral("%1: %2").arg(typed, FromCore(reason)));
-        return std::nullopt;
-      }
-      threshold.unit = parsed->unit;
-    }
-    if (threshold.unit.empty()) {
-      Say(why, QCoreApplication::translate("TypedInput", "\"%1\" needs its unit").arg(typed));
-      return std::nullopt;
-    }
-    thresholds.push_back(std::move(threshold));
+    thresholds.push_back({value->value, value->unit});
   }
   if (thresholds.size() > kMostThresholds) {
     Say(why,
@@ -82,8 +55,7 @@ std::optional<std::vector<Threshold>> ReadTypedThresholds(const QString& text,
 }
 
 QString ThresholdText(const Threshold& threshold, const QLocale& locale) {
-  return locale.toString(threshold.value, 'g', QLocale::FloatingPointShortest) + QLatin1Char(' ') +
-         FromCore(threshold.unit);
+  return chart::TypedValueText(threshold.value, threshold.unit, locale);
 }
 
 QString TypedThresholdsText(std::span<const Threshold> thresholds, const QLocale& locale) {

@@ -23,15 +23,17 @@ namespace korvan::app {
 std::optional<double> ReadTypedNumber(const QString& text, const QLocale& locale = QLocale());
 
 // Thresholds typed, separated by semicolons: each a number as the locale
-// writes it and a unit of the families, a blank between them or not ("100 V",
-// "2V/m", "0,5 V/m" in de-DE, "1e-3 W/m2"), or a number alone, which is in
-// `unit` (the record's). None for blank text; nothing, with the reason in
-// `why`, for anything else or more than kMostThresholds.
+// writes it and a unit of the families with an SI prefix or none, a blank
+// between them or not ("100 V", "0.5 kV", "2V/m", "0,5 V/m" in de-DE, "1e-3
+// W/m2", see chart::ReadTypedValue), or a number alone, which is in `unit`
+// (the record's); one of the record's quantity is in its unit. None for blank
+// text; nothing, with the reason in `why`, for anything else or more than
+// kMostThresholds.
 std::optional<std::vector<Threshold>> ReadTypedThresholds(const QString& text,
                                                           std::string_view unit,
                                                           QString* why = nullptr,
                                                           const QLocale& locale = QLocale());
-// A threshold as the user's locale writes it: "0,5 W" in de-DE.
+// A threshold as the user's locale writes it, SI-prefixed: "500 mW", "0,5 V" in de-DE.
 QString ThresholdText(const Threshold& threshold, const QLocale& locale = QLocale());
 // Thresholds as they are typed: "100 V; 2 V/m", the numbers in the locale's way.
 QString TypedThresholdsText(std::span<const Threshold> thresholds,

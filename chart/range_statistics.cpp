@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
+
+#include "export/statistics/threshold_rule.hpp"
 
 namespace korvan::chart {
 
@@ -94,32 +97,16 @@ RangeStatistics StatisticsOf(const RecordSeries& record, Range seconds) {
   return out;
 }
 
-EventCount EventsAbove(const RecordSeries& record, std::size_t series, double threshold,
-                       Range seconds) {
+EventCount EventsAtOrAbove(const RecordSeries& record, std::size_t series, double threshold,
+                           Range seconds) {
   EventCount out;
   if (series >= record.count) return out;
-  // An overflow is above the limit; below the threshold only when the limit is.
-  const bool overflowAbove = !(record.limit && threshold >= *record.limit);
+  const auto add = [&out](std::uint64_t n) {
+    out.least += n;
+    out.most += n;
+  };
   const auto countOne = [&](const ColumnValue& v, std::uint64_t n) {
-    switch (v.state) {
-      case State::None:
-        return;
-      case State::Overflow:
-        if (overflowAbove) out.least += n;
-        out.most += n;
-        return;
-      case State::Number:
-        if (v.value > threshold) {
-          out.least += n;
-          out.most += n;
-        }
-        return;
-      case State::Infinite:
-        // Beyond a float: above any threshold (drawn at the top).
-        out.least += n;
-        out.most += n;
-        return;
-    }
+    if (AtOrAbove(v, threshold)) add(n);
   };
   if (record.columns.empty()) {
     for (const SeriesPoint& p : PointsIn(record.series[series], seconds)) countOne(p.value, 1);
@@ -131,19 +118,20 @@ EventCount EventsAbove(const RecordSeries& record, std::size_t series, double th
     for (const ValueCount& v : record.distribution[series]) countOne(v.value, v.count);
     return out;
   }
+  // Every overflow carries the limit, and a value beyond a float is +inf.
+  const bool overflowReaches =
+      record.limit && AtOrAbove({ColumnValue::State::Overflow, *record.limit}, threshold);
+  const bool infiniteReaches =
+      AtOrAbove({ColumnValue::State::Infinite, std::numeric_limits<double>::infinity()}, threshold);
   for (const SeriesColumn& c : columns) {
     const ValueTally& t = c.tally[series];
-    // Beyond a float: above any threshold (drawn at the top).
-    out.least += t.infinite;
-    out.most += t.infinite;
-    if (overflowAbove) out.least += t.overflows;
-    out.most += t.overflows;
+    if (infiniteReaches) add(t.infinite);
+    if (overflowReaches) add(t.overflows);
     if (t.numbers == 0) continue;
-    if (t.lowest > threshold) {
-      out.least += t.numbers;
-      out.most += t.numbers;
-    } else if (t.highest > threshold) {
-      // Its highest is above and its lowest is not: the rest could be either.
+    if (AtOrAbove({ColumnValue::State::Number, t.lowest}, threshold)) {
+      add(t.numbers);
+    } else if (AtOrAbove({ColumnValue::State::Number, t.highest}, threshold)) {
+      // Its highest reaches it and its lowest does not: the rest could be either.
       out.least += 1;
       out.most += t.numbers - 1;
     }

@@ -1,10 +1,11 @@
 // What the events of a shown time range hold: how many there are, each
-// series' lowest, highest and mean value, and how many lie above a threshold.
+// series' lowest, highest and mean value, and how many reach a threshold (lie
+// at or above it, as the statistics count).
 //
 // A record with every event among its points is counted event by event. A
 // reduced record is counted from the tallies its pixel columns keep, over
 // every column the range touches; its threshold count is exact where a column
-// lies wholly above or below the threshold, and over the whole record from the
+// lies wholly at or above the threshold or below it, and over the whole record from the
 // distribution of its values, and otherwise given as the least and the most it
 // can be.
 #pragma once
@@ -40,9 +41,8 @@ struct RangeStatistics {
 
 RangeStatistics StatisticsOf(const RecordSeries& record, Range seconds);
 
-// How many events of a series lie above a threshold: at least `least`, at most
-// `most`. An overflow lies above any threshold below its limit; a value beyond a
-// float, above any.
+// How many events of a series lie at or above a threshold (AtOrAbove): at least
+// `least`, at most `most`.
 struct EventCount {
   std::uint64_t least = 0;
   std::uint64_t most = 0;
@@ -50,7 +50,7 @@ struct EventCount {
   bool operator==(const EventCount&) const = default;
 };
 
-EventCount EventsAbove(const RecordSeries& record, std::size_t series, double threshold,
-                       Range seconds);
+EventCount EventsAtOrAbove(const RecordSeries& record, std::size_t series, double threshold,
+                           Range seconds);
 
 }  // namespace korvan::chart

@@ -470,8 +470,9 @@ ExitStatus ExportManyInOne(const ExportOptions& options, const RecordingSet& set
     const auto out = StandardOutput();
     written = WriteToStream(none, *out, writeAll);
   } else {
-    written = SaveOutput(LocalFileSystem(), none, target, format.backup, writeAll,
-                         [] { return InterruptRequested(); });
+    written = SaveOutput(
+        LocalFileSystem(), none, target, format.backup, writeAll,
+        [] { return InterruptRequested(); }, ScratchFor(format));
   }
   ReportBackup(written.replaced, name);
   if (written.status == ExportStatus::WriteError && StoppedWhileWaiting(written.error)) {

@@ -144,7 +144,7 @@ void CheckTimes(const RecordSeries& series, Picks& picks) {
   const chart::RangeStatistics all = chart::StatisticsOf(series, seconds);
   KORVAN_FUZZ_CHECK(all.events == series.entries());
   for (std::size_t c = 0; c < series.count; ++c) {
-    const chart::EventCount above = chart::EventsAbove(series, c, 0, seconds);
+    const chart::EventCount above = chart::EventsAtOrAbove(series, c, 0, seconds);
     KORVAN_FUZZ_CHECK(above.least <= above.most && above.most <= series.entries());
   }
 }

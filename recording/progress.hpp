@@ -42,7 +42,8 @@ class Progress {
   // Whether the front end has given the operation up: it is going away (the
   // window's application is ending) and nobody will see what comes out. It
   // asks for a stop as well; a scan then discards what it found instead of
-  // listing it, however its search ended.
+  // listing it, however its search ended, and a workbook is not made of the
+  // rows written (nobody would see that it is partial).
   virtual bool Abandoned() { return false; }
   // The operation has written what it takes and now makes its output file
   // from it, which can take a while (a workbook is assembled and compressed

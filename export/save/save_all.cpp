@@ -151,7 +151,7 @@ SaveAllResult SaveAllRecords(FileSystem& fs, InputFile& recording, const RecordL
       [&](OutputFile& out) {
         return WriteOneFile(recording, list, out, format, target, observer, run, last);
       },
-      [&] { return last != nullptr && last->StopRequested(); });
+      [&] { return last != nullptr && last->StopRequested(); }, ScratchFor(format));
   NoteOutput(output, run);
   return run;
 }

@@ -1,7 +1,10 @@
 #include "export/save/save_flow.hpp"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "files/path_text.hpp"
 
@@ -27,6 +30,36 @@ class CountedOutput final : public OutputFile {
 
  private:
   OutputFile& inner_;
+};
+
+// The scratch file of an output, made at its first byte (or when it is
+// closed, for an output of none).
+class LateScratch final : public OutputFile {
+ public:
+  LateScratch(FileSystem& fs, std::filesystem::path written)
+      : fs_(fs), written_(std::move(written)) {}
+  bool Write(std::span<const char> data) override { return Make() && out_->Write(data); }
+  bool Close() override { return Make() && out_->Close(); }
+  std::error_code LastError() const override {
+    return error_ || out_ == nullptr ? error_ : out_->LastError();
+  }
+  std::optional<FileIdentity> Identity() const override {
+    return out_ != nullptr ? out_->Identity() : std::nullopt;
+  }
+
+  bool Make() {
+    if (out_ == nullptr && !error_) out_ = fs_.CreateScratch(written_, scratch, error_);
+    return out_ != nullptr;
+  }
+  bool made() const { return out_ != nullptr; }
+
+  std::filesystem::path scratch;
+
+ private:
+  FileSystem& fs_;
+  std::filesystem::path written_;
+  std::unique_ptr<OutputFile> out_;
+  std::error_code error_;
 };
 
 // Writes into a file that is written as it is (a device, FIFO, terminal,
@@ -142,7 +175,7 @@ std::string BackupNote(const Replacement& replaced, std::string_view shown) {
 ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
                         const std::filesystem::path& chosen, BackupRule rule,
                         const std::function<ExportResult(OutputFile& out)>& write,
-                        const std::function<bool()>& stopRequested) {
+                        const std::function<bool()>& stopRequested, ScratchMade scratchMade) {
   ExportResult failed;
   failed.status = ExportStatus::WriteError;
   failed.kept = OutputKept::Previous;
@@ -176,14 +209,32 @@ ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
   }
 
   std::filesystem::path scratch;
-  const auto out = fs.CreateScratch(place.written, scratch, failed.error);
-  if (out == nullptr) return failed;
+  std::unique_ptr<OutputFile> out;
+  LateScratch* late = nullptr;
+  if (scratchMade == ScratchMade::AtOnce) {
+    out = fs.CreateScratch(place.written, scratch, failed.error);
+    if (out == nullptr) return failed;
+  } else {
+    // Whether the folder takes a scratch file, tried at once.
+    std::filesystem::path tried;
+    if (fs.CreateScratch(place.written, tried, failed.error) == nullptr) return failed;
+    fs.RemoveScratch(tried);
+    auto made = std::make_unique<LateScratch>(fs, place.written);
+    late = made.get();
+    out = std::move(made);
+  }
   CountedOutput counted(*out);
   ExportResult result = write(counted);
+  // An output of no bytes (written or not) needs no scratch file to be given up.
+  if (late != nullptr && !late->made() && !Finished(result.status)) {
+    result.kept = before;
+    return result;
+  }
   if (!out->Close() && result.status != ExportStatus::WriteError) {
     result.status = ExportStatus::WriteError;
     result.error = out->LastError();
   }
+  if (late != nullptr) scratch = late->scratch;
   const bool complete = Finished(result.status);
   // A stop that came once the output was complete (while it was stored, or
   // made by a writer that cannot give it up) keeps it whole all the same: it

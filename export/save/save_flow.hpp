@@ -66,10 +66,23 @@ std::string BackupNote(const Replacement& replaced, std::string_view shown);
 // stop that came while it was stored (or made, by a writer that cannot give
 // it up) keeps the output all the same, put in place whole, and ends the save
 // Stopped with stoppedWhenComplete.
+//
+// An output whose bytes come only once it is made (a workbook, see
+// ScratchFor) has its scratch file made before its first byte, so that no
+// empty file stands beside its name meanwhile; whether the folder takes one
+// is tried at once all the same.
+enum class ScratchMade { AtOnce, BeforeFirstByte };
 ExportResult SaveOutput(FileSystem& fs, const InputFile& recording,
                         const std::filesystem::path& chosen, BackupRule rule,
                         const std::function<ExportResult(OutputFile& out)>& write,
-                        const std::function<bool()>& stopRequested);
+                        const std::function<bool()>& stopRequested,
+                        ScratchMade scratchMade = ScratchMade::AtOnce);
+
+// When a format's scratch file is made: before its first byte for one made
+// before it is written (OutputFormat::madeBeforeWritten).
+inline ScratchMade ScratchFor(const OutputFormat& format) {
+  return format.madeBeforeWritten.empty() ? ScratchMade::AtOnce : ScratchMade::BeforeFirstByte;
+}
 
 // Writes one output straight into an open stream (standard output) through
 // `write`, and closes it: refused where the stream is the recording itself

@@ -6,9 +6,10 @@
 namespace korvan {
 
 ExportResult WriteRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
-                         const OutputFormat& format, Progress& progress) {
+                         const OutputFormat& format, Progress& progress,
+                         const WriterOptions& options) {
   ExportResult result;
-  const std::unique_ptr<OutputWriter> writer = MakeWriter(format, out, WriterOptions{}, result);
+  const std::unique_ptr<OutputWriter> writer = MakeWriter(format, out, options, result);
   if (writer == nullptr) return result;
   result = writer->Add(recording, record, progress);
   // A record whose header could not be read gave the output nothing of its
@@ -28,7 +29,20 @@ ExportResult SaveRecord(FileSystem& fs, InputFile& recording, const ListedRecord
   return SaveOutput(
       fs, recording, chosen, format.backup,
       [&](OutputFile& out) { return WriteRecord(recording, record, out, format, progress); },
-      [&] { return progress.StopRequested(); });
+      [&] { return progress.StopRequested(); }, ScratchFor(format));
+}
+
+ExportResult SaveChosenEntries(FileSystem& fs, InputFile& recording, const ListedRecord& record,
+                               const EntryChoice& choice, const std::filesystem::path& chosen,
+                               const OutputFormat& format, Progress& progress) {
+  WriterOptions options;
+  options.choice = &choice;
+  return SaveOutput(
+      fs, recording, chosen, format.backup,
+      [&](OutputFile& out) {
+        return WriteRecord(recording, record, out, format, progress, options);
+      },
+      [&] { return progress.StopRequested(); }, ScratchFor(format));
 }
 
 }  // namespace korvan

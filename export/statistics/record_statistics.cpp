@@ -9,6 +9,7 @@
 #include <new>
 #include <numeric>
 
+#include "export/statistics/threshold_rule.hpp"
 #include "recording/display_text.hpp"
 #include "recording/header_decoder.hpp"
 
@@ -359,12 +360,11 @@ struct StatisticsWalk::State {
     met.ranked = Ranked(met.value);
     met.rank = met.ranked ? RankOf(met.value) : std::numeric_limits<double>::quiet_NaN();
     met.first = {index + 1, TimeAt(at)};
-    // An overflow carries its limit: it reaches every threshold up to it; +inf all.
-    met.level =
-        met.value.state == ColumnValue::State::None || std::isnan(met.value.value)
-            ? 0
-            : static_cast<std::uint8_t>(
-                  std::upper_bound(sorted.begin(), sorted.end(), met.value.value) - sorted.begin());
+    // The thresholds, increasing, that the value reaches: a run from the first.
+    met.level = static_cast<std::uint8_t>(
+        std::partition_point(sorted.begin(), sorted.end(),
+                             [&](double t) { return AtOrAbove(met.value, t); }) -
+        sorted.begin());
     Tally& tally = counting->TallyOf(c, reading);
     tally.cell = static_cast<std::uint32_t>(met.level * (c == 0 ? 1 : levels));
     tally.rank = met.rank;

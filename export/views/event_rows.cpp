@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <tuple>
 
@@ -14,6 +15,7 @@ using State = ColumnValue::State;
 
 constexpr std::size_t kReadings = std::size_t{1} << 16;
 constexpr std::uint32_t kNoGroup = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
 
 int ValueRank(State s) {
   switch (s) {
@@ -70,6 +72,39 @@ bool Whole(const ExportResult& result) {
 
 }  // namespace
 
+namespace {
+
+// The places of the readings met (counted in perReading) in the order of
+// their values by `key`: equal values share one; placeOf gets each reading's
+// (kNoGroup for readings not met). The count of each place.
+std::vector<std::uint64_t> PlacesOf(const std::vector<std::uint64_t>& perReading,
+                                    const ValueColumns& columns, RowOrder::Key key, bool descending,
+                                    std::vector<std::uint32_t>& placeOf) {
+  std::vector<std::uint32_t> readings;
+  for (std::size_t r = 0; r < kReadings; ++r) {
+    if (perReading[r] > 0) readings.push_back(static_cast<std::uint32_t>(r));
+  }
+  std::vector<ColumnValue> values(kReadings);
+  for (const std::uint32_t r : readings) values[r] = columns.Value(static_cast<std::int16_t>(r));
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
+    return ValueBefore(values[a], values[b], key);
+  };
+  std::stable_sort(readings.begin(), readings.end(), before);
+  if (descending) std::reverse(readings.begin(), readings.end());
+  placeOf.assign(kReadings, kNoGroup);
+  std::vector<std::uint64_t> perPlace;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    const std::uint32_t r = readings[i];
+    const bool same = i > 0 && !before(readings[i - 1], r) && !before(r, readings[i - 1]);
+    if (!same) perPlace.push_back(0);
+    placeOf[r] = static_cast<std::uint32_t>(perPlace.size() - 1);
+    perPlace.back() += perReading[r];
+  }
+  return perPlace;
+}
+
+}  // namespace
+
 bool ValueBefore(const ColumnValue& a, const ColumnValue& b, RowOrder::Key key) {
   const auto rank = key == RowOrder::Key::State ? StateRank : ValueRank;
   const double av = a.state == State::None ? 0 : a.value;
@@ -77,24 +112,15 @@ bool ValueBefore(const ColumnValue& a, const ColumnValue& b, RowOrder::Key key) 
   return std::tuple(rank(a.state), av) < std::tuple(rank(b.state), bv);
 }
 
-bool ValueAbove(const ColumnValue& v, double threshold, std::optional<double> limit) {
-  switch (v.state) {
-    case State::Number:
-      return v.value > threshold;
-    case State::Overflow:
-      return !(limit && threshold >= *limit);
-    case State::Infinite:
-      return true;
-    case State::None:
-      return false;
-  }
-  return false;
-}
-
 EventRows EventRows::Make(InputFile& recording, const ListedRecord& record,
                           const RecordSeries& whole, RowOrder order, RowFilter filter,
                           Progress& progress) {
   EventRows rows;
+  // A second key only after a value's, of the other column.
+  if (order.then && (order.key == RowOrder::Key::Event || order.then->key == RowOrder::Key::Event ||
+                     order.then->column == order.column || order.then->column >= whole.count)) {
+    order.then.reset();
+  }
   rows.order_ = order;
   rows.filter_ = filter;
   rows.columns_ = whole.count;
@@ -108,34 +134,28 @@ EventRows EventRows::Make(InputFile& recording, const ListedRecord& record,
     return rows;
   }
   std::optional<ValueColumns> columns;
-  if (filter.above || order.key != RowOrder::Key::Event) {
+  if (filter.ReadsValues() || order.key != RowOrder::Key::Event) {
     WalkedRecord walked;
     ExportResult started;
     if (!StartWalk(recording, record, walked, started) || !walked.columns) return {};
     columns = walked.columns;
   }
-  if (filter.above) {
-    for (std::size_t s = 0; s < whole.count; ++s) {
-      rows.above_[s].assign(kReadings, false);
-      for (std::size_t r = 0; r < kReadings; ++r) {
-        rows.above_[s][r] =
-            ValueAbove(columns->Value(static_cast<std::int16_t>(r)), *filter.above, columns->limit);
-      }
-    }
-  }
+  if (filter.ReadsValues()) rows.test_ = EntryTest(filter, *columns);
   if (rows.direct()) {
     rows.size_ = range.size();
     return rows;
   }
 
-  // One read of the range: the entries above the threshold stride by stride,
-  // or the entries of each reading of the order's column.
+  // One read of the range: the entries kept stride by stride, or the entries
+  // of each reading of the order's column (and of the second key's).
   std::vector<std::uint64_t> perReading;
+  std::vector<std::uint64_t> perSubReading;
   std::vector<std::uint64_t> perStride;
   if (order.key == RowOrder::Key::Event) {
     perStride.assign((range.size() + kClockStride - 1) / kClockStride, 0);
   } else {
     perReading.assign(kReadings, 0);
+    if (order.then) perSubReading.assign(kReadings, 0);
   }
   EachEntry counter([&](const WalkEntry& e) {
     if (!rows.Passes(e.bytes())) return true;
@@ -143,52 +163,41 @@ EventRows EventRows::Make(InputFile& recording, const ListedRecord& record,
       ++perStride[(e.index() - range.first) / kClockStride];
     } else {
       ++perReading[ReadingIndex(order.column, e.bytes())];
+      if (order.then) ++perSubReading[ReadingIndex(order.then->column, e.bytes())];
     }
     return true;
   });
   if (!Whole(WalkRecordRange(recording, record, range, progress, counter))) return {};
 
   if (order.key == RowOrder::Key::Event) {
-    rows.aboveBefore_.assign(1, 0);
-    for (const std::uint64_t n : perStride)
-      rows.aboveBefore_.push_back(rows.aboveBefore_.back() + n);
-    rows.size_ = rows.aboveBefore_.back();
+    rows.keptBefore_.assign(1, 0);
+    for (const std::uint64_t n : perStride) rows.keptBefore_.push_back(rows.keptBefore_.back() + n);
+    rows.size_ = rows.keptBefore_.back();
     return rows;
   }
-
-  // The readings met, in the order of their values; equal values one group.
-  std::vector<std::uint32_t> readings;
-  for (std::size_t r = 0; r < kReadings; ++r) {
-    if (perReading[r] > 0) readings.push_back(static_cast<std::uint32_t>(r));
-  }
-  std::vector<ColumnValue> values(kReadings);
-  for (const std::uint32_t r : readings) values[r] = columns->Value(static_cast<std::int16_t>(r));
-  const auto before = [&](std::uint32_t a, std::uint32_t b) {
-    return ValueBefore(values[a], values[b], order.key);
-  };
-  std::stable_sort(readings.begin(), readings.end(), before);
-  if (order.descending) std::reverse(readings.begin(), readings.end());
-  rows.groupOf_.assign(kReadings, kNoGroup);
-  std::vector<std::uint64_t> perGroup;
-  for (std::size_t i = 0; i < readings.size(); ++i) {
-    const std::uint32_t r = readings[i];
-    const bool same = i > 0 && !before(readings[i - 1], r) && !before(r, readings[i - 1]);
-    if (!same) perGroup.push_back(0);
-    rows.groupOf_[r] = static_cast<std::uint32_t>(perGroup.size() - 1);
-    perGroup.back() += perReading[r];
-  }
+  const std::vector<std::uint64_t> perGroup =
+      PlacesOf(perReading, *columns, order.key, order.descending, rows.groupOf_);
   rows.groupStart_.assign(1, 0);
   for (const std::uint64_t n : perGroup) rows.groupStart_.push_back(rows.groupStart_.back() + n);
   rows.size_ = rows.groupStart_.back();
+  if (order.then) {
+    PlacesOf(perSubReading, *columns, order.then->key, order.then->descending, rows.subOf_);
+  }
   return rows;
 }
 
-bool EventRows::Passes(const Entry& e) const {
-  if (!filter_.above) return true;
-  for (std::size_t s = 0; s < columns_; ++s) {
-    if (above_[s][ReadingIndex(s, e)]) return true;
+RowKey EventRows::KeyOf(std::uint32_t entry, const Entry& e) const {
+  if (order_.key == RowOrder::Key::Event) {
+    return {0, 0, order_.descending ? ~entry : entry};
   }
-  return false;
+  RowKey key{groupOf_[ReadingIndex(order_.column, e)], 0, entry};
+  if (order_.then) key.sub = subOf_[ReadingIndex(order_.then->column, e)];
+  return key;
+}
+
+std::size_t EventRows::GroupAt(std::uint64_t row) const {
+  return static_cast<std::size_t>(std::upper_bound(groupStart_.begin(), groupStart_.end(), row) -
+                                  groupStart_.begin() - 1);
 }
 
 std::optional<std::uint32_t> EventRows::EntryAt(std::uint64_t row) const {
@@ -197,15 +206,15 @@ std::optional<std::uint32_t> EventRows::EntryAt(std::uint64_t row) const {
   return static_cast<std::uint32_t>(range_.first + ascending);
 }
 
-std::vector<std::uint32_t> EventRows::AboveInOrder(InputFile& recording, const ListedRecord& record,
-                                                   std::uint64_t first, std::uint64_t count,
-                                                   Progress& progress) const {
+std::vector<std::uint32_t> EventRows::KeptInOrder(InputFile& recording, const ListedRecord& record,
+                                                  std::uint64_t first, std::uint64_t count,
+                                                  Progress& progress) const {
   std::vector<std::uint32_t> out;
   if (count == 0) return out;
-  // The stride holding the first of them, and how many above the threshold come before it there.
-  const auto at = std::upper_bound(aboveBefore_.begin(), aboveBefore_.end(), first);
-  auto stride = static_cast<std::size_t>(at - aboveBefore_.begin()) - 1;
-  std::uint64_t skip = first - aboveBefore_[stride];
+  // The stride holding the first of them, and how many kept come before it there.
+  const auto at = std::upper_bound(keptBefore_.begin(), keptBefore_.end(), first);
+  auto stride = static_cast<std::size_t>(at - keptBefore_.begin()) - 1;
+  std::uint64_t skip = first - keptBefore_[stride];
   out.reserve(static_cast<std::size_t>(count));
   EachEntry collect([&](const WalkEntry& e) {
     if (!Passes(e.bytes())) return true;
@@ -216,9 +225,9 @@ std::vector<std::uint32_t> EventRows::AboveInOrder(InputFile& recording, const L
     out.push_back(e.index());
     return out.size() < count;
   });
-  // Only the strides with an entry above the threshold are read.
-  for (; stride + 1 < aboveBefore_.size() && out.size() < count; ++stride) {
-    if (aboveBefore_[stride + 1] == aboveBefore_[stride]) continue;
+  // Only the strides with an entry kept are read.
+  for (; stride + 1 < keptBefore_.size() && out.size() < count; ++stride) {
+    if (keptBefore_[stride + 1] == keptBefore_[stride]) continue;
     const auto from = static_cast<std::uint32_t>(range_.first + stride * kClockStride);
     const auto to = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(std::uint64_t{from} + kClockStride, range_.end));
@@ -238,21 +247,17 @@ std::vector<std::uint32_t> EventRows::Entries(InputFile& recording, const Listed
     return out;
   }
   if (order_.key == RowOrder::Key::Event) {
-    if (!order_.descending) return AboveInOrder(recording, record, first, count, progress);
-    out = AboveInOrder(recording, record, size_ - first - count, count, progress);
+    if (!order_.descending) return KeptInOrder(recording, record, first, count, progress);
+    out = KeptInOrder(recording, record, size_ - first - count, count, progress);
     std::reverse(out.begin(), out.end());
     return out;
   }
+  if (order_.then) return EntriesByTwoKeys(recording, record, first, count, progress);
   // A value's order: each group's entries come in event order; those of the
   // rows asked for are placed as the read meets them.
-  constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
   out.assign(static_cast<std::size_t>(count), kUnknown);
-  const auto groupAt = [&](std::uint64_t row) {
-    return static_cast<std::size_t>(std::upper_bound(groupStart_.begin(), groupStart_.end(), row) -
-                                    groupStart_.begin() - 1);
-  };
-  const std::size_t firstGroup = groupAt(first);
-  const std::size_t lastGroup = groupAt(first + count - 1);
+  const std::size_t firstGroup = GroupAt(first);
+  const std::size_t lastGroup = GroupAt(first + count - 1);
   std::vector<std::uint64_t> seen(lastGroup - firstGroup + 1, 0);
   std::uint64_t found = 0;
   EachEntry collect([&](const WalkEntry& e) {
@@ -269,6 +274,51 @@ std::vector<std::uint32_t> EventRows::Entries(InputFile& recording, const Listed
   return out;
 }
 
+std::vector<std::uint32_t> EventRows::EntriesByTwoKeys(InputFile& recording,
+                                                       const ListedRecord& record,
+                                                       std::uint64_t first, std::uint64_t count,
+                                                       Progress& progress) const {
+  // The groups of those rows counted by the second key: of the groups that
+  // lie wholly within the rows, no more places than rows; of the two at
+  // their ends, no more than the second column has readings.
+  const std::size_t firstGroup = GroupAt(first);
+  const std::size_t lastGroup = GroupAt(first + count - 1);
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint64_t> places;
+  EachEntry counter([&](const WalkEntry& e) {
+    if (!Passes(e.bytes())) return true;
+    const RowKey key = KeyOf(e.index(), e.bytes());
+    if (key.group >= firstGroup && key.group <= lastGroup) ++places[{key.group, key.sub}];
+    return true;
+  });
+  if (!Whole(WalkRecordRange(recording, record, range_, progress, counter))) return {};
+  // Each place's first row, in place of its count.
+  std::uint32_t group = kNoGroup;
+  std::uint64_t row = 0;
+  for (auto& [place, n] : places) {
+    if (place.first != group) {
+      group = place.first;
+      row = groupStart_[group];
+    }
+    const std::uint64_t start = row;
+    row += n;
+    n = start;
+  }
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(count), kUnknown);
+  std::uint64_t found = 0;
+  EachEntry collect([&](const WalkEntry& e) {
+    if (!Passes(e.bytes())) return true;
+    const RowKey key = KeyOf(e.index(), e.bytes());
+    if (key.group < firstGroup || key.group > lastGroup) return true;
+    const std::uint64_t at = places[{key.group, key.sub}]++;
+    if (at < first || at >= first + count) return true;
+    out[static_cast<std::size_t>(at - first)] = e.index();
+    return ++found < count;
+  });
+  WalkRecordRange(recording, record, range_, progress, collect);
+  if (found < count) out.erase(std::remove(out.begin(), out.end(), kUnknown), out.end());
+  return out;
+}
+
 std::optional<std::uint64_t> EventRows::RowOf(InputFile& recording, const ListedRecord& record,
                                               std::uint32_t entry, Progress& progress) const {
   if (entry < range_.first || entry >= range_.end) return std::nullopt;
@@ -277,6 +327,27 @@ std::optional<std::uint64_t> EventRows::RowOf(InputFile& recording, const Listed
     return order_.descending ? size_ - 1 - ascending : ascending;
   };
   if (direct()) return ordered(entry - range_.first);
+  if (order_.then) {
+    // Its key, then the rows of its group before it: those of lower keys.
+    std::optional<Entry> bytes;
+    EachEntry one([&](const WalkEntry& e) {
+      bytes = e.bytes();
+      return false;
+    });
+    WalkRecordRange(recording, record, {entry, entry + 1}, progress, one);
+    if (!bytes || !Passes(*bytes)) return std::nullopt;
+    const RowKey key = KeyOf(entry, *bytes);
+    if (key.group == kNoGroup || key.sub == kNoGroup) return std::nullopt;
+    std::uint64_t before = 0;
+    EachEntry lower([&](const WalkEntry& e) {
+      if (!Passes(e.bytes())) return true;
+      const RowKey other = KeyOf(e.index(), e.bytes());
+      before += other.group == key.group && other < key;
+      return true;
+    });
+    if (!Whole(WalkRecordRange(recording, record, range_, progress, lower))) return std::nullopt;
+    return groupStart_[key.group] + before;
+  }
   // The entries to read: up to it from its stride's first, or the range's.
   const std::size_t stride = (entry - range_.first) / kClockStride;
   const std::uint32_t from = order_.key == RowOrder::Key::Event
@@ -301,7 +372,7 @@ std::optional<std::uint64_t> EventRows::RowOf(InputFile& recording, const Listed
   });
   WalkRecordRange(recording, record, {from, entry + 1}, progress, count);
   if (!bytes || !Passes(*bytes)) return std::nullopt;
-  if (order_.key == RowOrder::Key::Event) return ordered(aboveBefore_[stride] + before);
+  if (order_.key == RowOrder::Key::Event) return ordered(keptBefore_[stride] + before);
   const std::uint32_t g = groupOf_[ReadingIndex(order_.column, *bytes)];
   if (g == kNoGroup) return std::nullopt;
   return groupStart_[g] + perGroup[g];

@@ -1,20 +1,23 @@
 // The events of a record as the rows of a table, without a copy of them: which
 // entry each row shows, in the order chosen (by event, or by a value column or
-// its state, largest first or last, equal ones by event), of the entries
-// chosen (those of a stretch, those with a value above a threshold).
+// its state, largest first or last, equal ones by the other value column or
+// its state, then by event), of the entries a RowFilter keeps.
 //
-// A row's entry is known at once in event order; with a threshold, from the
-// count of entries above it in each clock stride of the stretch. In the order
+// A row's entry is known at once in event order; with a filter of the values,
+// from the count of entries it keeps in each clock stride of the stretch. In the order
 // of a value, rows are grouped by value: the count of each value in the
 // stretch says which value's group a row is in and its place there, and a read
 // of the stretch finds the entries of any run of rows (a few screens at a
-// time) or the row of an entry.
+// time) or the row of an entry. By a second key, a group's rows are ordered
+// by the other column's value: a run's groups are counted by it first (a
+// second read), so that no memory grows with the record.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "export/views/event_filter.hpp"
 #include "export/views/record_series.hpp"
 #include "export/walk/record_walk.hpp"
 #include "files/file_io.hpp"
@@ -29,23 +32,31 @@ struct RowOrder {
   Key key = Key::Event;
   std::size_t column = 0;  // the value column of Value and State
   bool descending = false;
+  // Rows of equal values (or states) by the other value column's value or
+  // state; then by event. Only after a Value or State key, of the other
+  // column: a second key of one column orders nothing the first did not.
+  struct Then {
+    Key key = Key::Value;
+    std::size_t column = 1;
+    bool descending = false;
+    bool operator==(const Then&) const = default;
+  };
+  std::optional<Then> then;
   bool operator==(const RowOrder&) const = default;
 };
 
-struct RowFilter {
-  std::optional<EntryRange> range;  // nothing: every entry read
-  // An event is above a threshold when a value of it is: a number above it, an
-  // overflow where the threshold is below the limit, a value beyond a float.
-  std::optional<double> above;
-  bool operator==(const RowFilter&) const = default;
+// Where an entry's row lies in the order: rows are in the order of their keys.
+struct RowKey {
+  std::uint32_t group = 0;  // its value's place in the first key's order
+  std::uint32_t sub = 0;    // its other value's place in the second key's
+  std::uint32_t event = 0;  // its entry's place in event order, either way
+  auto operator<=>(const RowKey&) const = default;
 };
 
 // Where a value lies in the order of a value column, lowest first: empty, the
 // numbers in increasing order, overflows, values beyond a float; in the order
 // of its state: numbers, empty, beyond a float, overflows, each by value.
 bool ValueBefore(const ColumnValue& a, const ColumnValue& b, RowOrder::Key key);
-// Whether a value lies above a threshold, as RowFilter::above takes it.
-bool ValueAbove(const ColumnValue& v, double threshold, std::optional<double> limit);
 
 class EventRows {
  public:
@@ -63,8 +74,12 @@ class EventRows {
   EntryRange range() const { return range_; }
   // Whether any row's entry is found without reading the record (event order,
   // no threshold), or with a read of a stride or two (event order).
-  bool direct() const { return order_.key == RowOrder::Key::Event && !filter_.above; }
+  bool direct() const { return order_.key == RowOrder::Key::Event && !filter_.ReadsValues(); }
   bool quick() const { return order_.key == RowOrder::Key::Event; }
+
+  // Whether the filter keeps an entry of the range, and where its row lies.
+  bool Passes(const Entry& e) const { return test_.Passes(e); }
+  RowKey KeyOf(std::uint32_t entry, const Entry& e) const;
 
   // The entry of row `row`, where known without reading (direct()).
   std::optional<std::uint32_t> EntryAt(std::uint64_t row) const;
@@ -81,27 +96,35 @@ class EventRows {
                                      std::uint32_t entry, Progress& progress) const;
 
  private:
-  bool Passes(const Entry& e) const;
-  // In event order, lowest first: the entries above the threshold from the
+  // In event order, lowest first: the entries the filter keeps from the
   // `first`-th of them, `count` of them.
-  std::vector<std::uint32_t> AboveInOrder(InputFile& recording, const ListedRecord& record,
-                                          std::uint64_t first, std::uint64_t count,
-                                          Progress& progress) const;
+  std::vector<std::uint32_t> KeptInOrder(InputFile& recording, const ListedRecord& record,
+                                         std::uint64_t first, std::uint64_t count,
+                                         Progress& progress) const;
 
   RowOrder order_;
   RowFilter filter_;
   EntryRange range_;
   std::uint64_t size_ = 0;
   std::size_t columns_ = 0;
-  // Per value column and reading, whether it lies above the threshold.
-  std::array<std::vector<bool>, 2> above_;
-  // Event order with a threshold: the entries above it before each clock
+  // The filter's tests of the values.
+  EntryTest test_;
+  // Event order with a filter of the values: the entries it keeps before each clock
   // stride of the range (strides numbered from the range's first).
-  std::vector<std::uint64_t> aboveBefore_;
+  std::vector<std::uint64_t> keptBefore_;
   // A value's order: each reading's group, the groups' first rows (and the
   // row count after the last).
   std::vector<std::uint32_t> groupOf_;
   std::vector<std::uint64_t> groupStart_;
+  // By a second key: each of its column's readings' place in its order.
+  std::vector<std::uint32_t> subOf_;
+
+  // By a second key: the entries of rows first to first + count - 1, read
+  // twice (the groups of those rows counted by the second key, then found).
+  std::vector<std::uint32_t> EntriesByTwoKeys(InputFile& recording, const ListedRecord& record,
+                                              std::uint64_t first, std::uint64_t count,
+                                              Progress& progress) const;
+  std::size_t GroupAt(std::uint64_t row) const;
 };
 
 }  // namespace korvan

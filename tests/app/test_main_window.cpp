@@ -302,7 +302,8 @@ void MainWindowTest::ExpectListedState(const QStringList& lines) const {
   QVERIFY(Action("FileClose1")->isEnabled());
   QVERIFY(List()->isVisible());
   QCOMPARE(ListLines(), lines);
-  QVERIFY(List()->selectedItems().isEmpty());
+  // None selected, but the only one.
+  QCOMPARE(List()->selectedItems().size(), lines.size() == 1 ? 1 : 0);
 }
 
 void MainWindowTest::initTestCase() {

@@ -105,7 +105,7 @@ class PreviewAndSaveAllTest final : public QObject {
   void init();
   void cleanup();
 
-  void previewWithoutASelectionWarns();
+  void previewWithoutASelectionWarnsButTheOnlyRecordIsSelected();
   void previewShowsTheSelectedRecordsChart();
   void previewOfAWideRecordIsReduced();
   void previewsCascadeInsideTheWorkArea();
@@ -164,13 +164,25 @@ void PreviewAndSaveAllTest::cleanup() {
   dir_.reset();
 }
 
-void PreviewAndSaveAllTest::previewWithoutASelectionWarns() {
+void PreviewAndSaveAllTest::previewWithoutASelectionWarnsButTheOnlyRecordIsSelected() {
   OpenDemo();
   QTest::keySequence(window_.get(), QKeySequence(Qt::CTRL | Qt::Key_P));
   QCOMPARE(dialogs_->messages,
            (std::vector<ShownMessage>{
                {QStringLiteral("Choose the record to preview"), MessageIcon::Warning}}));
   QVERIFY(Previews().isEmpty());
+
+  // The only record of a recording is selected once it is listed: previewed at once.
+  Action("FileClose1")->trigger();
+  korvan::build::Recording one;
+  one.Add(LongRecord(10));
+  Open(WriteFile(dir_->filePath(QStringLiteral("one.esd")), one.bytes()));
+  QCOMPARE(List()->selectedItems().size(), 1);
+  QTest::keySequence(window_.get(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  Settle();
+  QCOMPARE(dialogs_->messages.size(), 1U);
+  QCOMPARE(Previews().size(), 1);
+  QCOMPARE(Previews().constFirst()->windowTitle(), QString::fromUtf8("one.esd — 00001 ESD_HBM"));
 }
 
 void PreviewAndSaveAllTest::previewShowsTheSelectedRecordsChart() {

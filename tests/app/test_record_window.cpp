@@ -44,6 +44,7 @@
 #include "app/record_window.hpp"
 #include "app/sdi_main.hpp"
 #include "app/typed_input.hpp"
+#include "export/statistics/threshold_rule.hpp"
 #include "export/views/record_entries.hpp"
 #include "export/views/record_series.hpp"
 #include "gui_test_main.hpp"
@@ -170,7 +171,7 @@ class RecordWindowTest final : public QObject {
   void savesTheChartInEachFormat();
   void copiesTheChartToTheClipboard();
   void logarithmicAxisFromTheMenu();
-  void thresholdTypedCountsTheEventsAbove();
+  void thresholdTypedCountsTheEventsAtOrAbove();
   void statisticsFollowTheShownRange();
   void fullStatisticsOfTheRecordAndTheShownRange();
   void fullStatisticsOfAZoomedLongRecord();
@@ -252,6 +253,8 @@ void RecordWindowTest::init() {
 
 void RecordWindowTest::cleanup() {
   QLocale::setDefault(QLocale::system());
+  // A threshold typed in one test's window is no other's.
+  korvan::app::test::ForgetRememberedPlaces();
   window_.reset();
   dialogs_.reset();
   dir_.reset();
@@ -463,8 +466,8 @@ void RecordWindowTest::tableFiltersByThresholdAndShownRange() {
     std::vector<std::uint32_t> entries;
     for (std::uint32_t i = range.first; i < range.end; ++i) {
       const EventRow row = *reference.entries->At(i);
-      if (korvan::ValueAbove(row.values[0], threshold, reference.whole.limit) ||
-          korvan::ValueAbove(row.values[1], threshold, reference.whole.limit)) {
+      if (korvan::AtOrAbove(row.values[0], threshold) ||
+          korvan::AtOrAbove(row.values[1], threshold)) {
         entries.push_back(i);
       }
     }
@@ -525,20 +528,31 @@ void RecordWindowTest::copyPutsTheRowsAsTypedText() {
   QCOMPARE(window->TableNote(), QStringLiteral("4 events, 3 selected"));
   const QString titles =
       QStringLiteral("Event\tTime\tPeak (W)\tPeak state\tAverage (W)\tAverage state\n");
-  // The digits are the tidy CSV's: the shortest text of each double.
+  // As the table shows them: SI-prefixed, the digits of the record's CSV
+  // (%4.3f, to the thousandth), in the user's locale.
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  QCOMPARE(window->Events()->index(1, 4).data().toString(), QStringLiteral("228 mW"));
   QApplication::clipboard()->clear();
   QTest::keySequence(window->Table(), QKeySequence(Qt::CTRL | Qt::Key_C));
+  QCOMPARE(QApplication::clipboard()->text(),
+           titles + QStringLiteral("4\t2026-06-02 11:06:00\t719,65 W\t\t720 mW\t\n"
+                                   "3\t2026-06-02 11:04:00\t7,196 W\t\t228 mW\t\n"
+                                   "2\t2026-06-02 11:02:00\t2,276 W\t\t72 mW\t\n"));
+  // With full precision: the tidy CSV's digits, the shortest text of each double.
+  QTest::keySequence(window->Table(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   QCOMPARE(QApplication::clipboard()->text(),
            titles + QStringLiteral(
                         "4\t2026-06-02 11:06:00\t719,6498757057383\t\t0,7196498757058334\t\n"
                         "3\t2026-06-02 11:04:00\t7,196498757058032\t\t0,22757327250875595\t\n"
                         "2\t2026-06-02 11:02:00\t2,275732725087465\t\t0,07196498757058661\t\n"));
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  Action(window, "RecordCopyRows")->trigger();
+  Action(window, "RecordCopyFull")->trigger();
   QCOMPARE(window->TableNote(), QStringLiteral("Copied 3 events"));
   QVERIFY(QApplication::clipboard()->text().contains(
       QStringLiteral("\n3\t2026-06-02 11:04:00\t7.196498757058032\t\t0.22757327250875595\t\n")));
+  Action(window, "RecordCopyRows")->trigger();
+  QVERIFY(QApplication::clipboard()->text().contains(
+      QStringLiteral("\n3\t2026-06-02 11:04:00\t7.196 W\t\t228 mW\t\n")));
 
   // An overflow: the limit, and its state.
   RecordWindow* overflows = Long(3'000);
@@ -548,7 +562,7 @@ void RecordWindowTest::copyPutsTheRowsAsTypedText() {
   QTRY_VERIFY_WITH_TIMEOUT(overflows->Events()->EntryOfRow(0).has_value(), kHangMs);
   overflows->Table()->setFocus();
   overflows->Table()->selectRow(0);
-  QTest::keySequence(overflows->Table(), QKeySequence(Qt::CTRL | Qt::Key_C));
+  QTest::keySequence(overflows->Table(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   QCOMPARE(QApplication::clipboard()->text().section(QLatin1Char('\n'), 1, 1),
            QStringLiteral("501\t2025-03-14 08:08:20\t147\toverflow\t%1\t")
                .arg(overflows->Events()->index(0, 4).data(Qt::ToolTipRole).toString()));
@@ -598,7 +612,7 @@ void RecordWindowTest::copiedRowsAreTypedCellsInLibreOffice() {
   window->Table()->setFocus();
   window->Table()->selectAll();
   QLocale::setDefault(locale);
-  Action(window, "RecordCopyRows")->trigger();
+  Action(window, "RecordCopyFull")->trigger();
   const QString text = QApplication::clipboard()->text();
   const QString pasted = dir_->filePath(QStringLiteral("pasted.txt"));
   QFile file(pasted);
@@ -809,7 +823,7 @@ void RecordWindowTest::logarithmicAxisFromTheMenu() {
   QVERIFY(log->toolTip().contains(QStringLiteral("decibels")));
 }
 
-void RecordWindowTest::thresholdTypedCountsTheEventsAbove() {
+void RecordWindowTest::thresholdTypedCountsTheEventsAtOrAbove() {
   RecordWindow* window = Demo(kEirp);
   QVERIFY(window != nullptr);
   auto* edit = window->findChild<QLineEdit*>(QStringLiteral("RecordThreshold"));
@@ -834,16 +848,26 @@ void RecordWindowTest::thresholdTypedCountsTheEventsAbove() {
   };
   const Typed cases[] = {
       {german, QStringLiteral("0,5"), 0.5,
-       QStringLiteral("Above the threshold 0.5 W: Peak 3 events, Average 1 event")},
+       QStringLiteral("At or above the threshold 500 mW: Peak 3 events, Average 1 event")},
       // A thousand, not 1.
       {american, QStringLiteral("1,000"), 1000,
-       QStringLiteral("Above the threshold 1000 W: Peak 0 events, Average 0 events")},
+       QStringLiteral("At or above the threshold 1 kW: Peak 0 events, Average 0 events")},
       {american, QStringLiteral("1e-2"), 0.01,
-       QStringLiteral("Above the threshold 0.01 W: Peak 4 events, Average 3 events")},
+       QStringLiteral("At or above the threshold 10 mW: Peak 4 events, Average 3 events")},
       {german, QStringLiteral("1.000,5"), 1000.5,
-       QStringLiteral("Above the threshold 1000.5 W: Peak 0 events, Average 0 events")},
-      {american, QStringLiteral("0,5"), std::nullopt, QStringLiteral("\"0,5\" is not a number")},
-      {american, QStringLiteral("ten"), std::nullopt, QStringLiteral("\"ten\" is not a number")},
+       QStringLiteral("At or above the threshold 1,0005 kW: Peak 0 events, Average 0 events")},
+      // With an SI prefix and the unit, as the chart labels its values.
+      {german, QStringLiteral("0,72 kW"), 720,
+       QStringLiteral("At or above the threshold 720 W: Peak 0 events, Average 0 events")},
+      // The average shown as 230 mW is a float a little below 0.23.
+      {american, QStringLiteral("230 mW"), 0.23,
+       QStringLiteral("At or above the threshold 230 mW: Peak 4 events, Average 1 event")},
+      {american, QStringLiteral("0,5"), std::nullopt,
+       QStringLiteral("\"0,5\" is no number and unit, such as 0.5 kW")},
+      {american, QStringLiteral("ten"), std::nullopt,
+       QStringLiteral("\"ten\" is no number and unit, such as 0.5 kW")},
+      {american, QStringLiteral("2 V/m"), std::nullopt,
+       QStringLiteral("\"2 V/m\" is not in W, the unit of these values")},
   };
   std::optional<double> shown;
   for (const Typed& c : cases) {
@@ -866,10 +890,10 @@ void RecordWindowTest::thresholdTypedCountsTheEventsAbove() {
   const Reference reference = ReferenceOf(long_, {512, 1, 1});
   std::uint64_t peaks = 0;
   for (std::uint32_t i = 10'000; i <= 12'000; ++i) {
-    peaks += korvan::ValueAbove(reference.entries->At(i)->values[0], 138, reference.whole.limit);
+    peaks += korvan::AtOrAbove(reference.entries->At(i)->values[0], 138);
   }
   QVERIFY2(long_window->ThresholdCount().startsWith(
-               QStringLiteral("Above the threshold 138 dB\u00B5V/m: Peak %1 events, Average ")
+               QStringLiteral("At or above the threshold 138 dB\u00B5V/m: Peak %1 events, Average ")
                    .arg(QLocale(QLocale::English).toString(peaks))),
            qPrintable(long_window->ThresholdCount()));
 }
@@ -1037,7 +1061,7 @@ void RecordWindowTest::thresholdsAndShiftsAreRememberedForTheNextWindow() {
   Type(shifts, QStringLiteral("14:00, 6:00"));
   QVERIFY(Settle(eirp));
   // Peaks 0.46, 2.3, 7.2 and 720 W: SI-prefixed as the chart labels them.
-  QCOMPARE(view->Cell(QStringLiteral("Peak (W)"), QStringLiteral("At or above 0,5 W"), 1),
+  QCOMPARE(view->Cell(QStringLiteral("Peak (W)"), QStringLiteral("At or above 500 mW"), 1),
            QStringLiteral("3"));
   QCOMPARE(view->Cell(QStringLiteral("Peak (W)"), QStringLiteral("Least"), 1),
            QStringLiteral("464,645 mW"));
@@ -1046,8 +1070,9 @@ void RecordWindowTest::thresholdsAndShiftsAreRememberedForTheNextWindow() {
   QCOMPARE(view->Note(), QStringLiteral("2 V/m is not counted: the values are in W"));
   // Refused, and said; the thresholds counted stay.
   Type(thresholds, QStringLiteral("5 parsec"));
-  QVERIFY2(view->Note().startsWith(QStringLiteral("5 parsec: no record's values are in parsec")),
-           qPrintable(view->Note()));
+  QVERIFY2(
+      view->Note().startsWith(QStringLiteral("\"5 parsec\": no record's values are in parsec")),
+      qPrintable(view->Note()));
   QCOMPARE(view->options().thresholds.size(), 2U);
   eirp->close();
 
@@ -1058,10 +1083,10 @@ void RecordWindowTest::thresholdsAndShiftsAreRememberedForTheNextWindow() {
   QVERIFY(Settle(hbm));
   view = hbm->FullStatistics();
   QCOMPARE(view->findChild<QLineEdit*>(QStringLiteral("StatisticsThresholds"))->text(),
-           QStringLiteral("0.5 W; 2 V/m"));
+           QStringLiteral("500 mW; 2 V/m"));
   QCOMPARE(view->findChild<QLineEdit*>(QStringLiteral("StatisticsShifts"))->text(),
            QStringLiteral("06:00, 14:00"));
-  QCOMPARE(view->Note(), QStringLiteral("0.5 W is not counted: the values are in V\n"
+  QCOMPARE(view->Note(), QStringLiteral("500 mW is not counted: the values are in V\n"
                                         "2 V/m is not counted: the values are in V"));
   QVERIFY(view->Cell(QStringLiteral("Per shift"), QStringLiteral("14:00–06:00"), 1) != QString());
 }
@@ -1077,6 +1102,9 @@ void RecordWindowTest::thresholdsAreReadAsTheLocaleWritesNumbers_data() {
   QTest::newRow("a bare number is in the record's unit") << "de_DE"
                                                          << "1,5; 2 V/m"
                                                          << "1.5 V|2 V/m";
+  QTest::newRow("SI prefixes") << "de_DE"
+                               << QString::fromUtf8("0,5 kV; 100 mV/m; 64,4 aW/m²; 12 mV")
+                               << QString::fromUtf8("500 V|0.1 V/m|6.44e-17 W/m²|0.012 V");
   QTest::newRow("grouped thousands") << "de_DE"
                                      << "1.000,5 V"
                                      << "1000.5 V";
@@ -1124,7 +1152,8 @@ void RecordWindowTest::thresholdsAreReadAsTheLocaleWritesNumbers() {
   QCOMPARE(korvan::app::ReadTypedThresholds(shown, "V", nullptr, QLocale(locale)), thresholds);
 }
 
-// Tab goes from the chart to the table; Ctrl+F to the table's filter.
+// Tab goes from the chart to the table; Ctrl+Shift+F to the table's filter,
+// Ctrl+F to its find.
 void RecordWindowTest::keyboardReachesChartTableAndFilter() {
   RecordWindow* window = Demo(kEirp);
   QVERIFY(window != nullptr);
@@ -1132,6 +1161,14 @@ void RecordWindowTest::keyboardReachesChartTableAndFilter() {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), window->Table(), kHangMs);
   QTest::keySequence(window->Table(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                            static_cast<QWidget*>(window->FindBar()->Input()), kHangMs);
+  // Esc closes the find, not the window, and the keyboard is the table's again.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QVERIFY(!window->FindBar()->isVisible());
+  QVERIFY(window->isVisible());
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), window->Table(), kHangMs);
+  QTest::keySequence(window->Table(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
   QTRY_COMPARE_WITH_TIMEOUT(
       QApplication::focusWidget(),
       static_cast<QWidget*>(window->findChild<QCheckBox*>(QStringLiteral("AboveOnly"))), kHangMs);

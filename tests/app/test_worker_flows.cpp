@@ -748,7 +748,7 @@ void WorkerFlowsTest::previewReadFailureShowsWhatWasRead() {
 void WorkerFlowsTest::closingTheMainWindowStopsTheOperation_data() {
   QTest::addColumn<QString>("operation");
   QTest::addColumn<bool>("byExit");
-  for (const char* operation : {"scan", "save", "Save All", "preview"}) {
+  for (const char* operation : {"scan", "save", "workbook save", "Save All", "preview"}) {
     QTest::addRow("%s, close button", operation) << operation << false;
     QTest::addRow("%s, Exit", operation) << operation << true;
   }
@@ -759,6 +759,7 @@ void WorkerFlowsTest::closingTheMainWindowStopsTheOperation() {
   QFETCH(bool, byExit);
   const QString folder = dir_->filePath(QStringLiteral("out"));
   const QString out = dir_->filePath(QStringLiteral("long.csv"));
+  const QString book = dir_->filePath(QStringLiteral("long.xlsx"));
   std::function<void()> start;
   if (operation == QLatin1String("scan")) {
     files_.HoldAt(Below(kHole / 2));
@@ -777,13 +778,22 @@ void WorkerFlowsTest::closingTheMainWindowStopsTheOperation() {
     files_.HoldAt(Starting(kEntriesAt + 8 * (kLongEvents / 2)));
     if (operation == QLatin1String("save")) {
       start = [this, out] { StartSave(0, out); };
+    } else if (operation == QLatin1String("workbook save")) {
+      // Over a file there, which stays.
+      const std::vector<std::uint8_t> old{'o', 'l', 'd'};
+      WriteFile(book, old);
+      start = [this, book] {
+        dialogs_->saveFormatAnswers.push_back(korvan::SaveFormat::Workbook);
+        StartSave(0, book);
+      };
     } else {
       start = [this] { StartPreview(0); };
     }
   }
 
   // A save asks first whether to stop with its file partial: Yes.
-  const bool saving = operation == QLatin1String("save") || operation == QLatin1String("Save All");
+  const bool saving =
+      operation.contains(QLatin1String("save")) || operation == QLatin1String("Save All");
   if (saving) dialogs_->yesNoAnswers.push_back(true);
   bool closed = false;
   bool goneAtOnce = false;
@@ -808,13 +818,16 @@ void WorkerFlowsTest::closingTheMainWindowStopsTheOperation() {
   QCOMPARE(status, 0);
   QVERIFY(goneAtOnce);
   const QString saved = operation == QLatin1String("save") ? QStringLiteral("long.csv")
-                                                           : QDir::toNativeSeparators(folder);
-  QCOMPARE(
-      dialogs_->questions,
-      saving
-          ? QStringList{QStringLiteral("Saving %1 is not finished. Stop and keep the part written?")
-                            .arg(saved)}
-          : QStringList{});
+                        : operation == QLatin1String("workbook save")
+                            ? QStringLiteral("long.xlsx")
+                            : QDir::toNativeSeparators(folder);
+  const QString question =
+      operation == QLatin1String("workbook save")
+          ? QStringLiteral(
+                "Saving %1 is not finished. Stop and give it up? A workbook is made "
+                "only at its end: nothing of it is saved.")
+          : QStringLiteral("Saving %1 is not finished. Stop and keep the part written?");
+  QCOMPARE(dialogs_->questions, saving ? QStringList{question.arg(saved)} : QStringList{});
   QVERIFY(!window_->isVisible());
   // The application ends without a word about what was given up.
   QVERIFY(dialogs_->messages.empty());
@@ -826,6 +839,12 @@ void WorkerFlowsTest::closingTheMainWindowStopsTheOperation() {
     QVERIFY(csv.endsWith("\r\n"));
     QVERIFY(longCsv_.startsWith(csv));
     QVERIFY(EventLines(csv) < kLongEvents);
+  }
+  if (operation == QLatin1String("workbook save")) {
+    // Given up: the file there before, and no scratch file or backup beside it.
+    QCOMPARE(ReadFile(book), QByteArray("old"));
+    QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("long.xlsx*")}, QDir::Files),
+             QStringList{QStringLiteral("long.xlsx")});
   }
   if (operation == QLatin1String("Save All")) {
     QCOMPARE(ReadFile(QDir(folder).filePath(QStringLiteral("00001_ESD_HBM.csv"))), allCsv_[0]);

@@ -100,12 +100,12 @@ Brute Count(const RecordSeries& full, std::size_t series, std::uint32_t first, s
   return b;
 }
 
-std::uint64_t NumbersAbove(const RecordSeries& full, std::size_t series, double threshold,
-                           std::uint32_t first, std::uint32_t last) {
+std::uint64_t NumbersAtOrAbove(const RecordSeries& full, std::size_t series, double threshold,
+                               std::uint32_t first, std::uint32_t last) {
   std::uint64_t n = 0;
   for (const SeriesPoint& p : full.series[series]) {
     if (p.eventNumber >= first && p.eventNumber <= last && p.value.state == State::Number &&
-        p.value.value > threshold) {
+        p.value.value >= threshold) {
       ++n;
     }
   }
@@ -485,14 +485,12 @@ void ChartLogicTest::statisticsOfEveryEventInTheRange() {
       QVERIFY2(got.lowest == b.s.lowest && got.highest == b.s.highest, c.what);
       QVERIFY2(Near(got.mean, b.s.mean, 1e-12), c.what);
       for (const double threshold : {100.0, 120.0, 130.5, 146.9, 147.0, 200.0}) {
-        const EventCount n = korvan::chart::EventsAbove(full, series, threshold, c.seconds);
-        const std::uint64_t numbers = NumbersAbove(full, series, threshold, c.first, c.last);
-        // An overflow lies above any threshold below the limit; at or above it,
-        // it could lie either side.
-        const EventCount expected =
-            threshold < 147 ? EventCount{numbers + b.s.overflows, numbers + b.s.overflows}
-                            : EventCount{numbers, numbers + b.s.overflows};
-        QVERIFY2(n == expected, c.what + QByteArray(" above ") + QByteArray::number(threshold));
+        const EventCount n = korvan::chart::EventsAtOrAbove(full, series, threshold, c.seconds);
+        const std::uint64_t numbers = NumbersAtOrAbove(full, series, threshold, c.first, c.last);
+        // An overflow carries the limit, 147: it reaches every threshold up to it.
+        const std::uint64_t all = numbers + (threshold <= 147 ? b.s.overflows : 0);
+        QVERIFY2(n == (EventCount{all, all}),
+                 c.what + QByteArray(" at or above ") + QByteArray::number(threshold));
       }
     }
   }
@@ -534,20 +532,20 @@ void ChartLogicTest::thresholdCountsOfAReducedRecord() {
   const double start = full.series[0].front().seconds;
   for (const double threshold : {50.0, 110.0, 125.0, 140.0, 147.0, 300.0}) {
     for (std::size_t series = 0; series < 2; ++series) {
-      const QByteArray what =
-          "above " + QByteArray::number(threshold) + " in series " + QByteArray::number(series);
+      const QByteArray what = "at or above " + QByteArray::number(threshold) + " in series " +
+                              QByteArray::number(series);
       // The whole record: exact, from the distribution of its values.
       const Range all{0, 2 * kDay};
-      QVERIFY2(korvan::chart::EventsAbove(reduced, series, threshold, all) ==
-                   korvan::chart::EventsAbove(full, series, threshold, all),
+      QVERIFY2(korvan::chart::EventsAtOrAbove(reduced, series, threshold, all) ==
+                   korvan::chart::EventsAtOrAbove(full, series, threshold, all),
                what);
       // A part: between the least and the most the columns allow, and exact
       // where no column straddles the threshold.
       const Range part{start + 700, start + 2100};
       const korvan::chart::RangeStatistics columns = korvan::chart::StatisticsOf(reduced, part);
-      const EventCount exact = korvan::chart::EventsAbove(
+      const EventCount exact = korvan::chart::EventsAtOrAbove(
           full, series, threshold, {columns.firstSeconds, columns.lastSeconds});
-      const EventCount bounds = korvan::chart::EventsAbove(reduced, series, threshold, part);
+      const EventCount bounds = korvan::chart::EventsAtOrAbove(reduced, series, threshold, part);
       QVERIFY2(bounds.least <= exact.least && exact.most <= bounds.most, what);
       if (threshold == 50 || threshold == 300) QVERIFY2(bounds == exact, what);
       if (threshold == 125 && series == 0) QVERIFY2(!bounds.exact(), what);

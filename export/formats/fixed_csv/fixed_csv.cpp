@@ -10,6 +10,7 @@
 #include "export/formats/writer/line_sink.hpp"
 #include "export/text/value_texts.hpp"
 #include "export/walk/block_walk.hpp"
+#include "export/walk/chosen_entries.hpp"
 #include "export/walk/entry_reader.hpp"
 #include "export/walk/record_walk.hpp"
 #include "recording/layout.hpp"
@@ -89,14 +90,18 @@ class CsvWriter {
 
 class FixedCsvWriter final : public OutputWriter {
  public:
-  explicit FixedCsvWriter(OutputFile& out) : out_(out) {}
+  FixedCsvWriter(OutputFile& out, const EntryChoice* choice) : out_(out), choice_(choice) {}
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
-    return WriteFixedCsv(recording, record, out_, progress);
+    if (choice_ == nullptr) return WriteFixedCsv(recording, record, out_, progress);
+    // The record's frame and the chosen entries' lines, on one thread.
+    CsvWriter csv(out_);
+    return WalkChosen(recording, record, *choice_, progress, csv);
   }
   bool Finish(Progress&, std::error_code&) override { return true; }
 
  private:
   OutputFile& out_;
+  const EntryChoice* choice_;
 };
 
 }  // namespace
@@ -112,8 +117,8 @@ ExportResult WriteFixedCsv(InputFile& recording, const ListedRecord& record, Out
   return WalkRecordInBlocks(recording, record, progress, csv, options);
 }
 
-std::unique_ptr<OutputWriter> MakeFixedCsvWriter(OutputFile& out, const WriterOptions&) {
-  return std::make_unique<FixedCsvWriter>(out);
+std::unique_ptr<OutputWriter> MakeFixedCsvWriter(OutputFile& out, const WriterOptions& options) {
+  return std::make_unique<FixedCsvWriter>(out, options.choice);
 }
 
 }  // namespace korvan

@@ -13,6 +13,7 @@
 #include "export/text/text_pieces.hpp"
 #include "export/text/tidy_text.hpp"
 #include "export/walk/block_walk.hpp"
+#include "export/walk/chosen_entries.hpp"
 #include "export/walk/event_time.hpp"
 #include "export/walk/record_walk.hpp"
 #include "recording/display_text.hpp"
@@ -288,6 +289,8 @@ class TidyRecord {
     rows_->Append(sink_, *clock_, e);
     return sink_.FlushIfFull();
   }
+  // An entry not chosen: the clock steps over it all the same.
+  void Pass(const WalkEntry& e) { clock_->Next(e.seconds(), e.minutes(), e.hours()); }
 
   bool End() { return sink_.Flush(); }
   std::error_code OutputError() const { return out_.LastError(); }
@@ -318,8 +321,10 @@ class TidyRecord {
 
 class TidyWriter final : public OutputWriter {
  public:
-  TidyWriter(OutputFile& out, bool recordings) : out_(out), tidy_(out, recordings) {}
+  TidyWriter(OutputFile& out, const WriterOptions& options)
+      : out_(out), tidy_(out, options.recordings), choice_(options.choice) {}
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress) override {
+    if (choice_ != nullptr) return tidy_.Add(recording, record, *choice_, progress);
     return tidy_.Add(recording, record, progress);
   }
   void BeginRecording(std::string_view name) override { tidy_.BeginRecording(name); }
@@ -332,6 +337,7 @@ class TidyWriter final : public OutputWriter {
  private:
   OutputFile& out_;
   TidyCsv tidy_;
+  const EntryChoice* choice_;
 };
 
 }  // namespace
@@ -367,6 +373,12 @@ ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record, Prog
   return WalkRecordInBlocks(recording, record, progress, rows, options);
 }
 
+ExportResult TidyCsv::Add(InputFile& recording, const ListedRecord& record,
+                          const EntryChoice& choice, Progress& progress) {
+  TidyRecord rows(sink_, out_, end_);
+  return WalkChosen(recording, record, choice, progress, rows);
+}
+
 ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, OutputFile& out,
                               Progress& progress) {
   TidyCsv tidy(out);
@@ -380,7 +392,7 @@ ExportResult ExportTidyRecord(InputFile& recording, const ListedRecord& record, 
 }
 
 std::unique_ptr<OutputWriter> MakeTidyWriter(OutputFile& out, const WriterOptions& options) {
-  return std::make_unique<TidyWriter>(out, options.recordings);
+  return std::make_unique<TidyWriter>(out, options);
 }
 
 }  // namespace korvan

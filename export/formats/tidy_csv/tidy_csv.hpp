@@ -41,6 +41,7 @@
 namespace korvan {
 
 struct BlockWalkOptions;
+struct EntryChoice;
 
 inline constexpr std::string_view kTidyHeader =
     "record,mode,event,time,quantity,value,unit,state,day,time_of_day,bad_stamp\r\n";
@@ -66,6 +67,9 @@ class TidyCsv {
   // The same with the block walk's options chosen (tests, benchmarks).
   ExportResult Add(InputFile& recording, const ListedRecord& record, Progress& progress,
                    const BlockWalkOptions& options);
+  // The chosen entries' rows alone, as the record's (on one thread).
+  ExportResult Add(InputFile& recording, const ListedRecord& record, const EntryChoice& choice,
+                   Progress& progress);
 
   // Writes what is not written yet (the header row, before any record's rows);
   // false when that fails, the reason in the output's LastError.

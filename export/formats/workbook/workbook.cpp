@@ -25,6 +25,7 @@
 #include "export/formats/workbook/workbook_scratch.hpp"
 #include "export/statistics/record_statistics.hpp"
 #include "export/text/stamp_text.hpp"
+#include "export/walk/chosen_entries.hpp"
 #include "export/walk/event_time.hpp"
 #include "export/walk/record_walk.hpp"
 #include "export/walk/walk_pair.hpp"
@@ -110,13 +111,19 @@ std::string EventsOf(std::uint32_t done, std::uint32_t count) {
 }
 
 // What the record's first row says of what is missing, known before its
-// first entry: entries cut short by the end of the file, or an unknown mode.
-std::string FirstRowNote(const WalkedRecord& record) {
+// first entry: entries cut short by the end of the file, or an unknown mode;
+// and of a sheet of chosen events, that it holds a selection.
+std::string FirstRowNote(const WalkedRecord& record, const EntryChoice* choice) {
   if (!record.columns) return std::string(kUnknownModeNote);
+  std::string note;
   if (record.entriesPresent < record.EventCount) {
-    return "cut short: " + EventsOf(record.entriesPresent, record.EventCount);
+    note = "cut short: " + EventsOf(record.entriesPresent, record.EventCount);
   }
-  return {};
+  if (choice != nullptr) {
+    if (!note.empty()) note += "; ";
+    note += SelectionNote(*choice, record.entriesPresent);
+  }
+  return note;
 }
 
 // What the index says of what is missing once the record is walked.
@@ -481,6 +488,9 @@ class RecordCells {
     return worksheet_write_string(sheet, row, stateCol, state.c_str(), nullptr);
   }
 
+  // An entry not written: the clock steps over it all the same.
+  void PassTime(const WalkEntry& e) { clock_->Next(e.seconds(), e.minutes(), e.hours()); }
+
   // The values and their states, from col on; the first error of the writes.
   lxw_error WriteValues(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const WalkEntry& e) {
     lxw_error failed = LXW_NO_ERROR;
@@ -572,7 +582,7 @@ class RecordSheets {
     }
     if (!OpenSheet()) return false;
     // The first row's note, beside its first event if it has one.
-    const std::string note = FirstRowNote(record);
+    const std::string note = FirstRowNote(record, book_.options.choice);
     if (!note.empty()) {
       const bool known = cells_.columns() != nullptr;
       book_.Check(worksheet_write_string(sheet_, known ? kTitleRows : 1, known ? noteCol_ : 0,
@@ -580,6 +590,8 @@ class RecordSheets {
     }
     return !book_.error;
   }
+
+  void Pass(const WalkEntry& e) { cells_.PassTime(e); }
 
   bool Take(const WalkEntry& e) {
     if (row_ == book_.options.sheetRows && !OpenSheet()) return false;
@@ -715,12 +727,14 @@ class RecordRows {
   bool Begin(const WalkedRecord& record) {
     BeginFacts(facts_, record);
     cells_.Begin(record);
-    note_ = FirstRowNote(record);
+    note_ = FirstRowNote(record, book_.options.choice);
     if (!Room()) return false;
     firstSheet_ = EventsSheetName(book_.eventSheets);
     firstRow_ = book_.eventsRow;
     return true;
   }
+
+  void Pass(const WalkEntry& e) { cells_.PassTime(e); }
 
   bool Take(const WalkEntry& e) {
     if (!Room()) return false;
@@ -832,7 +846,9 @@ ExportResult AddRecord(Workbook::Book& book, InputFile& recording, const ListedR
   Consumer consumer(book);
   ExportResult result;
   std::optional<RecordStatistics> statistics;
-  if (book.counted == nullptr) {
+  if (book.options.choice != nullptr) {
+    result = WalkChosen(recording, record, *book.options.choice, progress, consumer);
+  } else if (book.counted == nullptr) {
     result = WalkRecord(recording, record, progress, consumer);
   } else {
     // The statistics sheet's row of the record, from the same walk.
@@ -897,6 +913,12 @@ bool Workbook::Finish(OutputFile& out, std::error_code& error, Progress& progres
   }
   if (b.workbook == nullptr || b.error || !b.FlushScratch()) {
     error = b.error;
+    return false;
+  }
+  // Nobody will see it (the window's application is ending): it is given up
+  // rather than made of the rows written, and the file there before stays.
+  if (progress.Abandoned()) {
+    error = OutputOutcome::StoppedWhileMade;
     return false;
   }
   progress.MakingFile();
@@ -971,6 +993,7 @@ class WorkbookWriter final : public OutputWriter {
     WorkbookOptions options;
     options.records = writer.records;
     options.recordings = writer.recordings;
+    options.choice = writer.choice;
     options.oneSheet = writer.ValueOf(kWorkbookOptions[0]) == "one-sheet";
     options.statistics = writer.statistics;
     return options;

@@ -16,6 +16,8 @@
 //   is made of them; the scratch files never outlive the export, but where
 //   the made file needs a name (Windows) a process killed before the export
 //   ends leaves it (workbook_scratch.hpp).
+// - a sheet of chosen events says so in its first row's note: "selection:
+//   12 of 92 events: ..." (chosen_entries.hpp).
 #pragma once
 
 #include <array>
@@ -83,6 +85,9 @@ struct WorkbookOptions {
   // The thresholds and shifts the Statistics sheet counts by, which outlive
   // the workbook; none: the defaults.
   const StatisticsOptions* statistics = nullptr;
+  // Only these entries of each record (WriterOptions::choice): its first
+  // row's note says so ("selection: 12 of 92 events: ...").
+  const EntryChoice* choice = nullptr;
 };
 
 WorkbookLayout LayoutOf(const WorkbookOptions& options);
@@ -115,7 +120,9 @@ class Workbook {
   // and is asked for a stop while the file is made: a stop that comes after
   // the making began (see MakeWorkbook) gives it up, writes nothing to out and
   // gives OutputOutcome::StoppedWhileMade; a stop asked before, which ended
-  // the rows, does not: the workbook is made of the rows written.
+  // the rows, does not: the workbook is made of the rows written, unless the
+  // front end has given the operation up (Progress::Abandoned): nobody would
+  // see it, and it is given up the same way.
   bool Finish(OutputFile& out, std::error_code& error, Progress& progress);
   bool Finish(OutputFile& out, std::error_code& error);
 

@@ -16,6 +16,8 @@
 
 namespace korvan {
 
+struct EntryChoice;
+
 // The statistics' options (export/statistics/statistics_options.hpp), known
 // here only by name: a writer that counts statistics includes them.
 struct StatisticsOptions;
@@ -32,6 +34,8 @@ struct WriterOptions {
   // a workbook each sheet's by its number (R1, R2, ... in the order begun)
   // and the index lists the recording's name.
   bool recordings = false;
+  // Only these entries of each record added (chosen_entries.hpp), or all.
+  const EntryChoice* choice = nullptr;
   // The format's own options as given (see format_options.hpp); none: their
   // defaults.
   const FormatSettings* settings = nullptr;

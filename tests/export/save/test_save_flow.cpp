@@ -311,6 +311,61 @@ TEST_F(SaveFlow, AReaderSeesTheOldFileOrTheNewOneWhole) {
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"x.BAK", "x.csv"}));
 }
 
+// An output made before it is written (a workbook) has no scratch file until
+// its first byte: no empty file stands beside it while its rows are walked.
+// A folder that takes none fails before anything is walked; a stop before the
+// first byte leaves nothing, and the file there stays.
+TEST_F(SaveFlow, AScratchFileMadeBeforeItsFirstByte) {
+  WriteText(dir_ / "x.xlsx", "old");
+  const MemoryInput in(RecordFile(0, 1));
+  std::vector<std::string> before;
+  std::vector<std::string> after;
+  ExportResult result = SaveOutput(
+      LocalFileSystem(), in, dir_ / "x.xlsx", BackupRule::AfterName,
+      [&](OutputFile& out) {
+        before = Names(dir_);
+        out.Write(std::string_view("made"));
+        after = Names(dir_);
+        return ExportResult{};
+      },
+      [] { return false; }, ScratchMade::BeforeFirstByte);
+  EXPECT_EQ(result.status, ExportStatus::Complete);
+  EXPECT_EQ(before, std::vector<std::string>{"x.xlsx"});
+  ASSERT_EQ(after.size(), 2U);
+  EXPECT_TRUE(after[1].starts_with("x.xlsx.part-")) << after[1];
+  EXPECT_EQ(Slurp(dir_ / "x.xlsx"), "made");
+  EXPECT_EQ(Slurp(dir_ / "x.xlsx.BAK"), "old");
+
+  // Stopped before its first byte (a workbook given up): nothing made, nothing kept.
+  result = SaveOutput(
+      LocalFileSystem(), in, dir_ / "x.xlsx", BackupRule::AfterName,
+      [&](OutputFile&) {
+        ExportResult stopped;
+        stopped.status = ExportStatus::Stopped;
+        stopped.kept = OutputKept::Previous;
+        return stopped;
+      },
+      [] { return true; }, ScratchMade::BeforeFirstByte);
+  EXPECT_EQ(result.status, ExportStatus::Stopped);
+  EXPECT_EQ(result.kept, OutputKept::Previous);
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"x.xlsx", "x.xlsx.BAK"}));
+
+  // A folder that takes no file: refused before the output is made.
+  testing::FakeFileSystem refusing;
+  refusing.failCreate = true;
+  bool written = false;
+  result = SaveOutput(
+      refusing, in, dir_ / "y.xlsx", BackupRule::AfterName,
+      [&](OutputFile&) {
+        written = true;
+        return ExportResult{};
+      },
+      [] { return false; }, ScratchMade::BeforeFirstByte);
+  EXPECT_EQ(result.status, ExportStatus::WriteError);
+  EXPECT_EQ(result.error, std::errc::permission_denied);
+  EXPECT_FALSE(written);
+}
+
 // A file of many MiB is sent to the disk piece by piece while it is written:
 // pieces that do not fall on the file's own boundaries still make the file
 // whole, and the close still stores it.

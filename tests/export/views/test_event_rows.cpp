@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/statistics/threshold_rule.hpp"
 #include "export/views/event_rows.hpp"
 #include "export/views/record_entries.hpp"
 #include "export/views/record_series.hpp"
@@ -68,25 +69,63 @@ std::vector<std::uint32_t> Expected(const Table& t, RowOrder order, RowFilter fi
   const EntryRange range = filter.range.value_or(EntryRange{0, kEntries});
   std::vector<std::uint32_t> rows;
   for (std::uint32_t i = range.first; i < range.end; ++i) {
-    if (filter.above) {
-      bool above = false;
-      for (std::size_t s = 0; s < 2; ++s) {
-        above = above || ValueAbove(t.full.series[s][i].value, *filter.above, t.full.limit);
-      }
-      if (!above) continue;
+    bool reaches = !filter.atOrAbove;
+    bool within = false;
+    for (std::size_t s = 0; s < 2; ++s) {
+      const ColumnValue& v = t.full.series[s][i].value;
+      reaches = reaches || AtOrAbove(v, *filter.atOrAbove);
+      if (!filter.column || *filter.column == s) within = within || WithinValues(v, filter);
     }
-    rows.push_back(i);
+    if (reaches && within) rows.push_back(i);
   }
   if (order.key == Key::Event) {
     if (order.descending) std::reverse(rows.begin(), rows.end());
     return rows;
   }
-  const auto& values = t.full.series[order.column];
+  // By a key of a column: -1, 0 or 1 as a lies before, with or after b.
+  const auto compare = [&](std::uint32_t a, std::uint32_t b, Key key, std::size_t column,
+                           bool descending) {
+    const ColumnValue& va = t.full.series[column][a].value;
+    const ColumnValue& vb = t.full.series[column][b].value;
+    const int sign = ValueBefore(va, vb, key) ? -1 : ValueBefore(vb, va, key) ? 1 : 0;
+    return descending ? -sign : sign;
+  };
   std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return order.descending ? ValueBefore(values[b].value, values[a].value, order.key)
-                            : ValueBefore(values[a].value, values[b].value, order.key);
+    if (const int first = compare(a, b, order.key, order.column, order.descending); first != 0) {
+      return first < 0;
+    }
+    if (order.then)
+      return compare(a, b, order.then->key, order.then->column, order.then->descending) < 0;
+    return false;
   });
   return rows;
+}
+
+RowOrder By(Key key, std::size_t column, bool descending,
+            std::optional<RowOrder::Then> then = std::nullopt) {
+  RowOrder order;
+  order.key = key;
+  order.column = column;
+  order.descending = descending;
+  order.then = then;
+  return order;
+}
+
+RowFilter Kept(std::optional<EntryRange> range, std::optional<double> atOrAbove = std::nullopt) {
+  RowFilter filter;
+  filter.range = range;
+  filter.atOrAbove = atOrAbove;
+  return filter;
+}
+
+RowFilter Values(std::optional<std::size_t> column, std::optional<double> least,
+                 std::optional<double> most, StateSet states = kEveryState) {
+  RowFilter filter;
+  filter.column = column;
+  filter.least = least;
+  filter.most = most;
+  filter.states = states;
+  return filter;
 }
 
 TEST(EventRows, EveryOrderAndFilterAgainstASortOfEveryEntry) {
@@ -96,20 +135,48 @@ TEST(EventRows, EveryOrderAndFilterAgainstASortOfEveryEntry) {
     RowOrder order;
     RowFilter filter;
   };
+  const StateSet overflows = StateBit(ColumnValue::State::Overflow);
+  const StateSet numbers = StateBit(ColumnValue::State::Number);
+  RowFilter stretchAndValues = Values(1, 120.0, 140.0);
+  stretchAndValues.range = EntryRange{2'000, 15'000};
+  stretchAndValues.atOrAbove = 135.0;
   const Case cases[] = {
       {"every event", {}, {}},
-      {"every event, last first", {Key::Event, 0, true}, {}},
-      {"a stretch", {}, {EntryRange{5'000, 12'345}, std::nullopt}},
-      {"above 135, in event order", {}, {std::nullopt, 135.0}},
-      {"above 135, last first", {Key::Event, 0, true}, {std::nullopt, 135.0}},
-      {"the largest peaks first", {Key::Value, 0, true}, {}},
-      {"the smallest averages first", {Key::Value, 1, false}, {}},
-      {"by the peak's state", {Key::State, 0, true}, {}},
-      {"the largest peaks of a stretch above 130",
-       {Key::Value, 0, true},
-       {EntryRange{3'000, 17'001}, 130.0}},
-      {"just below the limit: only the overflows", {Key::Value, 1, true}, {std::nullopt, 146.9}},
-      {"above everything", {}, {std::nullopt, 1e9}},
+      {"every event, last first", By(Key::Event, 0, true), {}},
+      {"a stretch", {}, Kept(EntryRange{5'000, 12'345})},
+      {"at or above 135, in event order", {}, Kept(std::nullopt, 135.0)},
+      {"at or above 135, last first", By(Key::Event, 0, true), Kept(std::nullopt, 135.0)},
+      {"the largest peaks first", By(Key::Value, 0, true), {}},
+      {"the smallest averages first", By(Key::Value, 1, false), {}},
+      {"by the peak's state", By(Key::State, 0, true), {}},
+      {"the largest peaks of a stretch at or above 130", By(Key::Value, 0, true),
+       Kept(EntryRange{3'000, 17'001}, 130.0)},
+      {"at the limit: only the overflows", By(Key::Value, 1, true), Kept(std::nullopt, 147.0)},
+      {"above everything", {}, Kept(std::nullopt, 1e9)},
+      // A value range and states, of one column or of either.
+      {"peaks from 125 to 130", {}, Values(0, 125.0, 130.0)},
+      {"peaks from 125 to 130, the largest first", By(Key::Value, 0, true),
+       Values(0, 125.0, 130.0)},
+      {"either value at or below 110", By(Key::Event, 0, true),
+       Values(std::nullopt, std::nullopt, 110.0)},
+      {"the overflows only", {}, Values(std::nullopt, std::nullopt, std::nullopt, overflows)},
+      {"peaks that are numbers from 135 on", By(Key::Value, 0, false),
+       Values(0, 135.0, std::nullopt, numbers)},
+      {"every filter at once", By(Key::Value, 0, true), stretchAndValues},
+      // Two keys: equal values by the other column, then by event.
+      {"by the peak's state, then the largest averages",
+       By(Key::State, 0, true, RowOrder::Then{Key::Value, 1, true}),
+       {}},
+      {"the smallest averages, then the largest peaks",
+       By(Key::Value, 1, false, RowOrder::Then{Key::Value, 0, true}),
+       {}},
+      {"two keys in a stretch above a threshold",
+       By(Key::Value, 0, true, RowOrder::Then{Key::State, 1, false}),
+       Kept(EntryRange{1'000, 19'000}, 128.0)},
+      // A second key of the same column, or after the events' order, orders nothing more.
+      {"a second key of the same column",
+       By(Key::Value, 0, true, RowOrder::Then{Key::State, 0, false}),
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,7 +220,8 @@ TEST(EventRows, StoppedMakesNoRows) {
   const Table& t = Fixture();
   MemoryInput input(t.file.bytes());
   testing::StepProgress stop(10);
-  const EventRows rows = EventRows::Make(input, kListed, t.whole, {Key::Value, 0, true}, {}, stop);
+  const EventRows rows =
+      EventRows::Make(input, kListed, t.whole, By(Key::Value, 0, true), {}, stop);
   EXPECT_EQ(rows.size(), 0U);
 }
 

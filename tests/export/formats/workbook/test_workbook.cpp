@@ -960,6 +960,17 @@ TEST_F(WorkbookTest, AStopWhileTheFileIsMadeGivesItUpAndAStopBeforeDoesNot) {
     EXPECT_FALSE(result.error);
     EXPECT_EQ(book->sheets[0].rows.size(), 2U + 10U) << "the workbook of the rows written";
   }
+  {
+    SCOPED_TRACE("the same stop of a save given up (the window closed): not made");
+    testing::StepProgress abandoned(10);
+    abandoned.abandoned = true;
+    MemoryInput in(bytes);
+    MemoryOutput out;
+    const ExportResult result = ExportWorkbookRecord(in, kListed, out, abandoned, options);
+    EXPECT_EQ(result.status, ExportStatus::Stopped);
+    EXPECT_EQ(result.error, OutputOutcome::StoppedWhileMade);
+    EXPECT_EQ(out.text(), "") << "nothing written";
+  }
   EXPECT_EQ(Listing(scratch), std::vector<std::string>{});
 }
 
