@@ -222,10 +222,12 @@ ReportRun RunReport(FileSystem& files, const std::vector<ReportSource>& sources,
       opened = OpenRecording(files, PathOf(source.path), scanning);
       if (progress.StopRequested()) return stopped();
       if (opened.outcome != OpenOutcome::Listed) {
-        QString problem = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source.path),
-                                                       FromCore(OpenMessage(opened.outcome)));
-        if (opened.error) problem += QStringLiteral(" (%1)").arg(ReasonText(opened.error));
-        run.problems.append(problem);
+        QString why = FromCore(OpenMessage(opened.outcome));
+        if (opened.error) why += QStringLiteral(" (%1)").arg(ReasonText(opened.error));
+        run.problems.append(
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source.path), why));
+        // The report lists it with its reason, as korvan-convert report does.
+        contents.unreadable[s] = why.toStdString();
         base += shares[s];
         continue;
       }

@@ -1,6 +1,9 @@
 #include "report/audit_report.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -19,6 +22,7 @@
 #include <QTextLayout>
 
 #include "chart/preview_chart.hpp"
+#include "export/statistics/plant_summary.hpp"
 #include "export/statistics/statistics_output.hpp"
 #include "recording/display_text.hpp"
 
@@ -120,7 +124,8 @@ class Pages {
     if (drawing()) writer_.newPage();
     ++page_;
     y_ = 0;
-    if (stop_ && stop_()) stopped_ = true;
+    // Once stopped it is not asked again: what is left of the part is idle.
+    if (!stopped_ && stop_ && stop_()) stopped_ = true;
   }
   // A stop was asked at a new page: nothing more is laid out.
   bool stopped() const { return stopped_; }
@@ -526,6 +531,239 @@ QString AboveText(const RecordStatistics& s, const std::vector<Threshold>& asked
   return parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral(", "));
 }
 
+// The summary's texts, as stats writes them: its figures are to be found the
+// same in both.
+QString WhenText(std::optional<std::chrono::sys_seconds> when) {
+  if (!when) return QStringLiteral("-");
+  const auto day = std::chrono::floor<std::chrono::days>(*when);
+  const std::int64_t seconds = (*when - day).count();
+  return Q(DateText(day)) + QStringLiteral(" %1:%2:%3")
+                                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString RateText(const RecordingSummary& r) {
+  const auto rate = r.EventsPerHour();
+  if (!rate) return QStringLiteral("-");
+  std::array<char, 400> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), *rate,
+                                 std::chars_format::fixed, 1)
+                       .ptr;
+  return Q(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+}
+
+// Where a largest value was: "record 14, #6 2025-03-14 09:06:12".
+QString LargestAtText(const SummaryValue& v) {
+  QString text = QStringLiteral("record %1, #%2").arg(v.record).arg(v.at.event);
+  if (v.when) {
+    text += QLatin1Char(' ') + WhenText(v.when);
+  } else if (v.at.time.valid) {
+    const std::int64_t day = v.at.time.seconds / kSecondsPerDay;
+    const std::int64_t seconds = v.at.time.seconds % kSecondsPerDay;
+    text += day == 0 ? QStringLiteral(" ") : QStringLiteral(" +%1d ").arg(day);
+    text += QStringLiteral("%1:%2:%3")
+                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  }
+  return text;
+}
+
+QString AtOrAboveTitle(const Threshold& t) {
+  return QStringLiteral("\u2265") + Q(t.Text());
+}
+
+// A heading over a table, kept on the page of the table's first rows.
+void Heading(Pages& pages, const QString& text) {
+  const QFont font = Font(11, true);
+  pages.Need(pages.LineHeight(font) + 4 * pages.LineHeight(Font(6.5)));
+  pages.Down(Mm(4));
+  pages.Paragraph(text, font);
+  pages.Down(Mm(1));
+}
+
+// What was given summed up per recording (monitor) and over all, as stats
+// counts it for several recordings: each one's records, events, period,
+// monitored time, gaps, rate and counts at or above each threshold with its
+// monitors' settings; the largest values and where they were; the ranking;
+// the days across the recordings with their worst shift. Returns the page it
+// begins on.
+int PlantPages(Pages& pages, const PlantSummary& p) {
+  // The counts at or above the thresholds go a few thresholds to a table, so
+  // that however many are asked each keeps a column wide enough.
+  constexpr std::size_t kThresholdsPerTable = 6;
+  pages.NewPage();
+  const int first = pages.page();
+  pages.Paragraph(QStringLiteral("Summary per recording"), Font(14, true));
+  pages.Paragraph(
+      QStringLiteral("Monitored: each record's first to last event, added up; gaps: the spacings "
+                     "longer than the record's usual one. The events at or above each threshold "
+                     "are those of the records of its unit, compared with the unrounded values."),
+      Font(8));
+  pages.Down(Mm(2));
+  const QFont font = Font(6.5);
+  // Each recording's name, then its figures and settings under it: the
+  // names never share the width with the figures.
+  Table table(pages,
+              {{QStringLiteral("#"), 0.04, true},
+               {QStringLiteral("Records"), 0.07, true},
+               {QStringLiteral("Events"), 0.08, true},
+               {QStringLiteral("First"), 0.16, true},
+               {QStringLiteral("Last"), 0.16, true},
+               {QStringLiteral("Monitored"), 0.12, true},
+               {QStringLiteral("Gaps"), 0.07, true},
+               {QStringLiteral("Gap time"), 0.12, true},
+               {QStringLiteral("Events/h"), 0.08, true}},
+              font);
+  // Under the name: the # column is left empty.
+  const auto figures = [](const RecordingSummary& r) {
+    return std::vector<QString>{
+        QString(),         Count(r.records),          Count(r.events),
+        WhenText(r.first), WhenText(r.last),          Q(SpanText(r.monitoredSeconds)),
+        Count(r.gaps),     Q(SpanText(r.gapSeconds)), RateText(r)};
+  };
+
+  for (std::size_t i = 0; i < p.recordings.size(); ++i) {
+    const RecordingSummary& r = p.recordings[i];
+    table.Spanning({QString::number(i + 1), RecordingName(r.recording)}, true);
+    if (!r.failure.empty()) {
+      table.Spanning(
+          {QString(), QStringLiteral("could not be read: %1").arg(Q(PrintableUtf8(r.failure)))});
+      continue;
+    }
+    table.Row(figures(r));
+    if (!r.modes.empty()) {
+      QStringList modes;
+      for (const std::string& m : r.modes) modes.append(Q(m));
+      table.Spanning(
+          {QString(), QStringLiteral("Modes: %1").arg(modes.join(QStringLiteral(", ")))});
+    }
+    for (const std::string& line : r.settings) table.Spanning({QString(), Q(line).simplified()});
+    if (r.incomplete > 0) {
+      table.Spanning({QString(), QStringLiteral("%1 of the records incomplete (an unknown mode, "
+                                                "cut short or unreadable)")
+                                     .arg(Count(r.incomplete))});
+    }
+  }
+  // The totals' settings are those listed above them.
+  table.Spanning({QString(), QStringLiteral("Total over all")}, true);
+  table.Row(figures(p.total));
+  table.Draw();
+
+  if (!p.thresholds.empty()) Heading(pages, QStringLiteral("Events at or above each threshold"));
+  for (std::size_t from = 0; from < p.thresholds.size(); from += kThresholdsPerTable) {
+    const std::size_t to = std::min(p.thresholds.size(), from + kThresholdsPerTable);
+    std::vector<Column> columns{{QStringLiteral("#"), 0.04, true},
+                                {QStringLiteral("Recording"), 0.5, false, true}};
+    for (std::size_t t = from; t < to; ++t) {
+      columns.push_back({AtOrAboveTitle(p.thresholds[t]), 0.08, true});
+    }
+    Table above(pages, columns, font);
+    const auto counts = [&](const RecordingSummary& r, QString place, QString name) {
+      if (!r.failure.empty()) {
+        above.Spanning({std::move(place), std::move(name), QStringLiteral("not read")});
+        return;
+      }
+      std::vector<QString> cells{std::move(place), std::move(name)};
+      for (std::size_t t = from; t < to; ++t) cells.push_back(Count(r.atOrAbove[t]));
+      above.Row(std::move(cells), r.recording.empty());
+    };
+    for (std::size_t i = 0; i < p.recordings.size(); ++i) {
+      counts(p.recordings[i], QString::number(i + 1), RecordingName(p.recordings[i].recording));
+    }
+    counts(p.total, QString(), QStringLiteral("Total"));
+    above.Draw();
+    pages.Down(Mm(2));
+  }
+
+  Heading(pages, QStringLiteral("Largest value per unit"));
+  Table largest(pages,
+                {{QStringLiteral("Recording"), 0.5, false, true},
+                 {QStringLiteral("Value"), 0.12, true},
+                 {QStringLiteral("Where: record, event, when"), 0.5, false, true}},
+                font);
+  for (const RecordingSummary& r : p.recordings) {
+    for (const SummaryValue& v : r.largest) {
+      largest.Row({RecordingName(r.recording), Q(ValueTextIn(v.value, v.notation, v.unit)),
+                   LargestAtText(v)});
+    }
+  }
+  for (const SummaryValue& v : p.total.largest) {
+    largest.Row({QStringLiteral("Total"), Q(ValueTextIn(v.value, v.notation, v.unit)),
+                 RecordingName(v.recording) + QLatin1Char(' ') + LargestAtText(v)},
+                true);
+  }
+  largest.Draw();
+
+  Heading(
+      pages,
+      p.thresholds.empty()
+          ? QStringLiteral("Ranking by events")
+          : QStringLiteral("Ranking by events at or above %1").arg(Q(p.thresholds.front().Text())));
+  Table ranking(
+      pages,
+      {{QStringLiteral("#"), 0.05, true},
+       {QStringLiteral("Recording"), 0.8, false, true},
+       {p.thresholds.empty() ? QStringLiteral("Events") : AtOrAboveTitle(p.thresholds.front()),
+        0.15, true}},
+      font);
+  for (std::size_t place = 0; place < p.ranking.size(); ++place) {
+    const RecordingSummary& r = p.recordings[p.ranking[place]];
+    ranking.Row({QStringLiteral("%1.").arg(place + 1), RecordingName(r.recording),
+                 Count(r.atOrAbove.empty() ? r.events : r.atOrAbove.front())});
+  }
+  ranking.Draw();
+
+  if (!p.days.empty()) {
+    Heading(pages, QStringLiteral("Per day across the recordings"));
+    // "06:00 on a.esd (12)": the shift, its recording and what ranked it.
+    const auto worstShift = [&p](const PlantDay& d) {
+      if (!d.worst) return QStringLiteral("-");
+      const PlantShift& w = *d.worst;
+      return QStringLiteral("%1 on %2 (%3)")
+          .arg(Q(ShiftName(p.shifts[w.shift])), RecordingName(p.recordings[w.recording].recording),
+               Count(p.thresholds.empty() ? w.events : w.atOrAboveFirst));
+    };
+    // The first thresholds beside the worst shift, any more in tables of
+    // their own under it, each day's row in each.
+    for (std::size_t from = 0; from == 0 || from < p.thresholds.size();
+         from += kThresholdsPerTable) {
+      const std::size_t to = std::min(p.thresholds.size(), from + kThresholdsPerTable);
+      const bool worst = from == 0;
+      std::vector<Column> columns{{QStringLiteral("Day"), 0.1},
+                                  {QStringLiteral("Events"), 0.08, true}};
+      for (std::size_t t = from; t < to; ++t) {
+        columns.push_back({AtOrAboveTitle(p.thresholds[t]), 0.08, true});
+      }
+      if (worst) {
+        columns.push_back({p.thresholds.empty()
+                               ? QStringLiteral("Worst shift, on (events)")
+                               : QStringLiteral("Worst shift, on (events at or above %1)")
+                                     .arg(Q(p.thresholds.front().Text())),
+                           0.5, false, true});
+      }
+      Table days(pages, columns, font);
+      for (std::size_t i = 0; i < p.days.size(); ++i) {
+        const PlantDay& d = p.days[i];
+        std::vector<QString> cells{Q(DateText(d.date)), Count(d.events)};
+        for (std::size_t t = from; t < to; ++t) cells.push_back(Count(d.atOrAbove[t]));
+        if (worst) cells.push_back(worstShift(d));
+        days.Row(std::move(cells), i % 2 == 1);
+      }
+      if (p.moreDays > 0) {
+        days.Row({QStringLiteral("%1 more %2")
+                      .arg(Count(p.moreDays),
+                           p.moreDays == 1 ? QStringLiteral("day") : QStringLiteral("days")),
+                  Count(p.moreDaysEvents)});
+      }
+      days.Draw();
+      pages.Down(Mm(2));
+    }
+  }
+  return first;
+}
+
 // Where each part begins: the table of every record, then each record's
 // pages. Laid out in the first pass with no numbers, drawn in the second with
 // those the first found; its rows are as high either way.
@@ -537,14 +775,15 @@ void Contents(Pages& pages, const ReportContents& c, const std::vector<int>& sta
   const auto page = [&](std::size_t part) {
     return part < starts.size() ? QString::number(starts[part]) : QString();
   };
-  table.Row({QStringLiteral("Every record"), page(0)});
+  table.Row({QStringLiteral("Summary per recording"), page(0)});
+  table.Row({QStringLiteral("Every record"), page(1)});
   for (std::size_t i = 0; i < c.records.size(); ++i) {
     const ReportRecord& r = c.records[i];
     table.Row({QStringLiteral("%1 \u00B7 record %2 \u00B7 %3")
                    .arg(RecordingName(r.recording))
                    .arg(r.stats.listed.listNumber)
                    .arg(Q(r.stats.modeName)),
-               page(i + 1)});
+               page(i + 2)});
   }
   table.Draw();
 }
@@ -906,12 +1145,34 @@ std::unique_ptr<QPdfWriter> WriterFor(const ReportContents& contents, QIODevice&
   return writer;
 }
 
+// The summary of the recordings given, made as stats makes it: each
+// recording's records in their order, one without records as not read (with
+// its reason) or as read whole and empty.
+PlantSummary PlantOf(const ReportContents& c) {
+  PlantSummaryBuilder builder(c.options);
+  std::size_t next = 0;  // the records come in their recordings' order
+  for (std::size_t i = 0; i < c.recordings.size(); ++i) {
+    const std::size_t from = next;
+    for (; next < c.records.size() && c.records[next].recording == c.recordings[i]; ++next) {
+      builder.Add(c.recordings[i], c.records[next].stats);
+    }
+    if (next != from) continue;
+    if (const auto why = c.unreadable.find(i); why != c.unreadable.end()) {
+      builder.Failed(c.recordings[i], why->second);
+    } else {
+      builder.Empty(c.recordings[i]);
+    }
+  }
+  return builder.Finish();
+}
+
 }  // namespace
 
-// Part 0 of a pass is the cover and the table, part 1 + i record i's pages.
+// Part 0 of a pass is the cover, the summary of the recordings and the table
+// of every record, part 1 + i record i's pages.
 struct ReportDrawing::State {
   State(const ReportContents& c, QIODevice& out, StopCheck check)
-      : contents(c), stop(std::move(check)), device(out) {
+      : contents(c), plant(PlantOf(c)), stop(std::move(check)), device(out) {
     counting.open(QIODevice::WriteOnly);
     writer = WriterFor(contents, counting);
     pages.emplace(*writer, nullptr, 0, contents.program, stop);
@@ -925,6 +1186,7 @@ struct ReportDrawing::State {
   }
 
   const ReportContents& contents;
+  PlantSummary plant;
   StopCheck stop;
   CutOff device;
   QBuffer counting;  // the first pass's, which counts the pages
@@ -970,7 +1232,8 @@ bool ReportDrawing::Next() {
   if (s.next == 0) {
     Cover(pages, s.contents);
     Contents(pages, s.contents, s.drawing ? s.starts : std::vector<int>{});
-    begun(Summary(pages, s.contents));
+    begun(PlantPages(pages, s.plant));
+    if (!pages.stopped()) begun(Summary(pages, s.contents));
   } else {
     begun(Detail(pages, s.contents.records[s.next - 1]));
   }

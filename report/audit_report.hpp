@@ -1,8 +1,13 @@
 // The audit report of recordings as a PDF (QPdfWriter, vector drawings): a
 // first page with the recordings, their records' monitors (or why one could
 // not be read), the period covered, the thresholds and shifts counted, when
-// and by what it was made, and the contents (each part's first page); a table
-// of every record with its statistics; then a page per record with its
+// and by what it was made, and the contents (each part's first page); the
+// summary per recording (monitor) as stats gives it for several recordings:
+// each one's settings, records, events, period, monitored time and gaps,
+// rate, counts at or above each threshold, the largest values and where they
+// were, the ranking by the first threshold, the totals and the days across
+// the recordings with their worst shift; a table of every record with its
+// statistics; then a page per record with its
 // summary line, its statistics, its chart with the threshold lines, its
 // events per hour of the day and per shift (a shift's bar with its count at
 // or above the first threshold), its days with their events, counts at or

@@ -28,13 +28,20 @@ std::string FormatLines(std::span<const OutputFormat> formats) {
   for (const OutputFormat* format : written) {
     std::string name(format->name);
     name.resize(width, ' ');
-    text += "  " + name + std::string(format->summary) + "\n";
+    // Appended piece by piece: GCC 12 at -O3 takes "x" + std::string(...)
+    // for an overlapping copy (-Wrestrict) in the Windows build.
+    text.append("  ").append(name).append(format->summary).append("\n");
     for (const FormatOption& option : format->options) {
-      text += std::string(2 + width, ' ') + "-O " + std::string(option.name) + "=";
+      text.append(2 + width, ' ').append("-O ").append(option.name).append("=");
       for (std::size_t i = 0; i < option.values.size(); ++i) {
-        text += (i > 0 ? "|" : "") + std::string(option.values[i]);
+        if (i > 0) text += '|';
+        text.append(option.values[i]);
       }
-      text += " (default " + std::string(option.fallback) + "): " + std::string(option.help) + "\n";
+      text.append(" (default ")
+          .append(option.fallback)
+          .append("): ")
+          .append(option.help)
+          .append("\n");
     }
   }
   return text;

@@ -270,9 +270,11 @@ void ReportCommandTest::reportsTheListedRecordingAtTheRecordWindowsSettings() {
   QVERIFY(ScratchFiles().isEmpty());
 
   const QString text = PdfText(Path("audit.pdf"));
-  // A cover, the table of every record, a page per record.
-  for (const char* words : {"Audit report", "demo.esd", "100 V, -5 dBm", "07:00, 19:00",
-                            "korvan-file-converter 1.0.5", "Page 16 of 16"}) {
+  // A cover, the summary per recording, the table of every record, a page per
+  // record.
+  for (const char* words :
+       {"Audit report", "demo.esd", "100 V, -5 dBm", "07:00, 19:00", "korvan-file-converter 1.0.5",
+        "Summary per recording", "Page 17 of 17"}) {
     QVERIFY2(text.contains(QLatin1String(words)), words);
   }
   ExpectFiguresOf(text, "demo.esd", demo_, options);
@@ -306,6 +308,8 @@ void ReportCommandTest::reportsRecordingsChosenAndNamesOneNotRead() {
   const QString text = PdfText(Path("several.pdf"));
   QVERIFY(text.contains(QStringLiteral("06:00, 14:00, 22:00")));
   QVERIFY(text.contains(QStringLiteral("norecord.esd")));
+  // On the cover and in the summary, with its reason.
+  QCOMPARE(text.count(QStringLiteral("could not be read: Not valid data found")), 2);
   ExpectFiguresOf(text, "line1.esd", demo_, {});
   ExpectFiguresOf(text, "line2.esd", cdm, {});
 }

@@ -9,8 +9,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,8 +102,9 @@ TEST_F(ReportTest, HoldsEveryRecordsFigures) {
   EXPECT_EQ(r.err, "") << "Qt's own notes stay quiet";
   ASSERT_TRUE(Read(work_ / "audit.pdf").starts_with("%PDF-"));
 
-  // A cover, the table of every record, a page per record.
-  const std::size_t pages = 2 + 14 + 1;
+  // A cover, the summary per recording, the table of every record, a page per
+  // record.
+  const std::size_t pages = 3 + 14 + 1;
   const std::string info = Info("audit.pdf");
   EXPECT_NE(info.find("Pages:           " + std::to_string(pages) + "\n"), std::string::npos)
       << info;
@@ -332,7 +336,8 @@ TEST_F(ReportTest, PerDayAndShiftCounts) {
 }
 
 // The first page's contents name each part with the page it begins on: the
-// table of every record, then each record's page under its heading.
+// summary per recording, the table of every record, then each record's page
+// under its heading.
 TEST_F(ReportTest, ContentsGiveEachPartsPage) {
   Write("line1.esd", build::DemoRecording());
   build::Recording zeros;
@@ -347,7 +352,7 @@ TEST_F(ReportTest, ContentsGiveEachPartsPage) {
     const std::string line = cover.substr(at, cover.find('\n', at) - at);
     return std::atoi(line.substr(line.find_last_of(' ') + 1).c_str());
   };
-  std::vector<std::string> parts{"Every record"};
+  std::vector<std::string> parts{"Summary per recording", "Every record"};
   for (int r = 1; r <= 14; ++r) {
     parts.push_back("line1.esd \xC2\xB7 record " + std::to_string(r) + " \xC2\xB7 ");
   }
@@ -369,7 +374,161 @@ TEST_F(ReportTest, ContentsGiveEachPartsPage) {
                                     std::to_string(page) + " '" + pdf + "' -");
     EXPECT_TRUE(text.starts_with(named)) << text.substr(0, 200);
   }
-  EXPECT_EQ(previous, 17);
+  EXPECT_EQ(previous, 18);
+}
+
+// The lines of a text, each split into its cells at runs of two blanks or
+// more (as stats' tables align them).
+std::vector<std::vector<std::string>> CellsOf(const std::string& text) {
+  std::vector<std::vector<std::string>> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(from, end - from);
+    std::vector<std::string> cells;
+    std::size_t at = 0;
+    while (at < line.size()) {
+      while (at < line.size() && line[at] == ' ') ++at;
+      std::size_t to = line.find("  ", at);
+      if (to == std::string::npos) to = line.size();
+      if (to > at) cells.push_back(line.substr(at, to - at));
+      at = to;
+    }
+    lines.push_back(std::move(cells));
+    from = end + 1;
+  }
+  return lines;
+}
+
+// The words of a text's lines.
+std::vector<std::vector<std::string>> WordsOf(const std::string& text) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    lines.emplace_back(std::istream_iterator<std::string>(words),
+                       std::istream_iterator<std::string>());
+  }
+  return lines;
+}
+
+// Whether a line holds the cells' words one after the other.
+bool HoldsInOrder(const std::vector<std::vector<std::string>>& lines,
+                  const std::vector<std::string>& cells) {
+  std::string joined;
+  for (const std::string& c : cells) joined += c + " ";
+  const std::vector<std::string> wanted = WordsOf(joined).front();
+  return std::any_of(lines.begin(), lines.end(), [&](const std::vector<std::string>& line) {
+    return std::search(line.begin(), line.end(), wanted.begin(), wanted.end()) != line.end();
+  });
+}
+
+// The summary pages of a folder of recordings, one of them unreadable, say
+// what stats says of the same folder: each recording's and the totals'
+// figures, the largest values and where, the ranking and the days with their
+// worst shift, each row's figures on one line.
+TEST_F(ReportTest, SummaryPagesSayWhatStatsSays) {
+  fs::create_directories(work_ / "plant");
+  Write("plant/a.esd", build::DemoRecording());
+  // Two dated ESD records on two days, the first with a gap of 4:40.
+  build::Recording dated;
+  for (const std::uint8_t day : {std::uint8_t{0x14}, std::uint8_t{0x15}}) {
+    build::Record cdm(0);
+    cdm.Calibration({1100, 1250, 1400, 1600, 1760, 1850, 1910, 2110, 2200, 2260})
+        .Levels(3000, 2000)
+        .Distance(1.5F)
+        .Date(day, 0x03, 0x45);
+    cdm.AddEntry({1700, 0x00, 0x00, 0x09}).AddEntry({1100, 0x10, 0x00, 0x09});
+    cdm.AddEntry({1500, 0x20, 0x00, 0x09}).AddEntry({2000, 0x00, 0x05, 0x15});
+    dated.Add(cdm);
+  }
+  Write("plant/b.esd", dated.bytes());
+  build::Recording zeros;
+  zeros.Add(DensitiesDownToZero());
+  Write("plant/c.esd", zeros.bytes());
+  Write("plant/d.esd", Bytes(2048, 0));
+  build::Recording modes;
+  for (ModeCase& c : ModeCases()) modes.Add(c.record);
+  Write("plant/e.esd", modes.bytes());
+
+  const std::vector<std::string> asked{"-t", "100V", "-t", "-5dBm", "-t", "1V/m"};
+  std::vector<std::string> stats{"stats", "plant", "--all"};
+  stats.insert(stats.end(), asked.begin(), asked.end());
+  const auto counted = Run(stats);
+  EXPECT_EQ(counted.status, 4);
+  std::vector<std::string> report{"report", "plant", "-o", "audit.pdf"};
+  report.insert(report.end(), asked.begin(), asked.end());
+  const auto r = Run(report);
+  EXPECT_EQ(r.status, 4) << r.err;
+
+  const std::string text =
+      Output("pdftotext -layout -enc UTF-8 '" + (work_ / "audit.pdf").string() + "' -");
+  // Its heading, past the contents that name it with its page.
+  const auto from = text.find("Summary per recording\n");
+  ASSERT_NE(from, std::string::npos) << text;
+  std::string pages = text.substr(from, text.find("Every record", from) - from);
+  // The report groups a count's digits ("12,345"); stats does not.
+  for (std::size_t at = pages.find(','); at != std::string::npos; at = pages.find(',', at)) {
+    const bool grouping = at > 0 && std::isdigit(static_cast<unsigned char>(pages[at - 1])) &&
+                          at + 1 < pages.size() &&
+                          std::isdigit(static_cast<unsigned char>(pages[at + 1]));
+    if (grouping) {
+      pages.erase(at, 1);
+    } else {
+      ++at;
+    }
+  }
+  const auto lines = WordsOf(pages);
+
+  const std::string& out = counted.out;
+  const auto summary = out.find("Summary of 5 recordings\n");
+  ASSERT_NE(summary, std::string::npos) << out;
+  const auto settings = out.find("Settings of the monitors:\n", summary);
+  const auto rows = CellsOf(out.substr(summary, settings - summary));
+  // The name, 8 figures, then the counts at or above each threshold.
+  constexpr std::size_t kFigures = 9;
+  const std::size_t thresholds = asked.size() / 2;
+  std::size_t compared = 0;
+  bool titles = true;  // the next line is a table's titles
+  for (const std::vector<std::string>& row : rows) {
+    if (row.empty()) continue;
+    if (row.size() == 1 && row[0].ends_with(":")) {  // "Per day:", "Ranking by ...:"
+      if (row[0].starts_with("Ranking")) {
+        EXPECT_NE(pages.find(row[0].substr(0, row[0].size() - 1)), std::string::npos) << row[0];
+        titles = false;  // the ranking has none
+      } else {
+        titles = true;
+      }
+      continue;
+    }
+    if (row.size() == 1 || titles || row[0] == "recording" || row[0] == "largest") {
+      titles = false;
+      continue;
+    }
+    SCOPED_TRACE(row[0]);
+    if (row.size() == 2 && row[1] == "not read") {
+      EXPECT_TRUE(HoldsInOrder(lines, {row[0], "not read"})) << pages;
+      EXPECT_TRUE(HoldsInOrder(lines, {"could not be read: Not valid data found"})) << pages;
+      continue;
+    }
+    const std::string name = row[0] == "total" ? "Total" : row[0];
+    std::vector<std::vector<std::string>> wanted{row};
+    if (row.size() == kFigures + thresholds) {
+      // A recording's figures on a line of their own under its name, its
+      // counts at or above the thresholds after its name in their table.
+      wanted = {{row.begin() + 1, row.begin() + kFigures}, {name}};
+      wanted[1].insert(wanted[1].end(), row.begin() + kFigures, row.end());
+    } else if (row[0] == "total") {
+      wanted[0].erase(wanted[0].begin());
+    }
+    for (const std::vector<std::string>& cells : wanted) {
+      EXPECT_TRUE(HoldsInOrder(lines, cells)) << ::testing::PrintToString(cells) << "\n" << pages;
+    }
+    ++compared;
+  }
+  // 4 recordings read and the totals, their largest, the ranking of 5, 2 days.
+  EXPECT_GE(compared, 5U + 4U + 5U + 2U) << out;
 }
 
 // SIGINT while the report is written onto standard output (held by the pipe
