@@ -87,6 +87,8 @@ StatisticsSheet::StatisticsSheet(lxw_workbook* workbook, lxw_worksheet* sheet,
       formats_(formats) {
   betweenWholeOnes_ = workbook_add_format(workbook);
   format_set_num_format(betweenWholeOnes_, "0.0");
+  date_ = workbook_add_format(workbook);
+  format_set_num_format(date_, "yyyy-mm-dd");
 
   std::vector<std::string> titles;
   if (recordings_) titles.emplace_back("Recording");
@@ -157,6 +159,13 @@ void StatisticsSheet::When(std::uint32_t column, std::optional<std::chrono::sys_
   Check(worksheet_write_number(sheet_, row_, static_cast<lxw_col_t>(column),
                                SpreadsheetDays((day - kEpoch).count(), (*when - day).count()),
                                formats_.dateTime));
+}
+
+void StatisticsSheet::Day(std::uint32_t column, std::chrono::sys_days day) {
+  if (column >= kLastColumns) return;
+  constexpr std::chrono::sys_days kEpoch = std::chrono::year(1899) / std::chrono::December / 30;
+  Check(worksheet_write_number(sheet_, row_, static_cast<lxw_col_t>(column),
+                               SpreadsheetDays((day - kEpoch).count(), 0), date_));
 }
 
 void StatisticsSheet::Value(std::uint16_t column, const ColumnValue& value,
@@ -395,7 +404,7 @@ void StatisticsSheet::AddSummary(const PlantSummary& p) {
   ++row_;
   for (const PlantDay& day : p.days) {
     std::uint32_t c = 0;
-    When(c++, std::chrono::sys_seconds(day.date));
+    Day(c++, day.date);
     Count(c++, day.events);
     for (const std::uint64_t n : day.atOrAbove) Count(c++, n);
     if (day.worst) {

@@ -73,6 +73,7 @@ class StatisticsSheet {
   void Count(std::uint32_t column, std::uint64_t n);
   void Text(std::uint32_t column, const std::string& text, lxw_format* format = nullptr);
   void When(std::uint32_t column, std::optional<std::chrono::sys_seconds> when);
+  void Day(std::uint32_t column, std::chrono::sys_days day);
   void SummaryRow(const RecordingSummary& r, const PlantSummary& p, std::size_t rank);
   void Bin(std::uint32_t& column, const EventCounts& counts, const RecordStatistics& stats);
 
@@ -84,6 +85,7 @@ class StatisticsSheet {
   std::size_t links_ = 0;
   SheetFormats formats_;
   lxw_format* betweenWholeOnes_ = nullptr;  // "0.0": a mean or percentile between whole volts
+  lxw_format* date_ = nullptr;              // "yyyy-mm-dd": a day of the summary, no time in it
   std::error_code error_;
 };
 
