@@ -324,6 +324,8 @@ int main(int argc, char** argv) {
   reportCommand
       ->add_option("--shifts", report.shifts, "The shifts' start times (06:00,14:00,22:00)")
       ->type_name("HH:MM,...");
+  reportCommand->add_option("--percentiles", report.percentiles, "The percentiles (50,90,99)")
+      ->type_name("P,...");
   reportCommand->add_option("--paper", report.paper, "a4 or letter (default: by the locale)")
       ->check(CLI::IsMember({"a4", "letter"}))
       ->type_name("SIZE");

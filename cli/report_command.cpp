@@ -50,7 +50,8 @@ RecordingReport ReadRecording(const std::string& path, FileSystem& fs,
 }  // namespace
 
 ExitStatus RunReport(const ReportOptions& options, char* argv0, const std::string& program) {
-  const auto statistics = ParseStatisticsOptions(options.thresholds, options.shifts);
+  const auto statistics =
+      ParseStatisticsOptions(options.thresholds, options.shifts, options.percentiles);
   if (!statistics) return ExitStatus::Usage;
   const bool toStandardOutput = options.output == kStandardOutputArgument;
   const RecordingSet set = GatherRecordings(options.files, options.recursive);

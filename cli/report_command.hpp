@@ -13,6 +13,7 @@ namespace korvan::cli {
 struct ReportOptions : RecordingArguments {
   std::vector<std::string> thresholds;  // as typed: "100V"
   std::string shifts;                   // as typed; empty: 06:00,14:00,22:00
+  std::string percentiles;              // as typed; empty: 50,90,99
   std::string output;                   // the PDF; "-": standard output
   std::string paper;                    // "a4", "letter"; empty: by the locale
   bool quiet = false;
