@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 #include "chart/preview_chart.hpp"
@@ -135,10 +136,17 @@ class Pages {
 
   // The lines of a text wrapped into `room`: at a word's end, or anywhere in
   // a word longer than the room; one empty line for an empty text.
-  QStringList Wrapped(const QString& text, const QFont& font, double room) const {
+  // A path wraps after its separators (and at spaces) alone.
+  QStringList Wrapped(const QString& given, const QFont& font, double room,
+                      bool path = false) const {
+    QString text = given;
+    if (path) {
+      text.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+      text.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
+    }
     QTextLayout layout(text, font, &writer_);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(path ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     QStringList lines;
     layout.beginLayout();
@@ -147,7 +155,7 @@ class Pages {
       const QString part = text.mid(line.textStart(), line.textLength());
       qsizetype end = part.size();
       while (end > 0 && part.at(end - 1).isSpace()) --end;
-      lines.append(part.left(end));
+      lines.append(part.left(end).remove(QChar(0x200B)));
     }
     layout.endLayout();
     if (lines.isEmpty()) lines.append(QString());
@@ -219,6 +227,7 @@ struct Column {
   double part;  // of the page's width: a wrapping column's share, else the least
   bool right = false;
   bool wraps = false;
+  bool path = false;  // a wrapping column of file names
 };
 
 class Table {
@@ -297,7 +306,44 @@ class Table {
   // title), in a table of figures alone its part where the page has room;
   // the wrapping ones share the rest by their parts. Where the figures alone
   // are wider than the page, all are narrowed alike and wrap.
+  // A table too wide for the page at its font has its font made smaller
+  // until its figures fit whole (and each name's longest part).
   void Fit() {
+    for (int tries = 0; tries < 8; ++tries) {
+      const double least = LeastWidth();
+      if (least <= pages_.width() + 1) break;
+      const double size = font_.pointSizeF() * pages_.width() / least * 0.98;
+      font_.setPointSizeF(size);
+      bold_.setPointSizeF(size);
+      line_ = pages_.LineHeight(font_);
+    }
+    Widths();
+  }
+
+  // The figures' widths and the wrapping columns' least.
+  double LeastWidth() const {
+    const double gap = Mm(kGapMm);
+    double total = 0;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      const Column& column = columns_[c];
+      double widest = column.wraps ? Mm(12) : pages_.TextWidth(bold_, column.title) + gap;
+      for (const Line& row : rows_) {
+        if (c >= row.cells.size() || c >= row.span) continue;
+        if (!column.wraps) {
+          widest = std::max(widest, pages_.TextWidth(font_, row.cells[c]) + gap);
+        } else if (column.path) {
+          for (const QString& part :
+               row.cells[c].split(QRegularExpression(QStringLiteral("[/\\\\ ]")))) {
+            widest = std::max(widest, pages_.TextWidth(font_, part + QLatin1Char('/')) + gap);
+          }
+        }
+      }
+      total += widest;
+    }
+    return total;
+  }
+
+  void Widths() {
     const double page = pages_.width();
     const double gap = Mm(kGapMm);
     std::vector<double> need(columns_.size(), 0);
@@ -341,6 +387,29 @@ class Table {
         if (columns_[c].wraps)
           widths_[c] = std::max(least, (page - fixed) * columns_[c].part / shares);
       }
+      // A name's longest part on one line, from the others' share.
+      std::vector<double> parts(columns_.size(), 0);
+      double over = 0;
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (!columns_[c].path) continue;
+        for (const Line& row : rows_) {
+          if (c >= row.cells.size() || c >= row.span) continue;
+          for (const QString& part :
+               row.cells[c].split(QRegularExpression(QStringLiteral("[/\\\\ ]")))) {
+            parts[c] = std::max(parts[c], pages_.TextWidth(font_, part + QLatin1Char('/')) + gap);
+          }
+        }
+        if (parts[c] > widths_[c]) {
+          over += parts[c] - widths_[c];
+          widths_[c] = parts[c];
+        }
+      }
+      for (std::size_t c = 0; c < columns_.size() && over > 0; ++c) {
+        if (!columns_[c].wraps || columns_[c].path) continue;
+        const double give = std::min(over, std::max(0.0, widths_[c] - least));
+        widths_[c] -= give;
+        over -= give;
+      }
     }
     double total = 0;
     for (const double w : widths_) total += w;
@@ -362,7 +431,8 @@ class Table {
       // A column of figures as wide as its widest keeps each on its line.
       const bool whole = !columns_[c].wraps && !narrowed_ && c != row.span;
       cells.push_back(whole ? QStringList{row.cells[c]}
-                            : pages_.Wrapped(row.cells[c], font, room - Mm(kGapMm)));
+                            : pages_.Wrapped(row.cells[c], font, room - Mm(kGapMm),
+                                             columns_[c].path && c != row.span));
       if (c == row.span) break;
     }
     return cells;
@@ -709,10 +779,18 @@ int PlantPages(Pages& pages, const PlantSummary& p) {
        {p.thresholds.empty() ? QStringLiteral("Events") : AtOrAboveTitle(p.thresholds.front()),
         0.15, true}},
       font);
-  for (std::size_t place = 0; place < p.ranking.size(); ++place) {
-    const RecordingSummary& r = p.recordings[p.ranking[place]];
-    ranking.Row({QStringLiteral("%1.").arg(place + 1), RecordingName(r.recording),
+  // A recording not read has no count to rank by: it follows the ranked ones.
+  std::size_t place = 0;
+  for (const std::size_t i : p.ranking) {
+    const RecordingSummary& r = p.recordings[i];
+    if (!r.failure.empty()) continue;
+    ranking.Row({QStringLiteral("%1.").arg(++place), RecordingName(r.recording),
                  Count(r.atOrAbove.empty() ? r.events : r.atOrAbove.front())});
+  }
+  for (const std::size_t i : p.ranking) {
+    const RecordingSummary& r = p.recordings[i];
+    if (r.failure.empty()) continue;
+    ranking.Row({QString(), RecordingName(r.recording), QStringLiteral("not read")});
   }
   ranking.Draw();
 
@@ -800,7 +878,7 @@ int Summary(Pages& pages, const ReportContents& c) {
       Font(8));
   pages.Down(Mm(2));
   Table table(pages,
-              {{QStringLiteral("Recording"), 0.3, false, true},
+              {{QStringLiteral("Recording"), 0.3, false, true, true},
                {QStringLiteral("#"), 0.035, true},
                {QStringLiteral("Mode"), 0.095},
                {QStringLiteral("Unit"), 0.055},
@@ -990,6 +1068,56 @@ void PerDay(Pages& pages, const RecordStatistics& s) {
   pages.Down(Mm(2));
 }
 
+// The values at the range's limits, and each threshold at or beyond one, in
+// stats' words: a count there is no plain count of values above a number.
+QStringList SaturationLines(const RecordStatistics& s) {
+  QStringList lines;
+  const bool overflowLimit = s.limit.has_value();
+  const auto events = [](std::uint64_t n) {
+    return Count(n) + (n == 1 ? QStringLiteral(" event") : QStringLiteral(" events"));
+  };
+  for (const ColumnStatistics& c : s.columns) {
+    const QString who = s.columns.size() > 1 ? Q(c.quantity) + QStringLiteral(": ") : QString();
+    const auto limit = [&s](double at) {
+      return Q(ValueText({ColumnValue::State::Number, at}, s));
+    };
+    if (c.top && c.atTop > 0) {
+      lines.append(who + events(c.atTop) +
+                   (overflowLimit ? QStringLiteral(" above the range's limit (")
+                                  : QStringLiteral(" at or above the range's top (")) +
+                   limit(*c.top) + QStringLiteral(")"));
+    }
+    if (c.floor && c.atFloor > 0) {
+      lines.append(who + events(c.atFloor) + QStringLiteral(" at or below the range's floor (") +
+                   limit(*c.floor) + QStringLiteral(")"));
+    }
+    for (const Threshold& t : s.applied) {
+      switch (Against(c, t.value)) {
+        case AgainstRange::Within:
+          break;
+        case AgainstRange::AtOrAboveTop:
+          lines.append(who + Q(t.Text()) +
+                       (t.value > *c.top ? QStringLiteral(" is above") : QStringLiteral(" is at")) +
+                       (overflowLimit ? QStringLiteral(" the range's limit (")
+                                      : QStringLiteral(" the range's top (")) +
+                       limit(*c.top) + QStringLiteral("): ") + events(c.atTop) +
+                       (overflowLimit ? QStringLiteral(" overflowed above it")
+                                      : QStringLiteral(" saturated at the top")));
+          break;
+        case AgainstRange::AtOrBelowFloor:
+          if (c.atFloor == 0) break;  // no value stands for less than it reads
+          lines.append(
+              who + Q(t.Text()) +
+              (t.value < *c.floor ? QStringLiteral(" is below") : QStringLiteral(" is at")) +
+              QStringLiteral(" the range's floor (") + limit(*c.floor) + QStringLiteral("): ") +
+              events(c.atFloor) + QStringLiteral(" at the floor counted"));
+          break;
+      }
+    }
+  }
+  return lines;
+}
+
 // Returns the page it begins on.
 int Detail(Pages& pages, const ReportRecord& r) {
   const RecordStatistics& s = r.stats;
@@ -1029,10 +1157,8 @@ int Detail(Pages& pages, const ReportRecord& r) {
     valueColumns.push_back({title, statistic.count != nullptr ? 0.065 : 0.085, true});
     if (statistic.eventColumns) valueColumns.push_back({title + QStringLiteral(" at"), 0.17, true});
   }
-  for (const QString& p :
-       {QStringLiteral("median"), QStringLiteral("p90"), QStringLiteral("p99")}) {
-    valueColumns.push_back({p, 0.08, true});
-  }
+  for (const std::uint32_t p : s.percentiles)
+    valueColumns.push_back({Q(PercentileName(p)), 0.08, true});
   Table values(pages, std::move(valueColumns), Font(6.5));
   for (const ColumnStatistics& v : s.columns) {
     std::vector<QString> row{Q(v.quantity)};
@@ -1049,7 +1175,7 @@ int Detail(Pages& pages, const ReportRecord& r) {
                           : QStringLiteral("#%1 %2").arg(at.at.event).arg(Moment(at.at, s)));
       }
     }
-    for (const ColumnValue* p : {&v.median, &v.p90, &v.p99}) row.push_back(Number(*p, s));
+    for (const ColumnValue& p : v.percentiles) row.push_back(Number(p, s));
     values.Row(std::move(row));
   }
   values.Draw();
@@ -1063,6 +1189,7 @@ int Detail(Pages& pages, const ReportRecord& r) {
                         .arg(Q(s.applied[t].Text()), counts.join(QStringLiteral(", "))),
                     Font(8));
   }
+  for (const QString& line : SaturationLines(s)) pages.Paragraph(line, Font(8));
   for (const Threshold& t : s.notApplied) {
     pages.Paragraph(
         QStringLiteral("%1 not applied: the values are in %2").arg(Q(t.Text()), Q(s.unit)),

@@ -491,15 +491,29 @@ TEST_F(ReportTest, SummaryPagesSayWhatStatsSays) {
   const std::size_t thresholds = asked.size() / 2;
   std::size_t compared = 0;
   bool titles = true;  // the next line is a table's titles
+  bool ranking = false;
   for (const std::vector<std::string>& row : rows) {
     if (row.empty()) continue;
     if (row.size() == 1 && row[0].ends_with(":")) {  // "Per day:", "Ranking by ...:"
-      if (row[0].starts_with("Ranking")) {
+      ranking = row[0].starts_with("Ranking");
+      if (ranking) {
         EXPECT_NE(pages.find(row[0].substr(0, row[0].size() - 1)), std::string::npos) << row[0];
         titles = false;  // the ranking has none
       } else {
         titles = true;
       }
+      continue;
+    }
+    // stats ranks the recording not read with 0; the report has no count
+    // for it, and lists it after the ranked ones, unnumbered.
+    if (ranking && row.size() == 3 && row[1] == "plant/d.esd") {
+      const auto at = pages.find("Ranking by");
+      ASSERT_NE(at, std::string::npos);
+      const auto list = WordsOf(pages.substr(at));
+      EXPECT_TRUE(HoldsInOrder(list, {"plant/d.esd", "not read"})) << pages.substr(at);
+      EXPECT_FALSE(HoldsInOrder(list, {"5."})) << pages.substr(at);
+      EXPECT_LT(pages.find("4.", at), pages.find("plant/d.esd", at)) << pages.substr(at);
+      ++compared;
       continue;
     }
     if (row.size() == 1 || titles || row[0] == "recording" || row[0] == "largest") {
@@ -529,6 +543,76 @@ TEST_F(ReportTest, SummaryPagesSayWhatStatsSays) {
   }
   // 4 recordings read and the totals, their largest, the ranking of 5, 2 days.
   EXPECT_GE(compared, 5U + 4U + 5U + 2U) << out;
+}
+
+// A table too wide for the page keeps each figure on its line (its font made
+// smaller) and breaks a long name after a folder's separator alone; a value
+// at the range's top is said as stats says it; the percentiles asked for are
+// the value table's.
+TEST_F(ReportTest, FiguresWholeSaturationAndPercentilesAsStats) {
+  const std::string name = "plant_line_3_hall_b/bench1_monitor_seven_long.esd";
+  fs::create_directories(work_ / "plant_line_3_hall_b");
+  const Bytes demo = build::DemoRecording();
+  Write(name, demo);
+  const std::vector<std::string> asked{"-t", "1000V", "-t", "1V/m", "--percentiles", "50,95,99.9"};
+  std::vector<std::string> stats{"stats", name, "--all"};
+  stats.insert(stats.end(), asked.begin(), asked.end());
+  const auto counted = Run(stats);
+  ASSERT_EQ(counted.status, 0) << counted.err;
+  std::vector<std::string> report{"report", name, "--paper", "letter", "-o", "audit.pdf"};
+  report.insert(report.end(), asked.begin(), asked.end());
+  const auto r = Run(report);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = Text("audit.pdf");
+
+  const auto from = text.find("Every record", text.find('\f'));
+  ASSERT_NE(from, std::string::npos);
+  const std::string table = text.substr(from, text.find('\f', from) - from);
+  StatisticsOptions options;
+  options.thresholds = {{1000, "V"}, {1, "V/m"}};
+  for (const RecordStatistics& s : StatisticsOfEvery(demo, options)) {
+    SCOPED_TRACE(s.modeName);
+    const ColumnStatistics& v = s.columns.front();
+    for (const ColumnValue* figure : {&v.largest.value, &v.mean, &v.p99}) {
+      EXPECT_NE(table.find(ValueText(*figure, s, false)), std::string::npos) << table;
+    }
+    for (const std::string& whole : {s.modeName, MomentText(s.first, s), MomentText(s.last, s)}) {
+      EXPECT_NE(table.find(whole), std::string::npos) << whole << "\n" << table;
+    }
+  }
+  // Each name whole, or broken after its folder.
+  std::size_t names = 0;
+  for (auto at = table.find("bench1_monitor_seven_long.esd"); at != std::string::npos;
+       at = table.find("bench1_monitor_seven_long.esd", at + 1)) {
+    ++names;
+    const auto folder = table.rfind("plant_line_3_hall_b/", at);
+    ASSERT_NE(folder, std::string::npos);
+    const std::string between = table.substr(folder, at - folder);
+    EXPECT_TRUE(between == "plant_line_3_hall_b/" || between == "plant_line_3_hall_b/\n")
+        << between;
+  }
+  EXPECT_EQ(names, 14U) << table;
+
+  // stats' words of the range's top, on the record's page.
+  std::string flat = text;
+  std::replace(flat.begin(), flat.end(), '\n', ' ');
+  std::size_t said = 0;
+  std::istringstream lines(counted.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("the range's top") == std::string::npos &&
+        line.find("the range's limit") == std::string::npos) {
+      continue;
+    }
+    const std::string words = line.substr(line.find_first_not_of(' '));
+    EXPECT_NE(flat.find(words), std::string::npos) << words;
+    ++said;
+  }
+  EXPECT_GE(said, 2U) << counted.out;
+  EXPECT_NE(flat.find("1000 V is above the range's top (999 V): "), std::string::npos);
+  for (const char* title : {"median", "p95", "p99.9"}) {
+    EXPECT_NE(text.find(std::string(title) + "\n"), std::string::npos) << title;
+  }
+  EXPECT_EQ(text.find("p90\n"), std::string::npos);
 }
 
 // SIGINT while the report is written onto standard output (held by the pipe
