@@ -28,6 +28,9 @@ struct ExportOptions : RecordingArguments {
   bool all = false;         // every record: into the folder named by output, or one file
   std::string format;       // "csv", "xlsx", "tidy"; empty: by the output's name
   std::vector<std::string> formatOptions;  // -O NAME=VALUE, as typed, in order
+  // For a workbook's Statistics sheet, as stats takes them.
+  std::vector<std::string> thresholds;  // as typed: "100V"
+  std::string shifts;                   // as typed: "06:00,14:00,22:00"; empty: those
   bool quiet = false;
 };
 

@@ -17,6 +17,7 @@
 #include "cli/recording_runner.hpp"
 #include "cli/recording_set.hpp"
 #include "cli/standard_streams.hpp"
+#include "cli/stats_command.hpp"
 #include "cli/terminal_progress.hpp"
 #include "export/formats/format_settings.hpp"
 #include "export/formats/output_format.hpp"
@@ -556,7 +557,12 @@ ExitStatus RunExport(const ExportOptions& options) {
       return ExitStatus::Usage;
     }
   }
-  const OutputFormat given = WithSettings(*chosen, settings);
+  // The Statistics sheet's thresholds and shifts, read as stats reads them.
+  const std::optional<StatisticsOptions> statistics =
+      ParseStatisticsOptions(options.thresholds, options.shifts);
+  if (!statistics) return ExitStatus::Usage;
+  OutputFormat given = WithSettings(*chosen, settings);
+  given.statistics = &*statistics;
   const OutputFormat* format = &given;
   if (options.all && !format->allInOneFile) {
     if (options.output == kStandardOutputArgument) {

@@ -64,7 +64,10 @@ constexpr const char* kExportFooter =
     "or link is written as it is; the recording itself never, standard output included. -o -\n"
     "writes to standard output. N is the list number in decimal digits, leading zeros allowed\n"
     "(00010 is 10). SIGINT, SIGTERM or SIGHUP stops the export: what was written is kept, said\n"
-    "to be partial (a workbook is made of the rows written so far); a second one ends at once.\n";
+    "to be partial (a workbook is made of the rows written so far); a second one ends at once.\n"
+    "-t and --shifts are counted on the Statistics sheet of a workbook of every record (--all)\n"
+    "as stats counts them; the CSVs hold the events, not their statistics, and are the same\n"
+    "with them or without.\n";
 
 constexpr const char* kRecordingsFooter =
     "Several recordings (FILE..., and a folder for its *.esd files, -R its subfolders' too) are\n"
@@ -222,6 +225,15 @@ int main(int argc, char** argv) {
                    "A format's own option (see below; repeatable)")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
+  exportCommand
+      ->add_option("-t,--threshold", exported.thresholds,
+                   "The workbook's Statistics sheet counts the events at or above it (100V)")
+      ->type_name("T")
+      ->allow_extra_args(false);
+  exportCommand
+      ->add_option("--shifts", exported.shifts,
+                   "The Statistics sheet's shifts' start times (06:00,14:00,22:00)")
+      ->type_name("HH:MM,...");
   exportCommand->add_flag("-q,--quiet", exported.quiet, "No progress bar");
   exportCommand->footer(korvan::FormatLines(korvan::OutputFormats()) + "\n" + kExportFooter + "\n" +
                         kRecordingsFooter + "\n" + kExportManyFooter + "\n" + statuses);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/statistics/plant_summary.hpp"
+#include "export/statistics/value_statistics.hpp"
 #include "export/text/json.hpp"
 #include "export/text/tidy_text.hpp"
 #include "recording/display_text.hpp"
@@ -283,23 +284,28 @@ void AppendStatisticsText(std::string& out, std::string_view recording, const Re
   out += "\n";
 
   TextTable values;
-  std::vector<std::string> valueTitles{"quantity", "numbers", "overflows",  "infinite", "none",
-                                       "least",    "largest", "largest at", "mean"};
+  std::vector<std::string> valueTitles{"quantity"};
+  for (const ValueStatistic& statistic : kValueStatistics) {
+    valueTitles.emplace_back(statistic.label);
+    if (statistic.eventColumns) valueTitles.push_back(std::string(statistic.label) + " at");
+  }
   for (const std::uint32_t p : s.percentiles) valueTitles.push_back(PercentileName(p));
   values.Add(std::move(valueTitles));
   for (const ColumnStatistics& c : s.columns) {
-    std::vector<std::string> row{
-        std::string(c.quantity),
-        Count(c.numbers),
-        Count(c.overflows),
-        Count(c.infinite),
-        Count(c.none),
-        ValueText(c.least.value, s),
-        ValueText(c.largest.value, s),
-        c.largest.at.event == 0
-            ? "-"
-            : "#" + std::to_string(c.largest.at.event) + " " + MomentText(c.largest.at, s),
-        ValueText(c.mean, s)};
+    std::vector<std::string> row{std::string(c.quantity)};
+    for (const ValueStatistic& statistic : kValueStatistics) {
+      if (statistic.count != nullptr) {
+        row.push_back(Count(statistic.count(c)));
+        continue;
+      }
+      const ValueAt at = statistic.value(c);
+      row.push_back(ValueText(at.value, s));
+      if (statistic.eventColumns) {
+        row.push_back(at.at.event == 0
+                          ? "-"
+                          : "#" + std::to_string(at.at.event) + " " + MomentText(at.at, s));
+      }
+    }
     for (const ColumnValue& v : c.percentiles) row.push_back(ValueText(v, s));
     values.Add(std::move(row));
   }
@@ -416,7 +422,7 @@ class CsvRows {
     if (!m.time.valid) return;
     const std::int64_t day = m.time.seconds / kSecondsPerDay;
     if (const auto date = CalendarDay(s_, day)) {
-      r.time = DateText(*date) + "T" + TimeOfDayText(m.time.seconds);
+      r.time = DateText(*date) + " " + TimeOfDayText(m.time.seconds);
     }
     r.day = std::to_string(day);
     r.timeOfDay = TimeOfDayText(m.time.seconds);
@@ -505,20 +511,15 @@ void AppendStatisticsCsv(std::string& out, std::string_view recording, const Rec
   }
 
   for (const ColumnStatistics& c : s.columns) {
-    rows.Add(CsvRows::Count(c.quantity, "numbers", c.numbers));
-    rows.Add(CsvRows::Count(c.quantity, "overflows", c.overflows));
-    rows.Add(CsvRows::Count(c.quantity, "infinite", c.infinite));
-    rows.Add(CsvRows::Count(c.quantity, "none", c.none));
-    for (const auto& [statistic, at] :
-         {std::pair<std::string_view, const ValueAt*>{"min", &c.least}, {"max", &c.largest}}) {
-      CsvRow r(c.quantity, statistic);
-      rows.SetValue(r, at->value);
-      rows.SetMoment(r, at->at);
-      rows.Add(r);
-    }
-    {
-      CsvRow r(c.quantity, "mean");
-      rows.SetValue(r, c.mean);
+    for (const ValueStatistic& statistic : kValueStatistics) {
+      if (statistic.count != nullptr) {
+        rows.Add(CsvRows::Count(c.quantity, statistic.key, statistic.count(c)));
+        continue;
+      }
+      const ValueAt at = statistic.value(c);
+      CsvRow r(c.quantity, statistic.key);
+      rows.SetValue(r, at.value);
+      if (statistic.withEvent) rows.SetMoment(r, at.at);
       rows.Add(r);
     }
     for (std::size_t p = 0; p < c.percentiles.size(); ++p) {
@@ -713,20 +714,17 @@ void AppendStatisticsJson(std::string& out, std::string_view recording, const Re
   for (const ColumnStatistics& c : s.columns) {
     j.Open('{');
     j.Key("quantity").String(c.quantity);
-    j.Key("numbers").Integer(c.numbers);
-    j.Key("overflows").Integer(c.overflows);
-    j.Key("infinite").Integer(c.infinite);
-    j.Key("none").Integer(c.none);
-    for (const auto& [key, at] :
-         {std::pair<std::string_view, const ValueAt*>{"min", &c.least}, {"max", &c.largest}}) {
-      j.Key(key).Open('{');
-      ValueJson(j, at->value);
-      MomentJson(j, at->at, s);
+    for (const ValueStatistic& statistic : kValueStatistics) {
+      if (statistic.count != nullptr) {
+        j.Key(statistic.key).Integer(statistic.count(c));
+        continue;
+      }
+      const ValueAt at = statistic.value(c);
+      j.Key(statistic.key).Open('{');
+      ValueJson(j, at.value);
+      if (statistic.withEvent) MomentJson(j, at.at, s);
       j.Close('}');
     }
-    j.Key("mean").Open('{');
-    ValueJson(j, c.mean);
-    j.Close('}');
     for (std::size_t p = 0; p < c.percentiles.size(); ++p) {
       j.Key(PercentileName(s.percentiles[p])).Open('{');
       ValueJson(j, c.percentiles[p]);
@@ -842,8 +840,8 @@ std::string StatisticsWriter::Record(std::string_view recording, const RecordSta
 
 namespace {
 
-// A date and time of the summary: "2025-03-14 09:05:07" ("T" between them in
-// the CSV and JSON).
+// A date and time of the summary: "2025-03-14 09:05:07" (in JSON with a "T"
+// between them; the CSV keeps the space, as the tidy CSV does).
 std::string WhenText(std::optional<chr::sys_seconds> when, std::string_view between = " ") {
   if (!when) return "-";
   const auto day = chr::floor<chr::days>(*when);
@@ -989,9 +987,9 @@ void AppendPlantSummaryCsv(std::string& out, const PlantSummary& p) {
     add("", stat("incomplete"), "", count(r.incomplete), "", "ok", "", "", name);
     add("", stat("events"), "", count(r.events), "", "ok", "", "", name);
     add("", stat("first"), "", "", "", r.first ? "ok" : "none", "",
-        r.first ? WhenText(r.first, "T") : "", name);
+        r.first ? WhenText(r.first, " ") : "", name);
     add("", stat("last"), "", "", "", r.last ? "ok" : "none", "",
-        r.last ? WhenText(r.last, "T") : "", name);
+        r.last ? WhenText(r.last, " ") : "", name);
     add("", stat("monitored"), "", FloatField(static_cast<double>(r.monitoredSeconds)), "s", "ok",
         "", "", name);
     add("", stat("gaps"), "", count(r.gaps), "", "ok", "", "", name);
@@ -1007,7 +1005,7 @@ void AppendPlantSummaryCsv(std::string& out, const PlantSummary& p) {
     for (const SummaryValue& v : r.largest) {
       add(std::to_string(v.record), stat("max"), "",
           v.value.state == State::Infinite ? "" : FloatField(v.value.value), v.unit,
-          StateWord(v.value.state), std::to_string(v.at.event), v.when ? WhenText(v.when, "T") : "",
+          StateWord(v.value.state), std::to_string(v.at.event), v.when ? WhenText(v.when, " ") : "",
           name);
     }
     if (rank) add("", stat("rank"), "", count(*rank), "", "ok", "", "", name);

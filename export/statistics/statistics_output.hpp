@@ -10,7 +10,7 @@
 // and statistic:
 //
 //   record,mode,quantity,statistic,hour,shift,date,threshold,value,unit,state,event,time,day,time_of_day,status,recording
-//   14,ESD_CDM,value,max,,,,,950.0,V,ok,7,2025-03-14T09:05:30,0,09:05:30,complete,demo.esd
+//   14,ESD_CDM,value,max,,,,,950.0,V,ok,7,2025-03-14 09:05:30,0,09:05:30,complete,demo.esd
 //   14,ESD_CDM,value,at_or_above,,,,100.0,3.0,,ok,,,,,complete,demo.esd
 //   14,ESD_CDM,,hour,9,,,,14.0,,ok,,,,,complete,demo.esd
 //

@@ -121,7 +121,7 @@ TEST_F(CliTest, StatsInEveryFormat) {
   EXPECT_EQ(max[9], "dBm");
   EXPECT_EQ(max[10], "overflow");
   EXPECT_EQ(max[11], "4");
-  EXPECT_EQ(max[12], "2025-03-14T14:00:01");
+  EXPECT_EQ(max[12], "2025-03-14 14:00:01");
   EXPECT_EQ(max[15], "complete");
   EXPECT_EQ(max[16], path);
   EXPECT_EQ(row("1/peak/median//")[8], "-2.5");
@@ -422,12 +422,12 @@ TEST_F(CliTest, StatsOfAFolderSummariseEachRecordingAndAll) {
   EXPECT_EQ(csv.status, 4);
   for (const std::string& row : std::vector<std::string>{
            ",,,recording_events,,,,,6.0,,ok,,,,,," + a,
-           ",,,recording_first,,,,,,,ok,,2025-03-14T13:59:58,,,," + a,
-           ",,,recording_last,,,,,,,ok,,2025-03-14T14:00:01,,,," + a,
+           ",,,recording_first,,,,,,,ok,,2025-03-14 13:59:58,,,," + a,
+           ",,,recording_last,,,,,,,ok,,2025-03-14 14:00:01,,,," + a,
            ",,,recording_monitored,,,,,33.0,s,ok,,,,,," + a,
            ",,,recording_at_or_above,,,,50.0,1.0,V,ok,,,,,," + a,
            ",,,recording_rank,,,,,2.0,,ok,,,,,," + a,
-           "1,,,recording_max,,,,,0.0,dBm,overflow,4,2025-03-14T14:00:01,,,," + a,
+           "1,,,recording_max,,,,,0.0,dBm,overflow,4,2025-03-14 14:00:01,,,," + a,
            ",,,recording_events,,,,,4.0,,ok,,,,,," + b,
            ",,,recording_first,,,,,,,none,,,,,," + b,
            ",,,recording_monitored,,,,,60.0,s,ok,,,,,," + b,
@@ -447,7 +447,12 @@ TEST_F(CliTest, StatsOfAFolderSummariseEachRecordingAndAll) {
   }
 
   const auto json = Run({"stats", "plant", "--all", "-t", "50V", "-f", "json"});
-  EXPECT_NE(json.out.find(",\n{\"kind\":\"recording\",\"recording\":\"" + c +
+  // JSON doubles the backslashes of a Windows path.
+  std::string cInJson;
+  for (const char letter : c) {
+    cInJson += letter == '\\' ? std::string("\\\\") : std::string(1, letter);
+  }
+  EXPECT_NE(json.out.find(",\n{\"kind\":\"recording\",\"recording\":\"" + cInJson +
                           "\",\"status\":\"not_read\",\"failure\":\"no record found in the "
                           "recording (Not valid data found)\""),
             std::string::npos)

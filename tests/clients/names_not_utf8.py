@@ -78,7 +78,11 @@ def main():
     index = list(book["Records"].iter_rows(min_row=2, values_only=True))
     check_names([row[6] for row in index], "the workbook's Records sheet")
     statistics = list(book["Statistics"].iter_rows(min_row=2, values_only=True))
-    check_names([row[0] for row in statistics if row[0]], "the workbook's Statistics sheet")
+    # The records' rows, a blank row, then the summary: a row per recording.
+    blank = [row[0] for row in statistics].index(None)
+    check_names([row[0] for row in statistics[:blank]], "the workbook's Statistics sheet")
+    summary = [row[0] for row in statistics[blank + 2:]]
+    check_names(summary[:summary.index("total")], "the workbook's summary of the recordings")
 
     listed = utf8(run([convert, "list", "plant", "-q"]).stdout, "the list")
     check_names([line[:-1] for line in listed.splitlines() if line.endswith(".esd:")], "the list")

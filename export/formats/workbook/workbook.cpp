@@ -214,8 +214,9 @@ struct Workbook::Book {
   // counted on the walk that writes its sheets.
   lxw_worksheet* statisticsSheet = nullptr;
   std::unique_ptr<StatisticsSheet> statistics;
-  StatisticsOptions statisticsOptions;
   std::unique_ptr<StatisticsWalk> counted;
+  // Of a workbook of several recordings: their summary, at the sheet's end.
+  std::optional<PlantSummaryBuilder> plant;
   // Of a workbook of several recordings: the one whose records are added.
   std::string recording;
   std::string sheetPrefix;  // "R2 "
@@ -368,9 +369,13 @@ struct Workbook::Book {
     statisticsSheet = AddSheet(std::string(kStatisticsSheetName), 1);
     if (statisticsSheet == nullptr) return;
     const SheetFormats formats{title, event, dateTime, timeOfDay, value, overflowValue};
-    statistics =
-        std::make_unique<StatisticsSheet>(workbook, statisticsSheet, formats, options.recordings);
-    counted = std::make_unique<StatisticsWalk>(statisticsOptions);
+    static const StatisticsOptions kDefaults;
+    const StatisticsOptions& asked =
+        options.statistics != nullptr ? *options.statistics : kDefaults;
+    statistics = std::make_unique<StatisticsSheet>(workbook, statisticsSheet, formats,
+                                                   options.recordings, asked);
+    counted = std::make_unique<StatisticsWalk>(asked);
+    if (options.recordings) plant.emplace(asked);
   }
 
   // The record's row of statistics, and whether the sheet's scratch file took
@@ -378,6 +383,7 @@ struct Workbook::Book {
   void AddStatistics(const RecordStatistics& stats, const std::string& sheet) {
     if (statistics == nullptr || error) return;
     statistics->Add(stats, recording, sheet);
+    if (plant) plant->Add(recording, stats);
     if (const std::error_code written = statistics->error()) Fail(written);
     CheckScratch(statisticsSheet);
   }
@@ -885,6 +891,8 @@ ExportResult Workbook::Add(InputFile& recording, const ListedRecord& record, Pro
 
 void Workbook::BeginRecording(std::string_view name) {
   book_->recording = PrintableUtf8(name);
+  // Listed in the summary even where it holds no records.
+  if (book_->plant) book_->plant->Empty(book_->recording);
   // Appended piece by piece: GCC's -O3 takes a joined string for an overlap.
   book_->sheetPrefix.clear();
   book_->sheetPrefix += 'R';
@@ -899,6 +907,10 @@ bool Workbook::Finish(OutputFile& out, std::error_code& error) {
 
 bool Workbook::Finish(OutputFile& out, std::error_code& error, Progress& progress) {
   Book& b = *book_;
+  if (b.plant && b.statistics && !b.error) {
+    b.statistics->AddSummary(b.plant->Finish());
+    if (const std::error_code written = b.statistics->error()) b.Fail(written);
+  }
   if (b.workbook == nullptr || b.error || !b.FlushScratch()) {
     error = b.error;
     return false;
@@ -983,6 +995,7 @@ class WorkbookWriter final : public OutputWriter {
     options.recordings = writer.recordings;
     options.choice = writer.choice;
     options.oneSheet = writer.ValueOf(kWorkbookOptions[0]) == "one-sheet";
+    options.statistics = writer.statistics;
     return options;
   }
 

@@ -82,6 +82,9 @@ struct WorkbookOptions {
   bool makeInChild = true;
   // The records of several recordings (see WriterOptions::recordings).
   bool recordings = false;
+  // The thresholds and shifts the Statistics sheet counts by, which outlive
+  // the workbook; none: the defaults.
+  const StatisticsOptions* statistics = nullptr;
   // Only these entries of each record (WriterOptions::choice): its first
   // row's note says so ("selection: 12 of 92 events: ...").
   const EntryChoice* choice = nullptr;

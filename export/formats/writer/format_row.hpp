@@ -78,12 +78,16 @@ struct OutputFormat {
   // The values given for its options where this is the row of a save that was
   // given some (WithSettings); none in the table: the defaults.
   const FormatSettings* settings = nullptr;
+  // The statistics' options of a save that was given some (export --threshold,
+  // --shifts); none in the table: the defaults.
+  const StatisticsOptions* statistics = nullptr;
 
   bool available() const { return built(); }
   SaveFormat id() const { return {name}; }
-  // Its writer, with the values given for its options.
+  // Its writer, with the values given for its options and the statistics'.
   std::unique_ptr<OutputWriter> Make(OutputFile& out, WriterOptions writer) const {
     if (writer.settings == nullptr) writer.settings = settings;
+    if (writer.statistics == nullptr) writer.statistics = statistics;
     return make(out, writer);
   }
 };

@@ -18,6 +18,10 @@ namespace korvan {
 
 struct EntryChoice;
 
+// The statistics' options (export/statistics/statistics_options.hpp), known
+// here only by name: a writer that counts statistics includes them.
+struct StatisticsOptions;
+
 struct WriterOptions {
   // The one file of every record of a recording (Save All, export --all): a
   // workbook then begins with a sheet listing them.
@@ -35,6 +39,10 @@ struct WriterOptions {
   // The format's own options as given (see format_options.hpp); none: their
   // defaults.
   const FormatSettings* settings = nullptr;
+  // The thresholds and shifts a writer that counts statistics (a workbook's
+  // Statistics sheet) counts by (export --threshold, --shifts); none: the
+  // defaults.
+  const StatisticsOptions* statistics = nullptr;
 
   std::string_view ValueOf(const FormatOption& option) const {
     return settings != nullptr ? settings->ValueOf(option) : option.fallback;
