@@ -1,5 +1,5 @@
 """A folder of tidy CSVs read as one table, with the schema's types given as
-doc/formats.md shows them, by pandas, DuckDB and R: the same types whatever
+export/formats/tidy_csv/README.md shows them, by pandas, DuckDB and R: the same types whatever
 files the folder holds, though one of them is a header alone (a record of no
 events, whose columns a reader told nothing types as text) and one starts
 with 400 rows without a value (a reader typing by its first rows sees no
@@ -22,7 +22,7 @@ from clients import check, fixed_csvs, fresh, read_csv_rows, run, tidy_rows
 SKIP = 77
 QUERY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "duckdb_query.cjs")
 
-# As doc/formats.md gives them.
+# As export/formats/tidy_csv/README.md gives them.
 PANDAS = {"record": "int64", "mode": "string", "event": "int64", "time": "string",
           "quantity": "string", "value": "float64", "unit": "string", "state": "string",
           "day": "Int64", "time_of_day": "string", "bad_stamp": "string"}
