@@ -47,7 +47,10 @@ constexpr std::uint32_t kLastColumns = LXW_COL_MAX;
 std::string AtOrAboveTitle(const char* group, const Threshold& threshold,
                            std::string_view bin = {}) {
   std::string title = std::string(group) + "\xE2\x89\xA5" + threshold.Text();
-  if (!bin.empty()) title += " " + std::string(bin);
+  if (!bin.empty()) {
+    title += ' ';
+    title += bin;
+  }
   return title;
 }
 
@@ -62,7 +65,10 @@ void AddBinTitles(std::vector<std::string>& titles, const std::string& bin,
 }
 
 std::string HourName(std::size_t hour) {
-  return (hour < 10 ? "0" : "") + std::to_string(hour) + "h";
+  std::string name = hour < 10 ? "0" : "";
+  name += std::to_string(hour);
+  name += 'h';
+  return name;
 }
 
 // Where the record counted the threshold asked: its index among those applied.
