@@ -185,6 +185,11 @@ std::string ValueText(const ColumnValue& value, const RecordStatistics& stats, b
 std::string ValueTextIn(const ColumnValue& value, Notation notation, std::string_view unitName) {
   const std::string unit = unitName.empty() ? "" : " " + std::string(unitName);
   const auto number = [&](double v) {
+    // A value of 16 digits or more before the point reads as a row of digits
+    // that no table holds whole: said with its exponent, as the workbook's
+    // number formats switch at the same size.
+    constexpr double kExponentFrom = 1e15;
+    if (notation != Notation::Exponent && std::fabs(v) >= kExponentFrom) return Exponent(v);
     switch (notation) {
       case Notation::Integer:
         return v == std::trunc(v) ? Fixed(v, 0) : Fixed(v, 1);
