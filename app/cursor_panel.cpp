@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "app/message_text.hpp"
+#include "chart/number_text.hpp"
 #include "chart/si_prefix.hpp"
 #include "chart/time_axis.hpp"
-#include "chart/value_text.hpp"
 
 namespace korvan::app {
 

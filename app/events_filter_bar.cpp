@@ -1,16 +1,14 @@
 #include "app/events_filter_bar.hpp"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/message_text.hpp"
 #include "chart/number_text.hpp"
 #include "chart/preview_chart.hpp"
-#include "export/walk/event_time.hpp"
+#include "chart/typed_time.hpp"
 
 namespace korvan::app {
 
@@ -155,48 +153,6 @@ void EventsFilterBar::Clear() {
   emit Changed();
 }
 
-std::optional<double> ReadEventTime(const QString& typed,
-                                    std::optional<std::chrono::year_month_day> date, bool end,
-                                    QString* why) {
-  const auto tr = [](const char* text) {
-    return QCoreApplication::translate("korvan::app::EventsFilterBar", text);
-  };
-  const QString text = typed.trimmed();
-  // [yyyy-mm-dd] hh:mm[:ss] [+Nd], or +Nd before the time.
-  static const QRegularExpression shape(QStringLiteral(
-      R"(^(?:(\d{4})-(\d{1,2})-(\d{1,2})\s+)?(?:\+(\d+)\s*d\s+)?(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*\+(\d+)\s*d)?$)"));
-  const QRegularExpressionMatch m = shape.match(text);
-  const int hours = m.captured(5).toInt();
-  const int minutes = m.captured(6).toInt();
-  const bool seconds = m.hasCaptured(7) && !m.captured(7).isEmpty();
-  if (!m.hasMatch() || hours > 23 || minutes > 59 || m.captured(7).toInt() > 59) {
-    *why = tr("\"%1\" is no time, such as %2")
-               .arg(text,
-                    date ? QStringLiteral("2025-03-14 09:05:07") : QStringLiteral("09:05:07 +1d"));
-    return std::nullopt;
-  }
-  std::int64_t day = m.captured(4).toLongLong() + m.captured(8).toLongLong();
-  if (!m.captured(1).isEmpty()) {
-    if (!date) {
-      *why = tr("\"%1\": the record has no calendar date; type the day after the first, such "
-                "as 09:05:07 +1d")
-                 .arg(text);
-      return std::nullopt;
-    }
-    const std::chrono::year_month_day typedDay{std::chrono::year(m.captured(1).toInt()),
-                                               std::chrono::month(m.captured(2).toUInt()),
-                                               std::chrono::day(m.captured(3).toUInt())};
-    if (!typedDay.ok()) {
-      *why = tr("\"%1\" is no date").arg(text);
-      return std::nullopt;
-    }
-    day += (std::chrono::sys_days(typedDay) - std::chrono::sys_days(*date)).count();
-  }
-  // A time to the minute reaches to its end.
-  const int second = seconds ? m.captured(7).toInt() : end ? 59 : 0;
-  return static_cast<double>(day * kSecondsPerDay + hours * 3600 + minutes * 60 + second);
-}
-
 std::optional<EventsFilterBar::Typed> EventsFilterBar::Read() {
   Typed typed;
   QString why;
@@ -209,10 +165,10 @@ std::optional<EventsFilterBar::Typed> EventsFilterBar::Read() {
   std::optional<double> from;
   std::optional<double> to;
   if (why.isEmpty() && !from_.text().trimmed().isEmpty()) {
-    from = ReadEventTime(from_.text(), date_, false, &why);
+    from = chart::SecondsOf(from_.text(), date_, std::nullopt, false, &why);
   }
   if (why.isEmpty() && !to_.text().trimmed().isEmpty()) {
-    to = ReadEventTime(to_.text(), date_, true, &why);
+    to = chart::SecondsOf(to_.text(), date_, std::nullopt, true, &why);
   }
   if (why.isEmpty() && (from || to)) {
     typed.times = chart::Range{from.value_or(-1e18), to.value_or(1e18)};

@@ -25,15 +25,6 @@
 
 namespace korvan::app {
 
-// A time as the events table shows it, on the record's clock (seconds from
-// its start day's midnight): "2025-03-14 09:05:07" (with a calendar date),
-// "09:05:07 +1d" or "+1d 09:05:07" (the day after the first), "09:05" (to
-// the minute: its first second, or with `end` its last). Nothing, with the
-// reason in `why` (not null), for anything else.
-std::optional<double> ReadEventTime(const QString& text,
-                                    std::optional<std::chrono::year_month_day> date, bool end,
-                                    QString* why);
-
 class EventsFilterBar final : public QWidget {
   Q_OBJECT
 
@@ -54,7 +45,7 @@ class EventsFilterBar final : public QWidget {
   // What is typed; nothing where something cannot be read (said beside them).
   std::optional<Typed> Read();
   // What is said beside them: why something typed cannot be read, or nothing.
-  QString Note() const { return note_.isVisible() ? note_.text() : QString(); }
+  QString Note() const { return note_.isHidden() ? QString() : note_.text(); }
 
   // The first input, for the keyboard.
   QWidget* First() { return &least_; }

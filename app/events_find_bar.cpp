@@ -7,6 +7,7 @@
 
 #include "app/events_filter_bar.hpp"
 #include "chart/number_text.hpp"
+#include "chart/typed_time.hpp"
 
 namespace korvan::app {
 
@@ -106,8 +107,9 @@ std::optional<EventsFindBar::Sought> EventsFindBar::Read() {
     }
     case 1: {
       sought.what = Sought::What::Time;
-      const std::optional<double> from = ReadEventTime(text, date_, false, &why);
-      const std::optional<double> to = from ? ReadEventTime(text, date_, true, &why) : std::nullopt;
+      const std::optional<double> from = chart::SecondsOf(text, date_, std::nullopt, false, &why);
+      const std::optional<double> to =
+          from ? chart::SecondsOf(text, date_, std::nullopt, true, &why) : std::nullopt;
       if (!from || !to) {
         Say(why);
         return std::nullopt;

@@ -6,15 +6,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTabBar>
 
 #include "app/chart_picture.hpp"
 #include "app/file_names.hpp"
@@ -25,7 +29,6 @@
 #include "chart/number_text.hpp"
 #include "chart/range_statistics.hpp"
 #include "chart/si_prefix.hpp"
-#include "chart/value_text.hpp"
 #include "export/save/export_message.hpp"
 #include "export/views/chosen_tally.hpp"
 #include "export/views/stretch_statistics.hpp"
@@ -43,6 +46,10 @@ constexpr int kTableShare = 78;
 // The least height of the chart itself: a plot of four value labels and more
 // (their steps are kValueLabelPixels apart) with its time labels and legend.
 constexpr int kLeastChartHeight = 240;
+// Below this height of the screen the table's filters are folded at first.
+constexpr int kUnfoldedFiltersHeight = 800;
+// A table row's pixels above and below its text.
+constexpr int kRowMargin = 4;
 
 QString NoteOf(const RecordSeries& series) {
   const std::uint32_t entries = series.entries();
@@ -207,7 +214,7 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   eventsSave_ =
       new EventsSave(*this, dialogs_, files_, recording_, record_, FromCore(series.modeName));
   connect(eventsSave_, &EventsSave::Ended, this, [this](const QString& notice) {
-    tableNote_.setText(notice);
+    SetTableNote(notice);
     // Closed while it saved: gone now.
     if (closingAfterSave_) close();
   });
@@ -221,6 +228,9 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   tabs_.addTab(&tablePanel_, tr("Events ta&ble"));
   tabs_.addTab(statisticsView_, tr("&Statistics"));
   tabs_.setDocumentMode(true);
+  // What the table shows, beside its tab: a line less above its rows.
+  tabs_.setCornerWidget(&filterRow_, Qt::TopRightCorner);
+  tabs_.installEventFilter(this);
   split_.setObjectName(QStringLiteral("RecordSplit"));
   // Under the chart, the whole record to pan by (a dense one's events per
   // minute or hour).
@@ -256,8 +266,10 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   // The statistics tab has the shown range's column itself, and the room the
   // panel takes for its three columns on a small screen. (Tied to the panel,
   // which goes before the tabs do as the window closes.)
-  connect(&tabs_, &QTabWidget::currentChanged, &sideScroll_,
-          [this](int index) { sideScroll_.setVisible(tabs_.widget(index) != statisticsView_); });
+  connect(&tabs_, &QTabWidget::currentChanged, &sideScroll_, [this](int index) {
+    sideScroll_.setVisible(tabs_.widget(index) != statisticsView_);
+    filterRow_.setVisible(tabs_.widget(index) == &tablePanel_);
+  });
   connect(statisticsView_, &StatisticsView::OptionsChanged, this,
           &RecordWindow::StatisticsOptionsChanged);
   // The record's values, from its read for the chart.
@@ -281,24 +293,57 @@ RecordWindow::RecordWindow(const RecordSeries& series, const RecordSource& sourc
   view_->setFocus();
 }
 
-RecordWindow::~RecordWindow() = default;
+void RecordWindow::SetTableNote(const QString& text) {
+  tableNote_.setText(text);
+  tableNote_.setToolTip(text);
+  FitTableNote();
+}
+
+void RecordWindow::FitTableNote() {
+  // The row beside the tabs is as wide as it asks; its note no wider than
+  // what the tabs and its boxes leave.
+  const int note = std::min(tableNote_.sizeHint().width(), tableNote_.maximumWidth());
+  const int others = filterRow_.sizeHint().width() - note;
+  tableNote_.setMaximumWidth(
+      std::max(0, tabs_.width() - tabs_.tabBar()->sizeHint().width() - others));
+}
+
+bool RecordWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &tabs_ && event->type() == QEvent::Resize) FitTableNote();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+RecordWindow::~RecordWindow() {
+  // The row beside the tabs and its note go before them: the tabs hold their
+  // corner by a plain pointer, and are laid out as their children go.
+  tabs_.removeEventFilter(this);
+  tabs_.setCornerWidget(nullptr, Qt::TopRightCorner);
+}
 
 void RecordWindow::CreateTable() {
   tablePanel_.setObjectName(QStringLiteral("EventsPanel"));
   tableLayout_.setContentsMargins(0, 0, 0, 0);
   auto* filters = new QHBoxLayout(&filterRow_);
   filters->setContentsMargins(4, 2, 4, 0);
-  auto* show = new QLabel(tr("Show only events"), &filterRow_);
-  filters->addWidget(show);
+  // Short, beside the tabs; their tips say them in full.
   aboveOnly_.setObjectName(QStringLiteral("AboveOnly"));
-  aboveOnly_.setText(tr("&at or above the threshold"));
+  aboveOnly_.setText(tr("&At or above threshold"));
   aboveOnly_.setToolTip(tr("Only the events with a value at or above the threshold typed above"));
   shownOnly_.setObjectName(QStringLiteral("ShownOnly"));
-  shownOnly_.setText(tr("in the shown time ra&nge"));
+  shownOnly_.setText(tr("In shown ra&nge"));
   shownOnly_.setToolTip(tr("Only the events of the time range the chart shows"));
   filters->addWidget(&aboveOnly_);
   filters->addWidget(&shownOnly_);
-  filters->addStretch(1);
+  filtersShown_.setObjectName(QStringLiteral("FiltersShown"));
+  filtersShown_.setText(tr("F&ilters"));
+  filtersShown_.setToolTip(tr("Show or fold the filters by value, time and state"));
+  filtersShown_.setCheckable(true);
+  filters->addWidget(&filtersShown_);
+  filters->addSpacing(8);
+  // The note beside them: on a small screen every line under the tabs is a row
+  // of the table's.
+  tableNote_.setObjectName(QStringLiteral("EventsNote"));
+  filters->addWidget(&tableNote_, 1);
   connect(&aboveOnly_, &QCheckBox::toggled, this, &RecordWindow::RequestRows);
   connect(&shownOnly_, &QCheckBox::toggled, this, &RecordWindow::RequestRows);
 
@@ -306,7 +351,7 @@ void RecordWindow::CreateTable() {
   // Rows of one height, set before there are rows: millions of them cost
   // nothing to lay out, and none is resized on its own.
   table_.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_.verticalHeader()->setDefaultSectionSize(table_.fontMetrics().height() + 6);
+  table_.verticalHeader()->setDefaultSectionSize(table_.fontMetrics().height() + kRowMargin);
   table_.verticalHeader()->hide();
   table_.SetRowsModel(model_);
   table_.setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -330,11 +375,15 @@ void RecordWindow::CreateTable() {
                                       width(c % 2 == 0 ? QStringLiteral("-0.000000000e-000")
                                                        : QStringLiteral("overflow"))));
   }
-  tableNote_.setObjectName(QStringLiteral("EventsNote"));
-  tableLayout_.addWidget(&filterRow_);
   filterBar_ = new EventsFilterBar(whole_->unit, whole_->count, whole_->date, &tablePanel_);
   connect(filterBar_, &EventsFilterBar::Changed, this, &RecordWindow::RequestRows);
   tableLayout_.addWidget(filterBar_);
+  // Folded at first on a small screen, where the table's rows need its room.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  filtersShown_.setChecked(screen == nullptr ||
+                           screen->availableGeometry().height() >= kUnfoldedFiltersHeight);
+  filterBar_->setVisible(filtersShown_.isChecked());
+  connect(&filtersShown_, &QToolButton::toggled, filterBar_, &QWidget::setVisible);
   findBar_ = new EventsFindBar(whole_->unit, whole_->date, &tablePanel_);
   connect(findBar_, &EventsFindBar::FindRequested, this, &RecordWindow::Find);
   connect(findBar_, &EventsFindBar::Closed, this, [this] { table_.setFocus(); });
@@ -344,7 +393,6 @@ void RecordWindow::CreateTable() {
   tableRowLayout_.addWidget(&table_, 1);
   tableRowLayout_.addWidget(table_.RowsBar());
   tableLayout_.addWidget(&tableRow_, 1);
-  tableLayout_.addWidget(&tableNote_);
 
   // Shift+click on a header adds a sort key.
   connect(&table_, &EventsTable::HeaderPressed, model_, [this](Qt::KeyboardModifiers modifiers) {
@@ -466,6 +514,7 @@ void RecordWindow::CreateActions() {
   Filter1.setStatusTip(tr("Go to the table's filter"));
   connect(&Filter1, &QAction::triggered, this, [this] {
     tabs_.setCurrentWidget(&tablePanel_);
+    filtersShown_.setChecked(true);
     aboveOnly_.setFocus(Qt::ShortcutFocusReason);
   });
 
@@ -507,7 +556,8 @@ void RecordWindow::CreateActions() {
   auto* thresholdLabel = new QLabel(tr("&Threshold:"), &tools_);
   tools_.addWidget(thresholdLabel);
   thresholdEdit_.setObjectName(QStringLiteral("RecordThreshold"));
-  thresholdEdit_.setPlaceholderText(tr("none"));
+  // Its text has the unit ("140 dBµV/m"); so has its hint while it is empty.
+  thresholdEdit_.setPlaceholderText(tr("none, in %1").arg(FromCore(unit)));
   thresholdEdit_.setToolTip(
       tr("A value in %1: its line is drawn, and the events at or above it counted")
           .arg(FromCore(unit)));
@@ -516,7 +566,6 @@ void RecordWindow::CreateActions() {
                                  (kThresholdEditCharacters + 6));
   thresholdLabel->setBuddy(&thresholdEdit_);
   tools_.addWidget(&thresholdEdit_);
-  tools_.addWidget(new QLabel(FromCore(unit), &tools_));
   tools_.addSeparator();
   tools_.addAction(&SaveChart1);
   addToolBar(Qt::TopToolBarArea, &tools_);
@@ -705,7 +754,11 @@ void RecordWindow::RequestRows() {
   }
   // What cannot be read is said in the bar, and the rows stay as they are.
   const std::optional<EventsFilterBar::Typed> typed = filterBar_->Read();
-  if (!typed) return;
+  if (!typed) {
+    // What cannot be read is said in the filters, folded or not.
+    filtersShown_.setChecked(true);
+    return;
+  }
   filter.column = typed->column;
   filter.least = typed->least;
   filter.most = typed->most;
@@ -829,14 +882,14 @@ void RecordWindow::Find(bool forward) {
 
 void RecordWindow::SaveEvents(bool selected) {
   if (sorting_) {
-    tableNote_.setText(tr("The events are still being sorted and filtered"));
+    SetTableNote(tr("The events are still being sorted and filtered"));
     return;
   }
   std::vector<RowSpan> spans;
   if (selected) {
     const QItemSelection selection = table_.SelectedRows();
     if (selection.isEmpty()) {
-      tableNote_.setText(tr("No row is selected"));
+      SetTableNote(tr("No row is selected"));
       return;
     }
     spans = model_->SpansOf(selection);
@@ -845,7 +898,7 @@ void RecordWindow::SaveEvents(bool selected) {
     }
   }
   if (model_->rows().size() == 0) {
-    tableNote_.setText(tr("No event to save"));
+    SetTableNote(tr("No event to save"));
     return;
   }
   eventsSave_->Save(std::make_shared<const EventRows>(model_->rows()), std::move(spans));
@@ -868,7 +921,7 @@ void RecordWindow::closeEvent(QCloseEvent* event) {
 
 void RecordWindow::UpdateTableNote() {
   if (sorting_) {
-    tableNote_.setText(tr("Sorting and filtering the events…"));
+    SetTableNote(tr("Sorting and filtering the events…"));
     return;
   }
   const std::uint64_t rows = model_->rows().size();
@@ -881,7 +934,7 @@ void RecordWindow::UpdateTableNote() {
   if (selected > kMostMarked) {
     note += tr(" (the first %1 marked on the chart)").arg(GroupedCount(kMostMarked));
   }
-  tableNote_.setText(note);
+  SetTableNote(note);
 }
 
 void RecordWindow::UpdateMarks() {
@@ -921,12 +974,12 @@ void RecordWindow::SelectEntry(std::uint32_t entry, const QString& note) {
           return;
         }
         if (!row) {
-          tableNote_.setText(
+          SetTableNote(
               tr("Event %1 is not among the events the table shows").arg(GroupedCount(entry + 1)));
           return;
         }
         SelectRow(*row);
-        if (!note.isEmpty()) tableNote_.setText(note);
+        if (!note.isEmpty()) SetTableNote(note);
       });
 }
 
@@ -1021,10 +1074,10 @@ void RecordWindow::CopyRows(EventsModel::Digits digits) {
   for (const QItemSelectionRange& range : selection) {
     selected += static_cast<std::uint64_t>(range.height());
   }
-  tableNote_.setText(copied < selected ? tr("Copied the first %1 of %2 events selected")
-                                             .arg(GroupedCount(copied), GroupedCount(selected))
-                     : copied == 1 ? tr("Copied 1 event")
-                                   : tr("Copied %1 events").arg(GroupedCount(copied)));
+  SetTableNote(copied < selected ? tr("Copied the first %1 of %2 events selected")
+                                       .arg(GroupedCount(copied), GroupedCount(selected))
+               : copied == 1 ? tr("Copied 1 event")
+                             : tr("Copied %1 events").arg(GroupedCount(copied)));
 }
 
 }  // namespace korvan::app

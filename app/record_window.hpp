@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -156,6 +157,11 @@ class RecordWindow final : public QMainWindow {
   std::optional<EntryRange> ShownEntries() const;
   void RequestRows();
   void UpdateTableNote();
+  // The table's note, beside its tab: clipped where narrow, whole in its tip.
+  void SetTableNote(const QString& text);
+  void FitTableNote();
+  // The tabs' width, shared by the tabs and the row beside them.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void UpdateMarks();
   void PointClicked(const chart::ChartHit& hit);
   // Selects the row of an entry where the table shows it, and then says `note`.
@@ -242,7 +248,8 @@ class RecordWindow final : public QMainWindow {
   QWidget filterRow_;
   QCheckBox aboveOnly_;
   QCheckBox shownOnly_;
-  QWidget tableRow_;  // the table and its scroll bar over every row
+  QToolButton filtersShown_;  // unfolds the filter bar
+  QWidget tableRow_;          // the table and its scroll bar over every row
   QHBoxLayout tableRowLayout_{&tableRow_};
   EventsTable table_;
   QLabel tableNote_;

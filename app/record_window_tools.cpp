@@ -18,9 +18,9 @@
 #include "app/message_text.hpp"
 #include "app/record_window.hpp"
 #include "chart/chart_ranges.hpp"
+#include "chart/number_text.hpp"
 #include "chart/si_prefix.hpp"
 #include "chart/time_axis.hpp"
-#include "chart/value_text.hpp"
 #include "export/save/export_message.hpp"
 #include "export/views/stretch_statistics.hpp"
 #include "recording/header_decoder.hpp"
@@ -205,9 +205,10 @@ void RecordWindow::GoToTime() {
       this, GoToKind::Time, hint, chart::EventTimeText(middle, whole_->date).trimmed());
   if (!typed) return;
   const double first = whole_->series[0].empty() ? 0 : whole_->series[0].front().seconds;
-  const std::optional<double> seconds = chart::SecondsOf(*typed, whole_->date, first);
+  QString why;
+  const std::optional<double> seconds = chart::SecondsOf(*typed, whole_->date, first, false, &why);
   if (!seconds) {
-    dialogs_.ShowMessage(this, tr("\"%1\" is no time").arg(typed->trimmed()), MessageIcon::Warning);
+    dialogs_.ShowMessage(this, why, MessageIcon::Warning);
     return;
   }
   Chart()->CentreOn(*seconds);
@@ -220,7 +221,7 @@ void RecordWindow::GoToTime() {
       },
       [this](EntryRange found) {
         if (found.empty()) {
-          tableNote_.setText(tr("No event at or after that time"));
+          SetTableNote(tr("No event at or after that time"));
           return;
         }
         searchAt_ = found.first;
@@ -231,7 +232,7 @@ void RecordWindow::GoToTime() {
 void RecordWindow::FindAtOrAbove(bool forward) {
   const std::optional<double> threshold = CurrentThreshold();
   if (!threshold) {
-    tableNote_.setText(tr("Type a threshold first"));
+    SetTableNote(tr("Type a threshold first"));
     return;
   }
   // On from the event gone to last, else from the times shown.
@@ -254,7 +255,7 @@ void RecordWindow::FindAtOrAbove(bool forward) {
                                     ? QString()
                                     : (forward ? tr(" after event %1") : tr(" before event %1"))
                                           .arg(GroupedCount(static_cast<std::uint64_t>(from) + 1));
-          tableNote_.setText(tr("No event at or above %1%2").arg(limit, where));
+          SetTableNote(tr("No event at or above %1%2").arg(limit, where));
           return;
         }
         searchAt_ = found->index;
@@ -272,7 +273,7 @@ void RecordWindow::FindAtOrAbove(bool forward) {
 void RecordWindow::CursorAtSelected(std::size_t which) {
   const QItemSelection selection = table_.SelectedRows();
   if (selection.isEmpty()) {
-    tableNote_.setText(tr("Select the row of the event first"));
+    SetTableNote(tr("Select the row of the event first"));
     return;
   }
   // The first of the rows selected.

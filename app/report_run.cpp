@@ -19,6 +19,7 @@
 #include "export/save/export_message.hpp"
 #include "export/save/save_all.hpp"
 #include "export/save/save_flow.hpp"
+#include "export/statistics/recording_reading.hpp"
 #include "recording/opened_recording.hpp"
 #include "report/report_output.hpp"
 
@@ -126,6 +127,75 @@ class DrawingOnWindow final : public QObject {
   }
 };
 
+// The window's part of a recording's reading: its share of the whole
+// progress (a third for the scan, where it needs one, the rest for its
+// records by their sizes, each's statistics then chart series), and the
+// records not read whole among the run's problems.
+class WindowReading final : public ReadingSteps {
+ public:
+  WindowReading(Progress& whole, const std::string& name, const std::filesystem::path& pdf,
+                std::int64_t base, std::int64_t share, bool scanned, ReportRun& run)
+      : whole_(whole), name_(name), pdf_(pdf), at_(base), records_(share), run_(run) {
+    if (scanned) scan_ = share / 3;
+  }
+
+  std::vector<RecordSeries> series;  // beside the records read
+
+  Progress& Scanning() override { return portion_.emplace(whole_, at_, scan_); }
+  bool ScanStopped(OpenOutcome) override { return whole_.StopRequested(); }
+  std::optional<std::vector<ListedRecord>> Chosen(InputFile& recording,
+                                                  const RecordList& list) override {
+    if (recording.IsSameFile(pdf_)) return std::nullopt;
+    at_ += scan_;
+    records_ -= scan_;
+    shares_ = RecordShares(list);
+    for (const std::int64_t share : shares_) entries_ += share;
+    std::vector<ListedRecord> all;
+    for (std::size_t i = 0; i < list.lines.size(); ++i) all.push_back(ListedAt(list, i));
+    return all;
+  }
+  // A stop is asked by the walks themselves.
+  bool StopBefore(std::size_t, std::size_t) override { return false; }
+  Progress& Reading(std::size_t index, std::size_t, const ListedRecord&) override {
+    const std::int64_t share =
+        entries_ > 0 ? records_ * shares_[index] / entries_ : records_ / std::ssize(shares_);
+    Portion& portion = portion_.emplace(whole_, at_, share, 2);
+    at_ += share;
+    return portion;
+  }
+  bool Done(InputFile& recording, const ListedRecord& record, RecordStatistics& stats,
+            Progress& progress) override {
+    if (stats.result.status == ExportStatus::Stopped) return false;
+    RecordSeries read = report::ReportSeriesOf(recording, record, progress);
+    if (read.result.status == ExportStatus::Stopped) return false;
+    const std::string message = ExportMessage(stats.result);
+    if (!message.empty()) {
+      QString problem = Tr("%1, record %2: %3")
+                            .arg(QString::fromStdString(name_))
+                            .arg(stats.listed.listNumber)
+                            .arg(FromCore(message));
+      if (stats.result.error) {
+        problem += QStringLiteral(" (%1)").arg(ReasonText(stats.result.error));
+      }
+      run_.problems.append(problem);
+    }
+    series.push_back(std::move(read));
+    return true;
+  }
+
+ private:
+  Progress& whole_;
+  const std::string& name_;
+  const std::filesystem::path& pdf_;
+  std::int64_t at_;
+  std::int64_t records_;
+  std::int64_t scan_ = 0;
+  ReportRun& run_;
+  std::vector<std::int64_t> shares_;
+  std::int64_t entries_ = 0;
+  std::optional<Portion> portion_;
+};
+
 }  // namespace
 
 DrawnReport DrawOnWindowThread(QObject& window, const report::ReportContents& contents,
@@ -212,66 +282,30 @@ ReportRun RunReport(FileSystem& files, const std::vector<ReportSource>& sources,
     const ReportSource& source = sources[s];
     const std::string name = names[static_cast<qsizetype>(s)].toStdString();
     contents.recordings.push_back(name);
-    OpenedRecording opened;
-    InputFile* file = source.opened;
-    const RecordList* list = source.list;
-    std::int64_t records = shares[s];
-    if (file == nullptr) {
-      const std::int64_t scan = shares[s] / 3;
-      Portion scanning(progress, base, scan);
-      opened = OpenRecording(files, PathOf(source.path), scanning);
-      if (progress.StopRequested()) return stopped();
-      if (opened.outcome != OpenOutcome::Listed) {
-        QString why = FromCore(OpenMessage(opened.outcome));
-        if (opened.error) why += QStringLiteral(" (%1)").arg(ReasonText(opened.error));
-        run.problems.append(
-            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source.path), why));
-        // The report lists it with its reason, as korvan-convert report does.
-        contents.unreadable[s] = why.toStdString();
-        base += shares[s];
-        continue;
-      }
-      file = opened.file.get();
-      list = &opened.list;
-      base += scan;
-      records -= scan;
-    }
-    // The recording is never the output.
-    if (file->IsSameFile(pdf)) {
+    WindowReading steps(progress, name, pdf, base, shares[s], source.opened == nullptr, run);
+    RecordingReading read =
+        source.opened != nullptr
+            ? ReadRecording(*source.opened, *source.list, contents.options, steps)
+            : ReadRecording(files, PathOf(source.path), contents.options, steps);
+    if (read.end == ReadingEnd::Stopped) return stopped();
+    if (read.end == ReadingEnd::Refused) {
+      // The recording is never the output.
       run.saved.status = ExportStatus::WriteError;
       run.saved.error = FileError::IsTheRecording;
       run.saved.kept = files.IsRegularFile(pdf) ? OutputKept::Previous : OutputKept::Nothing;
       return run;
     }
-    const std::vector<std::int64_t> recordShares = RecordShares(*list);
-    std::int64_t entries = 0;
-    for (const std::int64_t share : recordShares) entries += share;
-    std::int64_t at = base;
-    for (std::size_t i = 0; i < list->lines.size(); ++i) {
-      const std::int64_t share =
-          entries > 0 ? records * recordShares[i] / entries : records / std::ssize(recordShares);
-      Portion reading(progress, at, share, 2);
-      report::ReportRecord record =
-          report::ReadReportRecord(*file, name, ListedAt(*list, i), contents.options, reading);
-      if (record.stats.result.status == ExportStatus::Stopped ||
-          record.series.result.status == ExportStatus::Stopped) {
-        return stopped();
-      }
-      at += share;
-      const std::string message = ExportMessage(record.stats.result);
-      if (!message.empty()) {
-        QString problem = Tr("%1, record %2: %3")
-                              .arg(QString::fromStdString(name))
-                              .arg(record.stats.listed.listNumber)
-                              .arg(FromCore(message));
-        if (record.stats.result.error) {
-          problem += QStringLiteral(" (%1)").arg(ReasonText(record.stats.result.error));
-        }
-        run.problems.append(problem);
-      }
-      contents.records.push_back(std::move(record));
+    if (read.end == ReadingEnd::Unreadable) {
+      QString why = FromCore(OpenMessage(read.outcome));
+      if (read.error) why += QStringLiteral(" (%1)").arg(ReasonText(read.error));
+      run.problems.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source.path), why));
+      // The report lists it with its reason, as korvan-convert report does.
+      contents.unreadable[s] = why.toStdString();
     }
-    base += records;
+    for (std::size_t i = 0; i < read.records.size(); ++i) {
+      contents.records.push_back({name, std::move(read.records[i]), std::move(steps.series[i])});
+    }
+    base += shares[s];
   }
   run.records = contents.records.size();
   if (contents.records.empty()) {

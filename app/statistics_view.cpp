@@ -1,8 +1,11 @@
 #include "app/statistics_view.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include <QChartView>
 #include <QCoreApplication>
@@ -20,6 +23,7 @@
 #include "app/typed_input.hpp"
 #include "chart/si_prefix.hpp"
 #include "export/statistics/statistics_output.hpp"
+#include "export/statistics/value_statistics.hpp"
 
 namespace korvan::app {
 
@@ -81,6 +85,14 @@ QString QuantityTitle(std::string_view quantity, const std::string& unit) {
   QString title = FromCore(quantity);
   if (!title.isEmpty()) title[0] = title[0].toUpper();
   return unit.empty() ? title : QStringLiteral("%1 (%2)").arg(title, FromCore(unit));
+}
+
+// A value statistic's label as the window's rows say it, "least" as "Least",
+// the source text it is translated from.
+QString StatisticLabel(std::string_view label) {
+  std::string text(label);
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return Tr(text.c_str());
 }
 
 QString ShiftSpan(const std::vector<std::int32_t>& shifts, std::size_t i) {
@@ -179,15 +191,21 @@ std::vector<Section> SectionsOf(const RecordStatistics& s) {
     };
     using Stats = const RecordStatistics&;
     using Column = const ColumnStatistics&;
-    add(Tr("Numbers"), [](Stats, Column v) { return Count(v.numbers); });
-    add(Tr("Overflows"), [](Stats, Column v) { return Count(v.overflows); });
-    add(Tr("Infinite"), [](Stats, Column v) { return Count(v.infinite); });
-    add(Tr("None"), [](Stats, Column v) { return Count(v.none); });
-    add(Tr("Least"), [](Stats r, Column v) { return ValueCell(v.least.value, r.unit); });
-    add(Tr("Least at"), [](Stats r, Column v) { return MomentCell(v.least.at, r); });
-    add(Tr("Largest"), [](Stats r, Column v) { return ValueCell(v.largest.value, r.unit); });
-    add(Tr("Largest at"), [](Stats r, Column v) { return MomentCell(v.largest.at, r); });
-    add(Tr("Mean"), [](Stats r, Column v) { return ValueCell(v.mean, r.unit); });
+    // The value statistics every output gives, with the event of a value
+    // that has one in a row of its own; then the window's percentiles.
+    for (const ValueStatistic& statistic : kValueStatistics) {
+      const QString label = StatisticLabel(statistic.label);
+      if (statistic.count != nullptr) {
+        add(label, [count = statistic.count](Stats, Column v) { return Count(count(v)); });
+        continue;
+      }
+      const auto value = statistic.value;
+      add(label, [value](Stats r, Column v) { return ValueCell(value(v).value, r.unit); });
+      if (statistic.withEvent) {
+        add(Tr("%1 at").arg(label),
+            [value](Stats r, Column v) { return MomentCell(value(v).at, r); });
+      }
+    }
     add(Tr("Median"), [](Stats r, Column v) { return ValueCell(v.median, r.unit); });
     add(Tr("90th percentile"), [](Stats r, Column v) { return ValueCell(v.p90, r.unit); });
     add(Tr("99th percentile"), [](Stats r, Column v) { return ValueCell(v.p99, r.unit); });

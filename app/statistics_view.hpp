@@ -1,7 +1,8 @@
 // A record window's statistics of the record and of the shown time range side
 // by side: the events and when they happened, per value column (the value, or
-// the peak and the average) the numbers, overflows, infinite values and none,
-// the least and largest with their events, the mean, median and 90th and 99th
+// the peak and the average) the value statistics every output gives, from
+// their table (the numbers, overflows, infinite values and none, the least and
+// largest with their events, the mean), the median and 90th and 99th
 // percentile, the events at or above each threshold, per shift and per hour
 // of the day, per calendar day and per shift of each day, the hours' and
 // shifts' shares also as bars; in tabs beside the table the record's values

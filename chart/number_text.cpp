@@ -181,6 +181,25 @@ QString RecordNumberText(double value, const LabelUnit& unit, Notation notation,
   return SiTextIn(value, unit, power, std::max(RecordDigits(value, notation), whole), locale);
 }
 
+QString NumberText(double value, const LabelUnit& unit, const QLocale& locale) {
+  return SiText(value, unit, kValueDigits, locale).trimmed();
+}
+
+QString ValueText(const ColumnValue& value, const LabelUnit& unit, std::optional<double> limit,
+                  const QLocale& locale) {
+  switch (value.state) {
+    case ColumnValue::State::Number:
+      return NumberText(value.value, unit, locale);
+    case ColumnValue::State::Overflow:
+      return Tr("Overflow (above %1)").arg(NumberText(limit.value_or(value.value), unit, locale));
+    case ColumnValue::State::Infinite:
+      return Tr("inf %1 (beyond a float)").arg(unit.base).trimmed();
+    case ColumnValue::State::None:
+      break;
+  }
+  return Tr("no value");
+}
+
 std::optional<TypedValue> ReadTypedValue(const QString& text, std::string_view recordUnit,
                                          QString* why, const QLocale& locale) {
   const QString typed = text.trimmed();

@@ -1,7 +1,10 @@
 // The text of a record's values for people, one per locale, as the chart
 // labels them: SI-prefixed in the record's unit ("64.4 aW/m²", "0,5 kV" in
-// German), with the digits the record's CSV prints; and numbers typed the
-// same way, with a prefix and a unit or as a bare number in the record's unit.
+// German), with the digits the record's CSV prints in the table and Copy, or
+// a written-out value's in the legend, tooltips and cursor readouts (an
+// overflow as what it lies above, a value beyond a float and an empty one in
+// words); and numbers typed the same way, with a prefix and a unit or as a
+// bare number in the record's unit.
 #pragma once
 
 #include <optional>
@@ -25,6 +28,16 @@ int RecordDigits(double value, Notation notation);
 // "12.346 V", "40.512 dBµV/m", with the record's digits.
 QString RecordNumberText(double value, const LabelUnit& unit, Notation notation,
                          const QLocale& locale = QLocale());
+
+// Significant digits of a value written out (a label has kLabelDigits).
+inline constexpr int kValueDigits = 7;
+
+// A number written out: "90.5 V", "64.4 aW/m²", "116.9 dBµV/m".
+QString NumberText(double value, const LabelUnit& unit, const QLocale& locale = QLocale());
+
+// Any value of a column written out; `limit` is the record's overflow limit.
+QString ValueText(const ColumnValue& value, const LabelUnit& unit, std::optional<double> limit,
+                  const QLocale& locale = QLocale());
 
 // A number typed as the locale writes it, with an SI prefix and a unit of
 // the records' values or none: "0.5 kV", "100 mV/m", "64.4 aW/m²", "1e-3 V/m",

@@ -19,7 +19,7 @@
 #include <QScatterSeries>
 
 #include "chart/chart_ranges.hpp"
-#include "chart/value_text.hpp"
+#include "chart/number_text.hpp"
 #include "chart/value_ticks.hpp"
 
 namespace korvan::chart {

@@ -20,8 +20,10 @@
 #include "export/save/export_message.hpp"
 #include "export/save/save_flow.hpp"
 #include "export/statistics/plant_summary.hpp"
+#include "export/statistics/recording_reading.hpp"
 #include "export/statistics/statistics_output.hpp"
 #include "files/path_text.hpp"
+#include "recording/display_text.hpp"
 #include "recording/messages.hpp"
 
 namespace korvan::cli {
@@ -111,6 +113,82 @@ std::optional<StatisticsOptions> ParseStatisticsOptions(const std::vector<std::s
   return options;
 }
 
+namespace {
+
+// The command line's part of the reading: bars on standard error, every
+// failure reported as it comes, the output never the recording.
+class CommandLineReading final : public ReadingSteps {
+ public:
+  CommandLineReading(RecordingStatistics& out, const RecordSelection& selection,
+                     const std::string& output, bool showProgress, const EachRecord& each)
+      : out_(out), selection_(selection), output_(output), shown_(showProgress), each_(each) {}
+
+  Progress& Scanning() override {
+    return bar_.emplace("Scanning " + PrintableUtf8(out_.recording), shown_);
+  }
+  bool ScanStopped(OpenOutcome outcome) override {
+    bar_.reset();
+    return outcome != OpenOutcome::CannotOpen && InterruptRequested();
+  }
+  std::optional<std::vector<ListedRecord>> Chosen(InputFile& recording,
+                                                  const RecordList& list) override {
+    if (!ToStandardOutput(output_) && recording.IsSameFile(PathFromUtf8(output_))) {
+      out_.isOutput = true;
+      out_.status = ExitStatus::WriteError;
+      return std::nullopt;
+    }
+    if (ToStandardOutput(output_) && IsSameFile(recording, *StandardOutput())) {
+      Report("-", "standard output is the recording itself");
+      out_.status = ExitStatus::WriteError;
+      return std::nullopt;
+    }
+    std::vector<ListedRecord> records;
+    const std::size_t count = list.lines.size();
+    if (selection_.all) {
+      for (std::size_t i = 0; i < count; ++i) records.push_back(ListedAt(list, i));
+      return records;
+    }
+    const std::int64_t number = selection_.record;
+    if (number < 1 || static_cast<std::uint64_t>(number) > count) {
+      ReportUsage(out_.recording + ": no record " + std::to_string(number) + "; the file holds " +
+                  RecordCount(count) + " (1 to " + std::to_string(count) + ")");
+      out_.status = ExitStatus::Usage;
+      return std::nullopt;
+    }
+    records.push_back(ListedAt(list, static_cast<std::size_t>(number - 1)));
+    return records;
+  }
+  bool StopBefore(std::size_t index, std::size_t count) override {
+    if (!InterruptRequested()) return false;
+    Report(out_.recording, "stopped after " + std::to_string(index) + " of " + RecordCount(count));
+    return true;
+  }
+  Progress& Reading(std::size_t, std::size_t count, const ListedRecord& record) override {
+    return bar_.emplace("Counting record " + std::to_string(record.listNumber) +
+                            (count > 1 ? " of " + std::to_string(count) : std::string()),
+                        shown_);
+  }
+  bool Done(InputFile& recording, const ListedRecord& record, RecordStatistics& stats,
+            Progress&) override {
+    bar_.reset();
+    const ExitStatus status = JudgeRecord(out_.recording, stats);
+    if (stats.result.status == ExportStatus::Stopped) return false;
+    if (each_) each_(recording, record, stats, shown_);
+    if (out_.status == ExitStatus::Ok) out_.status = status;
+    return true;
+  }
+
+ private:
+  RecordingStatistics& out_;
+  const RecordSelection& selection_;
+  const std::string& output_;
+  bool shown_;
+  const EachRecord& each_;
+  std::optional<TerminalProgress> bar_;
+};
+
+}  // namespace
+
 RecordingStatistics StatisticsOfRecording(const std::string& path, FileSystem& fs,
                                           const RecordSelection& selection,
                                           const StatisticsOptions& options,
@@ -118,61 +196,27 @@ RecordingStatistics StatisticsOfRecording(const std::string& path, FileSystem& f
                                           const EachRecord& each) {
   RecordingStatistics out;
   out.recording = path;
-  OpenedForCommand command = OpenNamedRecording(path, showProgress, fs);
-  out.status = command.status;
-  out.unreadable = command.why;
-  if (command.status != ExitStatus::Ok) {
-    out.stopped = command.status == ExitStatus::Interrupted;
-    return out;
-  }
-  OpenedRecording& opened = command.recording;
-  if (!ToStandardOutput(output) && opened.file->IsSameFile(PathFromUtf8(output))) {
-    out.isOutput = true;
-    out.status = ExitStatus::WriteError;
-    return out;
-  }
-  if (ToStandardOutput(output) && StandardOutputIsTheRecording(opened)) {
-    out.status = ExitStatus::WriteError;
-    return out;
-  }
-  std::vector<ListedRecord> records;
-  if (selection.all) {
-    for (std::size_t i = 0; i < opened.count(); ++i) records.push_back(opened.ListedAt(i));
-  } else {
-    const auto listed = ListedRecordNumber(path, opened, selection.record);
-    if (!listed) {
-      out.status = ExitStatus::Usage;
-      return out;
-    }
-    records.push_back(*listed);
-  }
-  for (const ListedRecord& record : records) {
-    if (InterruptRequested()) {
-      // Stopped between two records: the next one was never begun.
-      Report(path, "stopped after " + std::to_string(out.records.size()) + " of " +
-                       RecordCount(records.size()));
+  CommandLineReading steps(out, selection, output, showProgress, each);
+  RecordingReading read = ReadRecording(fs, PathFromUtf8(path), options, steps);
+  switch (read.end) {
+    case ReadingEnd::Unreadable:
+      out.status = ExitStatusOf(read.outcome);
+      out.stopped = out.status == ExitStatus::Interrupted;
+      if (const std::string_view message = OpenMessage(read.outcome); !message.empty()) {
+        Report(path, message, read.error);
+        out.unreadable = WithReason(message, read.error);
+      }
+      break;
+    case ReadingEnd::Stopped:
+      if (read.chosen == 0) Report(path, "stopped during the scan");
       out.status = ExitStatus::Interrupted;
       out.stopped = true;
-      return out;
-    }
-    RecordStatistics stats;
-    {
-      TerminalProgress progress(
-          "Counting record " + std::to_string(record.listNumber) +
-              (records.size() > 1 ? " of " + std::to_string(records.size()) : std::string()),
-          showProgress);
-      stats = StatisticsOf(*opened.file, record, options, progress);
-    }
-    const ExitStatus status = JudgeRecord(path, stats);
-    if (stats.result.status == ExportStatus::Stopped) {
-      out.status = ExitStatus::Interrupted;
-      out.stopped = true;
-      return out;
-    }
-    if (each) each(*opened.file, record, stats, showProgress);
-    if (out.status == ExitStatus::Ok) out.status = status;
-    out.records.push_back(std::move(stats));
+      break;
+    case ReadingEnd::Refused:
+    case ReadingEnd::Read:
+      break;
   }
+  out.records = std::move(read.records);
   return out;
 }
 

@@ -24,6 +24,7 @@
 #include "chart/preview_chart.hpp"
 #include "export/statistics/plant_summary.hpp"
 #include "export/statistics/statistics_output.hpp"
+#include "export/statistics/value_statistics.hpp"
 #include "recording/display_text.hpp"
 
 namespace korvan::report {
@@ -1021,27 +1022,35 @@ int Detail(Pages& pages, const ReportRecord& r) {
   pages.Paragraph(facts, Font(9));
   pages.Down(Mm(1.5));
 
-  Table values(pages,
-               {{Q(s.unit), 0.1},
-                {QStringLiteral("numbers"), 0.07, true},
-                {QStringLiteral("overflows"), 0.085, true},
-                {QStringLiteral("inf/none"), 0.075, true},
-                {QStringLiteral("least"), 0.085, true},
-                {QStringLiteral("largest"), 0.085, true},
-                {QStringLiteral("largest at"), 0.17, true},
-                {QStringLiteral("mean"), 0.085, true},
-                {QStringLiteral("median"), 0.085, true},
-                {QStringLiteral("p90"), 0.08, true},
-                {QStringLiteral("p99"), 0.08, true}},
-               Font(6.5));
+  // The statistics' own table gives the columns, as stats' outputs walk it.
+  std::vector<Column> valueColumns{{Q(s.unit), 0.1}};
+  for (const ValueStatistic& statistic : kValueStatistics) {
+    const QString title = Q(statistic.label);
+    valueColumns.push_back({title, statistic.count != nullptr ? 0.065 : 0.085, true});
+    if (statistic.eventColumns) valueColumns.push_back({title + QStringLiteral(" at"), 0.17, true});
+  }
+  for (const QString& p :
+       {QStringLiteral("median"), QStringLiteral("p90"), QStringLiteral("p99")}) {
+    valueColumns.push_back({p, 0.08, true});
+  }
+  Table values(pages, std::move(valueColumns), Font(6.5));
   for (const ColumnStatistics& v : s.columns) {
-    values.Row({Q(v.quantity), Count(v.numbers), Count(v.overflows),
-                QStringLiteral("%1 / %2").arg(Count(v.infinite), Count(v.none)),
-                Number(v.least.value, s), Number(v.largest.value, s),
-                v.largest.at.event == 0
-                    ? QStringLiteral("-")
-                    : QStringLiteral("#%1 %2").arg(v.largest.at.event).arg(Moment(v.largest.at, s)),
-                Number(v.mean, s), Number(v.median, s), Number(v.p90, s), Number(v.p99, s)});
+    std::vector<QString> row{Q(v.quantity)};
+    for (const ValueStatistic& statistic : kValueStatistics) {
+      if (statistic.count != nullptr) {
+        row.push_back(Count(statistic.count(v)));
+        continue;
+      }
+      const ValueAt at = statistic.value(v);
+      row.push_back(Number(at.value, s));
+      if (statistic.eventColumns) {
+        row.push_back(at.at.event == 0
+                          ? QStringLiteral("-")
+                          : QStringLiteral("#%1 %2").arg(at.at.event).arg(Moment(at.at, s)));
+      }
+    }
+    for (const ColumnValue* p : {&v.median, &v.p90, &v.p99}) row.push_back(Number(*p, s));
+    values.Row(std::move(row));
   }
   values.Draw();
   pages.Down(Mm(1));

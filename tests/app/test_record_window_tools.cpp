@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/record_window.hpp"
 #include "app/sdi_main.hpp"
@@ -286,7 +288,8 @@ void RecordWindowToolsTest::goToAnEventAndATimeKeepingTheZoom() {
   QCOMPARE(SelectedEvents(window), QStringList{QStringLiteral("14401")});
   dialogs_->goToAnswers = {QStringLiteral("25:00")};
   QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
-  QCOMPARE(dialogs_->messages.back().text, QStringLiteral("\"25:00\" is no time"));
+  QCOMPARE(dialogs_->messages.back().text,
+           QStringLiteral("\"25:00\" is no time, such as 2025-03-14 09:05:07"));
   // Cancelled: nothing moves.
   QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_G));
   QCOMPARE(chart->timeView().shown(), shown);
@@ -474,7 +477,7 @@ void RecordWindowToolsTest::recordsComparedOnOneTimeAxis() {
 
 // However small the screen (1024×600, or 1280×720 at a scale of 2), a record
 // window of the cascade's size fits it with a plot of at least 200 pixels
-// and four value labels.
+// and four value labels, and an events table of at least 8 whole rows.
 void RecordWindowToolsTest::chartKeepsItsRoomOnASmallScreen() {
   for (const int line : {kEsdMm, kEmiPower}) {
     RecordWindow* window = Demo(line);
@@ -494,6 +497,19 @@ void RecordWindowToolsTest::chartKeepsItsRoomOnASmallScreen() {
                               kHangMs);
     QVERIFY2(window->Chart()->valueLabels().size() >= 4,
              qPrintable(window->Chart()->valueLabels().join(QLatin1Char('|'))));
+    const QTableView* table = window->Table();
+    const int rows = table->viewport()->height() / table->verticalHeader()->defaultSectionSize();
+    QVERIFY2(rows >= 8, qPrintable(QStringLiteral("%1 rows of %2 pixels in %3")
+                                       .arg(rows)
+                                       .arg(table->verticalHeader()->defaultSectionSize())
+                                       .arg(table->viewport()->height())));
+    // There the filters are folded behind their button at first; Filter
+    // events unfolds them.
+    QCOMPARE(window->FilterBar()->isVisible(), area.height() >= 800);
+    Action(window, "RecordFilter")->trigger();
+    QVERIFY(window->FilterBar()->isVisible());
+    window->findChild<QToolButton*>(QStringLiteral("FiltersShown"))->click();
+    QVERIFY(!window->FilterBar()->isVisible());
     window->close();
   }
 }

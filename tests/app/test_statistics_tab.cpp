@@ -26,6 +26,7 @@
 #include "chart/distribution_chart.hpp"
 #include "export/statistics/record_statistics.hpp"
 #include "export/statistics/threshold_rule.hpp"
+#include "export/statistics/value_statistics.hpp"
 #include "export/views/record_entries.hpp"
 #include "export/views/value_histogram.hpp"
 #include "gated_file_system.hpp"
@@ -119,6 +120,7 @@ class StatisticsTabTest final : public QObject {
   void pastTheDaysCapTheRestInOneRow();
   void theValuesAsAHistogramAndAnExceedanceCurve();
   void valuesOverDecadesOnALogarithmicAxis();
+  void eachValueColumnListsTheValueStatistics();
 
  private:
   RecordWindow* Open(const Bytes& bytes) {
@@ -365,6 +367,60 @@ void StatisticsTabTest::valuesOverDecadesOnALogarithmicAxis() {
   }
   QVERIFY(h.outside > 0);
   QCOMPARE(binned + h.outside, numbers);
+}
+
+// Each value column's section lists the value statistics every output gives,
+// in their order, a value with an event followed by that event's row, then
+// the percentiles and the thresholds; the record's cell and the shown range's
+// each of their own statistics.
+void StatisticsTabTest::eachValueColumnListsTheValueStatistics() {
+  const auto statisticsOf = [](const Bytes& bytes, const korvan::StatisticsOptions& options) {
+    korvan::MemoryInput input(bytes);
+    korvan::NoProgress quiet;
+    return korvan::StatisticsOf(input, kListed, options, quiet);
+  };
+  korvan::StatisticsOptions options;
+  options.thresholds = {korvan::Threshold{-10, "dBm"}};
+  const korvan::RecordStatistics record =
+      statisticsOf(DbmRecording({{1200, H(9)}, {1301, H(10)}, {1250, H(11)}}), options);
+  const korvan::RecordStatistics shown = statisticsOf(DbmRecording({{1250, H(11)}}), options);
+  QCOMPARE(record.columns.size(), std::size_t{2});
+  StatisticsView view(record.unit, options);
+  view.SetRecord(&record);
+  view.SetShown(&shown, false);
+
+  QStringList rows;
+  for (const korvan::ValueStatistic& statistic : korvan::kValueStatistics) {
+    QString label =
+        QString::fromUtf8(statistic.label.data(), static_cast<qsizetype>(statistic.label.size()));
+    label[0] = label[0].toUpper();
+    rows.append(label);
+    if (statistic.withEvent) rows.append(label + QStringLiteral(" at"));
+  }
+  rows += {QStringLiteral("Median"), QStringLiteral("90th percentile"),
+           QStringLiteral("99th percentile"), QStringLiteral("At or above -10 dBm")};
+  for (const QString& section : {QStringLiteral("Peak (dBm)"), QStringLiteral("Average (dBm)")}) {
+    const auto tops = view.Table()->findItems(section, Qt::MatchExactly);
+    QCOMPARE(tops.size(), 1);
+    QStringList listed;
+    for (int r = 0; r < tops[0]->childCount(); ++r) {
+      const QTreeWidgetItem* row = tops[0]->child(r);
+      listed.append(row->text(0));
+      QVERIFY2(!row->text(1).isEmpty() && !row->text(2).isEmpty(), qPrintable(row->text(0)));
+    }
+    QCOMPARE(listed, rows);
+  }
+  const QString peak = QStringLiteral("Peak (dBm)");
+  // -10 dBm, an overflow and -5 dBm; the shown range -5 dBm alone.
+  QCOMPARE(view.Cell(peak, QStringLiteral("Numbers"), 1), QStringLiteral("2"));
+  QCOMPARE(view.Cell(peak, QStringLiteral("Overflows"), 1), QStringLiteral("1"));
+  QCOMPARE(view.Cell(peak, QStringLiteral("Numbers"), 2), QStringLiteral("1"));
+  QCOMPARE(view.Cell(peak, QStringLiteral("Largest"), 1), QStringLiteral(">0 dBm"));
+  QCOMPARE(view.Cell(peak, QStringLiteral("Largest"), 2), QStringLiteral("-5 dBm"));
+  QCOMPARE(view.Cell(peak, QStringLiteral("Largest at"), 1),
+           QStringLiteral("#2  2025-03-14 10:00:00"));
+  QCOMPARE(view.Cell(peak, QStringLiteral("Least at"), 2),
+           QStringLiteral("#1  2025-03-14 11:00:00"));
 }
 
 KORVAN_GUI_TEST_MAIN(StatisticsTabTest)

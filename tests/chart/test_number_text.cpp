@@ -1,6 +1,6 @@
 // Values as people read and type them: SI-prefixed in the record's unit with
-// the digits of the record's CSV, in the user's locale; and typed back with a
-// prefix and a unit, or refused with the reason.
+// the digits of the record's CSV or written out, in the user's locale; and
+// typed back with a prefix and a unit, or refused with the reason.
 #include <optional>
 #include <string>
 
@@ -19,6 +19,7 @@ class NumberTextTest final : public QObject {
 
  private slots:
   void valuesWithTheRecordsDigits();
+  void valuesWrittenOutInEveryState();
   void typedWithPrefixAndUnit();
   void refusedWithTheReason();
   void typedTextReadsBack();
@@ -55,6 +56,39 @@ void NumberTextTest::valuesWithTheRecordsDigits() {
   };
   for (const Case& c : cases) {
     QCOMPARE(RecordNumberText(c.value, LabelUnitOf(c.unit), c.notation, c.locale), c.text);
+  }
+}
+
+// As the legend, tooltips and cursor readouts write them: seven digits at
+// most, an overflow as what it lies above, the other states in words.
+void NumberTextTest::valuesWrittenOutInEveryState() {
+  using State = korvan::ColumnValue::State;
+  struct Case {
+    korvan::ColumnValue value;
+    const char* unit;
+    std::optional<double> limit;
+    QLocale locale;
+    QString text;
+  } cases[] = {
+      {{State::Number, 90.5}, "V", std::nullopt, kAmerican, QStringLiteral("90.5 V")},
+      {{State::Number, 90.5}, "V", std::nullopt, kGerman, QStringLiteral("90,5 V")},
+      {{State::Number, 1.0 / 3}, "V", std::nullopt, kAmerican, QStringLiteral("333.3333 mV")},
+      {{State::Number, 116.9},
+       "dB\xC2\xB5V/m",
+       std::nullopt,
+       kAmerican,
+       QString::fromUtf8("116.9 dB\xC2\xB5V/m")},
+      {{State::Overflow, 2000}, "V", 2000.0, kAmerican, QStringLiteral("Overflow (above 2 kV)")},
+      {{State::Overflow, 2000}, "V", 2500.0, kGerman, QStringLiteral("Overflow (above 2,5 kV)")},
+      {{State::Infinite, 0},
+       "V",
+       std::nullopt,
+       kAmerican,
+       QStringLiteral("inf V (beyond a float)")},
+      {{State::None, 0}, "dBm", std::nullopt, kAmerican, QStringLiteral("no value")},
+  };
+  for (const Case& c : cases) {
+    QCOMPARE(korvan::chart::ValueText(c.value, LabelUnitOf(c.unit), c.limit, c.locale), c.text);
   }
 }
 

@@ -1,10 +1,11 @@
 """A folder of tidy CSVs read as one table, with the schema's types given as
-doc/formats.md shows them, by pandas, DuckDB and R: the same types whatever
+doc/formats.md shows them, by pandas, DuckDB, R and polars: the same types whatever
 files the folder holds, though one of them is a header alone (a record of no
 events, whose columns a reader told nothing types as text) and one starts
 with 400 rows without a value (a reader typing by its first rows sees no
-number); every row of every file read as it is. DuckDB comes from its Node.js
-package, R from r-base-core; without either the test is skipped.
+number); every row of every file read as it is. DuckDB and polars come from
+their Node.js packages, R from r-base-core; without one of them the test is
+skipped. The polars lines are taken from doc/formats.md and run as they are.
 
   tidy_folder.py KORVAN_CONVERT RECORDING TIDY_RECORDINGS RSCRIPT NODE NODE_MODULES WORK"""
 
@@ -20,7 +21,9 @@ import pandas
 from clients import check, fixed_csvs, fresh, read_csv_rows, run, tidy_rows
 
 SKIP = 77
-QUERY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "duckdb_query.cjs")
+HERE = os.path.dirname(os.path.abspath(__file__))
+QUERY = os.path.join(HERE, "duckdb_query.cjs")
+FORMATS = os.path.join(HERE, "..", "..", "doc", "formats.md")
 
 # As doc/formats.md gives them.
 PANDAS = {"record": "int64", "mode": "string", "event": "int64", "time": "string",
@@ -100,6 +103,46 @@ def with_pandas(plant, rows):
             None if math.isnan(r.value) else r.value, None if pandas.isna(r.day) else int(r.day))
            for r in df.itertuples()]
     check_rows("pandas", rows, got)
+    return got
+
+
+# Appended to the doc's lines: the frame's types and rows as JSON (its
+# integers are BigInt, which JSON.stringify refuses).
+POLARS_WRITE = r"""
+const types = Object.fromEntries(Object.entries(df.schema).map(([c, t]) => [c, String(t)]));
+const rows = df.select(pl.col("record"), pl.col("event"),
+                       pl.col("time").dt.strftime("%Y-%m-%d %H:%M:%S"),
+                       pl.col("value"), pl.col("day")).rows();
+console.log(JSON.stringify({ types, rows },
+                           (k, v) => (typeof v === "bigint" ? Number(v) : v)));
+"""
+
+
+def polars_lines():
+    """The doc's polars block, the one ```js block of formats.md."""
+    text = open(FORMATS, encoding="utf-8").read()
+    blocks = text.split("```js\n")
+    check(len(blocks) == 2, "doc/formats.md: not one js block")
+    return "\n".join(line.strip() for line in blocks[1].split("```")[0].splitlines())
+
+
+def with_polars(node, modules, work, rows, by_pandas):
+    script = os.path.join(work, "polars_read.cjs")
+    with open(script, "w", encoding="utf-8") as out:
+        out.write(polars_lines() + POLARS_WRITE)
+    # The doc reads "plant/" from where it runs.
+    result = subprocess.run([node, script], capture_output=True, cwd=work,
+                            env=dict(os.environ, NODE_PATH=modules))
+    check(result.returncode == 0, f"polars: {result.stderr.decode()}")
+    table = json.loads(result.stdout)
+    want = {"record": "Int64", "mode": "String", "event": "Int64", "time": "Datetime(ms,)",
+            "quantity": "String", "value": "Float64", "unit": "String", "state": "String",
+            "day": "Int64", "time_of_day": "Time", "bad_stamp": "String"}
+    types = {c: t.removeprefix("DataType(").removesuffix(")") for c, t in table["types"].items()}
+    check(types == want, f"polars: {types}")
+    got = [tuple(r) for r in table["rows"]]
+    check_rows("polars", rows, got)
+    check(got == by_pandas, "polars: not what pandas reads")
 
 
 def duckdb(node, modules, sql):
@@ -150,7 +193,7 @@ def main():
     convert, recording, generator, rscript, node, modules, work = sys.argv[1:8]
     fresh(work)
     plant, rows = folder(convert, recording, generator, work)
-    with_pandas(plant, rows)
+    by_pandas = with_pandas(plant, rows)
     print(f"pandas: {len(rows)} rows of 4 files")
     skipped = []
     if os.access(node, os.X_OK) and os.path.exists(
@@ -159,6 +202,12 @@ def main():
         print(f"DuckDB: {len(rows)} rows of 4 files")
     else:
         skipped.append("DuckDB (no node or no @duckdb/node-api)")
+    if os.access(node, os.X_OK) and os.path.exists(
+            os.path.join(modules, "nodejs-polars", "package.json")):
+        with_polars(node, modules, os.path.dirname(plant), rows, by_pandas)
+        print(f"polars: {len(rows)} rows of 4 files")
+    else:
+        skipped.append("polars (no node or no nodejs-polars)")
     if os.access(rscript, os.X_OK):
         with_r(rscript, plant, rows)
         print(f"R: {len(rows)} rows of 4 files")

@@ -46,8 +46,13 @@ constexpr std::uint32_t kLastColumns = LXW_COL_MAX;
 // "Value/peak ≥100 V", and after it the bin: "Value/peak ≥100 V 09h".
 std::string AtOrAboveTitle(const char* group, const Threshold& threshold,
                            std::string_view bin = {}) {
-  std::string title = std::string(group) + "\xE2\x89\xA5" + threshold.Text();
-  if (!bin.empty()) title += " " + std::string(bin);
+  std::string title(group);
+  title += "\xE2\x89\xA5";
+  title += threshold.Text();
+  if (!bin.empty()) {
+    title += ' ';
+    title += bin;
+  }
   return title;
 }
 
@@ -55,14 +60,18 @@ std::string AtOrAboveTitle(const char* group, const Threshold& threshold,
 // at or above it.
 void AddBinTitles(std::vector<std::string>& titles, const std::string& bin,
                   const std::vector<Threshold>& thresholds) {
-  titles.push_back("Events " + bin);
+  titles.push_back("Events ");
+  titles.back() += bin;
   for (const char* group : kGroups) {
     for (const Threshold& t : thresholds) titles.push_back(AtOrAboveTitle(group, t, bin));
   }
 }
 
 std::string HourName(std::size_t hour) {
-  return (hour < 10 ? "0" : "") + std::to_string(hour) + "h";
+  std::string name(hour < 10 ? "0" : "");
+  name += std::to_string(hour);
+  name += 'h';
+  return name;
 }
 
 // Where the record counted the threshold asked: its index among those applied.
@@ -94,7 +103,10 @@ StatisticsSheet::StatisticsSheet(lxw_workbook* workbook, lxw_worksheet* sheet,
   if (recordings_) titles.emplace_back("Recording");
   titles.insert(titles.end(), kRecordTitles.begin(), kRecordTitles.end());
   for (const char* group : kGroups) {
-    for (const std::string& title : ColumnTitles()) titles.push_back(group + title);
+    for (const std::string& title : ColumnTitles()) {
+      titles.emplace_back(group);
+      titles.back() += title;
+    }
   }
   for (const char* group : kGroups) {
     for (const Threshold& t : thresholds_) titles.push_back(AtOrAboveTitle(group, t));
