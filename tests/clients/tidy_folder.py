@@ -1,11 +1,12 @@
 """A folder of tidy CSVs read as one table, with the schema's types given as
-doc/formats.md shows them, by pandas, DuckDB, R and polars: the same types whatever
-files the folder holds, though one of them is a header alone (a record of no
+export/formats/tidy_csv/README.md shows them, by pandas, DuckDB, R and
+polars: the same types whatever files the folder holds, though one of them is a header alone (a record of no
 events, whose columns a reader told nothing types as text) and one starts
 with 400 rows without a value (a reader typing by its first rows sees no
 number); every row of every file read as it is. DuckDB and polars come from
 their Node.js packages, R from r-base-core; without one of them the test is
-skipped. The polars lines are taken from doc/formats.md and run as they are.
+skipped. The polars lines are taken from export/formats/tidy_csv/README.md
+and run as they are.
 
   tidy_folder.py KORVAN_CONVERT RECORDING TIDY_RECORDINGS RSCRIPT NODE NODE_MODULES WORK"""
 
@@ -23,9 +24,9 @@ from clients import check, fixed_csvs, fresh, read_csv_rows, run, tidy_rows
 SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 QUERY = os.path.join(HERE, "duckdb_query.cjs")
-FORMATS = os.path.join(HERE, "..", "..", "doc", "formats.md")
+TIDY_PAGE = os.path.join(HERE, "..", "..", "export", "formats", "tidy_csv", "README.md")
 
-# As doc/formats.md gives them.
+# As export/formats/tidy_csv/README.md gives them.
 PANDAS = {"record": "int64", "mode": "string", "event": "int64", "time": "string",
           "quantity": "string", "value": "float64", "unit": "string", "state": "string",
           "day": "Int64", "time_of_day": "string", "bad_stamp": "string"}
@@ -119,10 +120,10 @@ console.log(JSON.stringify({ types, rows },
 
 
 def polars_lines():
-    """The doc's polars block, the one ```js block of formats.md."""
-    text = open(FORMATS, encoding="utf-8").read()
+    """The doc's polars block, the one ```js block of the tidy CSV's page."""
+    text = open(TIDY_PAGE, encoding="utf-8").read()
     blocks = text.split("```js\n")
-    check(len(blocks) == 2, "doc/formats.md: not one js block")
+    check(len(blocks) == 2, "export/formats/tidy_csv/README.md: not one js block")
     return "\n".join(line.strip() for line in blocks[1].split("```")[0].splitlines())
 
 

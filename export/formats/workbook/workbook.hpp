@@ -1,7 +1,7 @@
 // The .xlsx workbook for spreadsheets: every event a row of real numbers and
 // real date-times, so that no spreadsheet has text to misread; its sheets,
-// columns, states and notes as a reader sees them are in doc/formats.md. What
-// the code holds to:
+// columns, states and notes as a reader sees them are in README.md beside
+// it. What the code holds to:
 //
 // - a sheet per record (SheetName: "00003 RF", "00003 RF (2)" past a sheet's
 //   rows) for up to sheetPerRecordLimit records, else every record on one

@@ -1,16 +1,18 @@
-// The table of formats against the words about it: the man page's SYNOPSIS
-// and FORMATS, doc/command-line.md's synopsis, doc/formats.md and README.md
-// each name every format of the table, and none it lacks, and the formats'
-// own options. A format added
-// without its docs fails here.
+// The table of formats against the words about it: the man page as the build
+// assembles it (its SYNOPSIS and FORMATS name every format of the table, and
+// none it lacks) and each format's folder, which holds its page (README.md)
+// and its man page paragraph (format.man), both with the format's own
+// options. A format added without its docs fails here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "export/formats/output_format.hpp"
 
@@ -28,10 +30,41 @@ std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-// The man page without roff's escaped minus signs.
+// Roff's escaped minus signs as minus signs.
+std::string Unescaped(const std::string& roff) {
+  return std::regex_replace(roff, std::regex(R"(\\-)"), "-");
+}
+
+// The man page as assembled, without roff's escaped minus signs.
 std::string ManPage() {
-  return std::regex_replace(Slurp(kSource / "data/man/korvan-convert.1"), std::regex(R"(\\-)"),
-                            "-");
+  return Unescaped(Slurp(KORVAN_CONVERT_MAN_PAGE));
+}
+
+// The formats' folders: every folder of export/formats/ with a CMakeLists.txt
+// but the writers' interface, as the build finds them.
+std::vector<std::filesystem::path> FormatFolders() {
+  std::vector<std::filesystem::path> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(kSource / "export/formats")) {
+    if (entry.is_directory() && entry.path().filename() != "writer" &&
+        std::filesystem::exists(entry.path() / "CMakeLists.txt")) {
+      folders.push_back(entry.path());
+    }
+  }
+  return folders;
+}
+
+// The format a folder's page is about, by its heading: "# `tidy`: a CSV ...".
+std::string PageFormat(const std::string& page) {
+  std::smatch found;
+  return std::regex_search(page, found, std::regex(R"(^# `([a-z0-9-]+)`)")) ? found[1].str() : "";
+}
+
+// The format of a folder's man page paragraph, by its tag: ".TP\n.B tidy".
+std::string ParagraphFormat(const std::string& paragraph) {
+  std::smatch found;
+  return std::regex_search(paragraph, found, std::regex(R"(^\.TP\n\.B ([^\n ]+)\n)"))
+             ? found[1].str()
+             : "";
 }
 
 // The lines of the part from the line `title` to the next .SH.
@@ -95,51 +128,43 @@ TEST(FormatDocs, TheManPagesSynopsisOffersEveryFormat) {
   EXPECT_EQ(AfterLine(synopsis, ".RB [ -o"), outputs) << "export -o";
 }
 
-// The overview's synopsis (doc/command-line.md): "--format csv|xlsx|tidy".
-TEST(FormatDocs, TheCommandLinesOverviewOffersEveryFormat) {
-  const std::string page = Slurp(kSource / "doc/command-line.md");
-  const auto words = [&](const std::string& pattern) {
-    std::smatch found;
-    if (!std::regex_search(page, found, std::regex(pattern))) return Names{};
-    return Alternatives(std::regex_replace(found[1].str(), std::regex(R"(\|)"), " | "));
-  };
-  Names allInOne;
-  for (const OutputFormat& format : OutputFormats()) {
-    if (format.allInOneFile) allInOne.emplace(format.name);
-  }
-  EXPECT_EQ(words(R"(\[-r N\] --format ([a-z0-9|]+))"), EveryFormat());
-  EXPECT_EQ(words(R"(--all --format ([a-z0-9|]+))"), allInOne);
-}
-
 TEST(FormatDocs, TheManPagesFormatsHaveAnEntryEach) {
   const std::string formats = Section(ManPage(), ".SH FORMATS");
   ASSERT_FALSE(formats.empty());
   EXPECT_EQ(Matches(formats, R"(\n\.TP\n\.B ([^\n ]+)\n)"), EveryFormat());
 }
 
-// Each format's own options, by "-O NAME=" in the man page's FORMATS and in
-// doc/formats.md.
-TEST(FormatDocs, EveryFormatsOwnOptionsAreDocumented) {
-  const std::string page = Section(ManPage(), ".SH FORMATS");
-  const std::string doc = Slurp(kSource / "doc/formats.md");
-  for (const OutputFormat& format : OutputFormats()) {
-    for (const FormatOption& option : format.options) {
-      const std::string named = "-O " + std::string(option.name) + "=";
-      EXPECT_NE(page.find(named), std::string::npos) << "man page: " << named;
-      EXPECT_NE(doc.find(named), std::string::npos) << "doc/formats.md: " << named;
-    }
+// Each folder holds the pages of one format, and every format of the table
+// has its folder's.
+TEST(FormatDocs, EveryFormatsFolderHoldsItsPages) {
+  Names pages;
+  for (const auto& folder : FormatFolders()) {
+    const std::string page = PageFormat(Slurp(folder / "README.md"));
+    EXPECT_FALSE(page.empty()) << folder << ": no README.md headed by the format's name";
+    EXPECT_EQ(ParagraphFormat(Unescaped(Slurp(folder / "format.man"))), page)
+        << folder << ": format.man is not the paragraph of its README.md's format";
+    EXPECT_TRUE(pages.insert(page).second) << folder << ": a second page of " << page;
   }
+  EXPECT_EQ(pages, EveryFormat());
 }
 
-TEST(FormatDocs, TheDocsAndTheReadmeListEveryFormat) {
-  // A bullet each: "- **tidy**, a CSV for data tools".
-  const std::string bullet = R"((?:^|\n)- \*\*([a-z0-9]+)\*\*,)";
-  EXPECT_EQ(Matches(Slurp(kSource / "doc/formats.md"), bullet), EveryFormat()) << "doc/formats.md";
-  const std::string readme = Slurp(kSource / "README.md");
-  const auto from = readme.find("\n## Formats\n");
-  ASSERT_NE(from, std::string::npos) << "README.md has no Formats section";
-  const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
-  EXPECT_EQ(Matches(section, bullet), EveryFormat()) << "README.md";
+// Each format's own options, by "-O NAME=" in the man page's FORMATS and in
+// the format's page in its folder.
+TEST(FormatDocs, EveryFormatsOwnOptionsAreDocumented) {
+  const std::string manual = Section(ManPage(), ".SH FORMATS");
+  std::map<std::string, std::string> pages;
+  for (const auto& folder : FormatFolders()) {
+    const std::string page = Slurp(folder / "README.md");
+    pages[PageFormat(page)] = page;
+  }
+  for (const OutputFormat& format : OutputFormats()) {
+    const std::string& page = pages[std::string(format.name)];
+    for (const FormatOption& option : format.options) {
+      const std::string named = "-O " + std::string(option.name) + "=";
+      EXPECT_NE(manual.find(named), std::string::npos) << "man page: " << named;
+      EXPECT_NE(page.find(named), std::string::npos) << format.name << "'s README.md: " << named;
+    }
+  }
 }
 
 TEST(FormatDocs, TheTableNamesEachFormatOnce) {
