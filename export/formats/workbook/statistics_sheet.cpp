@@ -439,7 +439,10 @@ void StatisticsSheet::AddSummary(const PlantSummary& p) {
   titles = {"Day", "Shift", "Events"};
   for (const Threshold& t : p.thresholds) titles.push_back("\xE2\x89\xA5" + t.Text());
   if (!p.thresholds.empty()) {
-    titles.push_back("Most \xE2\x89\xA5" + p.thresholds.front().Text() + " on");
+    std::string most = "Most \xE2\x89\xA5";
+    most += p.thresholds.front().Text();
+    most += " on";
+    titles.push_back(std::move(most));
   }
   for (std::size_t c = 0; c < titles.size(); ++c) {
     Text(static_cast<std::uint32_t>(c), titles[c], formats_.title);
