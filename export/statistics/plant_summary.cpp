@@ -184,11 +184,15 @@ void PlantSummaryBuilder::AddDays(const RecordStatistics& stats,
     auto one = std::find_if(shifts.begin(), shifts.end(), [&](const PlantShift& p) {
       return p.recording == recording && p.shift == s.shift;
     });
-    if (one == shifts.end()) one = shifts.insert(shifts.end(), {recording, s.shift, 0, 0});
-    one->events += s.counts.events;
-    if (!asked.empty() && asked.front() != kNotApplied && applied > 0) {
-      one->atOrAboveFirst += s.counts.atOrAbove[asked.front()];
+    if (one == shifts.end()) {
+      one = shifts.insert(shifts.end(), {recording, s.shift, 0, 0, {}});
+      one->atOrAbove.assign(asked.size(), 0);
     }
+    one->events += s.counts.events;
+    for (std::size_t t = 0; t < asked.size() && applied > 0; ++t) {
+      if (asked[t] != kNotApplied) one->atOrAbove[t] += s.counts.atOrAbove[asked[t]];
+    }
+    if (!one->atOrAbove.empty()) one->atOrAboveFirst = one->atOrAbove.front();
   }
 }
 
@@ -199,6 +203,33 @@ void PlantSummaryBuilder::Failed(std::string_view recording, std::string_view re
 void PlantSummaryBuilder::Empty(std::string_view recording) {
   Of(recording);
 }
+
+namespace {
+
+// A day's shifts on each recording gathered per shift, in the order asked.
+std::vector<PlantDayShift> ShiftsOfDay(const std::vector<PlantShift>& onRecordings,
+                                       std::size_t shiftCount, std::size_t thresholds) {
+  std::vector<PlantDayShift> out;
+  for (std::size_t shift = 0; shift < shiftCount; ++shift) {
+    PlantDayShift one;
+    one.shift = shift;
+    one.atOrAbove.assign(thresholds, 0);
+    std::uint64_t most = 0;
+    for (const PlantShift& s : onRecordings) {
+      if (s.shift != shift) continue;
+      one.events += s.events;
+      for (std::size_t t = 0; t < thresholds; ++t) one.atOrAbove[t] += s.atOrAbove[t];
+      if (s.atOrAboveFirst > most) {
+        most = s.atOrAboveFirst;
+        one.most = s.recording;
+      }
+    }
+    if (one.events > 0) out.push_back(std::move(one));
+  }
+  return out;
+}
+
+}  // namespace
 
 PlantSummary PlantSummaryBuilder::Finish() const {
   PlantSummary out = summary_;
@@ -221,6 +252,7 @@ PlantSummary PlantSummaryBuilder::Finish() const {
       // A shift without any is no worst one.
       if (rank(s) > 0 && (!worst || rank(s) > rank(*worst))) worst = s;
     }
+    out.days[d].shifts = ShiftsOfDay(dayShifts_[d], out.shifts.size(), out.thresholds.size());
   }
   return out;
 }

@@ -68,6 +68,17 @@ struct PlantShift {
   std::size_t shift = 0;      // index into the shifts asked for
   std::uint64_t events = 0;
   std::uint64_t atOrAboveFirst = 0;
+  std::vector<std::uint64_t> atOrAbove;  // per threshold asked
+};
+
+// A shift of a day across the recordings: its events, those at or above each
+// threshold, and the recording with the most at or above the first threshold
+// (the first met of equals; none where none has any).
+struct PlantDayShift {
+  std::size_t shift = 0;  // index into the shifts asked for
+  std::uint64_t events = 0;
+  std::vector<std::uint64_t> atOrAbove;  // per threshold asked
+  std::optional<std::size_t> most;       // index into PlantSummary::recordings
 };
 
 // A calendar day across the recordings: its events, those at or above each
@@ -79,6 +90,7 @@ struct PlantDay {
   std::uint64_t events = 0;
   std::vector<std::uint64_t> atOrAbove;  // per threshold asked
   std::optional<PlantShift> worst;
+  std::vector<PlantDayShift> shifts;  // those with events, in the order asked
 };
 
 struct PlantSummary {

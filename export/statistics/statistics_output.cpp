@@ -946,6 +946,24 @@ void AppendPlantSummaryText(std::string& out, const PlantSummary& p) {
     }
     if (p.moreDays > 0) days.Add({MoreDaysText(p.moreDays), Count(p.moreDaysEvents)});
     days.AppendTo(out);
+
+    out += "Per shift of each day:\n";
+    TextTable shifts;
+    std::vector<std::string> shiftTitles{"day", "shift", "events"};
+    for (const Threshold& t : p.thresholds) shiftTitles.push_back("\xE2\x89\xA5" + t.Text());
+    shiftTitles.emplace_back("most");
+    shifts.Add(std::move(shiftTitles));
+    for (const PlantDay& d : p.days) {
+      for (const PlantDayShift& s : d.shifts) {
+        std::vector<std::string> cells{DateText(d.date), ShiftName(p.shifts[s.shift]),
+                                       Count(s.events)};
+        for (const std::uint64_t n : s.atOrAbove) cells.push_back(Count(n));
+        cells.push_back(s.most ? NameOf(p.recordings[*s.most]) : "-");
+        shifts.Add(std::move(cells));
+      }
+    }
+    if (p.moreDays > 0) shifts.Add({MoreDaysText(p.moreDays)});
+    shifts.AppendTo(out);
   }
   out += "Settings of the monitors:\n";
   for (const RecordingSummary& r : p.recordings) {
@@ -1056,6 +1074,21 @@ void AppendPlantSummaryCsv(std::string& out, const PlantSummary& p) {
              count(p.thresholds.empty() ? w.events : w.atOrAboveFirst), "",
              PrintableUtf8(p.recordings[w.recording].recording));
     }
+    // Each shift of the day across the recordings, and the recording with the
+    // most at or above the first threshold.
+    for (const PlantDayShift& s : d.shifts) {
+      const std::string shift = ShiftTime(p.shifts[s.shift]);
+      dayRow("day_shift_events", shift, date, "", count(s.events), "", "");
+      for (std::size_t t = 0; t < p.thresholds.size(); ++t) {
+        dayRow("day_shift_at_or_above", shift, date, FloatField(p.thresholds[t].value),
+               count(s.atOrAbove[t]), p.thresholds[t].unit, "");
+      }
+      if (s.most) {
+        dayRow("day_shift_most", shift, date, FloatField(p.thresholds.front().value),
+               count(s.atOrAbove.front()), p.thresholds.front().unit,
+               PrintableUtf8(p.recordings[*s.most].recording));
+      }
+    }
   }
   if (p.moreDays > 0) {
     dayRow("more_days", "", "", "", count(p.moreDays), "", "");
@@ -1148,6 +1181,25 @@ void SummaryJson(std::string& out, const PlantSummary& p, const RecordingSummary
       } else {
         j.Null();
       }
+      j.Key("shifts").Open('[');
+      for (const PlantDayShift& s : d.shifts) {
+        j.Open('{')
+            .Key("start")
+            .String(ShiftName(p.shifts[s.shift]))
+            .Key("events")
+            .Integer(s.events);
+        j.Key("at_or_above").Open('[');
+        for (const std::uint64_t n : s.atOrAbove) j.Integer(n);
+        j.Close(']');
+        j.Key("most");
+        if (s.most) {
+          j.String(PrintableUtf8(p.recordings[*s.most].recording));
+        } else {
+          j.Null();
+        }
+        j.Close('}');
+      }
+      j.Close(']');
       j.Close('}');
     }
     j.Close(']');

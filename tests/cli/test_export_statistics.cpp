@@ -317,6 +317,24 @@ TEST_F(ExportStatisticsTest, AWorkbookOfRecordingsEndsItsStatisticsWithTheirSumm
     }
   }
   EXPECT_EQ(summary.at("a.esd").at("rank")[8], "1.0") << "a ranks first, though given second";
+
+  // Each day's shifts across the recordings, in stats' order: shift, events.
+  std::vector<std::pair<std::string, std::string>> shifts;
+  for (const std::string& line : CsvLines(stats.out)) {
+    const auto f = Fields(line);
+    if (f[3] == "day_shift_events") shifts.emplace_back(f[5].substr(0, 5), f[8]);
+  }
+  ASSERT_FALSE(shifts.empty());
+  const auto shiftTitles = std::find_if(
+      sheet->rows.begin(), sheet->rows.end(),
+      [](const XlsxRow& r) { return r.At("B") != nullptr && r.At("B")->value == "Shift"; });
+  ASSERT_NE(shiftTitles, sheet->rows.end());
+  for (std::size_t k = 0; k < shifts.size(); ++k) {
+    const XlsxRow& row = *(shiftTitles + 1 + static_cast<std::ptrdiff_t>(k));
+    ASSERT_NE(row.At("C"), nullptr) << k;
+    EXPECT_EQ(row.At("B")->value, shifts[k].first) << k;
+    EXPECT_NEAR(row.At("C")->number(), std::strtod(shifts[k].second.c_str(), nullptr), 1e-9) << k;
+  }
 }
 
 }  // namespace

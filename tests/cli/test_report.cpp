@@ -484,7 +484,9 @@ TEST_F(ReportTest, SummaryPagesSayWhatStatsSays) {
   const std::string& out = counted.out;
   const auto summary = out.find("Summary of 5 recordings\n");
   ASSERT_NE(summary, std::string::npos) << out;
-  const auto settings = out.find("Settings of the monitors:\n", summary);
+  // Up to the table of each day's shifts, which the report does not draw yet.
+  const auto settings = std::min(out.find("Settings of the monitors:\n", summary),
+                                 out.find("Per shift of each day:\n", summary));
   const auto rows = CellsOf(out.substr(summary, settings - summary));
   // The name, 8 figures, then the counts at or above each threshold.
   constexpr std::size_t kFigures = 9;

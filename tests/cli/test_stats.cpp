@@ -439,6 +439,10 @@ TEST_F(CliTest, StatsOfAFolderSummariseEachRecordingAndAll) {
            // a's RF record is the one with a calendar date; none of its events in volts.
            ",,,day_events,,,2025-03-14,,4.0,,ok,,,,,,",
            ",,,day_at_or_above,,,2025-03-14,50.0,0.0,V,ok,,,,,,",
+           // Its shifts: two events before 14:00, two from it; none with the most.
+           ",,,day_shift_events,,06:00:00,2025-03-14,,2.0,,ok,,,,,,",
+           ",,,day_shift_at_or_above,,06:00:00,2025-03-14,50.0,0.0,V,ok,,,,,,",
+           ",,,day_shift_events,,14:00:00,2025-03-14,,2.0,,ok,,,,,,",
            ",,,total_events,,,,,10.0,,ok,,,,,,",
            ",,,total_monitored,,,,,93.0,s,ok,,,,,,",
            ",,,total_at_or_above,,,,50.0,3.0,V,ok,,,,,,",
@@ -461,6 +465,11 @@ TEST_F(CliTest, StatsOfAFolderSummariseEachRecordingAndAll) {
   ASSERT_NE(total, std::string::npos);
   EXPECT_NE(json.out.find("\"records\":4,\"incomplete\":0,\"events\":10,", total),
             std::string::npos);
+  EXPECT_NE(json.out.find("\"shifts\":[{\"start\":\"06:00\",\"events\":2,\"at_or_above\":[0],"
+                          "\"most\":null},{\"start\":\"14:00\",",
+                          total),
+            std::string::npos)
+      << json.out;
   EXPECT_TRUE(json.out.ends_with("}\n]\n"));
 
   const auto text = Run({"stats", "plant", "--all", "-t", "50V"});
@@ -470,6 +479,7 @@ TEST_F(CliTest, StatsOfAFolderSummariseEachRecordingAndAll) {
   EXPECT_LT(text.out.find(b, ranking), text.out.find(a, ranking));
   EXPECT_NE(text.out.find(c + ": not read: no record found"), std::string::npos);
   EXPECT_NE(text.out.find("\n  " + c + "  not read\n"), std::string::npos) << "in the table";
+  EXPECT_NE(text.out.find("Per shift of each day:\n"), std::string::npos);
 
   // One recording alone: its records, no summary.
   const auto one = Run({"stats", a, "--all", "-t", "50V", "-f", "csv"});

@@ -432,6 +432,37 @@ void StatisticsSheet::AddSummary(const PlantSummary& p) {
     Count(1, p.moreDaysEvents);
     ++row_;
   }
+
+  // Each shift of each day across the recordings, and the recording with the
+  // most at or above the first threshold.
+  ++row_;
+  titles = {"Day", "Shift", "Events"};
+  for (const Threshold& t : p.thresholds) titles.push_back("\xE2\x89\xA5" + t.Text());
+  if (!p.thresholds.empty()) {
+    std::string most = "Most \xE2\x89\xA5";
+    most += p.thresholds.front().Text();
+    most += " on";
+    titles.push_back(std::move(most));
+  }
+  for (std::size_t c = 0; c < titles.size(); ++c) {
+    Text(static_cast<std::uint32_t>(c), titles[c], formats_.title);
+  }
+  ++row_;
+  for (const PlantDay& day : p.days) {
+    for (const PlantDayShift& shift : day.shifts) {
+      std::uint32_t c = 0;
+      Day(c++, day.date);
+      Text(c++, ShiftName(p.shifts[shift.shift]));
+      Count(c++, shift.events);
+      for (const std::uint64_t n : shift.atOrAbove) Count(c++, n);
+      if (shift.most) Text(c, p.recordings[*shift.most].recording);
+      ++row_;
+    }
+  }
+  if (p.moreDays > 0) {
+    Text(0, std::to_string(p.moreDays) + " more days");
+    ++row_;
+  }
 }
 
 }  // namespace korvan

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,11 @@ TEST(PlantSummary, PerRecordingRankedAndInTotal) {
   EXPECT_EQ(p.shifts[day.worst->shift], 6 * 60);
   EXPECT_EQ(day.worst->events, 5U);
   EXPECT_EQ(day.worst->atOrAboveFirst, 4U);
+  // The one shift holds both recordings' events; a has the most at -6 dBm.
+  ASSERT_EQ(day.shifts.size(), 1U);
+  EXPECT_EQ(day.shifts[0].events, 7U);
+  EXPECT_EQ(day.shifts[0].atOrAbove, (std::vector<std::uint64_t>{4, 1, 2}));
+  EXPECT_EQ(day.shifts[0].most, 0U);
   EXPECT_EQ(p.moreDays, 0U);
 }
 
@@ -157,6 +163,23 @@ TEST(PlantSummary, TheWorstShiftByTheFirstThresholdAndTheDaysCap) {
   EXPECT_EQ(p.days[0].worst->recording, 1U);
   EXPECT_EQ(p.days[0].worst->shift, 0U);
   EXPECT_EQ(p.days[0].worst->atOrAboveFirst, 2U);
+  // Each shift of the day across the recordings: b's two in the 00:00 one,
+  // a's five from 10:00, none of them of volts.
+  struct Expected {
+    std::size_t shift;
+    std::uint64_t events;
+    std::vector<std::uint64_t> atOrAbove;
+    std::optional<std::size_t> most;
+  };
+  const std::vector<Expected> expected = {{0, 2, {2, 0}, 1U}, {1, 5, {0, 4}, std::nullopt}};
+  ASSERT_EQ(p.days[0].shifts.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const PlantDayShift& got = p.days[0].shifts[i];
+    EXPECT_EQ(got.shift, expected[i].shift) << i;
+    EXPECT_EQ(got.events, expected[i].events) << i;
+    EXPECT_EQ(got.atOrAbove, expected[i].atOrAbove) << i;
+    EXPECT_EQ(got.most, expected[i].most) << i;
+  }
   // Above a threshold no event reaches, no shift is the worst.
   options.thresholds = {{1000, "V"}};
   EXPECT_FALSE(SummaryOf(options).days[0].worst);
