@@ -839,6 +839,50 @@ int PlantPages(Pages& pages, const PlantSummary& p) {
       days.Draw();
       pages.Down(Mm(2));
     }
+
+    Heading(pages, QStringLiteral("Per shift of each day across the recordings"));
+    // As the days: the first thresholds beside the recording with the most,
+    // any more in tables of their own under it, each shift's row in each.
+    for (std::size_t from = 0; from == 0 || from < p.thresholds.size();
+         from += kThresholdsPerTable) {
+      const std::size_t to = std::min(p.thresholds.size(), from + kThresholdsPerTable);
+      const bool most = from == 0;
+      std::vector<Column> columns{{QStringLiteral("Day"), 0.1},
+                                  {QStringLiteral("Shift"), 0.06},
+                                  {QStringLiteral("Events"), 0.08, true}};
+      for (std::size_t t = from; t < to; ++t) {
+        columns.push_back({AtOrAboveTitle(p.thresholds[t]), 0.08, true});
+      }
+      if (most) {
+        columns.push_back(
+            {p.thresholds.empty()
+                 ? QStringLiteral("Most on")
+                 : QStringLiteral("Most at or above %1 on").arg(Q(p.thresholds.front().Text())),
+             0.5, false, true, true});
+      }
+      Table shifts(pages, columns, font);
+      bool shaded = false;
+      for (const PlantDay& d : p.days) {
+        for (const PlantDayShift& s : d.shifts) {
+          std::vector<QString> cells{Q(DateText(d.date)), Q(ShiftName(p.shifts[s.shift])),
+                                     Count(s.events)};
+          for (std::size_t t = from; t < to; ++t) cells.push_back(Count(s.atOrAbove[t]));
+          if (most) {
+            cells.push_back(s.most ? RecordingName(p.recordings[*s.most].recording)
+                                   : QStringLiteral("-"));
+          }
+          shifts.Row(std::move(cells), shaded);
+          shaded = !shaded;
+        }
+      }
+      if (p.moreDays > 0) {
+        shifts.Spanning({QStringLiteral("%1 more %2")
+                             .arg(Count(p.moreDays), p.moreDays == 1 ? QStringLiteral("day")
+                                                                     : QStringLiteral("days"))});
+      }
+      shifts.Draw();
+      pages.Down(Mm(2));
+    }
   }
   return first;
 }

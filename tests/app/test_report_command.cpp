@@ -270,11 +270,11 @@ void ReportCommandTest::reportsTheListedRecordingAtTheRecordWindowsSettings() {
   QVERIFY(ScratchFiles().isEmpty());
 
   const QString text = PdfText(Path("audit.pdf"));
-  // A cover, the summary per recording, the table of every record, a page per
-  // record.
+  // A cover, the summary per recording on two pages, the table of every
+  // record, a page per record.
   for (const char* words :
        {"Audit report", "demo.esd", "100 V, -5 dBm", "07:00, 19:00", "korvan-file-converter 1.0.5",
-        "Summary per recording", "Page 17 of 17"}) {
+        "Summary per recording", "Page 18 of 18"}) {
     QVERIFY2(text.contains(QLatin1String(words)), words);
   }
   ExpectFiguresOf(text, "demo.esd", demo_, options);

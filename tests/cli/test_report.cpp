@@ -102,9 +102,9 @@ TEST_F(ReportTest, HoldsEveryRecordsFigures) {
   EXPECT_EQ(r.err, "") << "Qt's own notes stay quiet";
   ASSERT_TRUE(Read(work_ / "audit.pdf").starts_with("%PDF-"));
 
-  // A cover, the summary per recording, the table of every record, a page per
-  // record.
-  const std::size_t pages = 3 + 14 + 1;
+  // A cover, the summary per recording on two pages (its days' shifts
+  // past the first), the table of every record, a page per record.
+  const std::size_t pages = 4 + 14 + 1;
   const std::string info = Info("audit.pdf");
   EXPECT_NE(info.find("Pages:           " + std::to_string(pages) + "\n"), std::string::npos)
       << info;
@@ -374,7 +374,7 @@ TEST_F(ReportTest, ContentsGiveEachPartsPage) {
                                     std::to_string(page) + " '" + pdf + "' -");
     EXPECT_TRUE(text.starts_with(named)) << text.substr(0, 200);
   }
-  EXPECT_EQ(previous, 18);
+  EXPECT_EQ(previous, 19);
 }
 
 // The lines of a text, each split into its cells at runs of two blanks or
@@ -426,8 +426,8 @@ bool HoldsInOrder(const std::vector<std::vector<std::string>>& lines,
 
 // The summary pages of a folder of recordings, one of them unreadable, say
 // what stats says of the same folder: each recording's and the totals'
-// figures, the largest values and where, the ranking and the days with their
-// worst shift, each row's figures on one line.
+// figures, the largest values and where, the ranking, the days with their
+// worst shift and each day's shifts, each row's figures on one line.
 TEST_F(ReportTest, SummaryPagesSayWhatStatsSays) {
   fs::create_directories(work_ / "plant");
   Write("plant/a.esd", build::DemoRecording());
@@ -484,9 +484,9 @@ TEST_F(ReportTest, SummaryPagesSayWhatStatsSays) {
   const std::string& out = counted.out;
   const auto summary = out.find("Summary of 5 recordings\n");
   ASSERT_NE(summary, std::string::npos) << out;
-  // Up to the table of each day's shifts, which the report does not draw yet.
-  const auto settings = std::min(out.find("Settings of the monitors:\n", summary),
-                                 out.find("Per shift of each day:\n", summary));
+  ASSERT_NE(out.find("Per shift of each day:\n", summary), std::string::npos) << out;
+  EXPECT_NE(pages.find("Per shift of each day across the recordings"), std::string::npos) << pages;
+  const auto settings = out.find("Settings of the monitors:\n", summary);
   const auto rows = CellsOf(out.substr(summary, settings - summary));
   // The name, 8 figures, then the counts at or above each threshold.
   constexpr std::size_t kFigures = 9;
@@ -543,8 +543,9 @@ TEST_F(ReportTest, SummaryPagesSayWhatStatsSays) {
     }
     ++compared;
   }
-  // 4 recordings read and the totals, their largest, the ranking of 5, 2 days.
-  EXPECT_GE(compared, 5U + 4U + 5U + 2U) << out;
+  // 4 recordings read and the totals, their largest, the ranking of 5, 2 days
+  // and their 2 shifts.
+  EXPECT_GE(compared, 5U + 4U + 5U + 2U + 2U) << out;
 }
 
 // A table too wide for the page keeps each figure on its line (its font made
