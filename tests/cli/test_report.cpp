@@ -508,13 +508,15 @@ TEST_F(ReportTest, SummaryPagesSayWhatStatsSays) {
     }
     // stats ranks the recording not read with 0; the report has no count
     // for it, and lists it after the ranked ones, unnumbered.
-    if (ranking && row.size() == 3 && row[1] == "plant/d.esd") {
+    // (Its name as the program gives it: a backslash on Windows.)
+    if (ranking && row.size() == 3 && (row[1] == "plant/d.esd" || row[1] == "plant\\d.esd")) {
+      const std::string& unread = row[1];
       const auto at = pages.find("Ranking by");
       ASSERT_NE(at, std::string::npos);
       const auto list = WordsOf(pages.substr(at));
-      EXPECT_TRUE(HoldsInOrder(list, {"plant/d.esd", "not read"})) << pages.substr(at);
+      EXPECT_TRUE(HoldsInOrder(list, {unread, "not read"})) << pages.substr(at);
       EXPECT_FALSE(HoldsInOrder(list, {"5."})) << pages.substr(at);
-      EXPECT_LT(pages.find("4.", at), pages.find("plant/d.esd", at)) << pages.substr(at);
+      EXPECT_LT(pages.find("4.", at), pages.find(unread, at)) << pages.substr(at);
       ++compared;
       continue;
     }
