@@ -69,11 +69,11 @@ Choice Parse() {
   const char* hold = std::getenv("KORVAN_HOLD");
   const char* fds = std::getenv("KORVAN_HOLD_FDS");
   if (hold == nullptr || fds == nullptr) return choice;
-  const std::string_view spec(hold);
-  const auto first = spec.find(':');
+  const std::string_view asked(hold);
+  const auto first = asked.find(':');
   if (first == std::string_view::npos) return choice;
-  const std::string_view call = spec.substr(0, first);
-  std::string_view rest = spec.substr(first + 1);
+  const std::string_view call = asked.substr(0, first);
+  std::string_view rest = asked.substr(first + 1);
   const auto second = rest.find(':');
   const std::string_view pattern = rest.substr(0, second);
   if (pattern.empty() || pattern.size() >= choice.pattern.size()) return choice;
