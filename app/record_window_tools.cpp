@@ -25,26 +25,11 @@
 #include "export/views/stretch_statistics.hpp"
 #include "recording/header_decoder.hpp"
 #include "recording/messages.hpp"
+#include "recording/opened_recording.hpp"
 
 namespace korvan::app {
 
 namespace {
-
-OpenOutcome OutcomeOf(ScanOutcome outcome) {
-  switch (outcome) {
-    case ScanOutcome::Listed:
-      return OpenOutcome::Listed;
-    case ScanOutcome::ReadError:
-      return OpenOutcome::ReadError;
-    case ScanOutcome::Abandoned:
-      return OpenOutcome::Abandoned;
-    case ScanOutcome::NoRecord:
-      return OpenOutcome::NoRecord;
-    case ScanOutcome::TooLarge:
-      return OpenOutcome::TooLarge;
-  }
-  return OpenOutcome::NoRecord;
-}
 
 void Define(QAction& action, const char* name, const QString& text, const QKeySequence& keys,
             const QString& tip) {

@@ -2,8 +2,6 @@
 
 namespace korvan {
 
-namespace {
-
 OpenOutcome OutcomeOf(ScanOutcome scan) {
   switch (scan) {
     case ScanOutcome::Listed:
@@ -19,8 +17,6 @@ OpenOutcome OutcomeOf(ScanOutcome scan) {
   }
   return OpenOutcome::ReadError;
 }
-
-}  // namespace
 
 ListedRecord ListedAt(const RecordList& list, std::size_t index) {
   ListedRecord record;

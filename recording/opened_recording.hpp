@@ -48,6 +48,9 @@ enum class OpenOutcome {
   TooLarge,    // 2 GiB or more: refused before scanning
 };
 
+// What a scan's end means for the recording opened.
+OpenOutcome OutcomeOf(ScanOutcome scan);
+
 struct OpenedRecording {
   OpenOutcome outcome = OpenOutcome::CannotOpen;
   // CannotOpen, ReadError: why, when the file layer could tell.
